@@ -1,0 +1,70 @@
+include(GoogleTest)
+
+# zy_subdirs(dir ...): add each folder that has a CMakeLists.txt
+function(zy_subdirs)
+  foreach(d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
+
+# zy_test(name LABEL label SOURCES ... LIBS ...)
+# One GoogleTest executable; every TEST becomes a CTest entry with the label,
+# run with TZ=Asia/Shanghai from the program folder's test area.
+function(zy_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN}
+    BUILD_RPATH "${ZY_DIST}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ZY_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZY_DIST_DIR="${ZY_DIST}" ZY_TEST_BIN_DIR="${ZY_TEST_BIN}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "TZ=Asia/Shanghai;ZY_HEADLESS=1;ZY_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZY_DIST_DIR=${ZY_DIST}")
+endfunction()
+
+# zy_bench(name SOURCES ... LIBS ...): a Google Benchmark program in build/bench
+function(zy_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH "${ZY_DIST}")
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+endfunction()
+
+# zy_fuzz(name SOURCES ... LIBS ...): libFuzzer target, only when building with clang
+function(zy_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    BUILD_RPATH "${ZY_DIST}")
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
+
+# zy_sources(var dir): the .cpp and .c files of one folder (not its tests)
+function(zy_sources var dir)
+  file(GLOB _s CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  set(${var} ${_s} PARENT_SCOPE)
+endfunction()
+
+# zy_include_tests(): include every *.cmake in this folder's tests/ (one per test group)
+macro(zy_include_tests)
+  file(GLOB _zy_tc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cmake)
+  foreach(_f ${_zy_tc})
+    include(${_f})
+  endforeach()
+endmacro()

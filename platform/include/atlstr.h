@@ -1,0 +1,5 @@
+#pragma once
+#include <windows.h>
+#include "plat/afxbase.h"
+#include "plat/afxgdi.h"
+#include "plat/afxwin.h"

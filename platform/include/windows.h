@@ -1,0 +1,9 @@
+// The Win32 API as the system sees it. Each part of the layer adds its own header.
+#pragma once
+#include "plat/wintypes.h"
+#include "plat/winerror.h"
+#include "plat/winbase.h"    // threads, sync, time, files, INI, modules, CRT helpers
+#include "plat/winnls.h"     // code pages
+#include "plat/kernel2.h"    // registry, processes, system info, pipes, crypto, crash, mm timers, sound
+#include "plat/wingdi.h"     // GDI
+#include "plat/winuser.h"    // windows, messages, input, dialogs, controls, menus

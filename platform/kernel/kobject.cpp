@@ -1,0 +1,96 @@
+#include "plat/kobject.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace plat {
+
+struct Waiter {
+  std::condition_variable cv;
+};
+
+std::mutex& wait_mutex() {
+  static std::mutex* m = new std::mutex;  // never destroyed: used during exit
+  return *m;
+}
+
+void Waitable::wake_waiters_locked() {
+  for (Waiter* w : waiters_) w->cv.notify_one();
+}
+
+namespace {
+struct Registration {
+  const std::shared_ptr<Waitable>* objs;
+  DWORD n;
+  Waiter* w;
+  bool on = false;
+  void add() {
+    for (DWORD i = 0; i < n; ++i) objs[i]->waiters_.push_back(w);
+    on = true;
+  }
+  ~Registration() {
+    if (!on) return;
+    for (DWORD i = 0; i < n; ++i) {
+      auto& v = objs[i]->waiters_;
+      auto it = std::find(v.begin(), v.end(), w);
+      if (it != v.end()) v.erase(it);
+    }
+  }
+};
+}  // namespace
+
+DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all, DWORD timeout_ms, DWORD tid) {
+  if (n == 0 || n > MAXIMUM_WAIT_OBJECTS) return WAIT_FAILED;
+  for (DWORD i = 0; i < n; ++i)
+    if (!objs[i]) return WAIT_FAILED;
+  using clock = std::chrono::steady_clock;
+  const bool forever = timeout_ms == INFINITE;
+  const auto deadline = clock::now() + std::chrono::milliseconds(forever ? 0 : timeout_ms);
+
+  std::unique_lock<std::mutex> lk(wait_mutex());
+  Waiter w;
+  Registration reg{objs, n, &w};
+  for (;;) {
+    if (wait_all) {
+      bool all = true;
+      for (DWORD i = 0; i < n && all; ++i) all = objs[i]->signaled_locked(tid);
+      if (all) {
+        bool abandoned = false;
+        for (DWORD i = 0; i < n; ++i) abandoned |= objs[i]->acquire_locked(tid);
+        return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+      }
+    } else {
+      for (DWORD i = 0; i < n; ++i) {
+        if (objs[i]->signaled_locked(tid)) {
+          bool abandoned = objs[i]->acquire_locked(tid);
+          return (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+        }
+      }
+    }
+    if (!forever && clock::now() >= deadline) return WAIT_TIMEOUT;
+    if (!reg.on) reg.add();
+    if (forever)
+      w.cv.wait(lk);
+    else
+      w.cv.wait_until(lk, deadline);
+  }
+}
+
+HandleTable<KObject>& kernel_handles() {
+  static auto* t = new HandleTable<KObject>;
+  return *t;
+}
+
+HANDLE kernel_handle_add(std::shared_ptr<KObject> obj) {
+  uint32_t v = kernel_handles().add(std::move(obj));
+  return v ? handle_from_value(v) : nullptr;
+}
+
+std::shared_ptr<KObject> kernel_handle_get(HANDLE h) {
+  if (!h || h == INVALID_HANDLE_VALUE) return nullptr;
+  uintptr_t raw = (uintptr_t)h;
+  if (raw > 0xFFFFFFFFu) return nullptr;
+  return kernel_handles().get((uint32_t)raw);
+}
+
+}  // namespace plat

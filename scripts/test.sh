@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The tests: installs what is missing, configures, builds with all cores, runs ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+BUILD=${BUILD_DIR:-build}
+CONFIG=${BUILD_TYPE:-RelWithDebInfo}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$CONFIG" >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+cd "$BUILD"
+export TZ=Asia/Shanghai
+ctest --output-on-failure -j "$(nproc)" "$@"
