@@ -41,18 +41,29 @@ function(zy_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
 endfunction()
 
-# zy_fuzz(name SOURCES ... LIBS ...): libFuzzer target, only when building with clang
+# zy_fuzz(name SOURCES ... LIBS ... [CORPUS dir]): a fuzz target defining LLVMFuzzerTestOneInput.
+# With clang: a libFuzzer program. Otherwise: linked with fuzz/driver.cpp and run as a
+# bounded test (label "fuzz") over the seed corpus and random mutations of it.
 function(zy_fuzz name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    return()
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/driver.cpp)
   endif()
-  add_executable(${name} ${F_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(_corpus "")
+    if(F_CORPUS)
+      set(_corpus ${F_CORPUS})
+    endif()
+    add_test(NAME fuzz.${name} COMMAND ${name} --runs=20000 ${_corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300 ENVIRONMENT "TZ=Asia/Shanghai")
+  endif()
 endfunction()
 
 # zy_sources(var dir): the .cpp and .c files of one folder (not its tests)

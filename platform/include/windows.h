@@ -2,7 +2,8 @@
 #pragma once
 #include "plat/wintypes.h"
 #include "plat/winerror.h"
-#include "plat/winbase.h"    // threads, sync, time, files, INI, modules, CRT helpers
+#include "plat/crt.h"        // CRT helpers of the Windows C runtime
+#include "plat/winbase.h"    // threads, sync, time, files, INI, modules
 #include "plat/winnls.h"     // code pages
 #include "plat/kernel2.h"    // registry, processes, system info, pipes, crypto, crash, mm timers, sound
 #include "plat/wingdi.h"     // GDI
