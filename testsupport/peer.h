@@ -31,7 +31,7 @@ inline std::string source_dir() {
 class Peer {
  public:
   // script: file name under peers/; args: its command-line arguments.
-  explicit Peer(const std::string& script, std::vector<std::string> args = {}, int ready_timeout_ms = 15000) {
+  explicit Peer(const std::string& script, std::vector<std::string> args = {}, int ready_timeout_ms = 60000) {
     std::string path = source_dir() + "/peers/" + script;
     std::vector<std::string> argv_s = {"python3", "-u", path};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -53,9 +53,15 @@ class Peer {
     close(fds[1]);
     fd_ = fds[0];
     reader_ = std::thread([this] { read_loop(); });
-    std::unique_lock<std::mutex> lk(m_);
-    if (!cv_.wait_for(lk, std::chrono::milliseconds(ready_timeout_ms), [&] { return port_ != 0 || eof_; }) || port_ == 0)
+    bool ready;
+    {
+      std::unique_lock<std::mutex> lk(m_);
+      ready = cv_.wait_for(lk, std::chrono::milliseconds(ready_timeout_ms), [&] { return port_ != 0 || eof_; }) && port_ != 0;
+    }
+    if (!ready) {
+      stop();
       throw std::runtime_error("peer " + script + " did not print READY");
+    }
   }
   ~Peer() { stop(); }
   Peer(const Peer&) = delete;

@@ -1,0 +1,254 @@
+// Fonts, metrics and text drawing (DrawText flags on GBK text).
+#include "gdi_test_util.h"
+
+namespace {
+struct TextCanvas : Canvas {
+  HFONT font;
+  HGDIOBJ old_font;
+  TextCanvas(int w, int h, int height = -12, const char* face = "宋体") : Canvas(w, h, true, 0x00FFFFFF) {
+    font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, PROOF_QUALITY, 6, face);
+    old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+  }
+  ~TextCanvas() {
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+  }
+  // rows/columns that hold any dark pixel
+  RECT ink() {
+    RECT r{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((rgb(x, y) & 0xFF) < 0x80) {
+          r.left = std::min<LONG>(r.left, x);
+          r.right = std::max<LONG>(r.right, x + 1);
+          r.top = std::min<LONG>(r.top, y);
+          r.bottom = std::max<LONG>(r.bottom, y + 1);
+        }
+    return r;
+  }
+};
+}  // namespace
+
+TEST(GdiFont, MetricsForNegativeAndPositiveHeights) {
+  TextCanvas c(10, 10, -12);
+  TEXTMETRICA tm;
+  ASSERT_TRUE(GetTextMetricsA(c.dc, &tm));
+  EXPECT_GE(tm.tmHeight, 12);
+  EXPECT_LE(tm.tmHeight, 18);
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 12);
+  EXPECT_GT(tm.tmAveCharWidth, 0);
+  EXPECT_EQ(tm.tmCharSet, GB2312_CHARSET);
+  // a positive height is the cell height
+  HFONT cell = CreateFontA(20, 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ o = SelectObject(c.dc, cell);
+  TEXTMETRICA t2;
+  GetTextMetricsA(c.dc, &t2);
+  EXPECT_NEAR(t2.tmHeight, 20, 1);
+  EXPECT_EQ(t2.tmWeight, FW_BOLD);
+  SelectObject(c.dc, o);
+  DeleteObject(cell);
+  LOGFONTA lf;
+  ASSERT_EQ(GetObjectA(c.font, sizeof lf, &lf), (int)sizeof lf);
+  EXPECT_STREQ(lf.lfFaceName, "宋体");
+  EXPECT_EQ(lf.lfHeight, -12);
+  EXPECT_EQ(plat::gdi_map_face("微软雅黑"), "WenQuanYi Micro Hei");
+  EXPECT_EQ(plat::gdi_map_face("courier new"), "DejaVu Sans Mono,WenQuanYi Micro Hei Mono");
+}
+
+TEST(GdiFont, StockFontsAndExtentsAreStable) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE a, b;
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "中文ABC", 7, &a));
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "中文ABC", 7, &b));
+  EXPECT_EQ(a.cx, b.cx);
+  SIZE zh, ab;
+  GetTextExtentPoint32A(dc, "中文", 4, &zh);
+  GetTextExtentPoint32A(dc, "ABC", 3, &ab);
+  EXPECT_EQ(a.cx, zh.cx + ab.cx);  // no kerning between runs: cells add up
+  EXPECT_GE(zh.cx, 20);            // two full-width characters at 12 px
+  EXPECT_FALSE(GetTextExtentPoint32A(dc, "x", -1, &a));
+  // per-byte positions: both bytes of a double-byte character share one end position
+  INT fit = 0, dx[7];
+  SIZE sz;
+  ASSERT_TRUE(GetTextExtentExPointA(dc, "中文ABC", 7, zh.cx / 2, &fit, dx, &sz));
+  EXPECT_EQ(fit, 2);
+  EXPECT_EQ(dx[0], dx[1]);
+  EXPECT_EQ(dx[3], zh.cx);
+  EXPECT_EQ(dx[6], sz.cx);
+  INT w[1];
+  ASSERT_TRUE(GetCharWidthA(dc, 'A', 'A', w));
+  EXPECT_GT(w[0], 0);
+  DeleteDC(dc);
+}
+
+TEST(GdiText, TextOutDrawsInTextColourWithAlphaZero) {
+  TextCanvas c(60, 20);
+  SetTextColor(c.dc, RGB(0, 0, 0));
+  ASSERT_TRUE(TextOutA(c.dc, 2, 2, "中文", 4));
+  RECT ink = c.ink();
+  EXPECT_GE(ink.left, 2);
+  EXPECT_GE(ink.top, 2);
+  EXPECT_LT(ink.bottom, 2 + 18);
+  EXPECT_GT(ink.right, 12);
+  // every touched pixel has alpha 0
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.px(x, y) != 0x00FFFFFFu) EXPECT_EQ(c.px(x, y) >> 24, 0u);
+  c.save("textout");
+}
+
+TEST(GdiText, OpaqueBackgroundAndAlignment) {
+  TextCanvas c(80, 20);
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(255, 0, 0));
+  SIZE sz;
+  GetTextExtentPoint32A(c.dc, "AB", 2, &sz);
+  SetTextAlign(c.dc, TA_RIGHT | TA_TOP);
+  TextOutA(c.dc, 70, 0, "AB", 2);
+  EXPECT_EQ(c.rgb(70 - sz.cx, 0), 0xFF0000u);
+  EXPECT_EQ(c.rgb(69, sz.cy - 1), 0xFF0000u);
+  EXPECT_EQ(c.rgb(70, 0), 0xFFFFFFu);
+  EXPECT_EQ(c.rgb(70 - sz.cx - 1, 0), 0xFFFFFFu);
+}
+
+TEST(GdiText, ExtTextOutOpaqueAndClipped) {
+  TextCanvas c(60, 20);
+  SetBkColor(c.dc, RGB(0, 255, 0));
+  RECT r{5, 5, 15, 15};
+  ASSERT_TRUE(ExtTextOutA(c.dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &r, "WWWWWWWW", 8, nullptr));
+  EXPECT_EQ(c.rgb(5, 5) & 0xFF00FF, 0u);
+  EXPECT_EQ(c.rgb(14, 14), 0x00FF00u);
+  RECT ink = c.ink();
+  EXPECT_GE(ink.left, 5);
+  EXPECT_LE(ink.right, 15);
+  EXPECT_EQ(c.rgb(20, 5), 0xFFFFFFu);  // clipped away
+}
+
+TEST(GdiDrawText, CalcRectAndWordBreakOfGbkText) {
+  TextCanvas c(200, 200);
+  TEXTMETRICA tm;
+  GetTextMetricsA(c.dc, &tm);
+  SIZE one;
+  GetTextExtentPoint32A(c.dc, "中", 2, &one);
+  const char* text = "上海黄金交易所现货行情";  // 11 characters
+  RECT r{0, 0, 1000, 0};
+  int h = DrawTextA(c.dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(h, tm.tmHeight);
+  EXPECT_EQ(r.right, 11 * one.cx);
+  EXPECT_EQ(r.bottom, tm.tmHeight);
+  // break into lines of 4 characters (Chinese text breaks between any two characters)
+  RECT w{0, 0, 4 * one.cx + one.cx / 2, 0};
+  h = DrawTextA(c.dc, text, -1, &w, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_EQ(h, 3 * tm.tmHeight);
+  EXPECT_EQ(w.right, 4 * one.cx);
+  // a Latin word is not split without DT_EDITCONTROL, and is with it
+  SIZE word;
+  GetTextExtentPoint32A(c.dc, "ABCDEFGH", 8, &word);
+  RECT n{0, 0, word.cx / 2, 0};
+  EXPECT_EQ(DrawTextA(c.dc, "ABCDEFGH", -1, &n, DT_CALCRECT | DT_WORDBREAK), tm.tmHeight);
+  RECT e{0, 0, word.cx / 2, 0};
+  EXPECT_GE(DrawTextA(c.dc, "ABCDEFGH", -1, &e, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), 2 * tm.tmHeight);
+  // explicit line breaks count without DT_SINGLELINE
+  RECT m{0, 0, 500, 0};
+  EXPECT_EQ(DrawTextA(c.dc, "a\r\nb\nc", -1, &m, DT_CALCRECT), 3 * tm.tmHeight);
+  RECT s{0, 0, 500, 0};
+  EXPECT_EQ(DrawTextA(c.dc, "a\r\nb\nc", -1, &s, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+}
+
+TEST(GdiDrawText, VCenterOnlyWithSingleLine) {
+  TextCanvas a(100, 60), b(100, 60);
+  RECT r{0, 0, 100, 60};
+  DrawTextA(a.dc, "中文", -1, &r, DT_VCENTER);  // ignored: drawn at the top
+  DrawTextA(b.dc, "中文", -1, &r, DT_VCENTER | DT_SINGLELINE);
+  RECT ia = a.ink(), ib = b.ink();
+  EXPECT_LT(ia.top, 10);
+  EXPECT_GT(ib.top, 18);
+  EXPECT_LT(ib.bottom, 42);
+  TextCanvas d(100, 60);
+  int ret = DrawTextA(d.dc, "中文", -1, &r, DT_BOTTOM | DT_SINGLELINE);
+  EXPECT_EQ(ret, 60);  // offset from top to the bottom of the text
+  EXPECT_GT(d.ink().top, 40);
+}
+
+TEST(GdiDrawText, EndEllipsisFitsAndModifyString) {
+  TextCanvas c(200, 20);
+  SIZE full;
+  GetTextExtentPoint32A(c.dc, "ABCDEFGHIJKLMNOP", 16, &full);
+  int box = full.cx / 2;
+  char buf[40] = "ABCDEFGHIJKLMNOP";
+  RECT r{0, 0, box, 20};
+  DrawTextExA(c.dc, buf, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  std::string shown = buf;
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(shown.substr(0, 3), "ABC");
+  SIZE s;
+  GetTextExtentPoint32A(c.dc, shown.c_str(), (int)shown.size(), &s);
+  EXPECT_LE(s.cx, box);
+  RECT ink = c.ink();
+  EXPECT_LE(ink.right, box);
+  // CALCRECT with ellipsis measures the shortened text
+  RECT cr{0, 0, box, 0};
+  DrawTextA(c.dc, "ABCDEFGHIJKLMNOP", -1, &cr, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_LE(cr.right, box);
+  // path ellipsis keeps the file name
+  char path[80] = "C:\\very\\long\\folder\\name\\inside\\file.txt";
+  SIZE ps;
+  GetTextExtentPoint32A(c.dc, "...\\file.txt", 12, &ps);
+  RECT pr{0, 0, ps.cx + 4, 20};
+  DrawTextExA(c.dc, path, -1, &pr, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  std::string p = path;
+  EXPECT_NE(p.find("..."), std::string::npos);
+  EXPECT_EQ(p.substr(p.size() - 9), "\\file.txt");
+}
+
+TEST(GdiDrawText, PrefixUnderlinesAndIsRemoved) {
+  TextCanvas a(100, 20), b(100, 20);
+  RECT r{0, 0, 100, 20};
+  RECT ca = r, cb = r, cc = r;
+  DrawTextA(a.dc, "&File", -1, &ca, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextA(a.dc, "File", -1, &cb, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(ca.right, cb.right);
+  DrawTextA(a.dc, "&&File", -1, &cc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_GT(cc.right, cb.right);  // "&&" shows one '&'
+  DrawTextA(a.dc, "&File", -1, &r, DT_SINGLELINE);
+  DrawTextA(b.dc, "&File", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  TEXTMETRICA tm;
+  GetTextMetricsA(a.dc, &tm);
+  // the underline row under 'F' is dark in a, and b shows the '&' itself
+  int row = tm.tmAscent + 1, dark = 0;
+  for (int x = 0; x < 6; ++x) dark += (a.rgb(x, row) & 0xFF) < 0x80;
+  EXPECT_GE(dark, 3);
+  EXPECT_GT(b.ink().right, a.ink().right);
+  a.save("prefix");
+}
+
+TEST(GdiDrawText, ClipsToRectUnlessNoClip) {
+  TextCanvas a(100, 20), b(100, 20);
+  RECT r{0, 0, 10, 20};
+  DrawTextA(a.dc, "WWWWWW", -1, &r, DT_SINGLELINE);
+  DrawTextA(b.dc, "WWWWWW", -1, &r, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_LE(a.ink().right, 10);
+  EXPECT_GT(b.ink().right, 10);
+  // DT_RIGHT and DT_CENTER
+  TextCanvas c(100, 20);
+  RECT rr{0, 0, 100, 20};
+  DrawTextA(c.dc, "W", -1, &rr, DT_SINGLELINE | DT_RIGHT);
+  EXPECT_GT(c.ink().left, 80);
+}
+
+TEST(GdiDrawText, ExpandTabs) {
+  TextCanvas c(300, 20);
+  TEXTMETRICA tm;
+  GetTextMetricsA(c.dc, &tm);
+  RECT r{0, 0, 300, 0}, t{0, 0, 300, 0};
+  DrawTextA(c.dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+  INT wb[1];
+  GetCharWidthA(c.dc, 'b', 'b', wb);
+  EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + wb[0]);
+  DrawTextA(c.dc, "a\tb", -1, &t, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_LT(t.right, r.right);
+}

@@ -1,0 +1,48 @@
+// Layer-internal: the user driver (what a display backend provides to the window layer)
+// and the raw input a backend feeds in. The headless backend and the X11 backend both
+// implement UserDriver; the window layer talks to whichever is installed.
+#pragma once
+#include <functional>
+
+#include "wintypes.h"
+#include "winuser.h"
+
+namespace plat::user {
+
+class UserDriver {
+ public:
+  virtual ~UserDriver() = default;
+  virtual const char* name() const = 0;
+  virtual SIZE screen_size() const = 0;
+  // A top-level window's pixels changed (after EndPaint/ReleaseDC) or its place,
+  // visibility or z-order changed.
+  virtual void surface_changed(HWND top) {}
+  virtual void window_changed(HWND top) {}
+  virtual void window_destroyed(HWND hwnd) {}
+  virtual void set_cursor(HCURSOR cur) {}
+  virtual void flash(HWND hwnd, bool on) {}
+};
+
+// The installed driver (the headless one unless a backend installed another).
+UserDriver* driver();
+void set_driver(UserDriver* d);
+
+// Raw input as a backend reports it, in screen coordinates. Safe from any thread; it is
+// turned into window messages when a thread next reads its queue.
+enum class RawKind { Move, Button, Wheel, Key, Char, Leave };
+struct RawEvent {
+  RawKind kind = RawKind::Move;
+  POINT pt{};
+  int button = 0;  // 0 left, 1 right, 2 middle
+  bool down = false;
+  int delta = 0;   // wheel, multiples of WHEEL_DELTA
+  UINT vk = 0;
+  BYTE ch = 0;     // Char: one byte of GBK text
+};
+void push_raw_input(const RawEvent& e);
+bool raw_input_pending();
+
+// Asked by the multimedia timers: is thread `sender` blocked in a SendMessage to `receiver`?
+bool thread_blocked_sending_to(DWORD sender, DWORD receiver);
+
+}  // namespace plat::user

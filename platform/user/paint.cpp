@@ -1,0 +1,655 @@
+// Painting: update regions, WM_PAINT, BeginPaint/EndPaint, window DCs on per-window
+// surfaces, scrolling, layered windows and compositing for captures.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "gdiweak.h"
+#include "plat/userdrv.h"
+#include "wm.h"
+
+
+namespace plat::user {
+std::vector<HWND> top_level_list();
+std::vector<HWND> children_list(HWND parent);
+void hide_caret_for_paint(HWND hwnd, bool hide);
+
+namespace {
+
+bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT rect_and(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (rect_empty(r)) r = RECT{0, 0, 0, 0};
+  return r;
+}
+RECT rect_or(const RECT& a, const RECT& b) {
+  if (rect_empty(a)) return b;
+  if (rect_empty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+RECT client_box_locked(const Window& w) {
+  return RECT{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+}
+
+// DCs handed out by GetDC/BeginPaint and the windows they belong to.
+std::mutex& dc_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::unordered_map<HDC, HWND>& dc_windows() {
+  static auto* m = new std::unordered_map<HDC, HWND>;
+  return *m;
+}
+
+}  // namespace
+
+void resize_surface_locked(Window& w) {
+  int cw = std::max(1, (int)(w.wnd.right - w.wnd.left)), ch = std::max(1, (int)(w.wnd.bottom - w.wnd.top));
+  if (w.surf_bmp && w.surf_w == cw && w.surf_h == ch) return;
+    void* bits = nullptr;
+  HBITMAP nb = gdi_create_dib32(cw, ch, true, &bits);
+  if (!nb) return;
+  if (w.surf_bmp) {
+    DibPixels o, n;
+    if (gdi_bitmap_pixels(w.surf_bmp, &o) && gdi_bitmap_pixels(nb, &n)) {
+      int mw = std::min(o.width, n.width), mh = std::min(o.height, n.height);
+      for (int y = 0; y < mh; ++y) memcpy(gdi_pixel_row(n, y), gdi_pixel_row(o, y), (size_t)mw * 4);
+    }
+    DeleteObject(w.surf_bmp);
+  }
+  w.surf_bmp = nb;
+  w.surf_w = cw;
+  w.surf_h = ch;
+}
+
+void mark_paint_pending(const std::shared_ptr<Queue>& q) {
+  if (!q) return;
+  std::lock_guard<std::mutex> lk(wait_mutex());
+  q->paint_pending = true;
+  q->wake_waiters_locked();
+}
+
+void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children) {
+  auto w = get_window(hwnd);
+  if (!w) return;
+  std::vector<HWND> kids;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    RECT box = client_box_locked(*w);
+    RECT r = rc ? rect_and(*rc, box) : box;
+    if (!rect_empty(r)) {
+      w->update_rect = w->update ? rect_or(w->update_rect, r) : r;
+      w->update = true;
+      if (erase) w->erase = true;
+    }
+    if (children || !(w->style & WS_CLIPCHILDREN)) kids = w->children;
+    if (!rect_empty(r)) {
+      for (HWND k : kids) {
+        auto c = get_window(k);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        RECT kr = rect_and(c->wnd, r);
+        if (rect_empty(kr)) continue;
+        // into the child's client coordinates
+        RECT cr{kr.left - c->client.left, kr.top - c->client.top, kr.right - c->client.left,
+                kr.bottom - c->client.top};
+        invalidate_client(k, &cr, erase, children);
+        c->ncpaint = true;
+      }
+    }
+  }
+  mark_paint_pending(w->queue);
+}
+
+HWND find_paint_window(DWORD tid, HWND filter) {
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  HWND found = nullptr;
+  std::function<bool(HWND)> walk = [&](HWND h) -> bool {
+    auto w = get_window(h);
+    if (!w || !(w->style & WS_VISIBLE)) return false;
+    if (w->tid == tid && (w->update || w->internal_paint || w->ncpaint) &&
+        (!filter || filter == h || IsChild(filter, h))) {
+      found = h;
+      return true;
+    }
+    for (HWND c : w->children)
+      if (walk(c)) return true;
+    return false;
+  };
+  for (HWND t : top_level_list())
+    if (walk(t)) break;
+  if (!found) {
+    auto q = queue_of(tid);
+    if (q && !filter) {
+      std::lock_guard<std::mutex> lk2(wait_mutex());
+      q->paint_pending = false;
+    }
+  }
+  return found;
+}
+
+// A DC on the window's surface: client area (origin at the client corner) or whole window.
+HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
+  auto w = get_window(hwnd);
+  if (!w) return nullptr;
+  HDC dc;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    resize_surface_locked(*w);
+    if (!w->surf_bmp) return nullptr;
+    POINT origin{0, 0};
+    RECT clip{0, 0, w->surf_w, w->surf_h};
+    if (!whole) {
+      origin = POINT{w->client.left - w->wnd.left, w->client.top - w->wnd.top};
+      RECT cl{origin.x, origin.y, origin.x + (w->client.right - w->client.left),
+              origin.y + (w->client.bottom - w->client.top)};
+      clip = rect_and(clip, cl);
+      if (clip_client) {
+        RECT c{clip_client->left + origin.x, clip_client->top + origin.y, clip_client->right + origin.x,
+               clip_client->bottom + origin.y};
+        clip = rect_and(clip, c);
+      }
+    }
+    dc = gdi_create_surface_dc(w->surf_bmp, origin, clip);
+  }
+  if (dc) {
+    std::lock_guard<std::mutex> lk(dc_mutex());
+    dc_windows()[dc] = hwnd;
+  }
+  return dc;
+}
+
+void release_window_dc(HDC dc) {
+  HWND hwnd = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(dc_mutex());
+    auto it = dc_windows().find(dc);
+    if (it == dc_windows().end()) return;
+    hwnd = it->second;
+    dc_windows().erase(it);
+  }
+  DeleteDC(dc);
+  if (driver()) driver()->surface_changed(GetAncestor(hwnd, GA_ROOT));
+}
+
+// The window's surface with its children composited in, as premultiplied BGRA rows.
+bool compose_window(HWND hwnd, std::vector<uint32_t>& out, int& ow, int& oh) {
+  auto w = get_window(hwnd);
+  if (!w) return false;
+  std::vector<HWND> kids;
+  RECT client;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    ow = std::max(1, (int)(w->wnd.right - w->wnd.left));
+    oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
+    out.assign((size_t)ow * oh, 0xFFFFFFFFu);
+    DibPixels px;
+    if (w->surf_bmp && gdi_bitmap_pixels(w->surf_bmp, &px)) {
+      int mw = std::min(ow, px.width), mh = std::min(oh, px.height);
+      bool layered = (w->exstyle & WS_EX_LAYERED) && (w->layered_flags & ULW_ALPHA) && !w->parent;
+      for (int y = 0; y < mh; ++y) {
+        const uint32_t* src = gdi_pixel_row(px, y);
+        uint32_t* dst = &out[(size_t)y * ow];
+        for (int x = 0; x < mw; ++x) dst[x] = layered ? src[x] : (src[x] | 0xFF000000u);  // GDI leaves alpha 0
+      }
+    }
+    kids = w->children;
+    client = RECT{w->client.left - w->wnd.left, w->client.top - w->wnd.top, w->client.right - w->wnd.left,
+                  w->client.bottom - w->wnd.top};
+  }
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    auto c = get_window(*it);
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    std::vector<uint32_t> cp;
+    int cw, ch;
+    if (!compose_window(*it, cp, cw, ch)) continue;
+    int ox, oy;
+    {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      ox = client.left + c->wnd.left;
+      oy = client.top + c->wnd.top;
+    }
+    for (int y = 0; y < ch; ++y) {
+      int dy = oy + y;
+      if (dy < client.top || dy >= client.bottom || dy < 0 || dy >= oh) continue;
+      for (int x = 0; x < cw; ++x) {
+        int dx = ox + x;
+        if (dx < client.left || dx >= client.right || dx < 0 || dx >= ow) continue;
+        out[(size_t)dy * ow + dx] = cp[(size_t)y * cw + x];
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace plat::user
+
+using namespace plat::user;
+using plat::DibPixels;
+using plat::gdi_bitmap_pixels;
+using plat::gdi_pixel_row;
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase) {
+  if (!hwnd) {
+    for (HWND t : top_level_list()) InvalidateRect(t, nullptr, erase);
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  invalidate_client(hwnd, rc, erase, false);
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+  RECT box;
+  if (rgn) {
+    if (GetRgnBox(rgn, &box) == 0) return TRUE;
+    return InvalidateRect(hwnd, &box, erase);
+  }
+  return InvalidateRect(hwnd, nullptr, erase);
+}
+
+static void validate(HWND hwnd, const RECT* rc) {
+  auto w = get_window(hwnd);
+  if (!w) return;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  if (!w->update) return;
+  if (!rc) {
+    w->update = false;
+    w->erase = false;
+    w->update_rect = RECT{};
+    return;
+  }
+  RECT& u = w->update_rect;
+  RECT r = *rc;
+  if (r.left <= u.left && r.top <= u.top && r.right >= u.right && r.bottom >= u.bottom) {
+    w->update = false;
+    w->erase = false;
+    u = RECT{};
+    return;
+  }
+  // the bounding rectangle shrinks when a whole side is covered
+  if (r.top <= u.top && r.bottom >= u.bottom) {
+    if (r.left <= u.left && r.right > u.left) u.left = r.right;
+    else if (r.right >= u.right && r.left < u.right) u.right = r.left;
+  } else if (r.left <= u.left && r.right >= u.right) {
+    if (r.top <= u.top && r.bottom > u.top) u.top = r.bottom;
+    else if (r.bottom >= u.bottom && r.top < u.bottom) u.bottom = r.top;
+  }
+  if (u.right <= u.left || u.bottom <= u.top) {
+    w->update = false;
+    w->erase = false;
+  }
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rc) {
+  if (!IsWindow(hwnd)) return FALSE;
+  validate(hwnd, rc);
+  return TRUE;
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
+  RECT box;
+  if (rgn && GetRgnBox(rgn, &box)) return ValidateRect(hwnd, &box);
+  return ValidateRect(hwnd, nullptr);
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
+  auto w = get_window(hwnd);
+  if (!w) return FALSE;
+  bool has, need_erase;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    has = w->update;
+    need_erase = w->erase;
+    if (rc) *rc = has ? w->update_rect : RECT{0, 0, 0, 0};
+  }
+  if (has && erase && need_erase) {
+    HDC dc = GetDC(hwnd);
+    if (dc && SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0)) {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      w->erase = false;
+    }
+    if (dc) ReleaseDC(hwnd, dc);
+  }
+  return has;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+  RECT r;
+  BOOL has = GetUpdateRect(hwnd, &r, erase);
+  if (rgn) SetRectRgn(rgn, r.left, r.top, r.right, r.bottom);
+  return has ? SIMPLEREGION : NULLREGION;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  auto w = get_window(hwnd);
+  if (!w || !ps) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  bool nc;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    nc = w->ncpaint;
+    w->ncpaint = false;
+  }
+  if (nc) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+  hide_caret_for_paint(hwnd, true);
+  RECT paint;
+  bool erase;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    paint = w->update ? w->update_rect : RECT{0, 0, 0, 0};
+    erase = w->erase;
+    w->update = false;
+    w->erase = false;
+    w->internal_paint = false;
+    w->update_rect = RECT{};
+  }
+  memset(ps, 0, sizeof(*ps));
+  ps->rcPaint = paint;
+  HDC dc = make_window_dc(hwnd, false, &paint);
+  ps->hdc = dc;
+  ps->fErase = TRUE;
+  if (erase) ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) ? FALSE : TRUE;
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (!ps) return FALSE;
+  if (ps->hdc) release_window_dc(ps->hdc);
+  hide_caret_for_paint(hwnd, false);
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  auto w = get_window(hwnd);
+  if (!w) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  bool need;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    need = (w->update || w->internal_paint) && is_visible_locked(*w);
+  }
+  if (need) SendMessageA(hwnd, WM_PAINT, 0, 0);
+  for (HWND c : children_list(hwnd)) UpdateWindow(c);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags) {
+  if (!hwnd) hwnd = desktop_hwnd();
+  auto w = get_window(hwnd);
+  if (!w) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (hwnd == desktop_hwnd()) {
+    for (HWND t : top_level_list()) RedrawWindow(t, nullptr, nullptr, flags | RDW_ALLCHILDREN);
+    return TRUE;
+  }
+  RECT box;
+  const RECT* area = rc;
+  if (!area && rgn && GetRgnBox(rgn, &box)) area = &box;
+  bool kids = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+  if (flags & RDW_INVALIDATE) {
+    invalidate_client(hwnd, area, flags & RDW_ERASE, flags & RDW_ALLCHILDREN);
+    if (flags & RDW_FRAME) {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      w->ncpaint = true;
+    }
+  }
+  if (flags & RDW_INTERNALPAINT) {
+    {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      w->internal_paint = true;
+    }
+    mark_paint_pending(w->queue);
+  }
+  if (flags & RDW_VALIDATE) {
+    validate(hwnd, area);
+    if (flags & RDW_NOFRAME) {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      w->ncpaint = false;
+    }
+    if (flags & RDW_NOINTERNALPAINT) {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      w->internal_paint = false;
+    }
+    if (kids)
+      for (HWND c : children_list(hwnd)) RedrawWindow(c, nullptr, nullptr, RDW_VALIDATE | (flags & RDW_ALLCHILDREN));
+  }
+  if (flags & RDW_UPDATENOW) {
+    bool need;
+    {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      need = (w->update || w->internal_paint) && is_visible_locked(*w);
+    }
+    if (need) SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if (kids)
+      for (HWND c : children_list(hwnd)) RedrawWindow(c, nullptr, nullptr, RDW_UPDATENOW | (flags & RDW_ALLCHILDREN));
+  } else if (flags & RDW_ERASENOW) {
+    bool nc, er;
+    {
+      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+      nc = w->ncpaint;
+      er = w->erase && w->update;
+      w->ncpaint = false;
+    }
+    if (nc) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    if (er) {
+      RECT u;
+      GetUpdateRect(hwnd, &u, TRUE);
+    }
+  }
+  return TRUE;
+}
+
+HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
+  if (!hwnd) hwnd = desktop_hwnd();
+  if (!IsWindow(hwnd)) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return make_window_dc(hwnd, flags & DCX_WINDOW, nullptr);
+}
+HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
+HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
+
+int ReleaseDC(HWND, HDC dc) {
+  {
+    std::lock_guard<std::mutex> lk(dc_mutex());
+    if (!dc_windows().count(dc)) return 0;
+  }
+  release_window_dc(dc);
+  return 1;
+}
+
+HWND WindowFromDC(HDC dc) {
+  std::lock_guard<std::mutex> lk(dc_mutex());
+  auto it = dc_windows().find(dc);
+  return it == dc_windows().end() ? nullptr : it->second;
+}
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT rcupdate,
+                   UINT flags) {
+  auto w = get_window(hwnd);
+  if (!w) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return ERROR;
+  }
+  RECT area, exposed{0, 0, 0, 0};
+  std::vector<HWND> move;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    RECT box = client_box_locked(*w);
+    area = scroll ? rect_and(*scroll, box) : box;
+    if (clip) area = rect_and(area, *clip);
+    DibPixels px;
+    if (!rect_empty(area) && w->surf_bmp && gdi_bitmap_pixels(w->surf_bmp, &px)) {
+      int ox = w->client.left - w->wnd.left, oy = w->client.top - w->wnd.top;
+      int wdt = area.right - area.left, hgt = area.bottom - area.top;
+      std::vector<uint32_t> copy((size_t)wdt * hgt);
+      for (int y = 0; y < hgt; ++y) {
+        int sy = oy + area.top + y;
+        if (sy < 0 || sy >= px.height) continue;
+        memcpy(&copy[(size_t)y * wdt], gdi_pixel_row(px, sy) + ox + area.left, (size_t)wdt * 4);
+      }
+      for (int y = 0; y < hgt; ++y) {
+        int ty = y + dy;
+        if (ty < 0 || ty >= hgt) continue;
+        uint32_t* row = gdi_pixel_row(px, oy + area.top + ty) + ox + area.left;
+        for (int x = 0; x < wdt; ++x) {
+          int tx = x + dx;
+          if (tx >= 0 && tx < wdt) row[tx] = copy[(size_t)y * wdt + x];
+        }
+      }
+    }
+    // the strips the move uncovered
+    if (dx > 0) exposed = rect_or(exposed, RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom});
+    if (dx < 0) exposed = rect_or(exposed, RECT{std::max(area.left, area.right + dx), area.top, area.right, area.bottom});
+    if (dy > 0) exposed = rect_or(exposed, RECT{area.left, area.top, area.right, std::min(area.bottom, area.top + dy)});
+    if (dy < 0) exposed = rect_or(exposed, RECT{area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom});
+    if (w->update) {
+      w->update_rect.left += dx;
+      w->update_rect.right += dx;
+      w->update_rect.top += dy;
+      w->update_rect.bottom += dy;
+      w->update_rect = rect_or(rect_and(w->update_rect, box), RECT{});
+    }
+    if (flags & SW_SCROLLCHILDREN) move = w->children;
+  }
+  for (HWND c : move) {
+    RECT r;
+    GetWindowRect(c, &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(hwnd, &p);
+    if (scroll && !(p.x >= scroll->left && p.x < scroll->right && p.y >= scroll->top && p.y < scroll->bottom)) continue;
+    SetWindowPos(c, nullptr, p.x + dx, p.y + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (rcupdate) *rcupdate = exposed;
+  if (update) SetRectRgn(update, exposed.left, exposed.top, exposed.right, exposed.bottom);
+  if ((flags & SW_INVALIDATE) && !rect_empty(exposed)) invalidate_client(hwnd, &exposed, flags & SW_ERASE, false);
+  return rect_empty(exposed) ? NULLREGION : SIMPLEREGION;
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN);
+  return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, flags) != ERROR;
+}
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+  auto w = get_window(hwnd);
+  if (!w) return 0;
+  HRGN old;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    old = w->rgn;
+    w->rgn = rgn;
+  }
+  if (old && old != rgn) DeleteObject(old);
+  if (redraw) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN rgn) {
+  auto w = get_window(hwnd);
+  if (!w || !w->rgn || !rgn) return ERROR;
+  RECT b;
+  int kind = GetRgnBox(w->rgn, &b);
+  SetRectRgn(rgn, b.left, b.top, b.right, b.bottom);
+  return kind;
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+  auto w = get_window(hwnd);
+  if (!w || !(w->exstyle & WS_EX_LAYERED)) {
+    SetLastErrorUser(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  w->layered_attr = true;
+  w->color_key = key;
+  w->alpha = (flags & LWA_ALPHA) ? alpha : 255;
+  w->layered_flags = flags & (LWA_ALPHA | LWA_COLORKEY);
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+  auto w = get_window(hwnd);
+  if (!w || !w->layered_attr) return FALSE;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  if (key) *key = w->color_key;
+  if (alpha) *alpha = w->alpha;
+  if (flags) *flags = w->layered_flags;
+  return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* pos, SIZE* size, HDC src, POINT* srcpos, COLORREF key,
+                         const void* pblend, DWORD flags) {
+  auto w = get_window(hwnd);
+  if (!w || !(w->exstyle & WS_EX_LAYERED)) {
+    SetLastErrorUser(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (pos || size) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    int x = pos ? pos->x : r.left, y = pos ? pos->y : r.top;
+    int cx = size ? size->cx : r.right - r.left, cy = size ? size->cy : r.bottom - r.top;
+    SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  w->layered_flags = flags & (ULW_ALPHA | ULW_COLORKEY);
+  w->color_key = key;
+  if (pblend) w->alpha = ((const BLENDFUNCTION*)pblend)->SourceConstantAlpha;
+  if (!src) return TRUE;
+  HBITMAP sb = plat::gdi_dc_bitmap(src);
+  DibPixels sp, dp;
+  resize_surface_locked(*w);
+  if (!sb || !w->surf_bmp || !gdi_bitmap_pixels(sb, &sp) || !gdi_bitmap_pixels(w->surf_bmp, &dp)) return TRUE;
+  int sx = srcpos ? srcpos->x : 0, sy = srcpos ? srcpos->y : 0;
+  for (int y = 0; y < dp.height; ++y) {
+    if (sy + y < 0 || sy + y >= sp.height) continue;
+    const uint32_t* s = gdi_pixel_row(sp, sy + y);
+    uint32_t* d = gdi_pixel_row(dp, y);
+    for (int x = 0; x < dp.width; ++x)
+      if (sx + x >= 0 && sx + x < sp.width) d[x] = s[sx + x];
+  }
+  return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+  auto w = get_window(hwnd);
+  if (!w) return FALSE;
+  bool active = GetActiveWindow() == hwnd;
+  SendMessageA(hwnd, WM_NCACTIVATE, invert ? !active : active, 0);
+  return active;
+}
+
+BOOL FlashWindowEx(PFLASHWINFO info) {
+  if (!info || info->cbSize != sizeof(FLASHWINFO)) {
+    SetLastErrorUser(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto w = get_window(info->hwnd);
+  if (!w) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  bool was;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    was = w->flashing;
+    w->flashing = info->dwFlags != FLASHW_STOP;
+    w->flash_count = (int)info->uCount;
+  }
+  if (driver()) driver()->flash(info->hwnd, info->dwFlags != FLASHW_STOP);
+  return was;
+}

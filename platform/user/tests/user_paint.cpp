@@ -1,0 +1,118 @@
+// Painting on window surfaces: update regions, erase and paint, compositing of children,
+// scrolling, captures.
+#include <sys/stat.h>
+
+#include "msgrec.h"
+
+using namespace msgrec;
+namespace hl = plat::headless;
+
+namespace {
+
+uint32_t bgr(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+uint32_t pixel(HWND h, int x, int y) {
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  if (!hl::window_pixels(h, &px, &w, &hh) || x >= w || y >= hh) return 0xDEADBEEF;
+  return px[(size_t)y * w + x] & 0xFFFFFF;
+}
+
+RECT g_painted;
+LRESULT CALLBACK paint_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  ++depth();
+  record(h, m, wp, lp);
+  LRESULT r = 0;
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    g_painted = ps.rcPaint;
+    RECT box{10, 10, 30, 30};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &box, red);
+    DeleteObject(red);
+    EndPaint(h, &ps);
+  } else {
+    r = DefWindowProcA(h, m, wp, lp);
+  }
+  --depth();
+  return r;
+}
+
+HWND make(const char* cls, WNDPROC p, int color, DWORD style, HWND parent, int x, int y, int w, int hgt) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = p;
+  wc.hbrBackground = (HBRUSH)(uintptr_t)(color + 1);
+  wc.lpszClassName = cls;
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, cls, "", style, x, y, w, hgt, parent, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(UserPaint, EraseThenPaintAndChildrenComposite) {
+  HWND top = make("PaintTop", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 50, 50, 200, 150);
+  HWND child = make("PaintChild", proc, COLOR_HIGHLIGHT, WS_CHILD | WS_VISIBLE, top, 100, 50, 40, 40);
+  ASSERT_TRUE(child);
+  keep_all() = true;
+  flush();
+  pump();
+  keep_all() = false;
+  std::vector<Seen> seq;
+  for (auto& s : take())
+    if (s.hwnd == top && (s.msg == WM_PAINT || s.msg == WM_ERASEBKGND || s.msg == WM_NCPAINT)) seq.push_back(s);
+  EXPECT_TRUE(matches(seq, {{WM_PAINT, posted}, {WM_NCPAINT, sent}, {WM_ERASEBKGND, sent}}));
+  EXPECT_EQ(g_painted.right, 200);
+  EXPECT_EQ(pixel(top, 15, 15), bgr(RGB(255, 0, 0)));
+  EXPECT_EQ(pixel(top, 50, 100), bgr(GetSysColor(COLOR_WINDOW)));
+  EXPECT_EQ(pixel(top, 110, 60), bgr(GetSysColor(COLOR_HIGHLIGHT)));  // the child on top
+  // nothing more to paint: the queue is empty
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+  // a partial invalidation paints only that part
+  RECT part{0, 0, 20, 20};
+  InvalidateRect(top, &part, FALSE);
+  RECT upd;
+  EXPECT_TRUE(GetUpdateRect(top, &upd, FALSE));
+  EXPECT_EQ(upd.right, 20);
+  UpdateWindow(top);
+  EXPECT_EQ(g_painted.right, 20);
+  EXPECT_FALSE(GetUpdateRect(top, &upd, FALSE));
+  ValidateRect(top, nullptr);
+  // capture to a PNG file
+  char tmpl[] = "/tmp/zy-paint-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string png = std::string(tmpl) + "/top.png";
+  ASSERT_TRUE(hl::capture_window(top, png));
+  struct stat st;
+  ASSERT_EQ(stat(png.c_str(), &st), 0);
+  EXPECT_GT(st.st_size, 100);
+  ASSERT_TRUE(hl::capture_screen(std::string(tmpl) + "/screen.png"));
+  std::vector<uint32_t> scr;
+  int sw, sh;
+  ASSERT_TRUE(hl::screen_pixels(&scr, &sw, &sh));
+  EXPECT_EQ(sw, 1920);
+  EXPECT_EQ(scr[(size_t)(50 + 15) * sw + 50 + 15] & 0xFFFFFF, bgr(RGB(255, 0, 0)));
+  unlink(png.c_str());
+  unlink((std::string(tmpl) + "/screen.png").c_str());
+  rmdir(tmpl);
+  DestroyWindow(top);
+}
+
+TEST(UserPaint, ScrollWindowMovesPixelsAndChildren) {
+  HWND top = make("ScrollTop", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 200, 150);
+  HWND child = make("ScrollChild", proc, COLOR_HIGHLIGHT, WS_CHILD | WS_VISIBLE, top, 100, 50, 20, 20);
+  pump();
+  ASSERT_EQ(pixel(top, 15, 15), bgr(RGB(255, 0, 0)));
+  ASSERT_TRUE(ScrollWindow(top, 0, 40, nullptr, nullptr));
+  // the red box moved down; the strip at the top waits for a paint
+  EXPECT_EQ(pixel(top, 15, 55), bgr(RGB(255, 0, 0)));
+  RECT upd;
+  ASSERT_TRUE(GetUpdateRect(top, &upd, FALSE));
+  EXPECT_EQ(upd.top, 0);
+  EXPECT_EQ(upd.bottom, 40);
+  RECT cr;
+  GetWindowRect(child, &cr);
+  EXPECT_EQ(cr.top, 90);
+  DestroyWindow(top);
+}

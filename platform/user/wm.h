@@ -1,0 +1,217 @@
+// Window manager internals shared by the user layer's sources.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plat/kobject.h"
+#include "plat/winuser.h"
+
+// The kernel's thread error slot.
+void SetLastError(DWORD code);
+inline void SetLastErrorUser(DWORD code) { SetLastError(code); }
+
+namespace plat::user {
+
+DWORD current_tid();
+DWORD now_ms();  // milliseconds since boot, as GetTickCount
+
+struct WndClass {
+  std::string name;  // as registered
+  std::string key;   // upper-cased lookup key
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cls_extra = 0, wnd_extra = 0;
+  HINSTANCE inst = nullptr;
+  HICON icon = nullptr, icon_sm = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menu_name;
+  std::vector<char> extra;
+};
+
+struct Queue;
+
+// A window. Geometry: wnd and client are in the parent's client coordinates (screen
+// coordinates for top-level windows). Guarded by wm_mutex() except where noted.
+struct Window {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WndClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0, exstyle = 0;
+  HWND parent = nullptr;  // null for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT wnd{}, client{};
+  RECT normal{};  // restored rectangle (placement)
+  std::string text;
+  LONG_PTR userdata = 0;
+  UINT_PTR id = 0;
+  HINSTANCE inst = nullptr;
+  std::vector<std::pair<std::string, HANDLE>> props;
+  std::vector<char> extra;
+  DWORD tid = 0;
+  std::shared_ptr<Queue> queue;
+  bool destroying = false;
+  bool created = false;
+  // painting
+  bool update = false;  // has an update region
+  RECT update_rect{};   // bounding rectangle of the update region, client coordinates
+  bool erase = false;
+  bool ncpaint = false;
+  bool internal_paint = false;
+  // layered / shape
+  HRGN rgn = nullptr;
+  bool layered_attr = false;
+  COLORREF color_key = 0;
+  BYTE alpha = 255;
+  DWORD layered_flags = 0;
+  // surface: the whole window (non-client included), premultiplied BGRA
+  int surf_w = 0, surf_h = 0;
+  std::vector<uint32_t> pixels;
+  HBITMAP surf_bmp = nullptr;
+  bool flashing = false;
+  int flash_count = 0;
+};
+
+std::recursive_mutex& wm_mutex();
+std::shared_ptr<Window> get_window(HWND h);  // null when stale
+HWND desktop_hwnd();
+
+struct SentMsg {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  DWORD sender_tid;
+  bool notify = false;  // no reply wanted
+  SENDASYNCPROC callback = nullptr;
+  ULONG_PTR cb_data = 0;
+  std::shared_ptr<Queue> sender;  // for callbacks
+  // reply (under wait_mutex)
+  bool done = false;
+  LRESULT result = 0;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  std::chrono::steady_clock::time_point due;
+  bool system = false;
+};
+
+struct Hook {
+  HHOOK handle;
+  int type;
+  HOOKPROC proc;
+  bool removed = false;
+};
+
+// A thread's message queue. Its state is guarded by plat::wait_mutex(); it is
+// signalled (for MsgWaitForMultipleObjects) when something of wake_mask is waiting.
+struct Queue : public Waitable {
+  DWORD tid = 0;
+  std::deque<std::shared_ptr<SentMsg>> sent;
+  std::deque<MSG> posted;
+  std::deque<MSG> input;
+  std::deque<std::shared_ptr<SentMsg>> replies;  // finished SendMessageCallback sends
+  bool quit = false;
+  int quit_code = 0;
+  bool paint_pending = false;  // a window of this thread may have an update region
+  std::vector<Timer> timers;
+  DWORD changed_bits = 0;  // QS_ bits that arrived since the last look
+  DWORD wake_mask = QS_ALLINPUT;
+  bool dead = false;
+  // the reply awaited by this thread's innermost SendMessage (or null)
+  std::shared_ptr<SentMsg> awaiting;
+  DWORD awaiting_tid = 0;
+
+  // thread state (used only by the owning thread)
+  std::vector<std::shared_ptr<SentMsg>> receiving;  // sends being handled, innermost last
+  std::vector<std::shared_ptr<Hook>> hooks;          // newest first
+  HWND active = nullptr, focus = nullptr, capture = nullptr;
+  MSG last_msg{};
+  BYTE keys[256]{};  // synchronous key state
+  // mouse tracking
+  HWND track_hwnd = nullptr;
+  DWORD track_flags = 0;
+  DWORD hover_time = 400;
+  bool hover_armed = false;
+  std::chrono::steady_clock::time_point hover_start;
+  POINT hover_pt{};
+  // double-click detection
+  HWND last_click_hwnd = nullptr;
+  UINT last_click_msg = 0;
+  DWORD last_click_time = 0;
+  POINT last_click_pt{};
+  bool last_was_dbl = false;
+  // caret
+  HWND caret_hwnd = nullptr;
+  int caret_w = 0, caret_h = 0, caret_hide = 1;
+  POINT caret_pos{};
+
+  int kind() const override { return KOBJ_QUEUE; }
+  bool signaled_locked(DWORD tid) const override;
+  bool acquire_locked(DWORD) override { return false; }
+  // Adds bits and wakes waiters (wait_mutex held).
+  void post_bits_locked(DWORD bits) {
+    changed_bits |= bits;
+    wake_waiters_locked();
+  }
+};
+
+// The calling thread's queue (created on first use) and another thread's (or null).
+std::shared_ptr<Queue> my_queue();
+std::shared_ptr<Queue> queue_of(DWORD tid);
+
+void finish_send_locked(const std::shared_ptr<SentMsg>& sm, LRESULT r);
+LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout, bool* ok);
+bool post_to(const std::shared_ptr<Queue>& q, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+bool peek_internal(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags);
+std::chrono::steady_clock::time_point next_timer_due(const std::shared_ptr<Queue>& q);
+bool thread_blocked_sending_to(DWORD sender, DWORD receiver);
+void wake_all_queues(DWORD bits);
+
+// Calls a window procedure with the thread's WH_CALLWNDPROC bookkeeping.
+LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Posts to a queue's input list, merging mouse moves (wait_mutex taken inside).
+void post_input(const std::shared_ptr<Queue>& q, const MSG& m);
+// Runs one round of hooks of a type; returns the first hook's result.
+LRESULT call_hooks(int type, int code, WPARAM wp, LPARAM lp);
+bool has_hooks(int type);
+
+// Geometry helpers (wm_mutex held)
+POINT client_origin_screen_locked(const Window& w);
+POINT window_origin_screen_locked(const Window& w);
+void nc_metrics(DWORD style, DWORD exstyle, RECT& insets, bool& caption);
+bool is_visible_locked(const Window& w);  // visible with all ancestors
+
+// Painting
+void mark_paint_pending(const std::shared_ptr<Queue>& q);
+HWND find_paint_window(DWORD tid, HWND filter);
+void resize_surface_locked(Window& w);
+void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
+
+// Input manager
+void process_raw_input();  // turn raw events into queued messages
+void on_window_destroyed(HWND hwnd);
+void on_mouse_message_retrieved(Queue& q, MSG& m);
+void check_hover(Queue& q);
+void activate_window(HWND hwnd, int how, bool set_focus);
+
+// Cross-process
+void ipc_on_window_changed();
+HWND ipc_find_window(LPCSTR cls, LPCSTR name);
+bool ipc_is_remote(HWND h);
+LRESULT ipc_send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* ok);
+
+}  // namespace plat::user

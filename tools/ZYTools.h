@@ -1,0 +1,14 @@
+// ZYTools, the utility and communication library: everything it exports.
+#pragma once
+
+#include "ZYToolsDef.h"
+
+#include "Base64.h"
+#include "Buffer.h"
+#include "CcJSON.h"
+#include "CharsetConvert.h"
+#include "Exception.h"
+#include "MD5.h"
+#include "StringUtil.h"
+#include "TextHelper.h"
+#include "URLCode.h"
