@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GetPrivateProfileSectionA(s, keys, 64, win.c_str());
   }
+  // editing for one input in eight: file writes are the slow part of a run
+  if (size == 0 || (data[0] & 7) != 0) return 0;
   if (!WritePrivateProfileStringA("fz", "k", "v", win.c_str())) FAIL();
   if (GetPrivateProfileStringA("fz", "k", "", val, sizeof val, win.c_str()) != 1 || strcmp(val, "v") != 0) FAIL();
   WritePrivateProfileStringA("fz", "k", nullptr, win.c_str());

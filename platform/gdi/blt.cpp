@@ -211,6 +211,20 @@ static void for_each_dest(const Target& t, const BltRect& r, F f) {
   }
 }
 
+// Locks one or two DCs without ordering deadlocks.
+struct DcPairLock {
+  std::recursive_mutex* a;
+  std::recursive_mutex* b;
+  DcPairLock(DC* x, DC* y) : a(&x->m), b(y && y != x ? &y->m : nullptr) {
+    if (b) std::lock(*a, *b);
+    else a->lock();
+  }
+  ~DcPairLock() {
+    a->unlock();
+    if (b) b->unlock();
+  }
+};
+
 BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop, bool stretch) {
   auto dst = get_dc(hdst);
   if (!dst) return FALSE;
@@ -221,9 +235,7 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
     src = get_dc(hsrc);
     if (!src) return FALSE;
   }
-  std::unique_lock<std::recursive_mutex> l1(dst->m);
-  std::unique_lock<std::recursive_mutex> l2;
-  if (src && src != dst) l2 = std::unique_lock<std::recursive_mutex>(src->m);
+  DcPairLock lk(dst.get(), src.get());
   Target t;
   if (!make_target(*dst, &t)) return TRUE;
   BltRect dr;
@@ -298,7 +310,7 @@ BOOL WINAPI MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int 
   auto src = get_dc(hsrc);
   if (!mb || !dst || !mb->mono()) return FALSE;
   uint8_t fore = (uint8_t)((rop >> 16) & 0xFF), back = (uint8_t)((rop >> 24) & 0xFF);
-  std::unique_lock<std::recursive_mutex> l1(dst->m);
+  DcPairLock lk(dst.get(), src.get());
   Target t;
   if (!make_target(*dst, &t)) return TRUE;
   BltRect dr;
@@ -336,9 +348,7 @@ BOOL WINAPI AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::unique_lock<std::recursive_mutex> l1(dst->m);
-  std::unique_lock<std::recursive_mutex> l2;
-  if (src != dst) l2 = std::unique_lock<std::recursive_mutex>(src->m);
+  DcPairLock lk(dst.get(), src.get());
   auto sb = src->bitmap();
   if (!sb) return FALSE;
   Sampler s;
@@ -425,9 +435,7 @@ BOOL WINAPI TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int x
   auto dst = get_dc(hdst);
   auto src = get_dc(hsrc);
   if (!dst || !src || w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return FALSE;
-  std::unique_lock<std::recursive_mutex> l1(dst->m);
-  std::unique_lock<std::recursive_mutex> l2;
-  if (src != dst) l2 = std::unique_lock<std::recursive_mutex>(src->m);
+  DcPairLock lk(dst.get(), src.get());
   auto sb = src->bitmap();
   if (!sb) return FALSE;
   Sampler s;

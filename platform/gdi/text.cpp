@@ -150,7 +150,7 @@ static std::shared_ptr<FontFace> build_face(const LOGFONTA& lf) {
   pango_attr_list_insert(f->attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
   if (f->underline) pango_attr_list_insert(f->attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (f->strike) pango_attr_list_insert(f->attrs, pango_attr_strikethrough_new(TRUE));
-  f->ave_width = std::max(1, (int)std::lround(avg));
+  if (lf.lfWidth != 0 && avg > 0) f->xscale = std::clamp(std::abs(lf.lfWidth) / avg, 0.05, 20.0);
   f->ave_width = std::max(1, f->char_width('x'));
   f->max_width = std::max({f->char_width(0x4E2D), f->char_width('W'), f->ave_width});
   return f;
@@ -233,7 +233,7 @@ int FontFace::char_width(uint32_t cp) {
     int pw, ph;
     pango_layout_get_size(l, &pw, &ph);
     g_object_unref(l);
-    w = (int)std::lround(pw / (double)PANGO_SCALE);
+    w = (int)std::lround(pw * xscale / (double)PANGO_SCALE);
   }
   if (cp < 128) ascii[cp] = w;
   else widths[cp] = w;
@@ -336,6 +336,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
         MaskCanvas cv(mk, true);
         PangoLayout* l = f.layout(u);
         int base = pango_layout_get_baseline(l) / PANGO_SCALE;
+        if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
         cairo_move_to(cv.cr, 0, f.ascent - base);
         pango_cairo_show_layout(cv.cr, l);
       }
@@ -378,8 +379,12 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
       std::string u = to_utf8(c + i, j - i);
       PangoLayout* l = f.layout(u);
       int base = pango_layout_get_baseline(l) / PANGO_SCALE;
-      cairo_move_to(cv.cr, pos, f.ascent - base);
+      cairo_save(cv.cr);
+      cairo_translate(cv.cr, pos, 0);
+      if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
+      cairo_move_to(cv.cr, 0, f.ascent - base);
       pango_cairo_show_layout(cv.cr, l);
+      cairo_restore(cv.cr);
       if (dx) pos += dx[i];
       else pos += text_width(f, c + i, j - i, dc.st.char_extra);
       i = j;

@@ -28,6 +28,7 @@ struct FontFace {
   int ave_width = 0, max_width = 0, weight = 400;
   bool italic = false, underline = false, strike = false;
   int escapement = 0;
+  double xscale = 1;  // lfWidth: horizontal scale of the glyphs
   int pitch = 0;
   int ascii[128];
   std::unordered_map<uint32_t, int> widths;

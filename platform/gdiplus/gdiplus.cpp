@@ -1111,10 +1111,11 @@ Status Graphics::DrawString(const WCHAR* s, INT n, const Font* font, const RectF
                             const Brush* br) {
   if (!s || !font || !br || !font->ok_) return InvalidParameter;
   if (status_ != Ok) return status_;
-  std::lock_guard<std::mutex> tl(plat::gdi::text_mutex());
+  // the DC first, then text: the order the GDI text functions take them
   Surface surf = open_surface(*target_, has_clip_ || lay.Width > 0, lay.Width > 0 ? lay : clip_, xf_);
   if (!surf.top) return InvalidParameter;
   if (!surf.ok) return Ok;
+  std::lock_guard<std::mutex> tl(plat::gdi::text_mutex());
   BrushSampler bs;
   if (!bs.init(br, xf_, surf.ox, surf.oy)) return NotImplemented;
   PangoLayout* l = string_layout(s, n, font, lay, fmt);

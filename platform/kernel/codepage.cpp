@@ -150,7 +150,7 @@ int MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR mb, int mb_len, LPWSTR wide
   const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
   size_t n = mb_len < 0 ? strlen(mb) + 1 : (size_t)mb_len;
   const unsigned char* p = (const unsigned char*)mb;
-  Sink<WCHAR> out{wide, wide_len};
+  Sink<WCHAR> out{wide_len ? wide : nullptr, wide_len};  // size 0: count only
   if (utf8) {
     for (size_t i = 0; i < n && !out.overflow;) {
       size_t used;
@@ -217,7 +217,7 @@ int WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR wide, int wide_len, LPSTR 
   } else {
     n = (size_t)wide_len;
   }
-  Sink<char> out{mb, mb_len};
+  Sink<char> out{mb_len ? mb : nullptr, mb_len};
   if (utf8) {
     const bool strict = (flags & WC_ERR_INVALID_CHARS) != 0;
     for (size_t i = 0; i < n && !out.overflow; ++i) {

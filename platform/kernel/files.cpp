@@ -265,7 +265,10 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES 
   return CreateFileA(name, access, share, sa, disposition, flags, templ);
 }
 
-BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
+namespace {
+// ReadFile and WriteFile: the object's transfer, then the OVERLAPPED results.
+template <class Op>
+BOOL transfer(HANDLE h, const void* buf, DWORD n, LPDWORD done, LPOVERLAPPED ov, Op op) {
   if (done) *done = 0;
   auto o = io_of(h);
   if (!o) return FALSE;
@@ -273,12 +276,12 @@ BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
     SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
-  DWORD got = 0;
-  DWORD e = o->read(buf, n, &got, ov);
-  if (done) *done = got;
-  if (ov && e != ERROR_IO_PENDING) {  // a pending operation completes the block itself
+  DWORD count = 0;
+  DWORD e = op(*o, &count);
+  if (done) *done = count;
+  if (ov) {
     ov->Internal = e;
-    ov->InternalHigh = got;
+    ov->InternalHigh = count;
     if (ov->hEvent) SetEvent(ov->hEvent);
   }
   if (e) {
@@ -287,28 +290,14 @@ BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
   }
   return TRUE;
 }
+}  // namespace
+
+BOOL ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
+  return transfer(h, buf, n, done, ov, [&](IoObject& o, DWORD* c) { return o.read(buf, n, c, ov); });
+}
 
 BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD done, LPOVERLAPPED ov) {
-  if (done) *done = 0;
-  auto o = io_of(h);
-  if (!o) return FALSE;
-  if (!buf && n) {
-    SetLastError(ERROR_NOACCESS);
-    return FALSE;
-  }
-  DWORD put = 0;
-  DWORD e = o->write(buf, n, &put, ov);
-  if (done) *done = put;
-  if (ov && e != ERROR_IO_PENDING) {  // a pending operation completes the block itself
-    ov->Internal = e;
-    ov->InternalHigh = put;
-    if (ov->hEvent) SetEvent(ov->hEvent);
-  }
-  if (e) {
-    SetLastError(e);
-    return FALSE;
-  }
-  return TRUE;
+  return transfer(h, buf, n, done, ov, [&](IoObject& o, DWORD* c) { return o.write(buf, n, c, ov); });
 }
 
 BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER new_pos, DWORD method) {

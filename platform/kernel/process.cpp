@@ -48,7 +48,7 @@ bool gbk_pair(std::string_view s, size_t i) {
 std::vector<std::string> split_command_line(std::string_view s) {
   std::vector<std::string> out;
   size_t i = 0, n = s.size();
-  auto blank = [&](size_t k) { return s[k] == ' ' || s[k] == '\t' || s[k] == '\n' || s[k] == '\r'; };
+  auto blank = [&](size_t k) { return s[k] == ' ' || s[k] == '\t'; };  // only these separate
   while (i < n && blank(i)) ++i;
   if (i >= n) return out;
   // The program name: quotes group, backslashes are plain.

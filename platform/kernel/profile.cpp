@@ -333,11 +333,12 @@ bool save(const std::string& host_in, const IniFile& f) {
     off += (size_t)w;
   }
   fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
-  if (ok && fsync(fd) != 0) {
+  // No fsync: profiles are written often and Windows does not flush them either; the
+  // rename keeps readers from ever seeing a half-written file.
+  if (close(fd) != 0 && ok) {
     ok = false;
     error_from_errno(errno);
   }
-  close(fd);
   if (ok && rename(t.data(), host.c_str()) != 0) {
     ok = false;
     error_from_errno(errno);

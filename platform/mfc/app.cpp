@@ -1,7 +1,6 @@
 // CWinThread, CWinApp, module state and resource switching, AfxRegisterWndClass, the
 // window DCs and the wait cursor.
 #include <dlfcn.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,11 +8,10 @@
 #include <set>
 #include <string>
 
+#include "plat/winbase.h"
 #include "plat/afxwin.h"
 #include "plat/userheadless.h"
 
-BOOL GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module);
-HMODULE GetModuleHandleA(LPCSTR name);
 
 HINSTANCE zy_module_of_address(const void* addr) {
   HMODULE h = nullptr;
@@ -105,7 +103,7 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgro
 // ---- CWinThread ------------------------------------------------------------------------------
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
-CWinThread::CWinThread() { m_nThreadID = (DWORD)syscall(SYS_gettid); }
+CWinThread::CWinThread() { m_nThreadID = ::GetCurrentThreadId(); }
 CWinThread::~CWinThread() {
   if (current_thread() == this) current_thread() = nullptr;
 }

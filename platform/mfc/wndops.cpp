@@ -1,4 +1,6 @@
 // CWnd's wrappers of the window functions.
+#include <algorithm>
+
 #include "plat/afxwin.h"
 
 static HWND safe_hwnd(const CWnd* w) { return w ? w->m_hWnd : nullptr; }
@@ -157,3 +159,30 @@ CPoint PASCAL CWnd::GetCaretPos() {
 }
 void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
 void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
+
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO si, BOOL bRedraw) {
+  if (!si) return FALSE;
+  si->cbSize = sizeof(SCROLLINFO);
+  ::SetScrollInfo(m_hWnd, nBar, si, bRedraw);
+  return TRUE;
+}
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO si, UINT nMask) {
+  if (!si) return FALSE;
+  si->cbSize = sizeof(SCROLLINFO);
+  si->fMask = nMask;
+  return ::GetScrollInfo(m_hWnd, nBar, si);
+}
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+int CWnd::GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+}
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+  ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+}
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, (int)nBar, bShow); }
+int CWnd::GetScrollLimit(int nBar) {
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE};
+  if (!::GetScrollInfo(m_hWnd, nBar, &si)) return 0;
+  return si.nMax - std::max<int>((int)si.nPage - 1, 0);
+}

@@ -67,7 +67,7 @@ void mark_paint_pending(const std::shared_ptr<Queue>& q) {
   if (!q) return;
   std::lock_guard<std::mutex> lk(wait_mutex());
   q->paint_pending = true;
-  q->wake_waiters_locked();
+  q->post_bits_locked(QS_PAINT);
 }
 
 void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children) {

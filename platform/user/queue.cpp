@@ -1,5 +1,4 @@
 // Per-thread message queues: send, post, get/peek, dispatch, waits, timers, hooks.
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +10,7 @@ namespace plat::user {
 
 using clock = std::chrono::steady_clock;
 
-DWORD current_tid() {
-  thread_local DWORD tid = (DWORD)syscall(SYS_gettid);
-  return tid;
-}
+DWORD current_tid() { return ::GetCurrentThreadId(); }
 
 DWORD now_ms() {
   timespec ts;
@@ -25,10 +21,11 @@ DWORD now_ms() {
 bool Queue::signaled_locked(DWORD) const {
   if (awaiting && awaiting->done) return true;
   if ((wake_mask & QS_SENDMESSAGE) && (!sent.empty() || !replies.empty())) return true;
-  DWORD m = wake_mask & ~QS_SENDMESSAGE;
+  DWORD m = wake_mask & ~(QS_SENDMESSAGE | kPaintByChange);
   if (!m) return false;
   if ((changed_bits & m) != 0) return true;
-  if ((m & QS_PAINT) && paint_pending) return true;
+  // a read filtered to some windows only wakes for new paints (kPaintByChange)
+  if ((m & QS_PAINT) && paint_pending && !(wake_mask & kPaintByChange)) return true;
   if ((m & QS_POSTMESSAGE) && quit) return true;
   return false;
 }
@@ -67,6 +64,7 @@ struct QueueHolder {
   std::shared_ptr<Queue> q;
   ~QueueHolder() {
     if (!q) return;
+    drop_thread_windows(q->tid);
     {
       std::lock_guard<std::mutex> lk(wait_mutex());
       q->dead = true;
@@ -641,7 +639,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
   for (;;) {
     if (peek_internal(msg, hwnd, first, last, PM_REMOVE)) return msg->message != WM_QUIT;
     auto due = next_timer_due(q);
-    wait_queue(q, QS_ALLINPUT, due, due == clock::time_point::max());
+    DWORD mask = QS_ALLINPUT | (hwnd ? kPaintByChange : 0);
+    wait_queue(q, mask, due, due == clock::time_point::max());
   }
 }
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) { return GetMessageA(msg, hwnd, first, last); }

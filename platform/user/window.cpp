@@ -149,8 +149,8 @@ bool is_visible_locked(const Window& w) {
   return true;
 }
 
-POINT window_origin_screen_locked(const Window& w) {
-  POINT pt{w.wnd.left, w.wnd.top};
+// A point given in w's parent's client coordinates, in screen coordinates.
+static POINT parent_to_screen_locked(const Window& w, POINT pt) {
   if (w.parent) {
     auto p = get_window(w.parent);
     if (p) {
@@ -162,17 +162,10 @@ POINT window_origin_screen_locked(const Window& w) {
   return pt;
 }
 
+POINT window_origin_screen_locked(const Window& w) { return parent_to_screen_locked(w, POINT{w.wnd.left, w.wnd.top}); }
+
 POINT client_origin_screen_locked(const Window& w) {
-  POINT pt{w.client.left, w.client.top};
-  if (w.parent) {
-    auto p = get_window(w.parent);
-    if (p) {
-      POINT o = client_origin_screen_locked(*p);
-      pt.x += o.x;
-      pt.y += o.y;
-    }
-  }
-  return pt;
+  return parent_to_screen_locked(w, POINT{w.client.left, w.client.top});
 }
 
 LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -1165,6 +1158,21 @@ int text_length_internal(HWND hwnd) {
 
 void for_each_window(const std::function<void(const std::shared_ptr<Window>&)>& f) {
   windows().for_each([&](uint32_t, const std::shared_ptr<Window>& w) { f(w); });
+}
+
+// A thread ends: its windows go without messages, as on Windows.
+void drop_thread_windows(DWORD tid) {
+  std::vector<std::shared_ptr<Window>> gone;
+  windows().for_each([&](uint32_t, const std::shared_ptr<Window>& w) {
+    if (w->tid == tid && w->hwnd != desktop_hwnd()) gone.push_back(w);
+  });
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  for (auto& w : gone) {
+    unlink_locked(*w);
+    windows().remove(plat::handle_value(w->hwnd));
+    if (w->surf_bmp) DeleteObject(w->surf_bmp);
+    w->surf_bmp = nullptr;
+  }
 }
 
 void link_window(Window& w, HWND after) {

@@ -15,6 +15,7 @@
 
 // The kernel's thread error slot.
 void SetLastError(DWORD code);
+DWORD GetCurrentThreadId();
 inline void SetLastErrorUser(DWORD code) { SetLastError(code); }
 
 namespace plat::user {
@@ -75,8 +76,9 @@ struct Window {
   DWORD layered_flags = 0;
   // surface: the whole window (non-client included), premultiplied BGRA
   int surf_w = 0, surf_h = 0;
-  std::vector<uint32_t> pixels;
   HBITMAP surf_bmp = nullptr;
+  SCROLLINFO scroll[2]{};  // SB_HORZ, SB_VERT
+  UINT scroll_disabled[2]{};
   bool flashing = false;
   int flash_count = 0;
 };
@@ -115,6 +117,9 @@ struct Hook {
   HOOKPROC proc;
   bool removed = false;
 };
+
+// Wake-mask flag: QS_PAINT wakes only for newly invalidated windows.
+constexpr DWORD kPaintByChange = 0x80000000u;
 
 // A thread's message queue. Its state is guarded by plat::wait_mutex(); it is
 // signalled (for MsgWaitForMultipleObjects) when something of wake_mask is waiting.
@@ -180,6 +185,7 @@ bool peek_internal(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags);
 std::chrono::steady_clock::time_point next_timer_due(const std::shared_ptr<Queue>& q);
 bool thread_blocked_sending_to(DWORD sender, DWORD receiver);
 void wake_all_queues(DWORD bits);
+void drop_thread_windows(DWORD tid);
 
 // Calls a window procedure with the thread's WH_CALLWNDPROC bookkeeping.
 LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

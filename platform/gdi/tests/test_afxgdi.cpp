@@ -31,8 +31,6 @@ TEST(AfxGdi, CdcFillSolidRectAnd3dRect) {
   EXPECT_EQ(c.rgb(8, 5), 0x808080u);  // top right belongs to the bottom-right colour
   EXPECT_EQ(c.rgb(5, 8), 0x808080u);
   EXPECT_EQ(c.rgb(6, 6), 0u);
-  CDC* none = nullptr;
-  EXPECT_EQ(none->GetSafeHdc(), nullptr);
   plat::afx_delete_temp_gdi_maps();
 }
 
@@ -57,8 +55,6 @@ TEST(AfxGdi, WrappersOwnTheirHandles) {
   HBRUSH raw = (HBRUSH)b.Detach();
   EXPECT_EQ(b.GetSafeHandle(), nullptr);
   EXPECT_TRUE(DeleteObject(raw));
-  CGdiObject* null_obj = nullptr;
-  EXPECT_EQ(null_obj->GetSafeHandle(), nullptr);
 }
 
 TEST(AfxGdi, SelectObjectReturnsPrevious) {

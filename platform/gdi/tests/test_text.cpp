@@ -252,3 +252,38 @@ TEST(GdiDrawText, ExpandTabs) {
   DrawTextA(c.dc, "a\tb", -1, &t, DT_CALCRECT | DT_SINGLELINE);
   EXPECT_LT(t.right, r.right);
 }
+
+// Dialog layouts are computed from these: they must not move with the desktop's font
+// settings. Values of the installed WenQuanYi Micro Hei under the layer's fixed options.
+TEST(GdiFont, MetricsArePinned) {
+  TextCanvas c(10, 10, -12, "宋体");
+  TEXTMETRICA tm;
+  GetTextMetricsA(c.dc, &tm);
+  EXPECT_EQ(tm.tmHeight, 15);
+  EXPECT_EQ(tm.tmAscent, 12);
+  SIZE sz;
+  GetTextExtentPoint32A(c.dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &sz);
+  EXPECT_EQ(sz.cx, 341);
+  GetTextExtentPoint32A(c.dc, "中文", 4, &sz);
+  EXPECT_EQ(sz.cx, 24);
+}
+
+TEST(GdiFont, WidthScalesGlyphs) {
+  TextCanvas normal(200, 30, -12, "Arial");
+  SIZE a;
+  GetTextExtentPoint32A(normal.dc, "MMMMMMMM", 8, &a);
+  HFONT wide = CreateFontA(-12, 14, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ o = SelectObject(normal.dc, wide);
+  SIZE b;
+  GetTextExtentPoint32A(normal.dc, "MMMMMMMM", 8, &b);
+  TEXTMETRICA tm;
+  GetTextMetricsA(normal.dc, &tm);
+  EXPECT_GT(b.cx, a.cx * 3 / 2);
+  EXPECT_EQ(tm.tmHeight, 15);  // the height stays
+  TextOutA(normal.dc, 0, 0, "MMMMMMMM", 8);
+  RECT ink = normal.ink();
+  EXPECT_GT(ink.right, a.cx + 10);
+  EXPECT_LE(ink.right, b.cx + 2);
+  SelectObject(normal.dc, o);
+  DeleteObject(wide);
+}

@@ -346,8 +346,13 @@ class CWnd : public CCmdTarget {
   explicit CWnd(HWND h);
   ~CWnd() override;
 
-  operator HWND() const { return this ? m_hWnd : nullptr; }
-  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  // MFC code calls these on null pointers (pWnd->GetSafeHwnd()); the volatile copy keeps
+  // the compiler from assuming `this` is never null.
+  operator HWND() const { return GetSafeHwnd(); }
+  HWND GetSafeHwnd() const {
+    const CWnd* volatile self = this;
+    return self ? self->m_hWnd : nullptr;
+  }
   BOOL operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
   BOOL operator!=(const CWnd& w) const { return m_hWnd != w.m_hWnd; }
 
@@ -466,6 +471,16 @@ class CWnd : public CCmdTarget {
   void EndPaint(LPPAINTSTRUCT lpPaint);
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
   BOOL FlashWindow(BOOL bInvert);
+
+  // the window's own scroll bars
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+  int GetScrollPos(int nBar) const;
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  int GetScrollLimit(int nBar);
 
   // input
   CWnd* SetFocus();

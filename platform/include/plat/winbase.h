@@ -19,6 +19,7 @@
 // destructors run) at its next wait point; its handle is signalled when it has ended.
 #pragma once
 #include <pthread.h>
+#include <cstdarg>
 #include <time.h>
 #include <ctime>
 

@@ -61,6 +61,9 @@ TEST(CodePage, SizeQueryAndTerminator) {
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "中a", -1, w, 8), 3);
   EXPECT_EQ(w[0], u'\u4E2D');
   EXPECT_EQ(w[2], u'\0');
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "中a", -1, w, 0), 3);  // size 0 counts even with a buffer
+  char none[1];
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u4E2Da", -1, none, 0, nullptr, nullptr), 4);
   // an explicit length does not add one
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "中a", 3, w, 8), 2);
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u4E2Da", -1, nullptr, 0, nullptr, nullptr), 4);

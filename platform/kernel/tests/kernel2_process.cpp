@@ -49,6 +49,7 @@ TEST(Kernel2Process, SplitCommandLineFollowsWindowsRules) {
       {"p \"\"", {"p", ""}},
       {"p \"a\"\"b\"", {"p", "a\"b"}},
       {"  p\tx ", {"p", "x"}},
+      {"p a\nb\r", {"p", "a\nb\r"}},  // only blanks and tabs separate
   };
   for (auto& c : cases) {
     EXPECT_EQ(c.argv, plat::split_command_line(c.cmd)) << c.cmd;

@@ -117,6 +117,8 @@ TEST(MfcWnd, MessageMapsCommandsAndReflection) {
   EXPECT_EQ(main.SendMessage(WM_NOTIFY, 12, (LPARAM)&n2), 9);
   EXPECT_EQ(g_log, (std::vector<std::string>{"create main", "child reflect click", "parent click", "cmd 200",
                                              "range 305", "child reflect notify 100", "parent notify 12"}));
+  CWnd* none = CWnd::FromHandle(nullptr);
+  EXPECT_EQ(none, nullptr);
   // a window without a CWnd gets a temporary wrapper
   CWnd* tmp = CWnd::FromHandle(plain);
   ASSERT_TRUE(tmp);

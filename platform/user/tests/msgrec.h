@@ -13,9 +13,8 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-inline DWORD plat_test_tid() { return (DWORD)syscall(SYS_gettid); }
+DWORD GetCurrentThreadId();
+inline DWORD plat_test_tid() { return GetCurrentThreadId(); }
 inline void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace msgrec {

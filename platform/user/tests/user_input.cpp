@@ -303,3 +303,48 @@ TEST(UserInput, WheelGoesToFocusWithScreenCoordinates) {
   DestroyWindow(a);
   DestroyWindow(b);
 }
+
+namespace {
+HHOOK g_mouse_hook, g_cbt_hook, g_cbt_hook2;
+std::vector<std::string> g_hook_order;
+LRESULT CALLBACK eat_right_clicks(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION && (wp == WM_RBUTTONDOWN || wp == WM_RBUTTONUP)) return 1;
+  return CallNextHookEx(g_mouse_hook, code, wp, lp);
+}
+LRESULT CALLBACK cbt_old(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE) g_hook_order.push_back("old");
+  return CallNextHookEx(g_cbt_hook, code, wp, lp);
+}
+LRESULT CALLBACK cbt_new(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE) {
+    g_hook_order.push_back("new");
+    LRESULT r = CallNextHookEx(g_cbt_hook2, code, wp, lp);
+    return r ? r : 1;  // refuses every activation
+  }
+  return CallNextHookEx(g_cbt_hook2, code, wp, lp);
+}
+}  // namespace
+
+TEST(UserInput, MouseHookEatsAndCbtHooksRunNewestFirst) {
+  HWND a = popup("InHookA", 100, 100, 100, 100);
+  HWND b = popup("InHookB", 300, 100, 100, 100);
+  g_mouse_hook = SetWindowsHookExA(WH_MOUSE, eat_right_clicks, nullptr, plat_test_tid());
+  hl::click(150, 150, 1);
+  hl::click(150, 150, 0);
+  pump();
+  EXPECT_TRUE(matches(only(take(), {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+                      {{WM_LBUTTONDOWN, posted, 0, 0, a}, {WM_LBUTTONUP, posted, 0, 0, a}}));
+  UnhookWindowsHookEx(g_mouse_hook);
+  ASSERT_EQ(GetActiveWindow(), a);
+  g_cbt_hook = SetWindowsHookExA(WH_CBT, cbt_old, nullptr, plat_test_tid());
+  g_cbt_hook2 = SetWindowsHookExA(WH_CBT, cbt_new, nullptr, plat_test_tid());
+  SetActiveWindow(b);
+  EXPECT_EQ(GetActiveWindow(), a);  // refused
+  EXPECT_EQ(g_hook_order, (std::vector<std::string>{"new", "old"}));
+  UnhookWindowsHookEx(g_cbt_hook2);
+  UnhookWindowsHookEx(g_cbt_hook);
+  SetActiveWindow(b);
+  EXPECT_EQ(GetActiveWindow(), b);
+  DestroyWindow(a);
+  DestroyWindow(b);
+}

@@ -262,7 +262,8 @@ TEST(UserQueue, SendToWindowOfEndedThreadReturns) {
   });
   HWND h = made.get_future().get();
   t.join();
-  EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), 0);  // does not hang
+  EXPECT_FALSE(IsWindow(h));  // went with its thread
+  EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), 0);
 }
 
 TEST(UserQueue, MsgWaitServesSendsAndWakesOnObjectsAndMessages) {

@@ -313,3 +313,30 @@ TEST(UserSeq, RegisteredFromStaticInitialiser) {
   EXPECT_GE(g_static_msg, 0xC000u);
   EXPECT_EQ(RegisterWindowMessageA("ZY_STATIC_INIT_MESSAGE"), g_static_msg);
 }
+
+TEST(UserSeq, WindowScrollBars) {
+  HWND h = make_top("SeqScroll", WS_OVERLAPPEDWINDOW);
+  RECT before;
+  GetClientRect(h, &before);
+  ASSERT_TRUE(ShowScrollBar(h, SB_VERT, TRUE));
+  EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & WS_VSCROLL);
+  RECT after;
+  GetClientRect(h, &after);
+  EXPECT_EQ(after.right, before.right - GetSystemMetrics(SM_CXVSCROLL));  // the frame was recalculated
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 95, 0};
+  EXPECT_EQ(SetScrollInfo(h, SB_VERT, &si, FALSE), 80);  // the position stays inside max - page + 1
+  EXPECT_EQ(SetScrollPos(h, SB_VERT, 10, FALSE), 80);    // returns the previous one
+  EXPECT_EQ(GetScrollPos(h, SB_VERT), 10);
+  SCROLLINFO got{sizeof(got), SIF_ALL};
+  ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &got));
+  EXPECT_EQ(got.nMax, 99);
+  EXPECT_EQ(got.nPage, 20u);
+  int mn = -1, mx = -1;
+  EXPECT_TRUE(GetScrollRange(h, SB_VERT, &mn, &mx));
+  EXPECT_EQ(mx, 99);
+  POINT bar{after.right + 5, 50};  // just right of the client area
+  ClientToScreen(h, &bar);
+  EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(bar.x, bar.y)), HTVSCROLL);
+  EXPECT_FALSE(GetScrollInfo(h, 7, &got));
+  DestroyWindow(h);
+}

@@ -1,0 +1,59 @@
+// The worker thread of the system: calls one work function periodically, once, or on
+// every wake, and can be paused, woken and stopped from outside with a time-out.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "ZYToolsDef.h"
+
+namespace ZYNS {
+
+typedef unsigned int (*THREAD_WORK_FUNC)(void* param);
+
+class ZYTOOLS_API CThreadEx {
+ public:
+  CThreadEx();
+  ~CThreadEx();
+
+  // cycle: a period in ms; -1 runs the function once per WorkNow; 0 runs it once at start.
+  void Set(THREAD_WORK_FUNC func, void* param, int cycle);
+  void SetWorkFunction(THREAD_WORK_FUNC func);
+  void SetWorkParameter(void* param);
+  void SetCycleTime(int cycle);
+
+  void Start();
+  // Wakes the worker (any thread may call it).
+  void WorkNow();
+  // Closes / opens the gate the worker passes before each run of the work function.
+  void Pause();
+  void Resume();
+  // Waits for the thread to end while dispatching the calling thread's messages; the last wait result.
+  DWORD Wait(DWORD ms);
+  // Requests the stop, waits up to ms (INFINITE: until the end) and ends the thread if it still runs.
+  // Called on the controlled thread itself it only requests the stop and lets the thread go on.
+  void Stop(DWORD ms);
+
+  bool IsPlanStop() const;
+  DWORD GetThreadld() const { return m_dwThreadId.load(); }
+  HANDLE GetHandle() const { return m_hThread.load(); }
+
+  static unsigned __stdcall WorkThread(void* arg);
+
+  // Worker state shared with the running thread, so that a thread ended late never
+  // touches a destroyed object.
+  struct State;
+
+ private:
+  CThreadEx(const CThreadEx&) = delete;
+  CThreadEx& operator=(const CThreadEx&) = delete;
+
+  static void WorkFunc(State& st);
+
+  std::shared_ptr<State> m_state;
+  std::atomic<HANDLE> m_hThread;
+  std::atomic<DWORD> m_dwThreadId;
+};
+
+}  // namespace ZYNS
