@@ -19,9 +19,18 @@
 namespace {
 std::string& file() {
   static std::string f = [] {
-    char tmpl[] = "/tmp/fuzz_ini.XXXXXX";
-    std::string d = mkdtemp(tmpl);
-    return d + "/f.ini";
+    // memory-backed when there is /dev/shm: each run rewrites the file
+    char shm[] = "/dev/shm/fuzz_ini.XXXXXX";
+    char tmp[] = "/tmp/fuzz_ini.XXXXXX";
+    const char* d = mkdtemp(shm);
+    if (!d) d = mkdtemp(tmp);
+    static std::string dir = d ? d : "";
+    std::atexit([] {
+      if (dir.empty()) return;
+      unlink((dir + "/f.ini").c_str());
+      rmdir(dir.c_str());
+    });
+    return dir + "/f.ini";
   }();
   return f;
 }

@@ -7,6 +7,32 @@ BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 if [ -x "$BUILD/dist/KWTR" ]; then
-  exec "$BUILD/dist/KWTR" "$@"
+  unset ZY_HEADLESS
+  if [ -n "${DISPLAY:-}" ]; then
+    # a display is there: the client shows its windows on it
+    exec "$BUILD/dist/KWTR" "$@"
+  fi
+  # no display: a private Xvfb (it picks a free display number), then a screenshot
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "PID $!")
+  XVFB_PID="" XNUM=""
+  while [ -z "$XVFB_PID" ] || [ -z "$XNUM" ]; do
+    read -r -t 30 LINE <&3 || { echo "run: Xvfb did not start" >&2; [ -n "$XVFB_PID" ] && kill "$XVFB_PID"; exit 1; }
+    case "$LINE" in
+      PID\ *) XVFB_PID=${LINE#PID } ;;
+      [0-9]*) XNUM=$LINE ;;
+    esac
+  done
+  export DISPLAY=":$XNUM"
+  trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+  "$BUILD/dist/KWTR" "$@" &
+  CLIENT=$!
+  sleep "${RUN_SCREENSHOT_DELAY:-8}"
+  if import -display "$DISPLAY" -window root "$BUILD/run-screenshot.png" 2>/dev/null; then
+    echo "run: screenshot of display $DISPLAY saved to $BUILD/run-screenshot.png"
+  else
+    echo "run: could not take a screenshot of display $DISPLAY" >&2
+  fi
+  wait "$CLIENT"
+  exit $?
 fi
 echo "run: built $(ls "$BUILD/dist" | wc -l) files in $BUILD/dist; the client program KWTR is not built yet, so nothing is started."

@@ -202,7 +202,7 @@ void CSysVersion::GetSysVersion(DWORD& out) {
   if (!m) return;
   // DLLVERSIONINFO: cbSize, major, minor, build, platform (5 DWORDs).
   typedef LONG (*DllGetVersionFn)(DWORD*);
-  DllGetVersionFn fn = (DllGetVersionFn)GetProcAddress(m, "DllGetVersion");
+  DllGetVersionFn fn = (DllGetVersionFn)(void*)GetProcAddress(m, "DllGetVersion");
   if (fn) {
     DWORD info[5] = {20, 0, 0, 0, 0};
     if (fn(info) >= 0) out = ((info[1] & 0xFFFF) << 16) | (info[2] & 0xFFFF);
@@ -230,8 +230,9 @@ int CSysVersion::IsOsVersionVistaOrGreater() {
 
 double FRound(double& value, unsigned short decimals) {
   double scale = std::pow(10.0, (double)decimals);
-  // 64-bit truncation: large amounts must not overflow.
-  value = std::trunc(scale * (value + 5.0 / (scale * 10.0))) / scale;
+  // Half a unit added, then the floor taken in double precision: large amounts do not
+  // overflow, and negative values round half up as positive ones do (-2.3 stays -2.3).
+  value = std::floor(scale * (value + 5.0 / (scale * 10.0))) / scale;
   return value;
 }
 

@@ -57,7 +57,7 @@ class ZYTOOLS_API CSysVersion {
   int IsOsVersionVistaOrGreater();
 };
 
-// Rounds value half up (half a unit added, then truncated toward zero) to decimals places.
+// Rounds value half up to decimals places (2.35 -> 2.4, -2.35 -> -2.3, -2.36 -> -2.4); also returned.
 ZYTOOLS_API double FRound(double& value, unsigned short decimals);
 
 }  // namespace ZYNS

@@ -221,9 +221,7 @@ void CLongComm::RecvProc() {
       InterlockedExchange(&m_lIdle, 0);
       COMM_BUF* p = new COMM_BUF;
       p->MoveData(chunk);
-      EnterCriticalSection(&m_csQueue);
-      m_queue.push_back(p);
-      LeaveCriticalSection(&m_csQueue);
+      QueueChunk(p);
       m_threadRoute.WorkNow();
       continue;
     }
@@ -325,6 +323,12 @@ void CLongComm::ClearRecvBuf() {
   m_pieces.clear();
   m_headScan.Reset();
   LeaveCriticalSection(&m_csAssembly);
+}
+
+void CLongComm::QueueChunk(COMM_BUF* chunk) {
+  EnterCriticalSection(&m_csQueue);
+  m_queue.push_back(chunk);
+  LeaveCriticalSection(&m_csQueue);
 }
 
 void CLongComm::ClearQueue() {

@@ -69,6 +69,8 @@ class ZYTOOLS_API CLongComm : public CCommBase {
   void RecvDataRoute();
   void RetryConnect();
   void ClearRecvBuf();
+  // Appends a received chunk (taken over) to the queue of the dispatch thread.
+  void QueueChunk(COMM_BUF* chunk);
   void StopWork();
   void StopRetryConnect();
   void StopRecvDataRouteThread();

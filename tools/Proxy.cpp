@@ -29,8 +29,9 @@ bool wait_ready(SOCKET s, bool write, DWORD ms) {
   timeval tv;
   tv.tv_sec = (long)(ms / 1000);
   tv.tv_usec = (long)(ms % 1000) * 1000;
-  int r = select(0, write ? nullptr : &set, write ? &set : nullptr, &ex, &tv);
-  return r > 0 && FD_ISSET(s, &set) && !FD_ISSET(s, &ex);
+  // The exception set is asked only with writability: there it reports a failed connect.
+  int r = select(0, write ? nullptr : &set, write ? &set : nullptr, write ? &ex : nullptr, &tv);
+  return r > 0 && FD_ISSET(s, &set) && !(write && FD_ISSET(s, &ex));
 }
 
 // Sends every byte within the time-out; the number sent.

@@ -17,7 +17,7 @@ WORD native_architecture() {
   memset(&si, 0, sizeof(si));
   typedef void (*NativeInfoFn)(LPSYSTEM_INFO);
   HMODULE k = GetModuleHandleA("kernel32.dll");
-  NativeInfoFn fn = k ? (NativeInfoFn)GetProcAddress(k, "GetNativeSystemInfo") : nullptr;
+  NativeInfoFn fn = k ? (NativeInfoFn)(void*)GetProcAddress(k, "GetNativeSystemInfo") : nullptr;
   if (fn) fn(&si);
   else GetNativeSystemInfo(&si);
   return si.wProcessorArchitecture;

@@ -279,7 +279,8 @@ BOOL transfer(HANDLE h, const void* buf, DWORD n, LPDWORD done, LPOVERLAPPED ov,
   DWORD count = 0;
   DWORD e = op(*o, &count);
   if (done) *done = count;
-  if (ov) {
+  // A pending operation completes the OVERLAPPED itself later.
+  if (ov && e != ERROR_IO_PENDING) {
     ov->Internal = e;
     ov->InternalHigh = count;
     if (ov->hEvent) SetEvent(ov->hEvent);

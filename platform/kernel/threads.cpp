@@ -12,6 +12,7 @@
 
 #include "kernel1.h"
 #include "plat/kobject.h"
+#include "plat/kernel2.h"
 
 namespace plat {
 namespace {
@@ -91,6 +92,7 @@ void* trampoline(void* p) {
   std::unique_ptr<Start> s(static_cast<Start*>(p));
   t_tid = s->obj->tid;
   t_self.obj = s->obj;
+  crash_prepare_thread();  // alternate signal stack, so a stack overflow reaches the crash filter
   thread_checkpoint();  // CREATE_SUSPENDED waits here for ResumeThread
   DWORD code = 0;
   if (s->fn) code = s->fn(s->arg);

@@ -403,7 +403,7 @@ int select(int, plat_fd_set* rd, plat_fd_set* wr, plat_fd_set* ex, const struct 
     }
     return true;
   };
-  if (!add(rd, POLLIN) || !add(wr, POLLOUT) || !add(ex, POLLPRI | POLLOUT)) return fail(WSAENOTSOCK);
+  if (!add(rd, POLLIN) || !add(wr, POLLOUT) || !add(ex, POLLPRI)) return fail(WSAENOTSOCK);  // a failed connect shows as POLLERR, always reported
   if (pfds.empty()) return fail(WSAEINVAL);
   for (auto& p : pfds) {
     int type;

@@ -337,6 +337,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       set_text_internal(hwnd, (const char*)lp);
       if ((GetWindowLongA(hwnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION && IsWindowVisible(hwnd))
         nc_paint(hwnd, is_active_caption(hwnd));
+      if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) && plat::user::driver())
+        plat::user::driver()->window_changed(hwnd);  // the title the desktop shows
       return TRUE;
     case WM_GETTEXT:
       return get_text_internal(hwnd, (char*)lp, (int)wp);

@@ -587,6 +587,7 @@ HWND GetActiveWindow() {
 
 BOOL SetForegroundWindow(HWND hwnd) {
   auto w = get_window(hwnd);
+  if (!w && ipc_is_remote(hwnd)) return ipc_set_foreground(hwnd);
   if (!w) return FALSE;
   if (w->tid == current_tid()) {
     activate_window(hwnd, WA_ACTIVE, true);
@@ -792,8 +793,8 @@ HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name) {
     SetLastErrorUser(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
-  SetLastErrorUser(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  // a cursor resource of the module
+  return (HCURSOR)LoadImageA(inst, name, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
 }
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) { return LoadCursorA(inst, name); }
 
@@ -828,13 +829,20 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 BOOL ClipCursor(const RECT* rc) {
-  std::lock_guard<std::mutex> lk(st().m);
-  if (!rc) {
-    st().clipped = false;
-    return TRUE;
+  bool clipped;
+  RECT r{};
+  {
+    std::lock_guard<std::mutex> lk(st().m);
+    if (!rc) {
+      st().clipped = false;
+    } else {
+      st().clip = *rc;
+      st().clipped = rc->right > rc->left && rc->bottom > rc->top;
+    }
+    clipped = st().clipped;
+    r = st().clip;
   }
-  st().clip = *rc;
-  st().clipped = rc->right > rc->left && rc->bottom > rc->top;
+  if (driver()) driver()->clip_cursor(clipped ? &r : nullptr);
   return TRUE;
 }
 

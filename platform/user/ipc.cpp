@@ -5,8 +5,15 @@
 //   request  = u32 length, u8 kind, payload
 //   FIND     payload = u8 has_class, str class, u8 has_name, str name   (str = u16 length, bytes)
 //   SEND     payload = u32 hwnd, u32 msg, u64 wparam, u64 lparam, u64 dwData, u32 cbData, bytes
-//   reply    = u32 length, u8 ok, u64 value
-// Only WM_COPYDATA carries data; other messages cross with integer parameters only.
+//   LIST     payload = (none)                 reply value = count, then count records
+//   INFO     payload = u32 hwnd               reply is followed by one record
+//   SHOW     payload = u32 hwnd, u32 cmd      reply value = ShowWindow's result
+//   FORE     payload = u32 hwnd               reply value = SetForegroundWindow's result
+//   reply    = u32 length, u8 ok, u64 value [, records]
+//   record   = u32 hwnd, u32 pid, u32 tid, u32 style, u32 owner, str class, str text
+// Only top-level windows answer. Only WM_COPYDATA carries data; other messages cross
+// with integer parameters only, so system messages whose parameters point at memory
+// (WM_GETTEXT, WM_SETTEXT, ...) are refused by the receiving side.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,7 +38,7 @@ std::vector<HWND> top_level_list();
 
 namespace {
 
-constexpr uint8_t kFind = 1, kSend = 2;
+constexpr uint8_t kFind = 1, kSend = 2, kList = 3, kInfo = 4, kShow = 5, kFore = 6;
 constexpr uint32_t kMaxFrame = 16u << 20;
 constexpr int kReplyTimeoutMs = 30000;
 
@@ -147,6 +154,46 @@ std::string reply(bool ok, uint64_t value) {
   return w.frame();
 }
 
+// A top-level window of this process named by its value, or null.
+std::shared_ptr<Window> top_level(uint32_t hv) {
+  HWND h = (HWND)(uintptr_t)hv;
+  if (!h || h == desktop_hwnd()) return nullptr;
+  auto w = get_window(h);
+  if (!w || w->parent) return nullptr;
+  return w;
+}
+
+void put_record(Writer& w, const Window& win) {
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  w.u32(plat::handle_value(win.hwnd));
+  w.u32((uint32_t)getpid());
+  w.u32(win.tid);
+  w.u32(win.style);
+  w.u32(plat::handle_value(win.owner));
+  w.str(win.cls ? win.cls->name : std::string());
+  w.str(win.text);
+}
+
+// System messages that carry plain integers only and may come from another process.
+bool integer_message(UINT msg) {
+  if (msg >= WM_USER) return true;  // the application's own messages travel as numbers
+  switch (msg) {
+    case WM_NULL:
+    case WM_CLOSE:
+    case WM_SYSCOMMAND:
+    case WM_COMMAND:
+    case WM_SHOWWINDOW:
+    case WM_ENABLE:
+    case WM_QUERYOPEN:
+    case WM_ACTIVATEAPP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      return true;
+  }
+  return false;
+}
+
 std::string handle_request(const std::string& req) {
   Reader r(req);
   uint8_t kind = (uint8_t)r.num(1);
@@ -167,8 +214,8 @@ std::string handle_request(const std::string& req) {
     std::string bytes = r.bytes(cb);
     if (!r.ok) return reply(false, 0);
     HWND h = (HWND)(uintptr_t)hv;
-    auto w = get_window(h);
-    if (!w || w->parent) return reply(false, 0);  // only top-level windows are reachable
+    if (!top_level(hv)) return reply(false, 0);  // only top-level windows are reachable
+    if (msg != WM_COPYDATA && !integer_message(msg)) return reply(false, 0);
     LRESULT res;
     if (msg == WM_COPYDATA) {
       COPYDATASTRUCT cds{(ULONG_PTR)data, cb, cb ? bytes.data() : nullptr};
@@ -177,6 +224,37 @@ std::string handle_request(const std::string& req) {
       res = SendMessageA(h, msg, (WPARAM)wp, (LPARAM)lp);
     }
     return reply(true, (uint64_t)res);
+  }
+  if (kind == kList) {
+    Writer recs;
+    uint64_t n = 0;
+    for (HWND h : top_level_list()) {
+      auto w = top_level(plat::handle_value(h));
+      if (!w) continue;
+      put_record(recs, *w);
+      ++n;
+    }
+    std::string out = reply(true, n);
+    Writer all;
+    all.b = out.substr(4) + recs.b;
+    return all.frame();
+  }
+  if (kind == kInfo || kind == kShow || kind == kFore) {
+    uint32_t hv = (uint32_t)r.num(4);
+    uint32_t cmd = kind == kShow ? (uint32_t)r.num(4) : 0;
+    if (!r.ok) return reply(false, 0);
+    auto w = top_level(hv);
+    if (!w) return reply(false, 0);
+    if (kind == kShow) {
+      if (cmd > SW_MAX) return reply(false, 0);
+      return reply(true, (uint64_t)ShowWindow(w->hwnd, (int)cmd));
+    }
+    if (kind == kFore) return reply(true, (uint64_t)SetForegroundWindow(w->hwnd));
+    Writer rec;
+    put_record(rec, *w);
+    Writer all;
+    all.b = reply(true, 0).substr(4) + rec.b;
+    return all.frame();
   }
   return reply(false, 0);
 }
@@ -242,15 +320,19 @@ void start_listening() {
 struct Remote {
   std::string path;
   uint32_t hwnd;
+  DWORD pid = 0, tid = 0;  // fixed for the window's life
 };
 std::mutex g_rmu;
 std::vector<Remote> g_remotes;  // HWND value (index + 1) << 2 | 2
 
-HWND remote_handle(const std::string& path, uint32_t hwnd) {
+HWND remote_handle(const std::string& path, uint32_t hwnd, DWORD pid = 0, DWORD tid = 0) {
   std::lock_guard<std::mutex> lk(g_rmu);
   for (size_t i = 0; i < g_remotes.size(); ++i)
-    if (g_remotes[i].path == path && g_remotes[i].hwnd == hwnd) return (HWND)(uintptr_t)(((i + 1) << 2) | 2);
-  g_remotes.push_back(Remote{path, hwnd});
+    if (g_remotes[i].path == path && g_remotes[i].hwnd == hwnd) {
+      if (pid) g_remotes[i].pid = pid, g_remotes[i].tid = tid;
+      return (HWND)(uintptr_t)(((i + 1) << 2) | 2);
+    }
+  g_remotes.push_back(Remote{path, hwnd, pid, tid});
   return (HWND)(uintptr_t)((g_remotes.size() << 2) | 2);
 }
 
@@ -265,7 +347,8 @@ bool lookup_remote(HWND h, Remote* out) {
 }
 
 // One request to the process listening at path; false when it cannot be reached.
-bool ask(const std::string& path, const std::string& req, bool* ok, uint64_t* value, int timeout_ms) {
+bool ask(const std::string& path, const std::string& req, bool* ok, uint64_t* value, int timeout_ms,
+         std::string* rest = nullptr) {
   sockaddr_un a;
   if (!fill_addr(path, &a)) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -281,7 +364,76 @@ bool ask(const std::string& path, const std::string& req, bool* ok, uint64_t* va
   Reader r(rep);
   *ok = r.num(1) != 0;
   *value = r.num(8);
+  if (rest && r.ok) *rest = rep.substr(r.pos);
   return r.ok;
+}
+
+struct Record {
+  uint32_t hwnd = 0, pid = 0, tid = 0, style = 0, owner = 0;
+  std::string cls, text;
+};
+
+bool get_record(Reader& r, Record* out) {
+  out->hwnd = (uint32_t)r.num(4);
+  out->pid = (uint32_t)r.num(4);
+  out->tid = (uint32_t)r.num(4);
+  out->style = (uint32_t)r.num(4);
+  out->owner = (uint32_t)r.num(4);
+  out->cls = r.str();
+  out->text = r.str();
+  return r.ok && out->hwnd;
+}
+
+// The sockets of the other processes of this user.
+std::vector<std::string> peer_sockets() {
+  std::vector<std::string> out;
+  std::string dir = runtime_dir();
+  if (dir.empty()) return out;
+  std::string mine;
+  {
+    std::lock_guard<std::mutex> lk(g_mu);
+    mine = g_path;
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.rfind("wnd-", 0) != 0 || n.size() < 9 || n.substr(n.size() - 5) != ".sock") continue;
+    std::string path = dir + "/" + n;
+    if (path != mine) out.push_back(path);
+  }
+  closedir(d);
+  return out;
+}
+
+// A live look at one remote window; false when it is gone or unreachable.
+bool query(HWND h, Remote* rem, Record* rec) {
+  if (!lookup_remote(h, rem)) return false;
+  Writer w;
+  w.u8(kInfo);
+  w.u32(rem->hwnd);
+  bool ok = false;
+  uint64_t v = 0;
+  std::string rest;
+  if (!ask(rem->path, w.frame(), &ok, &v, 2000, &rest) || !ok) return false;
+  Reader r(rest);
+  return get_record(r, rec) && rec->hwnd == rem->hwnd;
+}
+
+BOOL simple_request(HWND h, uint8_t kind, const uint32_t* arg) {
+  Remote rem;
+  if (!lookup_remote(h, &rem)) return FALSE;
+  Writer w;
+  w.u8(kind);
+  w.u32(rem.hwnd);
+  if (arg) w.u32(*arg);
+  bool ok = false;
+  uint64_t v = 0;
+  if (!ask(rem.path, w.frame(), &ok, &v, kReplyTimeoutMs) || !ok) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return v ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -292,13 +444,6 @@ void ipc_on_window_changed() {
 
 HWND ipc_find_window(LPCSTR cls, LPCSTR name) {
   if (cls && IS_INTRESOURCE(cls)) return nullptr;  // atoms are per process
-  std::string dir = runtime_dir();
-  if (dir.empty()) return nullptr;
-  std::string mine;
-  {
-    std::lock_guard<std::mutex> lk(g_mu);
-    mine = g_path;
-  }
   Writer w;
   w.u8(kFind);
   w.u8(cls ? 1 : 0);
@@ -306,24 +451,65 @@ HWND ipc_find_window(LPCSTR cls, LPCSTR name) {
   w.u8(name ? 1 : 0);
   w.str(name ? name : "");
   std::string req = w.frame();
-  DIR* d = opendir(dir.c_str());
-  if (!d) return nullptr;
-  HWND found = nullptr;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n.rfind("wnd-", 0) != 0 || n.size() < 9 || n.substr(n.size() - 5) != ".sock") continue;
-    std::string path = dir + "/" + n;
-    if (path == mine) continue;
+  for (const std::string& path : peer_sockets()) {
     bool ok = false;
     uint64_t v = 0;
     if (!ask(path, req, &ok, &v, 2000)) continue;
-    if (ok && v) {
-      found = remote_handle(path, (uint32_t)v);
-      break;
+    if (ok && v) return remote_handle(path, (uint32_t)v);
+  }
+  return nullptr;
+}
+
+std::vector<HWND> ipc_list_windows() {
+  std::vector<HWND> out;
+  Writer w;
+  w.u8(kList);
+  std::string req = w.frame();
+  for (const std::string& path : peer_sockets()) {
+    bool ok = false;
+    uint64_t n = 0;
+    std::string rest;
+    if (!ask(path, req, &ok, &n, 2000, &rest) || !ok) continue;
+    Reader r(rest);
+    for (uint64_t i = 0; i < n; ++i) {
+      Record rec;
+      if (!get_record(r, &rec)) break;
+      out.push_back(remote_handle(path, rec.hwnd, rec.pid, rec.tid));
     }
   }
-  closedir(d);
-  return found;
+  return out;
+}
+
+bool ipc_window_info(HWND h, RemoteInfo* out) {
+  Remote rem;
+  Record rec;
+  if (!query(h, &rem, &rec)) return false;
+  if (out) {
+    out->pid = rec.pid;
+    out->tid = rec.tid;
+    out->style = rec.style;
+    out->owner = rec.owner ? remote_handle(rem.path, rec.owner) : nullptr;
+    out->cls = rec.cls;
+    out->text = rec.text;
+  }
+  return true;
+}
+
+BOOL ipc_show_window(HWND h, int cmd) {
+  if (cmd < 0 || cmd > SW_MAX) {
+    SetLastErrorUser(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  uint32_t c = (uint32_t)cmd;
+  return simple_request(h, kShow, &c);
+}
+
+BOOL ipc_set_foreground(HWND h) { return simple_request(h, kFore, nullptr); }
+
+uint32_t ipc_own_value(HWND h) {
+  Remote rem;
+  if (lookup_remote(h, &rem)) return rem.hwnd;
+  return plat::handle_value(h);
 }
 
 bool ipc_is_remote(HWND h) {
@@ -335,6 +521,21 @@ LRESULT ipc_send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* okp) {
   Remote r;
   if (okp) *okp = false;
   if (!lookup_remote(h, &r)) return 0;
+  if (msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH) {  // answered from a look at the window
+    RemoteInfo info;
+    if (!ipc_window_info(h, &info)) {
+      SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    if (okp) *okp = true;
+    if (msg == WM_GETTEXTLENGTH) return (LRESULT)info.text.size();
+    char* buf = (char*)lp;
+    if (!buf || wp == 0) return 0;
+    size_t n = std::min<size_t>(info.text.size(), (size_t)wp - 1);
+    memcpy(buf, info.text.data(), n);
+    buf[n] = 0;
+    return (LRESULT)n;
+  }
   Writer w;
   w.u8(kSend);
   w.u32(r.hwnd);
@@ -367,3 +568,7 @@ LRESULT ipc_send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* okp) {
 }
 
 }  // namespace plat::user
+
+namespace plat {
+uint32_t window_own_value(HWND hwnd) { return plat::user::ipc_own_value(hwnd); }
+}  // namespace plat

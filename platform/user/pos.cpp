@@ -1,6 +1,7 @@
 // Window geometry: SetWindowPos and friends, ShowWindow, coordinates and hit positions.
 #include <algorithm>
 
+#include "plat/userdrv.h"
 #include "wm.h"
 
 namespace plat::user {
@@ -250,6 +251,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (!sized && !client_sized) wp.flags |= SWP_NOSIZE;
   SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
   ipc_on_window_changed();
+  if (!(w->style & WS_CHILD) && driver() && IsWindow(hwnd)) driver()->window_changed(hwnd);
   return TRUE;
 }
 
@@ -312,6 +314,7 @@ BOOL EndDeferWindowPos(HDWP dwp) {
 // ---- ShowWindow -------------------------------------------------------------------
 BOOL ShowWindow(HWND hwnd, int cmd) {
   auto w = get_window(hwnd);
+  if (!w && ipc_is_remote(hwnd)) return ipc_show_window(hwnd, cmd);
   if (!w || hwnd == desktop_hwnd()) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

@@ -59,10 +59,15 @@ void finish_send_locked(const std::shared_ptr<SentMsg>& sm, LRESULT r) {
 
 namespace {
 
+// Set once this thread's queue has ended; trivially destructible, so it can still be
+// read by other thread_local or static destructors that run afterwards.
+thread_local bool t_queue_ended = false;
+
 // Ends a thread's queue: pending sends return 0, its windows disappear.
 struct QueueHolder {
   std::shared_ptr<Queue> q;
   ~QueueHolder() {
+    t_queue_ended = true;
     if (!q) return;
     drop_thread_windows(q->tid);
     {
@@ -82,19 +87,33 @@ struct QueueHolder {
   }
 };
 
+std::shared_ptr<Queue> new_queue() {
+  auto q = std::make_shared<Queue>();
+  q->tid = current_tid();
+  std::lock_guard<std::mutex> lk(registry().m);
+  registry().by_tid[q->tid] = q;
+  return q;
+}
+
 }  // namespace
 
 std::shared_ptr<Queue> my_queue() {
-  thread_local QueueHolder holder;
-  if (!holder.q) {
+  if (gettid() == getpid()) {
+    // The main thread's queue is never destroyed: static destructors at exit may
+    // still read or wait on it.
+    static auto* main_queue = new std::shared_ptr<Queue>(new_queue());
+    return *main_queue;
+  }
+  if (t_queue_ended) {
+    // Called by a destructor after this thread's queue ended: an empty dead queue,
+    // so that waits become plain waits and posts fail.
     auto q = std::make_shared<Queue>();
     q->tid = current_tid();
-    {
-      std::lock_guard<std::mutex> lk(registry().m);
-      registry().by_tid[q->tid] = q;
-    }
-    holder.q = q;
+    q->dead = true;
+    return q;
   }
+  thread_local QueueHolder holder;
+  if (!holder.q) holder.q = new_queue();
   return holder.q;
 }
 
@@ -322,17 +341,16 @@ bool thread_blocked_sending_to(DWORD sender, DWORD receiver) {
   return q->awaiting && !q->awaiting->done && q->awaiting_tid == receiver;
 }
 
+std::vector<HWND> top_level_list();
+
 }  // namespace plat::user
 
 namespace {
 
+// Broadcasts reach this process's top-level windows only.
 LRESULT broadcast(UINT msg, WPARAM wp, LPARAM lp, bool post) {
-  std::vector<HWND> tops;
-  EnumWindows([](HWND h, LPARAM p) -> BOOL {
-    ((std::vector<HWND>*)p)->push_back(h);
-    return TRUE;
-  }, (LPARAM)&tops);
-  for (HWND h : tops) {
+  for (HWND h : plat::user::top_level_list()) {
+    if (!IsWindow(h)) continue;
     if (post)
       PostMessageA(h, msg, wp, lp);
     else

@@ -6,6 +6,7 @@
 
 #include "gdiweak.h"
 #include "plat/userdrv.h"
+#include "plat/winbase.h"
 #include "wm.h"
 
 using namespace plat::user;
@@ -96,6 +97,7 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID pv, UINT) {
   switch (action) {
     case SPI_GETWORKAREA: {
       if (!pv) return FALSE;
+      if (driver() && driver()->work_area((RECT*)pv)) return TRUE;
       // a task bar of 40 pixels at the bottom, as a person's desktop has
       *(RECT*)pv = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 40};
       return TRUE;
@@ -369,6 +371,7 @@ struct Clipboard {
   HWND open_hwnd = nullptr;
   HWND owner = nullptr;
   std::map<UINT, HANDLE> data;
+  bool changed = false;  // emptied or set since opened
 };
 Clipboard& clip() {
   static auto* c = new Clipboard;
@@ -397,6 +400,23 @@ BOOL CloseClipboard() {
     return FALSE;
   }
   c.open = false;
+  if (c.changed) {
+    // hand the text to the system clipboard (the driver copies it)
+    c.changed = false;
+    auto it = c.data.find(CF_TEXT);
+    std::string text;
+    bool has = false;
+    if (it != c.data.end() && it->second) {
+      const char* p = (const char*)GlobalLock(it->second);
+      SIZE_T n = GlobalSize(it->second);
+      if (p) {
+        text.assign(p, strnlen(p, n));
+        has = true;
+      }
+      GlobalUnlock(it->second);
+    }
+    if (driver()) driver()->clipboard_publish(has ? &text : nullptr);
+  }
   return TRUE;
 }
 
@@ -409,6 +429,7 @@ BOOL EmptyClipboard() {
   }
   c.data.clear();
   c.owner = c.open_hwnd;
+  c.changed = true;
   return TRUE;
 }
 
@@ -421,6 +442,7 @@ HANDLE SetClipboardData(UINT fmt, HANDLE data) {
     return nullptr;
   }
   c.data[fmt] = data;
+  c.changed = true;
   return data;
 }
 
@@ -431,6 +453,21 @@ HANDLE GetClipboardData(UINT fmt) {
     SetLastErrorUser(ERROR_ACCESS_DENIED);
     return nullptr;
   }
+  if (fmt == CF_TEXT || fmt == CF_OEMTEXT) {
+    // another program's text: copied into global memory the clipboard then keeps
+    std::string text;
+    if (driver() && driver()->clipboard_foreign_text(&text)) {
+      HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+      if (g) {
+        char* p = (char*)GlobalLock(g);
+        memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(g);
+        auto old = c.data.find(CF_TEXT);
+        if (old != c.data.end() && old->second) GlobalFree(old->second);
+        c.data[CF_TEXT] = g;
+      }
+    }
+  }
   auto it = c.data.find(fmt);
   if (it == c.data.end() && fmt == CF_OEMTEXT) it = c.data.find(CF_TEXT);
   return it == c.data.end() ? nullptr : it->second;
@@ -439,7 +476,9 @@ HANDLE GetClipboardData(UINT fmt) {
 BOOL IsClipboardFormatAvailable(UINT fmt) {
   auto& c = clip();
   std::lock_guard<std::mutex> lk(c.m);
-  return c.data.count(fmt) || (fmt == CF_OEMTEXT && c.data.count(CF_TEXT));
+  if (c.data.count(fmt) || (fmt == CF_OEMTEXT && c.data.count(CF_TEXT))) return TRUE;
+  std::string text;
+  return (fmt == CF_TEXT || fmt == CF_OEMTEXT) && driver() && driver()->clipboard_foreign_text(&text);
 }
 
 HWND GetClipboardOwner() {

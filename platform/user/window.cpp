@@ -69,7 +69,36 @@ void unlink_locked(Window& w) {
 }
 
 // Inserts w among its siblings: after `after` (HWND_TOP, HWND_BOTTOM, or a sibling).
+void link_one_locked(Window& w, HWND after);
+
+bool owned_by_locked(const Window& w, HWND owner) {
+  HWND o = w.owner;
+  for (int depth = 0; o && depth < 64; ++depth) {
+    if (o == owner) return true;
+    auto ow = get_window(o);
+    o = ow ? ow->owner : nullptr;
+  }
+  return false;
+}
+
+// Top-level windows keep the windows they own above them.
 void link_locked(Window& w, HWND after) {
+  link_one_locked(w, after);
+  if (w.parent) return;
+  auto& v = siblings_locked(w);
+  std::vector<HWND> owned;  // those below it, in their order
+  auto self = std::find(v.begin(), v.end(), w.hwnd);
+  for (auto it = self; it != v.end(); ++it) {
+    auto s = get_window(*it);
+    if (s && *it != w.hwnd && owned_by_locked(*s, w.hwnd)) owned.push_back(*it);
+  }
+  if (owned.empty()) return;
+  v.erase(std::remove_if(v.begin(), v.end(), [&](HWND h) { return std::count(owned.begin(), owned.end(), h) > 0; }),
+          v.end());
+  v.insert(std::find(v.begin(), v.end(), w.hwnd), owned.begin(), owned.end());
+}
+
+void link_one_locked(Window& w, HWND after) {
   auto& v = siblings_locked(w);
   v.erase(std::remove(v.begin(), v.end(), w.hwnd), v.end());
   if (after == HWND_BOTTOM) {
@@ -285,6 +314,14 @@ BOOL GetClassInfo(HINSTANCE inst, LPCSTR name, WNDCLASSA* wc) { return GetClassI
 
 int GetClassNameA(HWND hwnd, LPSTR buf, int max) {
   auto w = get_window(hwnd);
+  RemoteInfo ri;
+  if (!w && ipc_window_info(hwnd, &ri)) {
+    if (!buf || max <= 0) return 0;
+    int len = std::min<int>((int)ri.cls.size(), max - 1);
+    memcpy(buf, ri.cls.data(), (size_t)len);
+    buf[len] = 0;
+    return len;
+  }
   if (!w) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -385,11 +422,13 @@ void send_parent_notify(HWND hwnd, UINT event) {
 }
 
 void destroy_window_tree(HWND hwnd);
+void register_control_classes();
 
 }  // namespace plat::user
 
 HWND CreateWindowExA(DWORD exstyle, LPCSTR clsname, LPCSTR name, DWORD style, int x, int y, int cx, int cy,
                      HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+  register_control_classes();  // the standard controls, on first use
   std::shared_ptr<WndClass> cls;
   {
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
@@ -651,6 +690,9 @@ BOOL CloseWindow(HWND hwnd) { return ShowWindow(hwnd, SW_MINIMIZE), IsWindow(hwn
 // ---- window longs ----------------------------------------------------------------------
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   auto w = get_window(hwnd);
+  RemoteInfo ri;
+  if (!w && (index == GWL_STYLE || index == GWLP_HWNDPARENT) && ipc_window_info(hwnd, &ri))
+    return index == GWL_STYLE ? (LONG_PTR)(LONG)ri.style : (LONG_PTR)ri.owner;
   if (!w) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -833,6 +875,8 @@ int EnumPropsA(HWND hwnd, PROPENUMPROCA proc) {
 // ---- tree ----------------------------------------------------------------------------
 HWND GetParent(HWND hwnd) {
   auto w = get_window(hwnd);
+  RemoteInfo ri;
+  if (!w && ipc_window_info(hwnd, &ri)) return (ri.style & WS_POPUP) ? ri.owner : nullptr;  // top-level only
   if (!w) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
@@ -910,6 +954,8 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
   auto w = get_window(hwnd);
+  RemoteInfo ri;
+  if (!w && ipc_window_info(hwnd, &ri)) return cmd == GW_OWNER ? ri.owner : nullptr;
   if (!w) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
@@ -956,6 +1002,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lp) {
   if (!proc) return FALSE;
   for (HWND h : top_level_list())
     if (IsWindow(h) && !proc(h, lp)) return FALSE;
+  for (HWND h : ipc_list_windows())  // then the other processes' windows of this user
+    if (!proc(h, lp)) return FALSE;
   return TRUE;
 }
 
@@ -1030,6 +1078,11 @@ HWND GetShellWindow() { return nullptr; }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD pid) {
   auto w = get_window(hwnd);
+  RemoteInfo ri;
+  if (!w && ipc_window_info(hwnd, &ri)) {
+    if (pid) *pid = ri.pid;
+    return ri.tid;
+  }
   if (!w) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -1052,7 +1105,8 @@ HWND GetDlgItem(HWND dlg, int id) {
 // ---- state -----------------------------------------------------------------------------
 BOOL IsWindowVisible(HWND hwnd) {
   auto w = get_window(hwnd);
-  if (!w) return FALSE;
+  RemoteInfo ri;
+  if (!w) return ipc_window_info(hwnd, &ri) && (ri.style & WS_VISIBLE);
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   return is_visible_locked(*w);
 }

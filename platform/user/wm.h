@@ -219,5 +219,16 @@ void ipc_on_window_changed();
 HWND ipc_find_window(LPCSTR cls, LPCSTR name);
 bool ipc_is_remote(HWND h);
 LRESULT ipc_send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* ok);
+// Other processes' top-level windows, and live looks at and calls on one of them.
+struct RemoteInfo {
+  DWORD pid = 0, tid = 0, style = 0;
+  HWND owner = nullptr;  // a remote handle too, or null
+  std::string cls, text;
+};
+std::vector<HWND> ipc_list_windows();
+bool ipc_window_info(HWND h, RemoteInfo* out);
+BOOL ipc_show_window(HWND h, int cmd);
+BOOL ipc_set_foreground(HWND h);
+uint32_t ipc_own_value(HWND h);
 
 }  // namespace plat::user

@@ -1,6 +1,7 @@
 // The priority job queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -186,6 +187,7 @@ struct SendingJob : CJob {
 };
 
 TEST(JobQueue, DestroyingAQueueWithParkedAndRunningExecutersEndsThem) {
+  g_job_sends = 0;
   HWND h = thrtest::make_window("ThrJobTarget", job_proc);
   Concurrency c;
   {

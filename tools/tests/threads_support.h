@@ -69,6 +69,10 @@ struct Record {
     std::lock_guard<std::mutex> lk(mu);
     return v;
   }
+  void clear() {
+    std::lock_guard<std::mutex> lk(mu);
+    v.clear();
+  }
   size_t size() {
     std::lock_guard<std::mutex> lk(mu);
     return v.size();

@@ -15,22 +15,22 @@ namespace {
 TEST(AutoLock, RecursiveForHolderAndExclusiveForOthers) {
   CLockSection cs;
   std::atomic<int> other_in{0};
+  std::thread t;
   {
     CAutoLock outer(cs);
     CAutoLock inner(cs.Get());  // the holder enters again without blocking
-    std::thread t([&] {
+    t = std::thread([&] {
       CAutoLock l(cs);
       other_in = 1;
     });
-    sleep_ms(100);
-    EXPECT_EQ(other_in.load(), 0);  // still held once after inner leaves below
     {
       CAutoLock again(cs);
     }
-    EXPECT_EQ(other_in.load(), 0);
-    t.detach();
+    sleep_ms(100);
+    EXPECT_EQ(other_in.load(), 0);  // still held twice
   }
   EXPECT_TRUE(wait_until([&] { return other_in.load() == 1; }));
+  t.join();
 }
 
 TEST(AutoLock, InterlockedHelpersReturnDocumentedValues) {
@@ -236,6 +236,7 @@ struct Sender {
 };
 
 TEST(ThreadEx, StopWithoutLimitServesTheWorkersSendToTheStoppingThread) {
+  g_sent_seen = 0;
   HWND h = thrtest::make_window("ThrStopTarget", stop_proc);
   ASSERT_NE(h, nullptr);
   Sender s;

@@ -677,3 +677,4 @@ class CWindowDC : public CDC {
   ~CWindowDC() override;
   HWND m_hWnd;
 };
+#include "afxdlg.h"

@@ -3,6 +3,7 @@
 // implement UserDriver; the window layer talks to whichever is installed.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "wintypes.h"
 #include "winuser.h"
@@ -21,6 +22,15 @@ class UserDriver {
   virtual void window_destroyed(HWND hwnd) {}
   virtual void set_cursor(HCURSOR cur) {}
   virtual void flash(HWND hwnd, bool on) {}
+  // The pointer is kept inside rc (screen coordinates); null frees it.
+  virtual void clip_cursor(const RECT* rc) {}
+  // The desktop's work area; false: the layer's own default.
+  virtual bool work_area(RECT* rc) const { return false; }
+  // System clipboard text (GBK). clipboard_publish: the process's clipboard now holds
+  // this CF_TEXT (or none). clipboard_foreign_text: another program owns the clipboard;
+  // true with its text, false when this process owns it or nothing is there.
+  virtual void clipboard_publish(const std::string* gbk) {}
+  virtual bool clipboard_foreign_text(std::string* gbk) { return false; }
 };
 
 // The installed driver (the headless one unless a backend installed another).

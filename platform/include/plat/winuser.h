@@ -1370,3 +1370,4 @@ HIMC ImmAssociateContext(HWND hwnd, HIMC imc);
 BOOL ImmSetOpenStatus(HIMC imc, BOOL open);
 BOOL ImmGetOpenStatus(HIMC imc);
 
+#include "winuser_dlg.h"

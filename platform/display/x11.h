@@ -1,0 +1,15 @@
+// The X11 display backend: each top-level window is an X window showing its composed
+// surface; X input goes to the input manager. Installed at load time when DISPLAY is set
+// and ZY_HEADLESS is not 1, or explicitly with start().
+#pragma once
+
+namespace plat::x11 {
+
+// Connects to the display (null: $DISPLAY) and installs the X11 driver. False when the
+// display cannot be opened (the headless driver stays). A second call is a no-op.
+bool start(const char* display_name = nullptr);
+bool active();
+// Waits until the X server has handled every request sent so far (for tests).
+void sync();
+
+}  // namespace plat::x11
