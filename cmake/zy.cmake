@@ -11,7 +11,7 @@ endfunction()
 
 # zy_test(name LABEL label SOURCES ... LIBS ...)
 # One GoogleTest executable; every TEST becomes a CTest entry with the label,
-# run with TZ=Asia/Shanghai from the program folder's test area.
+# run with TZ=Asia/Shanghai; the source and program folders are compile definitions.
 function(zy_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -26,7 +26,7 @@ function(zy_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "TZ=Asia/Shanghai;ZY_HEADLESS=1;ZY_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZY_DIST_DIR=${ZY_DIST}")
+               ENVIRONMENT "TZ=Asia/Shanghai")
 endfunction()
 
 # zy_bench(name SOURCES ... LIBS ...): a Google Benchmark program in build/bench

@@ -188,10 +188,14 @@ def main():
             scripts[-1].append(a)
     srv = listener()
     port = srv.getsockname()[1]
-    say("READY %d" % port)
     if refuse_ms:
+        # bound but not listening: connections are refused until the pause ends
+        say("READY %d" % port)
         time.sleep(refuse_ms / 1000.0)
-    srv.listen(8)
+        srv.listen(8)
+    else:
+        srv.listen(8)
+        say("READY %d" % port)
     n = 0
     while True:
         c, _ = srv.accept()

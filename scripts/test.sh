@@ -9,4 +9,6 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$CONFIG" >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 cd "$BUILD"
 export TZ=Asia/Shanghai
+# Windows live in memory under test; the X11 tests start their own Xvfb.
+export ZY_HEADLESS=1
 ctest --output-on-failure -j "$(nproc)" "$@"

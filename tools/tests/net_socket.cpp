@@ -110,7 +110,7 @@ TEST(NetSocket, RecvBudgetStopsAtPeerClose) {
 TEST(NetSocket, RecvBudgetRunsOutOnSilence) {
   zytest::Peer p("framed_server.py", {});
   CSocket s(1);
-  ASSERT_EQ(1, s.Connect(server_at(p.port()), 3000));
+  ASSERT_EQ(1, s.Connect(server_at(p.port()), 3000)) << s.GetLastError()->type << " " << s.GetLastError()->sys_error;
   BYTE buf[8];
   EXPECT_EQ(0u, s.Recv(s.GetSafeSocket(), buf, 8, 200));
   EXPECT_EQ(20u, s.GetLastError()->type);
