@@ -374,7 +374,15 @@ void register_control_classes() {
     register_dialog_class();
     register_static_class();
     register_edit_class();
+    for (auto fn : control_class_list()) fn();
   });
 }
+
+std::vector<void (*)()>& control_class_list() {
+  static std::vector<void (*)()> list;
+  return list;
+}
+
+ControlClassRegistrar::ControlClassRegistrar(void (*fn)()) { control_class_list().push_back(fn); }
 }  // namespace plat::user
 

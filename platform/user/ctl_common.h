@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "plat/winbase.h"
 #include "plat/kernel2.h"
@@ -11,6 +12,13 @@
 #include "plat/winuser.h"
 
 namespace plat::user {
+
+// Control classes registered with the standard ones on first use of the window layer:
+// a control file holds `static ControlClassRegistrar reg(register_x_class);`.
+std::vector<void (*)()>& control_class_list();
+struct ControlClassRegistrar {
+  explicit ControlClassRegistrar(void (*fn)());
+};
 
 // Per-window state of a control class, dropped at WM_NCDESTROY.
 template <class T>

@@ -169,3 +169,7 @@ class CEdit : public CWnd {
   void Paste() { ::SendMessageA(m_hWnd, WM_PASTE, 0, 0); }
   void Clear() { ::SendMessageA(m_hWnd, WM_CLEAR, 0, 0); }
 };
+
+#include "plat/afx_lists.h"
+#include "plat/afx_menu.h"
+#include "plat/afx_bars.h"

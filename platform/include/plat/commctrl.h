@@ -1,1 +1,6 @@
+// Common controls: shared notification and custom-draw definitions, then each control family.
 #pragma once
+#include "plat/cc_base.h"
+#include "plat/cc_bars.h"
+#include "plat/cc_listview.h"
+#include "plat/cc_tree.h"

@@ -429,3 +429,6 @@ typedef struct _tagEDITBALLOONTIP {
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_ERROR IDI_HAND
 #define IDI_INFORMATION IDI_ASTERISK
+
+#include "plat/winuser_lists.h"
+#include "plat/winuser_menu.h"
