@@ -1,6 +1,7 @@
 #include "ImageLoad.h"
 
 #include <atlimage.h>
+#include <objbase.h>
 
 #include <cstring>
 #include <string>
@@ -110,6 +111,35 @@ HBITMAP LoadResImage(const char* path, const RECT& part) {
   ::ReleaseDC(nullptr, screen);
   ::DeleteObject(whole);
   return out;
+}
+
+HBITMAP LoadResourcePng(UINT id, HINSTANCE module) {
+  HRSRC res = ::FindResourceA(module, MAKEINTRESOURCEA(id), "PNG");
+  if (!res) return nullptr;
+  DWORD size = ::SizeofResource(module, res);
+  HGLOBAL data = ::LoadResource(module, res);
+  const void* bytes = data ? ::LockResource(data) : nullptr;
+  if (!bytes || !size) return nullptr;
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block) return nullptr;
+  void* dst = ::GlobalLock(block);
+  if (!dst) {
+    ::GlobalFree(block);
+    return nullptr;
+  }
+  memcpy(dst, bytes, size);
+  ::GlobalUnlock(block);
+  IStream* stream = nullptr;
+  if (::CreateStreamOnHGlobal(block, TRUE, &stream) != S_OK || !stream) {
+    ::GlobalFree(block);
+    return nullptr;
+  }
+  CImage img;
+  HRESULT hr = img.Load(stream);
+  stream->Release();  // frees the block
+  if (FAILED(hr)) return nullptr;
+  int bpp = 0;
+  return load_premultiplied(img, &bpp);
 }
 
 HBITMAP LoadResImagePianSe(HBITMAP source, PixelFilter filter) {

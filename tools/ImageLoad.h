@@ -13,7 +13,8 @@ typedef void (*PixelFilter)(BYTE* pixel, WORD bits);
 ZYTOOLS_API HBITMAP LoadResImage(const char* path);
 // As above; a 32-bit image is cut to `part` (clamped to the image), any other is returned whole.
 ZYTOOLS_API HBITMAP LoadResImage(const char* path, const RECT& part);
-// Loads a resource of type "PNG" from the module.
+// Loads the resource of type "PNG" with that id from the module; premultiplied like LoadResImage.
+// Null when the resource is missing or cannot be decoded.
 ZYTOOLS_API HBITMAP LoadResourcePng(UINT id, HINSTANCE module);
 // A new 32-bit bitmap whose pixels are the source's after the filter; null unless the source is 32-bit.
 ZYTOOLS_API HBITMAP LoadResImagePianSe(HBITMAP source, PixelFilter filter);

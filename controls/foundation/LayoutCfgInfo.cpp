@@ -328,4 +328,21 @@ void CLayoutCfgInfo::DebugDraw(CDC* dc) {
   }
 }
 
+BOOL CWindowEnum::DoEnumChildWindow(HWND, st_enum_childwnd_param*) { return FALSE; }
+
+BOOL CWindowEnum::EnumChildWindows(st_enum_childwnd_param* param) {
+  if (!param) return FALSE;
+  if (!param->callback) {
+    param->callback = &CWindowEnum::_enumChildWnd;
+    param->owner = this;
+  }
+  return ::EnumChildWindows(param->parent, param->callback, reinterpret_cast<LPARAM>(param));
+}
+
+BOOL CALLBACK CWindowEnum::_enumChildWnd(HWND hWnd, LPARAM lParam) {
+  st_enum_childwnd_param* param = reinterpret_cast<st_enum_childwnd_param*>(lParam);
+  if (!param || !param->owner) return FALSE;
+  return param->owner->DoEnumChildWindow(hWnd, param);
+}
+
 }  // namespace ZYNS

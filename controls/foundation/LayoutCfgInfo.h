@@ -153,4 +153,27 @@ class ZYCONTROLS_API CLayoutCfgInfo : public CCfgDataBase {
   CMapArray<int, CLayoutItemInfo*, int, CLayoutItemInfo> m_items;
 };
 
+class CWindowEnum;
+
+// What one child-window visit carries: the system callback, the window whose descendants are
+// visited, the visiting object and two words for the visitor's own use.
+struct ZYCONTROLS_API st_enum_childwnd_param {
+  st_enum_childwnd_param() = default;
+  WNDENUMPROC callback = nullptr;
+  HWND parent = nullptr;
+  CWindowEnum* owner = nullptr;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+// Visits every descendant window of a window through DoEnumChildWindow.
+class ZYCONTROLS_API CWindowEnum {
+ public:
+  virtual ~CWindowEnum() = default;
+  // Non-zero goes on with the next window.
+  virtual BOOL DoEnumChildWindow(HWND hWnd, st_enum_childwnd_param* param);
+  BOOL EnumChildWindows(st_enum_childwnd_param* param);
+  static BOOL CALLBACK _enumChildWnd(HWND hWnd, LPARAM lParam);
+};
+
 }  // namespace ZYNS

@@ -2,6 +2,9 @@
 // surface; X input goes to the input manager. Installed at load time when DISPLAY is set
 // and ZY_HEADLESS is not 1, or explicitly with start().
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace plat::x11 {
 
@@ -11,5 +14,10 @@ bool start(const char* display_name = nullptr);
 bool active();
 // Waits until the X server has handled every request sent so far (for tests).
 void sync();
+// An input method is in use for typed text (else keys are looked up plainly).
+bool input_method_open();
+// The local files of a text/uri-list (file:// URIs of this host, percent-decoded): UTF-8
+// host paths. Comments, other schemes, other hosts and malformed escapes are left out.
+std::vector<std::string> parse_uri_list(std::string_view list);
 
 }  // namespace plat::x11

@@ -591,13 +591,26 @@ void CImage::set_from(HBITMAP bmp) {
   pitch_ = p.stride;
 }
 
-static HRESULT load_image(CImage& img, const std::vector<uint8_t>& bytes) {
+// The depth a loaded image takes: 32 with an alpha channel, else the source's own.
+static int loaded_depth(const plat::DecodedImage& d) {
+  if (d.has_alpha) return 32;
+  switch (d.bpp) {
+    case 1: case 4: case 8: case 16: case 24: case 32: return d.bpp;
+    default: return d.bpp < 8 ? 4 : d.bpp < 16 ? 8 : 24;
+  }
+}
+
+HRESULT CImage::load_bytes(const std::vector<uint8_t>& bytes) {
   plat::DecodedImage d;
   if (!plat::gdi_decode_image(bytes.data(), bytes.size(), &d)) return E_FAIL;
   HBITMAP hb = plat::gdi_bitmap_from_image(d, false);  // straight alpha, as the ATL class gives it
   if (!hb) return E_OUTOFMEMORY;
-  img.Attach(hb, CImage::DIBOR_BOTTOMUP);
-  img.SetHasAlphaChannel(d.has_alpha);
+  const int depth = loaded_depth(d);
+  // Pixels are held as 32 bits; the bitmap reports 32 or, for every other depth, colour (24).
+  if (depth != 32) plat::gdi::get_bitmap(hb)->bpp = 24;
+  Attach(hb, DIBOR_BOTTOMUP);
+  bpp_ = depth;
+  alpha_ = d.has_alpha;
   return S_OK;
 }
 
@@ -606,7 +619,7 @@ HRESULT CImage::Load(LPCTSTR file) {
   Destroy();
   std::vector<uint8_t> bytes;
   if (!plat::gdi::read_host_file(plat::to_host_path(file).c_str(), &bytes)) return E_FAIL;
-  return load_image(*this, bytes);
+  return load_bytes(bytes);
 }
 
 HRESULT CImage::Load(IStream* stream) {
@@ -620,7 +633,7 @@ HRESULT CImage::Load(IStream* stream) {
     if (got) bytes.insert(bytes.end(), buf, buf + got);
     if (FAILED(hr) || got == 0 || bytes.size() > (512u << 20)) break;
   }
-  return load_image(*this, bytes);
+  return load_bytes(bytes);
 }
 
 void CImage::LoadFromResource(HINSTANCE inst, LPCTSTR name) {

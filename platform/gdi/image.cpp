@@ -34,7 +34,11 @@ static bool decode_png(const uint8_t* d, size_t n, DecodedImage* out, std::strin
     png_image_free(&img);
     return fail(e, "PNG too large");
   }
-  bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0 || img.colormap_entries > 0;
+  // The alpha flag covers a palette's or a colour key's transparency (tRNS) as well;
+  // colormap_entries is set for every image and says nothing about alpha.
+  const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  const bool palette = (img.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  const int bit_depth = n > 24 ? d[24] : 8;  // IHDR: signature, length, type, width, height, depth
   img.format = PNG_FORMAT_BGRA;
   out->width = (int)img.width;
   out->height = (int)img.height;
@@ -44,7 +48,8 @@ static bool decode_png(const uint8_t* d, size_t n, DecodedImage* out, std::strin
     return fail(e, "corrupt PNG data");
   }
   out->has_alpha = alpha;
-  out->bpp = alpha ? 32 : 24;
+  // A palette image keeps its index depth (2 bits widen to 4); every other one is colour.
+  out->bpp = alpha ? 32 : palette ? (bit_depth <= 1 ? 1 : bit_depth <= 4 ? 4 : 8) : 24;
   return true;
 }
 

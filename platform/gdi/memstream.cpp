@@ -1,27 +1,15 @@
 // A reference-counted memory stream (SHCreateMemStream).
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "gdi_impl.h"
 #include "plat/gdi_stream.h"
+#include "stream_impl.h"
 
 namespace {
-class MemStream : public IStream {
+class MemStream : public plat::gdi::StreamBase {
  public:
   MemStream(const BYTE* p, UINT n) : data_(p, p + n) {}
-  HRESULT QueryInterface(const IID&, void** out) override {
-    if (!out) return E_POINTER;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG r = --refs_;
-    if (!r) delete this;
-    return r;
-  }
   HRESULT Read(void* pv, ULONG cb, ULONG* read) override {
     if (!pv && cb) return E_POINTER;
     size_t n = pos_ < data_.size() ? std::min<size_t>(cb, data_.size() - pos_) : 0;
@@ -62,7 +50,6 @@ class MemStream : public IStream {
  private:
   std::vector<BYTE> data_;
   size_t pos_ = 0;
-  std::atomic<ULONG> refs_{1};
 };
 }  // namespace
 

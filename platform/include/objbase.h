@@ -1,2 +1,3 @@
 #pragma once
 #include <windows.h>
+#include "plat/gdi_stream.h"

@@ -8,3 +8,4 @@
 #include "plat/kernel2.h"    // registry, processes, system info, pipes, crypto, crash, mm timers, sound
 #include "plat/wingdi.h"     // GDI
 #include "plat/winuser.h"    // windows, messages, input, dialogs, controls, menus
+#include "plat/shellapi.h"   // file drops

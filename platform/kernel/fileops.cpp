@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel1.h"
+#include "pathsplit.h"
 #include "plat/kobject.h"
 #include "plat/textconv.h"
 
@@ -592,28 +593,9 @@ std::string full_windows_path(const std::string& name) {
     rest = s.size() && s[0] == '\\' ? s : std::string(cur + 2) + "\\" + s;
   }
   // collapse "." and ".." and doubled separators, keeping a trailing separator
-  std::vector<std::string> comps;
-  bool trailing = !rest.empty() && rest.back() == '\\';
-  std::string cur;
-  auto flush = [&]() {
-    if (cur == "..") {
-      if (!comps.empty()) comps.pop_back();
-    } else if (!cur.empty() && cur != ".") {
-      comps.push_back(cur);
-    }
-    cur.clear();
-  };
-  for (const char* p = rest.c_str(); *p;) {
-    if (*p == '\\') {
-      flush();
-      ++p;
-      continue;
-    }
-    const char* n = gbk_next(p);
-    cur.append(p, n);
-    p = n;
-  }
-  flush();
+  bool trailing = false;  // on a character boundary: a GBK trail byte may be '\\'
+  std::vector<std::string> comps =
+      collapse_path_components(rest.c_str(), [](char c) { return c == '\\'; }, &trailing);
   std::string out = prefix;
   for (auto& c : comps) out += "\\" + c;
   if (comps.empty() || trailing) out += "\\";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel1.h"
+#include "pathsplit.h"
 #include "plat/textconv.h"
 
 namespace plat {
@@ -164,35 +165,22 @@ std::string to_host_path(std::string_view win, bool with_module_mapping) {
   }
   // Split at separators on character boundaries (a GBK trail byte may be '\\').
   std::vector<std::string> comps;
-  std::string cur;
-  auto flush = [&]() {
-    if (cur.empty() || cur == ".") {
-    } else if (cur == "..") {
+  split_path_components(s.c_str() + pos, is_sep, [&](std::string_view c) {
+    if (c.empty() || c == ".") {
+    } else if (c == "..") {
       if (!comps.empty() && comps.back() != "..")
         comps.pop_back();
       else if (!absolute)
         comps.push_back("..");
     } else {
       // Windows drops trailing dots and blanks of a name
+      std::string cur(c);
       size_t e = cur.size();
       while (e > 0 && (cur[e - 1] == '.' || cur[e - 1] == ' ')) --e;
       if (e > 0) cur.resize(e);
       comps.push_back(ascii(cur) ? cur : gbk_to_utf8(cur));
     }
-    cur.clear();
-  };
-  const char* p = s.c_str() + pos;
-  while (*p) {
-    if (is_sep(*p)) {
-      flush();
-      ++p;
-      continue;
-    }
-    const char* n = gbk_next(p);
-    cur.append(p, n);
-    p = n;
-  }
-  flush();
+  });
   if (absolute && base.empty()) base = "/";
   std::string out = resolve(base, comps);
   if (with_module_mapping && !comps.empty() && !exists(out)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel1.h"
+#include "pathsplit.h"
 #include "plat/textconv.h"
 
 using namespace plat;
@@ -120,30 +121,9 @@ LPSTR PathCombineA(LPSTR dst, LPCSTR dir, LPCSTR file) {
   std::string canon = r.empty() ? "\\" : r;
   size_t root = root_len(canon.c_str());
   std::string head = canon.substr(0, root), rest = canon.substr(root);
-  std::string out;
-  std::vector<std::string> comps;
-  std::string cur;
-  bool trailing = !rest.empty() && ends_with_sep(rest.c_str());
-  auto flush = [&]() {
-    if (cur == "..") {
-      if (!comps.empty()) comps.pop_back();
-    } else if (cur != "." && !cur.empty()) {
-      comps.push_back(cur);
-    }
-    cur.clear();
-  };
-  for (const char* p = rest.c_str(); *p;) {
-    if (is_sep(*p)) {
-      flush();
-      ++p;
-      continue;
-    }
-    const char* n = gbk_next(p);
-    cur.append(p, n);
-    p = n;
-  }
-  flush();
-  out = head;
+  bool trailing = false;
+  std::vector<std::string> comps = collapse_path_components(rest.c_str(), is_sep, &trailing);
+  std::string out = head;
   for (size_t i = 0; i < comps.size(); ++i) {
     if (i) out += '\\';
     out += comps[i];

@@ -10,6 +10,12 @@
 
 #include "plat/afxwin.h"
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+
 namespace {
 
 // The dialog procedure of every CDialog: WM_INITDIALOG goes to OnInitDialog; the rest
@@ -19,6 +25,23 @@ INT_PTR CALLBACK afx_dlg_proc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
   CDialog* dlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hwnd));
   return dlg ? dlg->OnInitDialog() : TRUE;
 }
+
+// The modal loop of a CDialog hands each message to the thread's PreTranslateMessage
+// (which walks the windows from the message's window up, CDialog::PreTranslateMessage
+// calling IsDialogMessage), as MFC's own modal loop does.
+int modal_pretranslate(HWND dlg, MSG* m) {
+  if (!dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(dlg))) return -1;
+  if (CWinThread* t = AfxGetThread()) return t->PreTranslateMessage(m) ? 1 : 0;
+  for (HWND h = m->hwnd; h; h = ::GetParent(h)) {
+    CWnd* w = CWnd::FromHandlePermanent(h);
+    if (w && w->PreTranslateMessage(m)) return 1;
+    if (h == dlg || !(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return 0;
+}
+struct InstallFilter {
+  InstallFilter() { plat::set_modal_message_filter(modal_pretranslate); }
+} install_filter;
 
 }  // namespace
 
@@ -144,9 +167,11 @@ void CDialog::SetDefID(UINT nID) { ::SendMessageA(m_hWnd, DM_SETDEFID, nID, 0); 
 DWORD CDialog::GetDefID() const { return (DWORD)::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0); }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
-  // a modeless dialog does its keyboard navigation here (the modal loop does its own)
-  if (!m_bModal && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd &&
-      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
+  // keyboard and mouse input of the dialog goes through its keyboard navigation, for
+  // modal dialogs (from the modal loop) and modeless ones (from the application's pump)
+  bool input = (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) ||
+               (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST);
+  if (input && m_hWnd && pMsg->hwnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
     return ::IsDialogMessageA(m_hWnd, pMsg);
   return CWnd::PreTranslateMessage(pMsg);
 }
@@ -306,6 +331,74 @@ void AFXAPI DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     pDX->Fail();
   }
 }
+
+// ---- list and combo boxes -----------------------------------------------------------------
+static CString indexed_text(HWND h, UINT len_msg, UINT text_msg, int i) {
+  CString s;
+  int n = (int)::SendMessageA(h, len_msg, (WPARAM)i, 0);
+  if (n <= 0) return s;
+  ::SendMessageA(h, text_msg, (WPARAM)i, (LPARAM)s.GetBuffer(n + 1));
+  s.ReleaseBuffer();
+  return s;
+}
+
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate) index = (int)::SendMessageA(h, CB_GETCURSEL, 0, 0);
+  else ::SendMessageA(h, CB_SETCURSEL, (WPARAM)index, 0);
+}
+
+// Saving reads the edit (or the drop-down list's selection); loading selects the first
+// item matching the value, else puts the value into the edit.
+static void ddx_cb_string(CDataExchange* pDX, int nIDC, CString& value, bool exact) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate) {
+    if (::GetWindowTextLengthA(h) > 0) {
+      value = item_text(h);
+    } else {
+      int i = (int)::SendMessageA(h, CB_GETCURSEL, 0, 0);
+      value = i >= 0 ? indexed_text(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i) : CString();
+    }
+    return;
+  }
+  int i;
+  if (exact) {
+    i = (int)::SendMessageA(h, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCTSTR)value);
+    if (i >= 0) ::SendMessageA(h, CB_SETCURSEL, (WPARAM)i, 0);
+  } else {
+    i = (int)::SendMessageA(h, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCTSTR)value);
+  }
+  if (i < 0) ::SetWindowTextA(h, value);
+}
+void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) { ddx_cb_string(pDX, nIDC, value, false); }
+void AFXAPI DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) { ddx_cb_string(pDX, nIDC, value, true); }
+
+void AFXAPI DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate) index = (int)::SendMessageA(h, LB_GETCURSEL, 0, 0);
+  else ::SendMessageA(h, LB_SETCURSEL, (WPARAM)index, 0);
+}
+
+static void ddx_lb_string(CDataExchange* pDX, int nIDC, CString& value, bool exact) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate) {
+    int i = (int)::SendMessageA(h, LB_GETCURSEL, 0, 0);
+    value = i >= 0 ? indexed_text(h, LB_GETTEXTLEN, LB_GETTEXT, i) : CString();
+    return;
+  }
+  if (exact) {
+    int i = (int)::SendMessageA(h, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCTSTR)value);
+    ::SendMessageA(h, LB_SETCURSEL, (WPARAM)i, 0);
+  } else {
+    ::SendMessageA(h, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCTSTR)value);
+  }
+}
+void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) { ddx_lb_string(pDX, nIDC, value, false); }
+void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) { ddx_lb_string(pDX, nIDC, value, true); }
 
 // ---- message boxes ------------------------------------------------------------------------
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {

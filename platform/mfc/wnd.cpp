@@ -109,6 +109,7 @@ void AfxDeleteTempMaps() {
     delete e.second;
   }
   plat::afx_delete_temp_gdi_maps();
+  CMenu::DeleteTempMap();
 }
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -328,6 +329,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     handled = TRUE;  // the control answered its own colour message
   } else {
     handled = DispatchMap(message, 0, 0, wParam, lParam, &r);
+    if (!handled) handled = ReflectOwnerDraw(message, wParam, lParam, &r);
   }
   if (message == WM_NCDESTROY) {
     // the window is gone: the object lets go of it
@@ -367,6 +369,31 @@ BOOL PASCAL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
   if (!child) return FALSE;
   const MSG& m = tstate().last;
   return child->OnChildNotify(m.message, m.wParam, m.lParam, pResult);
+}
+
+// Owner-draw messages a parent does not handle itself go back to the control they
+// describe (CListBox::DrawItem, CComboBox::MeasureItem ...).
+BOOL CWnd::ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (!lParam) return FALSE;
+  HWND child = nullptr;
+  switch (message) {
+    case WM_DRAWITEM:
+      if (((DRAWITEMSTRUCT*)lParam)->CtlType == ODT_MENU) return FALSE;
+      child = ((DRAWITEMSTRUCT*)lParam)->hwndItem;
+      break;
+    case WM_MEASUREITEM:
+      if (((MEASUREITEMSTRUCT*)lParam)->CtlType == ODT_MENU) return FALSE;
+      child = ::GetDlgItem(m_hWnd, (int)((MEASUREITEMSTRUCT*)lParam)->CtlID);
+      break;
+    case WM_COMPAREITEM: child = ((COMPAREITEMSTRUCT*)lParam)->hwndItem; break;
+    case WM_DELETEITEM: child = ((DELETEITEMSTRUCT*)lParam)->hwndItem; break;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM: child = (HWND)lParam; break;
+    default: return FALSE;
+  }
+  if (!child || child == m_hWnd) return FALSE;
+  CWnd* w = FromHandlePermanent(child);
+  return w ? w->OnChildNotify(message, wParam, lParam, pResult) : FALSE;
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -8,6 +8,12 @@
 #include "ctl_common.h"
 #include "plat/textconv.h"
 #include "wm.h"
+#include "menu_int.h"
+
+namespace plat::user {
+BOOL edit_show_balloon(HWND edit, const EDITBALLOONTIP* tip);  // ctl_tooltip.cpp
+BOOL edit_hide_balloon(HWND edit);
+}  // namespace plat::user
 
 using namespace plat::user;
 
@@ -446,7 +452,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (cs->style & ES_PASSWORD) e->password = '*';
       break;
     }
-    case WM_NCDESTROY: states().drop(h); break;
+    case WM_NCDESTROY: edit_hide_balloon(h); states().drop(h); break;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       DWORD style = estyle(h);
@@ -554,6 +560,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CAPTURECHANGED: states().get(h)->tracking = false; return 0;
+    case WM_CONTEXTMENU: edit_context_menu(h, lp); return 0;
     case WM_COPY: copy_sel(h, *states().get(h)); return 0;
     case WM_CUT: {
       auto e = states().get(h);
@@ -673,8 +680,8 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return n;
     }
     case EM_GETFIRSTVISIBLELINE: return states().get(h)->first_line;
-    case EM_SHOWBALLOONTIP: states().get(h)->balloon = true; return TRUE;
-    case EM_HIDEBALLOONTIP: states().get(h)->balloon = false; return TRUE;
+    case EM_SHOWBALLOONTIP: states().get(h)->balloon = edit_show_balloon(h, (const EDITBALLOONTIP*)lp); return states().get(h)->balloon;
+    case EM_HIDEBALLOONTIP: states().get(h)->balloon = false; return edit_hide_balloon(h);
     case EM_POSFROMCHAR: {
       auto e = states().get(h);
       int pos = std::min((int)wp, (int)e->text.size());

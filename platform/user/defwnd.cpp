@@ -6,6 +6,7 @@
 #include "gdiweak.h"
 #include "plat/userdrv.h"
 #include "wm.h"
+#include "menu_int.h"
 
 
 namespace plat::user {
@@ -13,6 +14,9 @@ void set_text_internal(HWND hwnd, const char* text);
 int get_text_internal(HWND hwnd, char* buf, int max);
 int text_length_internal(HWND hwnd);
 void get_minmax(HWND hwnd, MINMAXINFO* mmi);
+void scroll_nc_paint(HWND hwnd);
+bool scroll_nc_button(HWND hwnd, int hit, LPARAM lp);
+void scroll_nc_create(HWND hwnd, DWORD style);
 }  // namespace plat::user
 
 using namespace plat::user;
@@ -99,6 +103,7 @@ LRESULT nc_hittest(HWND hwnd, POINT pt) {
     if (in(l.sysmenu, pt)) return HTSYSMENU;
     return HTCAPTION;
   }
+  if (menu_bar_hit(hwnd, pt)) return HTMENU;
   if (style & WS_VSCROLL) {
     RECT v{l.client.right, l.client.top, l.client.right + GetSystemMetrics(SM_CXVSCROLL), l.client.bottom};
     if (in(v, pt)) return HTVSCROLL;
@@ -181,6 +186,8 @@ void nc_paint(HWND hwnd, bool active) {
       ReleaseDC(hwnd, dc);
     }
   }
+  scroll_nc_paint(hwnd);
+  menu_bar_paint(hwnd);
 }
 
 bool erase_background(HWND hwnd, HDC dc) {
@@ -207,6 +214,27 @@ void move_size_loop(HWND hwnd, int how) {
   GetWindowRect(hwnd, &orig);
   HWND parent = GetParent(hwnd);
   bool child = GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD;
+  auto* drv = plat::user::driver();
+  if (!child && drv && drv->begin_move_resize(hwnd, how, start)) {
+    // the desktop's window manager moves the window; its places come back as moves
+    SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    bool quit = false;
+    while (!quit && IsWindow(hwnd) && drv->move_resize_running(hwnd)) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          PostQuitMessage((int)msg.wParam);
+          quit = true;
+          break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      if (!quit) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    if (IsWindow(hwnd)) SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
+    return;
+  }
   SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   auto apply = [&](POINT pt) {
@@ -282,10 +310,12 @@ bool is_active_caption(HWND hwnd) {
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto w = get_window(hwnd);
   if (!w) return 0;
+  if (menu_defwnd(hwnd, msg, wp, lp)) return 0;
   switch (msg) {
     case WM_NCCREATE: {
       auto* cs = (CREATESTRUCTA*)lp;
       if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) set_text_internal(hwnd, cs->lpszName);
+      if (cs) scroll_nc_create(hwnd, (DWORD)cs->style);
       return TRUE;
     }
     case WM_NCCALCSIZE: {
@@ -309,6 +339,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       r->top += inset.top;
       r->right -= inset.right;
       r->bottom -= inset.bottom;
+      r->top += menu_bar_height(hwnd);
       if (r->right < r->left) r->right = r->left;
       if (r->bottom < r->top) r->bottom = r->top;
       return 0;
@@ -430,6 +461,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_NCLBUTTONDOWN: {
+      if (scroll_nc_button(hwnd, (int)wp, lp)) return 0;
       DWORD style = (DWORD)GetWindowLongA(hwnd, GWL_STYLE);
       switch ((int)wp) {
         case HTCAPTION:
@@ -452,6 +484,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
+      if (scroll_nc_button(hwnd, (int)wp, lp)) return 0;
       if (wp == HTCAPTION && (GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
         SendMessageA(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lp);
       else if (wp == HTSYSMENU)
@@ -510,6 +543,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       LPCSTR key = wp == ICON_BIG ? "#icon-big" : "#icon-small";
       HANDLE old = GetPropA(hwnd, key);
       SetPropA(hwnd, key, (HANDLE)lp);
+      // the desktop shows the new icon at once
+      if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) && plat::user::driver())
+        plat::user::driver()->window_changed(hwnd);
       return (LRESULT)old;
     }
     case WM_GETICON:

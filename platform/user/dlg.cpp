@@ -1,6 +1,7 @@
 // The dialog manager: templates, creation, the modal loop, DefDlgProc and keyboard
 // navigation (IsDialogMessage).
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -106,8 +107,10 @@ struct ItemT {
   DWORD style, exstyle;
   short x, y, cx, cy;
   WORD id;
+  DWORD help = 0;
   std::string cls, text;
   WORD cls_ord, text_ord;
+  std::vector<uint8_t> data;  // creation data, passed to the control at creation
 };
 struct DlgT {
   DWORD style, exstyle;
@@ -115,16 +118,30 @@ struct DlgT {
   std::string menu, cls, caption, face;
   WORD menu_ord, cls_ord, cap_ord;
   WORD points = 0;
+  bool ex = false;
+  DWORD help = 0;
+  WORD weight = FW_NORMAL;
+  BYTE italic = 0, charset = DEFAULT_CHARSET;
   std::vector<ItemT> items;
 };
 
 // Templates carry no length; a resource's size bounds them, an in-memory one gets a
 // generous limit (the reader stops at its terminators).
+// DLGTEMPLATE + DLGITEMTEMPLATE, or DLGTEMPLATEEX + DLGITEMTEMPLATEEX (version 1,
+// signature 0xFFFF: help ids, 32-bit item ids, font weight, italic flag and charset).
 bool parse_template(const void* data, size_t size, DlgT* t) {
   Reader r{(const uint8_t*)data, (const uint8_t*)data + size};
   const uint8_t* base = r.p;
-  t->style = r.dword();
-  t->exstyle = r.dword();
+  if (size >= 4 && r.p[0] == 1 && r.p[1] == 0 && r.p[2] == 0xFF && r.p[3] == 0xFF) {
+    t->ex = true;
+    r.p += 4;
+    t->help = r.dword();
+    t->exstyle = r.dword();
+    t->style = r.dword();
+  } else {
+    t->style = r.dword();
+    t->exstyle = r.dword();
+  }
   WORD n = r.word();
   t->x = (short)r.word();
   t->y = (short)r.word();
@@ -135,23 +152,45 @@ bool parse_template(const void* data, size_t size, DlgT* t) {
   r.sz_or_ord(&t->caption, &t->cap_ord);
   if (t->style & DS_SETFONT) {
     t->points = r.word();
+    if (t->ex) {
+      t->weight = r.word();
+      if (r.end - r.p < 2) return false;
+      t->italic = r.p[0];
+      t->charset = r.p[1];
+      r.p += 2;
+    }
     WORD dummy;
     r.sz_or_ord(&t->face, &dummy);
   }
   for (WORD i = 0; i < n && r.ok; ++i) {
     r.align4(base);
     ItemT it{};
-    it.style = r.dword();
-    it.exstyle = r.dword();
+    if (t->ex) {
+      it.help = r.dword();
+      it.exstyle = r.dword();
+      it.style = r.dword();
+    } else {
+      it.style = r.dword();
+      it.exstyle = r.dword();
+    }
     it.x = (short)r.word();
     it.y = (short)r.word();
     it.cx = (short)r.word();
     it.cy = (short)r.word();
-    it.id = r.word();
+    it.id = t->ex ? (WORD)r.dword() : r.word();
     r.sz_or_ord(&it.cls, &it.cls_ord);
     r.sz_or_ord(&it.text, &it.text_ord);
     WORD extra = r.word();
-    if ((size_t)(r.end - r.p) < extra) r.ok = false; else r.p += extra;
+    if ((size_t)(r.end - r.p) < extra) {
+      r.ok = false;
+    } else if (extra) {
+      // the control receives the data with its size in front, as a WORD
+      it.data.resize(extra + 2);
+      it.data[0] = (uint8_t)extra;
+      it.data[1] = (uint8_t)(extra >> 8);
+      memcpy(it.data.data() + 2, r.p, extra);
+      r.p += extra;
+    }
     if (r.ok) t->items.push_back(std::move(it));
   }
   return r.ok;
@@ -183,7 +222,9 @@ HWND create_from_template(HINSTANCE inst, const void* data, size_t size, HWND pa
   di->modal = modal;
   if (t.style & DS_SETFONT) {
     int h = -MulDiv(t.points ? t.points : 9, 96, 72);
-    di->font = CreateFontA(h, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, t.face.c_str());
+    BYTE charset = t.ex && t.charset != DEFAULT_CHARSET ? t.charset : (BYTE)GB2312_CHARSET;
+    di->font = CreateFontA(h, 0, 0, 0, t.ex ? t.weight : FW_NORMAL, t.ex ? t.italic : 0, 0, 0, charset, 0, 0, 0, 0,
+                           t.face.c_str());
     di->own_font = di->font != nullptr;
   }
   if (!di->font) di->font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
@@ -196,7 +237,10 @@ HWND create_from_template(HINSTANCE inst, const void* data, size_t size, HWND pa
   DWORD exstyle = t.exstyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
   if (style & DS_CONTROL) exstyle |= WS_EX_CONTROLPARENT;
   RECT rc{0, 0, mx(t.cx), my(t.cy)};
-  AdjustWindowRectEx(&rc, style, t.menu_ord || !t.menu.empty(), exstyle);
+  HMENU menu = nullptr;  // the template's menu bar (top-level dialogs only)
+  if (!(style & WS_CHILD) && (t.menu_ord || !t.menu.empty()))
+    menu = LoadMenuA(inst, t.menu_ord ? MAKEINTRESOURCEA(t.menu_ord) : t.menu.c_str());
+  AdjustWindowRectEx(&rc, style, menu != nullptr, exstyle);
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
   int x = mx(t.x), y = my(t.y);
   if (!(style & WS_CHILD)) {
@@ -214,8 +258,9 @@ HWND create_from_template(HINSTANCE inst, const void* data, size_t size, HWND pa
     }
   }
   const char* cls = t.cls.empty() ? (t.cls_ord ? (LPCSTR)(ULONG_PTR)t.cls_ord : "#32770") : t.cls.c_str();
-  HWND dlg = CreateWindowExA(exstyle, cls, t.caption.c_str(), style, x, y, w, h, parent, nullptr, inst, nullptr);
+  HWND dlg = CreateWindowExA(exstyle, cls, t.caption.c_str(), style, x, y, w, h, parent, menu, inst, nullptr);
   if (!dlg) {
+    if (menu) DestroyMenu(menu);
     if (di->own_font) DeleteObject(di->font);
     return nullptr;
   }
@@ -224,18 +269,21 @@ HWND create_from_template(HINSTANCE inst, const void* data, size_t size, HWND pa
     infos()[dlg] = di;
   }
   SetWindowLongPtrA(dlg, DWLP_DLGPROC, (LONG_PTR)proc);
+  if (t.help) SetWindowContextHelpId(dlg, t.help);
   SendMessageA(dlg, WM_SETFONT, (WPARAM)di->font, FALSE);
   for (auto& it : t.items) {
     const char* ccls = !it.cls.empty() ? it.cls.c_str() : atom_class(it.cls_ord);
     if (!ccls) ccls = "Static";
     DWORD cstyle = it.style | WS_CHILD;
     HWND c = CreateWindowExA(it.exstyle | WS_EX_NOPARENTNOTIFY, ccls, it.text.c_str(), cstyle, mx(it.x), my(it.y),
-                             mx(it.cx), my(it.cy), dlg, (HMENU)(UINT_PTR)it.id, inst, nullptr);
+                             mx(it.cx), my(it.cy), dlg, (HMENU)(UINT_PTR)it.id, inst,
+                             it.data.empty() ? nullptr : it.data.data());
     if (!c) {
       if (t.style & DS_NOFAILCREATE) continue;
       DestroyWindow(dlg);
       return nullptr;
     }
+    if (it.help) SetWindowContextHelpId(c, it.help);
     SendMessageA(c, WM_SETFONT, (WPARAM)di->font, FALSE);
     if ((DWORD)(SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) di->defid = it.id;
   }
@@ -250,6 +298,11 @@ HWND create_from_template(HINSTANCE inst, const void* data, size_t size, HWND pa
   if (!IsWindow(dlg)) return nullptr;
   if (t.style & WS_VISIBLE) ShowWindow(dlg, SW_SHOWNORMAL);
   return dlg;
+}
+
+std::atomic<plat::ModalMessageFilter>& modal_filter() {
+  static std::atomic<plat::ModalMessageFilter> f{nullptr};
+  return f;
 }
 
 INT_PTR modal_loop(HWND dlg, HWND owner) {
@@ -273,7 +326,10 @@ INT_PTR modal_loop(HWND dlg, HWND owner) {
       PostQuitMessage((int)m.wParam);
       break;
     }
-    if (!IsDialogMessageA(dlg, &m)) {
+    plat::ModalMessageFilter filter = modal_filter().load();
+    int f = filter ? filter(dlg, &m) : -1;
+    if (f == 1) continue;
+    if (f == 0 || !IsDialogMessageA(dlg, &m)) {
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }
@@ -370,6 +426,8 @@ bool do_mnemonic(HWND dlg, char ch) {
 
 // ---- template builder -------------------------------------------------------------------
 namespace plat {
+void set_modal_message_filter(ModalMessageFilter filter) { modal_filter().store(filter); }
+
 DialogTemplate::DialogTemplate(DWORD style, DWORD exstyle, short x, short y, short cx, short cy,
                                const std::string& caption, WORD font_points, const std::string& font_face)
     : style_(style | DS_SETFONT), exstyle_(exstyle), x_(x), y_(y), cx_(cx), cy_(cy), caption_(caption),
@@ -388,6 +446,20 @@ DialogTemplate& DialogTemplate::add(LPCSTR cls, const std::string& text, WORD id
   return *this;
 }
 
+DialogTemplate& DialogTemplate::extended(DWORD help_id, WORD weight, BYTE italic, BYTE charset) {
+  ex_ = true;
+  help_ = help_id;
+  weight_ = weight;
+  italic_ = italic;
+  charset_ = charset;
+  return *this;
+}
+
+DialogTemplate& DialogTemplate::item_help(DWORD help_id) {
+  if (!items_.empty()) items_.back().help = help_id;
+  return *this;
+}
+
 std::vector<uint8_t> DialogTemplate::bytes() const {
   std::vector<uint8_t> b;
   auto w = [&](WORD v) { b.push_back((uint8_t)v), b.push_back((uint8_t)(v >> 8)); };
@@ -396,21 +468,40 @@ std::vector<uint8_t> DialogTemplate::bytes() const {
     for (char16_t c : plat::gbk_to_utf16(s)) w((WORD)c);
     w(0);
   };
-  d(style_);
-  d(exstyle_);
+  if (ex_) {
+    w(1), w(0xFFFF);
+    d(help_);
+    d(exstyle_);
+    d(style_);
+  } else {
+    d(style_);
+    d(exstyle_);
+  }
   w((WORD)items_.size());
   w((WORD)x_), w((WORD)y_), w((WORD)cx_), w((WORD)cy_);
-  w(0);  // menu
+  if (menu_id_) w(0xFFFF), w(menu_id_);  // menu
+  else w(0);
   w(0);  // class
   str(caption_);
   w(points_);
+  if (ex_) {
+    w(weight_);
+    b.push_back(italic_);
+    b.push_back(charset_);
+  }
   str(face_);
   for (auto& it : items_) {
     while (b.size() % 4) b.push_back(0);
-    d(it.style);
-    d(it.exstyle);
+    if (ex_) {
+      d(it.help);
+      d(it.exstyle);
+      d(it.style);
+    } else {
+      d(it.style);
+      d(it.exstyle);
+    }
     w((WORD)it.x), w((WORD)it.y), w((WORD)it.cx), w((WORD)it.cy);
-    w(it.id);
+    if (ex_) d(it.id); else w(it.id);
     if (it.atom) w(0xFFFF), w(it.atom); else str(it.cls);
     str(it.text);
     w(0);
@@ -770,6 +861,20 @@ BOOL CheckRadioButton(HWND dlg, int first, int last, int check) {
   }
   return any;
 }
+
+static const char kHelpProp[] = "ZY.ContextHelpId";
+BOOL SetWindowContextHelpId(HWND hwnd, DWORD id) {
+  if (!IsWindow(hwnd)) {
+    SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (!id) {
+    RemovePropA(hwnd, kHelpProp);
+    return TRUE;
+  }
+  return SetPropA(hwnd, kHelpProp, (HANDLE)(ULONG_PTR)id);
+}
+DWORD GetWindowContextHelpId(HWND hwnd) { return (DWORD)(ULONG_PTR)GetPropA(hwnd, kHelpProp); }
 
 namespace plat::user {
 // the dialog class, registered with the controls

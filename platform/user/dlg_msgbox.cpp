@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/kernel2.h"
 #include "plat/wingdi.h"
 #include "plat/winuser.h"
 #include "wm.h"
@@ -43,12 +44,25 @@ const char* label_of(int id) {
   return "";
 }
 
+constexpr WORD kIconId = 20;
+
+LPCSTR icon_of(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    case MB_ICONASTERISK: return IDI_ASTERISK;
+  }
+  return nullptr;
+}
+
 INT_PTR CALLBACK box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     SetWindowLongPtrA(dlg, DWLP_USER, lp);
     auto* b = (Box*)lp;
     size_t def = std::min<size_t>(((b->type & MB_DEFMASK) >> 8), b->ids.size() - 1);
     SendMessageA(dlg, DM_SETDEFID, b->ids[def], 0);
+    if (HWND icon = GetDlgItem(dlg, kIconId)) SendMessageA(icon, STM_SETICON, (WPARAM)LoadIconA(nullptr, icon_of(b->type)), 0);
     SetFocus(GetDlgItem(dlg, b->ids[def]));
     if (b->type & (MB_SYSTEMMODAL | MB_TOPMOST))
       SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -107,10 +121,7 @@ int message_box_texts(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const 
   short cy = (short)(10 + body_h + 10 + bh + 8);
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   plat::DialogTemplate t(style, 0, 0, 0, cx, cy, caption ? caption : "错误", 9, "宋体");
-  if (icon) {
-    int res = icon == MB_ICONHAND ? 32513 : icon == MB_ICONQUESTION ? 32514 : icon == MB_ICONEXCLAMATION ? 32515 : 32516;
-    t.add("Static", "#" + std::to_string(res), 0xFFFF, WS_VISIBLE | SS_ICON, 10, 10, 21, 20);
-  }
+  if (icon_of(type)) t.add("Static", "", kIconId, WS_VISIBLE | SS_ICON, 10, 10, 21, 20);
   t.add("Static", body, 0xFFFF, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, (short)(10 + icon_w), 10, (short)(ts.cx + 2),
         (short)ts.cy);
   short x = (short)((cx - buttons_w) / 2);
@@ -121,6 +132,7 @@ int message_box_texts(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const 
     x = (short)(x + bw + gap);
   }
   auto bytes = t.bytes();
+  if (icon) MessageBeep(icon);
   HWND parent = owner && IsWindow(owner) ? owner : nullptr;
   INT_PTR r = DialogBoxIndirectParamA(nullptr, (LPCDLGTEMPLATE)bytes.data(), parent, box_proc, (LPARAM)&b);
   return r < 0 ? 0 : (int)r;

@@ -34,6 +34,12 @@ struct InputState {
   int cursor_count = 0;
   UINT dblclk_time = 500;
   bool processing = false;
+  // activation given or taken outside the layer (the display's window manager or
+  // another program), applied by the thread whose window it concerns
+  bool ext_pending = false;
+  HWND ext_target = nullptr;  // null: another program has it
+  // places the display gave top-level windows, waiting for the windows' threads
+  std::vector<std::pair<HWND, RECT>> ext_places;
 };
 InputState& st() {
   static auto* s = new InputState;
@@ -317,12 +323,90 @@ bool raw_input_pending() {
   return !st().raw.empty();
 }
 
+void external_activation(HWND top) {
+  {
+    std::lock_guard<std::mutex> lk(st().m);
+    st().ext_pending = true;
+    st().ext_target = top;
+  }
+  wake_all_queues(QS_RAWINPUT);
+}
+
+void external_configure(HWND top, const RECT& rc) {
+  {
+    std::lock_guard<std::mutex> lk(st().m);
+    auto& v = st().ext_places;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.first == top; });
+    if (it != v.end()) it->second = rc;
+    else v.emplace_back(top, rc);
+  }
+  wake_all_queues(QS_RAWINPUT);
+}
+
+namespace {
+
+// The places of this thread's windows, applied as the layer's own moves.
+void apply_external_places() {
+  std::vector<std::pair<HWND, RECT>> mine;
+  {
+    std::lock_guard<std::mutex> lk(st().m);
+    auto& v = st().ext_places;
+    for (auto it = v.begin(); it != v.end();) {
+      auto w = get_window(it->first);
+      if (!w) {
+        it = v.erase(it);
+      } else if (w->tid == current_tid()) {
+        mine.push_back(*it);
+        it = v.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& [h, r] : mine) {
+    if (!IsIconic(h) && !IsZoomed(h))
+      SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (driver()) driver()->configure_done(h);
+  }
+}
+
+void apply_external_activation() {
+  auto& s = st();
+  HWND target, fore;
+  {
+    std::lock_guard<std::mutex> lk(s.m);
+    if (!s.ext_pending) return;
+    target = s.ext_target;
+    fore = s.foreground;
+  }
+  // the thread of the window gaining (or, for another program, losing) the activation
+  HWND who = target ? target : fore;
+  auto w = who ? get_window(who) : nullptr;
+  if (w && w->tid != current_tid()) return;
+  {
+    std::lock_guard<std::mutex> lk(s.m);
+    if (!s.ext_pending || s.ext_target != target) return;
+    s.ext_pending = false;
+  }
+  if (!w) return;
+  if (target) {
+    auto tw = get_window(target);
+    if (tw && !(tw->style & WS_DISABLED)) activate_window(target, WA_ACTIVE, true);
+  } else if (my_queue()->active) {
+    activate_window(nullptr, WA_INACTIVE, false);
+  }
+}
+
+}  // namespace
+
 // Raw events become messages one at a time, when the reading thread has no input
 // waiting, so that each is hit-tested against the state the previous one left (a
 // button-down handler that takes the capture gets the moves that follow).
 void process_raw_input() {
   auto& s = st();
   auto me = my_queue();
+  apply_external_activation();
+  apply_external_places();
   for (;;) {
     {
       std::lock_guard<std::mutex> lk(wait_mutex());
@@ -475,6 +559,13 @@ void activate_window(HWND hwnd, int how, bool set_focus) {
   if (old) {
     SendMessageA(old, WM_NCACTIVATE, FALSE, (LPARAM)hwnd);
     SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), (LPARAM)hwnd);
+    // the activation leaves this thread: each of its top-level windows is told
+    if (old_tid != new_tid) {
+      for (HWND t : top_level_list()) {
+        auto w = get_window(t);
+        if (w && w->tid == old_tid) SendMessageA(t, WM_ACTIVATEAPP, FALSE, new_tid);
+      }
+    }
   }
   q->active = hwnd;
   {

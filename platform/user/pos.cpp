@@ -33,13 +33,13 @@ void nc_metrics(DWORD style, DWORD exstyle, RECT& in, bool& caption) {
 
 }  // namespace plat::user
 
-BOOL AdjustWindowRectEx(LPRECT rc, DWORD style, BOOL, DWORD exstyle) {
+BOOL AdjustWindowRectEx(LPRECT rc, DWORD style, BOOL menu, DWORD exstyle) {
   if (!rc) return FALSE;
   RECT in;
   bool cap;
   nc_metrics(style & ~(WS_VSCROLL | WS_HSCROLL), exstyle, in, cap);
   rc->left -= in.left;
-  rc->top -= in.top;
+  rc->top -= in.top + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
   rc->right += in.right;
   rc->bottom += in.bottom;
   return TRUE;

@@ -2,6 +2,7 @@
 // and the lookups CString, LoadImage and LoadIcon use.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "plat/gdi_internal.h"
@@ -217,8 +218,129 @@ int LoadStringA(HINSTANCE inst, UINT id, LPSTR buf, int max) {
 }
 int LoadString(HINSTANCE inst, UINT id, LPSTR buf, int max) { return LoadStringA(inst, id, buf, max); }
 
+// ---- system icons ---------------------------------------------------------------------
+namespace {
+
+// A 32x32 picture from shapes, each with its colour, anti-aliased by 4x4 sampling.
+struct Shape {
+  std::function<bool(float, float)> inside;
+  uint32_t rgb;
+};
+
+plat::DecodedImage paint_shapes(const std::vector<Shape>& shapes) {
+  plat::DecodedImage img;
+  img.width = img.height = 32;
+  img.bpp = 32;
+  img.has_alpha = true;
+  img.pixels.assign(32 * 32, 0);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      float r = 0, g = 0, b = 0, a = 0;  // premultiplied while compositing
+      for (auto& sh : shapes) {
+        int hits = 0;
+        for (int sy = 0; sy < 4; ++sy)
+          for (int sx = 0; sx < 4; ++sx) hits += sh.inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
+        float cov = hits / 16.0f;
+        if (cov <= 0) continue;
+        float sr = ((sh.rgb >> 16) & 0xFF) / 255.0f, sg = ((sh.rgb >> 8) & 0xFF) / 255.0f, sb = (sh.rgb & 0xFF) / 255.0f;
+        r = sr * cov + r * (1 - cov);
+        g = sg * cov + g * (1 - cov);
+        b = sb * cov + b * (1 - cov);
+        a = cov + a * (1 - cov);
+      }
+      if (a <= 0) continue;
+      auto to8 = [&](float v) { return (uint32_t)std::clamp((int)(v / a * 255.0f + 0.5f), 0, 255); };
+      img.pixels[(size_t)y * 32 + x] = ((uint32_t)(a * 255.0f + 0.5f) << 24) | (to8(r) << 16) | (to8(g) << 8) | to8(b);
+    }
+  }
+  return img;
+}
+
+bool in_circle(float x, float y, float cx, float cy, float r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+bool near_segment(float x, float y, float x0, float y0, float x1, float y1, float w) {
+  float dx = x1 - x0, dy = y1 - y0;
+  float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  float px = x0 + t * dx - x, py = y0 + t * dy - y;
+  return px * px + py * py <= w * w;
+}
+// The warning sign: a triangle with its apex at (16, top) and its base at y = bottom.
+bool in_triangle(float x, float y, float top, float bottom) {
+  if (y > bottom || y < top) return false;
+  float half = (y - top) * 0.52f;
+  return x >= 16 - half && x <= 16 + half;
+}
+
+HICON make_system_icon(UINT id) {
+  std::vector<Shape> sh;
+  const uint32_t white = 0xFFFFFF;
+  auto disc = [](uint32_t rgb, float r) {
+    return Shape{[r](float x, float y) { return in_circle(x, y, 16, 16, r); }, rgb};
+  };
+  switch (id) {
+    case 32513:  // IDI_HAND: a red disc with a white cross
+      sh.push_back(disc(0x9E1010, 15));
+      sh.push_back(disc(0xD82020, 14));
+      sh.push_back({[](float x, float y) {
+                      return near_segment(x, y, 10.5f, 10.5f, 21.5f, 21.5f, 2.0f) ||
+                             near_segment(x, y, 21.5f, 10.5f, 10.5f, 21.5f, 2.0f);
+                    },
+                    white});
+      break;
+    case 32514:  // IDI_QUESTION: a blue disc with a white question mark
+      sh.push_back(disc(0x1A4E9E, 15));
+      sh.push_back(disc(0x2F73D8, 14));
+      sh.push_back({[](float x, float y) {
+                      float d2 = (x - 16) * (x - 16) + (y - 12) * (y - 12);
+                      bool ring = d2 >= 2.6f * 2.6f && d2 <= 5.6f * 5.6f && (y < 12 || x > 16);
+                      return ring || near_segment(x, y, 19.8f, 14.6f, 16.0f, 17.6f, 1.6f) ||
+                             near_segment(x, y, 16.0f, 17.0f, 16.0f, 19.6f, 1.6f) || in_circle(x, y, 16, 23.6f, 1.9f);
+                    },
+                    white});
+      break;
+    case 32515:  // IDI_EXCLAMATION: a yellow triangle with a black exclamation mark
+      sh.push_back({[](float x, float y) { return in_triangle(x, y, 1.5f, 29.5f); }, 0x8A6A00});
+      sh.push_back({[](float x, float y) { return in_triangle(x, y, 3.8f, 28.3f); }, 0xF6C626});
+      sh.push_back({[](float x, float y) {
+                      return near_segment(x, y, 16, 10.5f, 16, 19.5f, 1.7f) || in_circle(x, y, 16, 24.2f, 1.8f);
+                    },
+                    0x000000});
+      break;
+    case 32516:  // IDI_ASTERISK: a blue disc with a white "i"
+      sh.push_back(disc(0x1A4E9E, 15));
+      sh.push_back(disc(0x2F73D8, 14));
+      sh.push_back({[](float x, float y) {
+                      return in_circle(x, y, 16, 9, 2.2f) || (x >= 14.2f && x <= 17.8f && y >= 13 && y <= 24);
+                    },
+                    white});
+      break;
+    default:  // IDI_APPLICATION and the rest: a window
+      sh.push_back({[](float x, float y) { return x >= 3 && x < 29 && y >= 5 && y < 27; }, 0x404040});
+      sh.push_back({[](float x, float y) { return x >= 4 && x < 28 && y >= 6 && y < 26; }, white});
+      sh.push_back({[](float x, float y) { return x >= 4 && x < 28 && y >= 6 && y < 11; }, 0x2F73D8});
+      break;
+  }
+  return plat::gdi_icon_from_image(paint_shapes(sh), false);
+}
+
+HICON system_icon(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  UINT id = (UINT)(ULONG_PTR)name;
+  if (id < 32512 || id > 32518) return nullptr;
+  static std::mutex mu;
+  static std::map<UINT, HICON> made;
+  std::lock_guard<std::mutex> lk(mu);
+  HICON& h = made[id];
+  if (!h) h = make_system_icon(id);
+  return h;
+}
+
+}  // namespace
+
 HICON LoadIconA(HINSTANCE inst, LPCSTR name) {
-  if (!inst) return (HICON)LoadImageA(nullptr, name, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
+  if (!inst) {
+    if (HICON sys = system_icon(name)) return sys;
+    return (HICON)LoadImageA(nullptr, name, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
+  }
   return (HICON)LoadImageA(inst, name, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
 }
 HICON LoadIcon(HINSTANCE inst, LPCSTR name) { return LoadIconA(inst, name); }

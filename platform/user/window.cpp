@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gdiweak.h"
+#include "plat/userdrv.h"
 #include "wm.h"
 
 namespace plat::user {
@@ -569,6 +570,8 @@ HWND CreateWindowExA(DWORD exstyle, LPCSTR clsname, LPCSTR name, DWORD style, in
   send_parent_notify(hwnd, WM_CREATE);
   if (!IsWindow(hwnd)) return nullptr;
   ipc_on_window_changed();
+  if ((style & WS_CHILD) && (exstyle & WS_EX_ACCEPTFILES) && plat::user::driver())
+    plat::user::driver()->window_changed(GetAncestor(hwnd, GA_ROOT));  // a new drop target
   if (style & WS_VISIBLE) {
     int cmd = (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW;
     ShowWindow(hwnd, cmd);
@@ -750,6 +753,9 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       }
     }
     SendMessageA(hwnd, WM_STYLECHANGED, (WPARAM)index, (LPARAM)&ss);
+    // whether the window's tree takes dropped files is the desktop's to know
+    if (index == GWL_EXSTYLE && ((ss.styleOld ^ ss.styleNew) & WS_EX_ACCEPTFILES) && plat::user::driver())
+      plat::user::driver()->window_changed(GetAncestor(hwnd, GA_ROOT));
     return (LONG)ss.styleOld;
   }
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());

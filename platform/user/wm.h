@@ -213,6 +213,9 @@ void on_window_destroyed(HWND hwnd);
 void on_mouse_message_retrieved(Queue& q, MSG& m);
 void check_hover(Queue& q);
 void activate_window(HWND hwnd, int how, bool set_focus);
+// The display gave the activation to one of our top-level windows, or (null) another
+// program took it; the window's thread carries it out when it next reads its queue.
+void external_activation(HWND top);
 
 // Cross-process
 void ipc_on_window_changed();

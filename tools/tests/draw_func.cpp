@@ -334,3 +334,64 @@ TEST(DrawFunc, PieAndEllipse) {
   EXPECT_EQ(0x00FF00u, out.rgb(12, 12));  // ellipse elsewhere
   EXPECT_EQ(0u, out.rgb(1, 1));           // outside the ellipse
 }
+
+TEST(DrawFunc, LinesFramesAndFills) {
+  Canvas c(8, 6, 0xFF000000u);
+  POINT a{1, 1}, b{5, 1};
+  DrawLine(c.dc, &a, &b, RGB(255, 0, 0));
+  RECT fill{1, 3, 4, 5};
+  DrawFillRect(c.dc, &fill, RGB(0, 255, 0));
+  GdiFlush();
+  EXPECT_EQ(0xFF0000u, c.rgb(1, 1));
+  EXPECT_EQ(0xFF0000u, c.rgb(4, 1));
+  EXPECT_EQ(0u, c.rgb(5, 1));  // the end point is not drawn
+  EXPECT_EQ(0x00FF00u, c.rgb(3, 4));
+  EXPECT_EQ(0u, c.rgb(4, 4));  // right and bottom excluded
+
+  Canvas f(8, 8, 0xFF000000u);
+  RECT r{1, 1, 6, 6};
+  DrawFrame(f.dc, &r, RGB(0, 0, 255));
+  GdiFlush();
+  for (POINT p : {POINT{1, 1}, POINT{5, 1}, POINT{1, 5}, POINT{5, 5}, POINT{3, 1}}) EXPECT_EQ(0x0000FFu, f.rgb(p.x, p.y));
+  EXPECT_EQ(0u, f.rgb(3, 3));  // inside untouched
+  EXPECT_EQ(0u, f.rgb(6, 6));
+
+  // the pen form: the same square border, and the DC's pen is given back
+  Canvas g(8, 8, 0xFF000000u);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+  HGDIOBJ before = GetCurrentObject(g.dc, OBJ_PEN);
+  DrawFrame(g.dc, &r, pen);
+  GdiFlush();
+  EXPECT_EQ(before, GetCurrentObject(g.dc, OBJ_PEN));
+  for (POINT p : {POINT{1, 1}, POINT{5, 1}, POINT{1, 5}, POINT{5, 5}, POINT{1, 3}, POINT{5, 3}})
+    EXPECT_EQ(0xFFFF00u, g.rgb(p.x, p.y)) << p.x << "," << p.y;
+  EXPECT_EQ(0u, g.rgb(3, 3));
+  EXPECT_EQ(0u, g.rgb(6, 5));
+  DeleteObject(pen);
+}
+
+TEST(DrawFunc, DrawTextRestoresTheDc) {
+  Canvas c(60, 20, 0xFF000000u);
+  HFONT font = ZYNS::CreateFontA(-14, "宋体", 0);
+  HGDIOBJ old_font = GetCurrentObject(c.dc, OBJ_FONT);
+  SetTextColor(c.dc, RGB(1, 2, 3));
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(0, 0, 200));
+  RECT r{0, 0, 60, 20};
+  ZYNS::DrawTextA(c.dc, "HH", &r, RGB(255, 255, 255), font, DT_LEFT | DT_TOP | DT_SINGLELINE);
+  GdiFlush();
+  EXPECT_EQ(old_font, GetCurrentObject(c.dc, OBJ_FONT));
+  EXPECT_EQ(RGB(1, 2, 3), GetTextColor(c.dc));
+  EXPECT_EQ(OPAQUE, GetBkMode(c.dc));
+  int lit = 0, boxed = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) {
+      uint32_t p = c.rgb(x, y);
+      if ((p & 0xFF) > 128 && ((p >> 16) & 0xFF) > 128) ++lit;
+      if (p == 0x0000C8u) ++boxed;  // the DC's background colour
+    }
+  EXPECT_GT(lit, 4);     // white text was drawn
+  EXPECT_EQ(0, boxed);   // on a transparent background
+  EXPECT_EQ(0u, c.rgb(59, 19));
+  DeleteObject(font);
+}

@@ -68,8 +68,7 @@ TEST(DrawImage, LoadPartMovesAndClampsThePart) {
   DeleteObject(part);
 }
 
-// Disabled until the layer's CImage reports a 24-bit file's own depth (GetBPP gives 32 today).
-TEST(DrawImage, DISABLED_TwentyFourBitImageWithPartIsReturnedWhole) {
+TEST(DrawImage, TwentyFourBitImageWithPartIsReturnedWhole) {
   std::string dir = drawtest::temp_dir();
   // a 12 x 6 BMP of 24 bits, written byte by byte (rows of 36 bytes)
   std::string file = "BM";
@@ -88,6 +87,30 @@ TEST(DrawImage, DISABLED_TwentyFourBitImageWithPartIsReturnedWhole) {
   EXPECT_EQ(12, sz.cx);
   EXPECT_EQ(6, sz.cy);
   DeleteObject(bmp);
+}
+
+// The test program embeds draw_resource.png as PNG resource 101: pixels (top row first)
+// 200/30/10 at alpha 128, opaque 0x102030; white at alpha 0, 100/50/250 at alpha 64.
+TEST(DrawImage, PngResourceLoadsPremultiplied) {
+  HBITMAP bmp = LoadResourcePng(101, GetModuleHandleA(nullptr));
+  ASSERT_NE(nullptr, bmp);
+  SIZE sz{};
+  ASSERT_TRUE(GetBitmapSize(bmp, sz));
+  EXPECT_EQ(2, sz.cx);
+  EXPECT_EQ(2, sz.cy);
+  EXPECT_EQ(0x80640F05u, dib_pixel(bmp, 0, 0));  // 200 x 128 / 255 = 100.39 -> 100
+  EXPECT_EQ(0xFF102030u, dib_pixel(bmp, 1, 0));
+  EXPECT_EQ(0x00000000u, dib_pixel(bmp, 0, 1));  // transparent white: no colour left
+  EXPECT_EQ(0x40190C3Eu, dib_pixel(bmp, 1, 1));  // 100, 50, 250 x 0.25098 -> 25, 12, 62
+  DeleteObject(bmp);
+}
+
+TEST(DrawImage, PngResourceFailures) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  EXPECT_EQ(nullptr, LoadResourcePng(999, self));            // no such id
+  EXPECT_EQ(nullptr, LoadResourcePng(102, self));            // bytes that are no image
+  EXPECT_EQ(nullptr, LoadResourcePng(103, self));            // a PNG, but not of type "PNG"
+  EXPECT_EQ(nullptr, LoadResourcePng(101, GetCurrentModule()));  // the library has no such resource
 }
 
 TEST(DrawImage, GrayFilter) {
@@ -185,4 +208,53 @@ TEST(DrawImage, CurrentModuleIsThisLibrary) {
   char name[1024] = {};
   ASSERT_GT(GetModuleFileNameA(m, name, sizeof name), 0u);
   EXPECT_NE(nullptr, strstr(name, "ZYTools")) << name;
+}
+
+TEST(DrawImage, MakeGrayAlphablendTintsEveryPixel) {
+  drawtest::Canvas c(2, 1, 0xFF000000u);
+  c.px(0, 0) = 0xFF3060F0u;  // grey (48 + 96 + 240) / 3 = 128
+  c.px(1, 0) = 0xFFFFFFFFu;  // grey 255
+  HBITMAP b = c.release();
+  // weight 128 with tint (10, 20, 30): (128 g + 127 t) >> 8
+  COLORREF first = MakeGrayAlphablend(b, 128, RGB(10, 20, 30));
+  EXPECT_EQ(RGB((128 * 128 + 127 * 10) >> 8, (128 * 128 + 127 * 20) >> 8, (128 * 128 + 127 * 30) >> 8), first);
+  EXPECT_EQ(RGB((128 * 255 + 127 * 10) >> 8, (128 * 255 + 127 * 20) >> 8, (128 * 255 + 127 * 30) >> 8),
+            GetBitmapPixelColor(b, POINT{1, 0}));
+  DeleteObject(b);
+  EXPECT_EQ(CLR_INVALID, MakeGrayAlphablend(nullptr, 128, 0));
+}
+
+TEST(DrawImage, BitmapToImageListCutsCellsWithTheMask) {
+  drawtest::Canvas strip(6, 2, 0xFFFF00FFu);  // magenta: the mask colour
+  strip.px(0, 0) = 0xFF0000FFu;              // cell 0 has one blue pixel
+  strip.px(4, 1) = 0xFF00FF00u;              // cell 2 one green pixel
+  HBITMAP b = strip.release();
+  HIMAGELIST il = BitmapToImageList(b, 2, 2, RGB(255, 0, 255));
+  ASSERT_NE(nullptr, il);
+  EXPECT_EQ(3, ImageList_GetImageCount(il));
+  drawtest::Canvas out(2, 2, 0xFF101010u);
+  ASSERT_TRUE(ImageList_Draw(il, 2, out.dc, 0, 0, ILD_TRANSPARENT));
+  GdiFlush();
+  EXPECT_EQ(0x00FF00u, out.rgb(0, 1));
+  EXPECT_EQ(0x101010u, out.rgb(0, 0));  // masked pixels leave the target alone
+  ImageList_Destroy(il);
+  DeleteObject(b);
+}
+
+TEST(DrawImage, DockBitmapCopiesTheBlockIntoANewBitmap) {
+  drawtest::Canvas src(6, 6, 0xFF000000u);
+  src.px(2, 3) = 0xFFABCDEFu;
+  HBITMAP old = CreateCompatibleBitmap(src.dc, 1, 1);
+  HBITMAP bmp = old;
+  // target: position (1, 1) in a 5 x 4 bitmap; source block 3 x 2 from (2, 2)
+  DockBitmap(src.dc, RECT{1, 1, 5, 4}, RECT{2, 2, 3, 2}, bmp);
+  ASSERT_NE(nullptr, bmp);
+  EXPECT_NE(old, bmp);
+  EXPECT_EQ(0u, GetObjectType(old));  // the old bitmap was deleted
+  SIZE sz{};
+  ASSERT_TRUE(GetBitmapSize(bmp, sz));
+  EXPECT_EQ(5, sz.cx);
+  EXPECT_EQ(4, sz.cy);
+  EXPECT_EQ(RGB(0xAB, 0xCD, 0xEF), GetBitmapPixelColor(bmp, POINT{1, 2}));  // source (2, 3)
+  DeleteObject(bmp);
 }

@@ -148,3 +148,32 @@ TEST(DrawMdc, PngImageListCutsAndAdds) {
   EXPECT_EQ(1, list.Create());
   EXPECT_EQ(0, list.GetImg(0, &r, nullptr));
 }
+
+TEST(DrawMdc, WindowConstructorTakesTheClientSizeWhenASideIsBelowOne) {
+  HWND wnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 30, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, wnd);
+  RECT client{};
+  GetClientRect(wnd, &client);
+  for (SIZE asked : {SIZE{0, 7}, SIZE{7, 0}, SIZE{-1, -1}}) {
+    CMDC mdc(wnd, asked.cx, asked.cy);
+    SIZE sz{};
+    ASSERT_EQ(1, mdc.GetMembmpSize(sz));
+    EXPECT_EQ(client.right, sz.cx);
+    EXPECT_EQ(client.bottom, sz.cy);
+  }
+  {
+    CMDC mdc(wnd, 4, 3);  // both given: the window's size does not matter
+    SIZE sz{};
+    ASSERT_EQ(1, mdc.GetMembmpSize(sz));
+    EXPECT_EQ(4, sz.cx);
+    EXPECT_EQ(3, sz.cy);
+    mdc.FillSolidMemDC(RGB(0, 0, 255));
+    Canvas out(40, 30, 0xFF000000u);
+    mdc.BitBlt(out.dc, wnd);  // into the window's client rectangle, at most the bitmap's size
+    GdiFlush();
+    EXPECT_EQ(0x0000FFu, out.rgb(3, 2));
+    EXPECT_EQ(0u, out.rgb(4, 2));
+    mdc.BitBlt(nullptr, wnd);  // a null target does nothing
+  }
+  DestroyWindow(wnd);
+}

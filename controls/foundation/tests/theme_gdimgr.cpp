@@ -38,7 +38,7 @@ TEST_F(GdiMgrTest, ShippedFolderLoadsEverything) {
   ASSERT_NE(img, nullptr);
   ASSERT_NE(img->GetImage(), nullptr);
   EXPECT_EQ(img->GetStateCount(), 4);
-  EXPECT_NE(dynamic_cast<const C9MoreBitImage*>(mgr.GetImageProperty(1)->GetImage()), nullptr);
+  EXPECT_NE(dynamic_cast<const C9MoreBitImage*>(mgr.GetImageProperty(52)->GetImage()), nullptr);
   ASSERT_NE(mgr.GetCursorProperty(0), nullptr);
   EXPECT_NE(mgr.GetCursorProperty(0)->GetCursor(), nullptr);
   ASSERT_NE(mgr.GetFrameCfgInfo(18), nullptr);
@@ -46,8 +46,9 @@ TEST_F(GdiMgrTest, ShippedFolderLoadsEverything) {
   EXPECT_EQ(mgr.GetFrameCfgInfo(19), nullptr);
   EXPECT_EQ(mgr.GetFrameCfgInfo(-1), nullptr);
   EXPECT_NE(mgr.GetLayoutInfo(0), nullptr);
-  EXPECT_NE(mgr.GetLabelInfo(0), nullptr);
-  EXPECT_EQ(mgr.GetPopWindowRectInfo(0), nullptr);
+  EXPECT_NE(mgr.GetLabelInfo(1), nullptr);
+  ASSERT_NE(mgr.GetPopWindowRectInfo(0), nullptr);
+  EXPECT_FALSE(mgr.GetPopWindowRectInfo(0)->IsRectValid());
   EXPECT_EQ(mgr.GetHighLowColorProperty(0), mgr.GetColorProperty(121));
   EXPECT_EQ(mgr.GetHighLowColorProperty(1), mgr.GetColorProperty(122));
   EXPECT_EQ(mgr.GetHighLowColorProperty(-1), mgr.GetColorProperty(123));
@@ -144,6 +145,7 @@ TEST_F(GdiMgrTest, ThemeSwitchKeepsPointersAndMissingIdsKeepOldValues) {
 }
 
 TEST_F(GdiMgrTest, PlacementsSaveAndReload) {
+  fs::remove(dir / "Setting" / "FrameCfg" / "popup_window_info.xml");
   ASSERT_EQ(mgr.Init(), 1);
   ASSERT_EQ(mgr.GetPopWindowRectInfo(0), nullptr);
   CPopWndRectInfo* p = mgr.AddPopWindowRectInfo(0);
@@ -163,8 +165,7 @@ TEST_F(GdiMgrTest, PlacementsSaveAndReload) {
   again.Clear();
 }
 
-// Fails against the regenerated shipped layout: being looked into.
-TEST_F(GdiMgrTest, DISABLED_DuplicateLayoutIdReplacesWholeKeepingAddress) {
+TEST_F(GdiMgrTest, DuplicateLayoutIdReplacesWholeKeepingAddress) {
   WriteFile("Setting/FrameCfg/layout.xml",
             "<layout id='4'><item calc_mode='3'/><item id='1' left='0' width='10' height='10'/></layout>"
             "<layout id='4' gap='3'><item calc_mode='3'/><item id='7' left='%gap%' width='5' height='5'/></layout>");
@@ -176,6 +177,23 @@ TEST_F(GdiMgrTest, DISABLED_DuplicateLayoutIdReplacesWholeKeepingAddress) {
   ASSERT_NE(l->GetItem(7), nullptr);
   l->ReLayout();
   EXPECT_EQ(l->GetItem(7)->GetRect(), CRect(3, 0, 8, 5));
+
+  // A later load of the same id replaces the layout whole in the object already handed out.
+  WriteFile("Setting/FrameCfg/again.xml", "<layout id='4'><item calc_mode='3'/><item id='2' left='1' width='2' height='2'/></layout>");
+  CMapArray<int, CLayoutCfgInfo*, int, CLayoutCfgInfo> layouts;
+  ASSERT_EQ(LoadCfg(CString(ui_setting_mgr.GetLayoutCfgFile().c_str()), layouts), 0);
+  CLayoutCfgInfo* kept = layouts.Find(4);
+  ASSERT_NE(kept, nullptr);
+  CLayoutItemInfo* item7 = kept->GetItem(7);
+  ASSERT_NE(item7, nullptr);
+  EXPECT_EQ(item7->GetOwner(), kept);
+  ASSERT_EQ(LoadCfg(CString((ui_setting_mgr.GetFrameCfgPath() + "again.xml").c_str()), layouts), 0);
+  EXPECT_EQ(layouts.Find(4), kept);
+  EXPECT_EQ(kept->GetItemCount(), 2);
+  EXPECT_EQ(kept->GetItem(7), nullptr);
+  ASSERT_NE(kept->GetItem(2), nullptr);
+  EXPECT_EQ(kept->GetItem(2)->GetOwner(), kept);
+  ClearCfg(layouts);
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ TEST_F(ThemeFolder, ShippedNameGroups) {
   EXPECT_GE(name_mgr.GetVarietyNameGroup(8).size(), 1u);
 }
 
-// Passes when run directly, fails under ctest: being looked into.
-TEST_F(ThemeFolder, DISABLED_NameGroupEntriesFollowTheirPositions) {
+TEST_F(ThemeFolder, NameGroupEntriesFollowTheirPositions) {
   WriteFile("Setting/NameConvert.cfg",
             "[other]\r\nx;0;no\r\n[名词转换]\r\n# note\r\n:: note\r\ntheme;0;blue;;red;\r\n#\r\nnoseparator\r\n"
             "lang;3;a\r\n[next]\r\nz;3;q\r\n");
@@ -87,7 +86,8 @@ TEST_F(ThemeFolder, DISABLED_NameGroupEntriesFollowTheirPositions) {
   fs::remove(dir / "Setting" / "NameConvert.cfg");
   name_mgr.Clear();
   EXPECT_EQ(name_mgr.Init(), 0);
-  fs::copy_file(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "NameConvert.cfg", dir / "Setting" / "NameConvert.cfg");
+  fs::copy_file(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "NameConvert.cfg", dir / "Setting" / "NameConvert.cfg",
+                fs::copy_options::overwrite_existing);
   Reinit();
 }
 
@@ -101,6 +101,47 @@ TEST_F(ThemeFolder, LanguageSectionLookup) {
   CConfigMgrVC none;
   EXPECT_EQ(none.Load2("dlg"), -1);
   EXPECT_EQ(none.GetProperty("title", "d"), CString("d"));
+}
+
+}  // namespace
+
+namespace {
+
+int OpenDescriptors() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+// A descriptor left open on a setting file keeps its share state alive: a file written later
+// under the same inode would then refuse to open.
+TEST_F(ThemeFolder, ReadingAndWritingSettingsLeavesNoFileOpen) {
+  const std::string folder = plat::to_windows_path(dir.string());
+  ui_setting_mgr.InitAt(folder.c_str());
+  ui_setting_mgr.SetStyleTheme(0);
+  int before = OpenDescriptors();
+  for (int round = 0; round < 5; ++round) {
+    ui_setting_mgr.InitAt(folder.c_str());
+    ui_setting_mgr.SetStyleTheme(round % 2);
+    ui_setting_mgr.SetLanguageType(round % 2);
+    name_mgr.Clear();
+    ASSERT_EQ(name_mgr.Init(), 1);
+    CConfigMgrVC vc;
+    vc.Load2("LockScreen");
+  }
+  ui_setting_mgr.SetStyleTheme(0);
+  ui_setting_mgr.SetLanguageType(0);
+  EXPECT_EQ(OpenDescriptors(), before);
+  // The files rewritten and re-created under their names read back.
+  fs::remove(dir / "Setting" / "Style.ini");
+  fs::copy_file(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "Style.ini", dir / "Setting" / "Style.ini");
+  ui_setting_mgr.SetStyleTheme(1);
+  ui_setting_mgr.InitAt(folder.c_str());
+  EXPECT_EQ(ui_setting_mgr.GetStyleTheme(), 1);
+  ui_setting_mgr.SetStyleTheme(0);
 }
 
 }  // namespace

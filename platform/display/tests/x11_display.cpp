@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "../x11.h"
+#include "x11_env.h"
 #include "plat/userheadless.h"
 #include "windows.h"
 
@@ -29,7 +30,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace {
+namespace x11t {
 
 pid_t g_xvfb = 0;
 std::string g_display;
@@ -109,18 +110,8 @@ class X11Env : public ::testing::Environment {
 };
 [[maybe_unused]] auto* g_env = ::testing::AddGlobalTestEnvironment(new X11Env);
 
-#define NEED_X()                             \
-  do {                                       \
-    if (!g_skip.empty()) GTEST_SKIP() << g_skip; \
-  } while (0)
 
 // ---- a window that fills its client area with one colour and records messages ----
-struct Seen {
-  HWND hwnd;
-  UINT msg;
-  WPARAM wp;
-  LPARAM lp;
-};
 std::mutex g_seen_m;
 std::vector<Seen> g_seen;
 
@@ -143,7 +134,7 @@ LRESULT CALLBACK color_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(h, msg, wp, lp);
 }
 
-HWND color_window(DWORD style, DWORD ex, int x, int y, int w, int h, COLORREF color, HWND owner = nullptr) {
+HWND color_window(DWORD style, DWORD ex, int x, int y, int w, int h, COLORREF color, HWND owner) {
   static bool registered = false;
   if (!registered) {
     WNDCLASSA wc{};
@@ -174,18 +165,6 @@ void settle() {
   plat::x11::sync();
 }
 
-// pumps until pred holds (or a generous limit passes)
-template <class F>
-bool pump_until(F pred, int limit_ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    plat::headless::pump();
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 std::vector<Seen> seen_of(HWND h, std::initializer_list<UINT> msgs) {
   std::lock_guard<std::mutex> lk(g_seen_m);
   std::vector<Seen> r;
@@ -194,6 +173,20 @@ std::vector<Seen> seen_of(HWND h, std::initializer_list<UINT> msgs) {
       for (UINT m : msgs)
         if (s.msg == m) r.push_back(s);
   return r;
+}
+
+std::vector<Seen> seen_all(std::initializer_list<UINT> msgs) {
+  std::lock_guard<std::mutex> lk(g_seen_m);
+  std::vector<Seen> r;
+  for (auto& s : g_seen)
+    for (UINT m : msgs)
+      if (s.msg == m) r.push_back(s);
+  return r;
+}
+
+void clear_seen() {
+  std::lock_guard<std::mutex> lk(g_seen_m);
+  g_seen.clear();
 }
 
 // ---- the X screen as another client sees it -----------------------------------------
@@ -264,7 +257,9 @@ std::string run_output(const std::string& cmd) {
   return found;
 }
 
-}  // namespace
+}  // namespace x11t
+
+using namespace x11t;
 
 TEST(X11Display, DrawnWindowsAppearOnTheXScreen) {
   NEED_X();

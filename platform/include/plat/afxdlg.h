@@ -9,6 +9,8 @@
 class CDataExchange;
 
 class CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
+
  public:
   CDialog();
   CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -50,6 +52,8 @@ class CDialog : public CWnd {
 };
 
 class CDialogEx : public CDialog {
+  DECLARE_DYNAMIC(CDialogEx)
+
  public:
   CDialogEx() = default;
   CDialogEx(UINT nIDTemplate, CWnd* pParentWnd = nullptr) : CDialog(nIDTemplate, pParentWnd) {}
@@ -91,12 +95,20 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, float& value);
 void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void AFXAPI DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+void AFXAPI DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
+void AFXAPI DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value);
 
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
 // ---- control wrappers ------------------------------------------------------------------
 class CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+
  public:
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create("Button", text, style, rect, parent, id);
@@ -115,6 +127,8 @@ class CButton : public CWnd {
 };
 
 class CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+
  public:
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xffff) {
     return CWnd::Create("Static", text, style, rect, parent, id);
@@ -126,6 +140,8 @@ class CStatic : public CWnd {
 };
 
 class CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create("Edit", nullptr, style, rect, parent, id);

@@ -1,6 +1,9 @@
 // MFC drawing classes: CGdiObject and its wrappers (CPen, CBrush, CFont, CBitmap, CRgn),
 // CDC, CImageList and the ATL image class CImage. Included after afxbase.h (CString, CRect).
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "wintypes.h"
 #include "wingdi.h"
 #include "gdi_stream.h"
@@ -333,6 +336,9 @@ class CImageList : public CObject {
 
 // The ATL image class: a DIB section with loaders and savers. Loaded 32-bit images keep
 // straight (not premultiplied) alpha, as on Windows; callers premultiply before AlphaBlend.
+// GetBPP of a loaded image is its file's depth (32 with an alpha channel, else 1, 4, 8, 16
+// or 24); pixels are always held as 32 bits, so GetBits/GetPitch describe 32-bit rows and
+// the bitmap itself reports 32 bits, or 24 for every other depth.
 class CImage {
  public:
   enum DIBOrientation { DIBOR_DEFAULT, DIBOR_BOTTOMUP, DIBOR_TOPDOWN };
@@ -397,6 +403,7 @@ class CImage {
 
  private:
   void set_from(HBITMAP bmp);
+  HRESULT load_bytes(const std::vector<uint8_t>& bytes);
   HBITMAP bmp_ = nullptr;
   void* bits_ = nullptr;
   int w_ = 0, h_ = 0, bpp_ = 0, pitch_ = 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include "afxbase.h"
 #include "afxgdi.h"
+#include "shellapi.h"
 #include "winuser.h"
 
 #ifndef afx_msg
@@ -42,6 +43,7 @@
 
 class CCmdTarget;
 class CWnd;
+class CMenu;
 class CCmdUI;
 class CScrollBar;
 class CWinThread;
@@ -387,6 +389,7 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  BOOL ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   static BOOL PASCAL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
   LRESULT Default();
   const MSG* GetCurrentMessage();
@@ -441,6 +444,7 @@ class CWnd : public CCmdTarget {
   BOOL IsWindowVisible() const;
   BOOL IsWindowEnabled() const;
   BOOL EnableWindow(BOOL bEnable = TRUE);
+  void DragAcceptFiles(BOOL bAccept = TRUE) { ::DragAcceptFiles(m_hWnd, bAccept); }
   BOOL IsIconic() const;
   BOOL IsZoomed() const;
   void BringWindowToTop();
@@ -534,6 +538,16 @@ class CWnd : public CCmdTarget {
   afx_msg void OnCaptureChanged(CWnd* pWnd);
   afx_msg void OnCancelMode();
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  // menus (platform/mfc/menu.cpp)
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  CMenu* GetSystemMenu(BOOL bRevert) const;
+  void DrawMenuBar();
+  afx_msg void OnInitMenu(CMenu* pMenu);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);

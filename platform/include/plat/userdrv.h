@@ -31,6 +31,15 @@ class UserDriver {
   // true with its text, false when this process owns it or nothing is there.
   virtual void clipboard_publish(const std::string* gbk) {}
   virtual bool clipboard_foreign_text(std::string* gbk) { return false; }
+  // A mouse move (how 0) or sizing (how WMSZ_LEFT..WMSZ_BOTTOMRIGHT) of a top-level window,
+  // started by a press at pt. True: the desktop's window manager carries it out, and the
+  // layer only waits while move_resize_running holds; false: the layer's own loop runs.
+  virtual bool begin_move_resize(HWND top, int how, POINT pt) { return false; }
+  virtual bool move_resize_running(HWND top) { return false; }
+  // The window's thread applied a place the display reported (external_configure).
+  virtual void configure_done(HWND top) {}
+  // A menu loop shows its first popup (the pointer is taken for it) or ends (null).
+  virtual void menu_grab(HWND popup) {}
 };
 
 // The installed driver (the headless one unless a backend installed another).
@@ -50,6 +59,10 @@ struct RawEvent {
   BYTE ch = 0;     // Char: one byte of GBK text
 };
 void push_raw_input(const RawEvent& e);
+// The display moved or resized a top-level window (its window manager did): the window's
+// thread applies rc (screen coordinates) through SetWindowPos when it next reads its queue,
+// then calls the driver's configure_done.
+void external_configure(HWND top, const RECT& rc);
 bool raw_input_pending();
 
 // Asked by the multimedia timers: is thread `sender` blocked in a SendMessage to `receiver`?

@@ -28,6 +28,13 @@ void press(UINT vk);  // down and up
 // GBK text: ASCII as key strokes (with shift where needed), other bytes as WM_CHAR.
 void type_text(const char* gbk);
 
+// A file drop at a screen point, as from the desktop: the window under the point that
+// accepts files, or its nearest ancestor that does, gets WM_DROPFILES (posted). GBK
+// Windows paths. False when no window takes it. The second form drops on a window (at a
+// point of its client area) whatever covers it.
+bool drop_files(int x, int y, const std::vector<std::string>& gbk_paths);
+bool drop_files(HWND hwnd, POINT client_pt, const std::vector<std::string>& gbk_paths);
+
 // One message through the application's loop: takes a message if one is ready and
 // handles it as the application would. Returns false when nothing was ready.
 // The default reads with PeekMessage, then TranslateMessage and DispatchMessage; a

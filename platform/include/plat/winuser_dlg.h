@@ -35,6 +35,11 @@ namespace plat {
 void resource_add(HMODULE mod, LPCSTR type, LPCSTR name, std::vector<uint8_t> bytes);
 // A string table entry (GBK text).
 void resource_add_string(HMODULE mod, UINT id, const std::string& text);
+// A filter the modal dialog loop consults for each message before IsDialogMessage (a
+// framework's PreTranslateMessage). It answers 1 when it handled the message, 0 to have
+// it translated and dispatched as it stands, -1 to leave it to IsDialogMessage.
+using ModalMessageFilter = int (*)(HWND dlg, MSG* msg);
+void set_modal_message_filter(ModalMessageFilter filter);
 // The module that holds an address of this program (for the embedded resources).
 HMODULE resource_module_for(const void* addr);
 // Called by the code the zy_resources() build step generates.
@@ -55,9 +60,20 @@ class DialogTemplate {
   // class: a name ("Button", "WndEdit") or an atom 0x0080..0x0085 as MAKEINTRESOURCE
   DialogTemplate& add(LPCSTR cls, const std::string& text, WORD id, DWORD style, short x, short y, short cx,
                       short cy, DWORD exstyle = 0);
+  // Writes the extended layout (DLGTEMPLATEEX / DLGITEMTEMPLATEEX) with a help id and
+  // the font's weight, italic flag and character set.
+  DialogTemplate& extended(DWORD help_id, WORD weight = 400, BYTE italic = 0, BYTE charset = 1);
+  // The help id of the last added item (extended layout only).
+  DialogTemplate& item_help(DWORD help_id);
+  // The menu bar: a menu resource id of the dialog's module.
+  DialogTemplate& menu(WORD id) {
+    menu_id_ = id;
+    return *this;
+  }
   std::vector<uint8_t> bytes() const;
 
  private:
+  WORD menu_id_ = 0;
   struct Item {
     std::string cls;
     WORD atom = 0;
@@ -65,7 +81,12 @@ class DialogTemplate {
     WORD id;
     DWORD style, exstyle;
     short x, y, cx, cy;
+    DWORD help = 0;
   };
+  bool ex_ = false;
+  DWORD help_ = 0;
+  WORD weight_ = 400;
+  BYTE italic_ = 0, charset_ = 1;
   DWORD style_, exstyle_;
   short x_, y_, cx_, cy_;
   std::string caption_, face_;
@@ -178,6 +199,8 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 BOOL CheckRadioButton(HWND dlg, int first, int last, int check);
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous);
+BOOL SetWindowContextHelpId(HWND hwnd, DWORD id);
+DWORD GetWindowContextHelpId(HWND hwnd);
 HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous);
 
 // ---- Message boxes -------------------------------------------------------------------
