@@ -416,6 +416,7 @@ class X11Driver : public plat::user::UserDriver {
 
   void clip_cursor(const RECT* rc) override {
     std::lock_guard<std::mutex> lk(m_);
+    clip_active_ = rc != nullptr;
     if (!rc) {
       if (clip_win_) {
         XUngrabPointer(dpy_, CurrentTime);
@@ -436,8 +437,20 @@ class X11Driver : public plat::user::UserDriver {
     XMoveResizeWindow(dpy_, clip_win_, rc->left, rc->top, wd, ht);
     XMapWindow(dpy_, clip_win_);
     XLowerWindow(dpy_, clip_win_);
+    grab_clip_locked();
+    XFlush(dpy_);
+  }
+
+  void grab_clip_locked() {
     XGrabPointer(dpy_, clip_win_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, clip_win_, 0, CurrentTime);
+  }
+
+  // the menu's grab is over: a confinement of ClipCursor takes the pointer again
+  void menu_ungrab_locked() {
+    XUngrabPointer(dpy_, CurrentTime);
+    menu_grabbed_ = ungrab_at_release_ = false;
+    if (clip_active_ && clip_win_) grab_clip_locked();
     XFlush(dpy_);
   }
 
@@ -553,9 +566,7 @@ class X11Driver : public plat::user::UserDriver {
         ungrab_at_release_ = true;
         return;
       }
-      XUngrabPointer(dpy_, CurrentTime);
-      menu_grabbed_ = ungrab_at_release_ = false;
-      XFlush(dpy_);
+      menu_ungrab_locked();
       return;
     }
     auto it = wins_.find(top);
@@ -893,10 +904,7 @@ class X11Driver : public plat::user::UserDriver {
         push(r);
         if (e.type == ButtonRelease && ungrab_at_release_) {
           unsigned others = e.xbutton.state & (Button1Mask | Button2Mask | Button3Mask) & ~(Button1Mask << (b - 1));
-          if (!others) {
-            XUngrabPointer(dpy_, CurrentTime);
-            menu_grabbed_ = ungrab_at_release_ = false;
-          }
+          if (!others) menu_ungrab_locked();
         }
         break;
       }
@@ -1298,6 +1306,7 @@ class X11Driver : public plat::user::UserDriver {
   bool move_ending_ = false;
   std::chrono::steady_clock::time_point move_end_;
   bool menu_grabbed_ = false, ungrab_at_release_ = false;
+  bool clip_active_ = false;  // ClipCursor confines the pointer
   // clipboard
   std::string own_text_;  // UTF-8
   std::condition_variable cv_;

@@ -1,7 +1,9 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, MaskBlt, AlphaBlend, TransparentBlt,
 // GradientFill and the DIB-to-device calls.
 #include <algorithm>
+#include <cwchar>
 #include <cmath>
+#include <cstring>
 
 #include "gdi_impl.h"
 
@@ -211,6 +213,49 @@ static void for_each_dest(const Target& t, const BltRect& r, F f) {
   }
 }
 
+// n pixels of value v (wchar_t is 32 bits here: wmemset is the library's vector fill).
+static inline void fill_px(uint32_t* p, uint32_t v, int n) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), (size_t)n);
+}
+
+// for_each_dest storing one value.
+static void fill_dest(const Target& t, const BltRect& r, uint32_t v) {
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    for (int y = y1; y < y2; ++y) {
+      uint32_t* row = t.bmp->row(y);
+      for (const Span& s : band.spans) {
+        int x1 = std::max(s.x1, r.x), x2 = std::min(s.x2, r.x + r.w);
+        if (x1 < x2) fill_px(row + x1, v, x2 - x1);
+      }
+    }
+  }
+}
+
+// An unscaled, unmirrored SRCCOPY: the sampler's nearest pick is a row copy. Source
+// pixels outside the source bitmap leave the destination as it is.
+static void copy_rows(const Target& t, const BltRect& r, const Sampler& sm) {
+  const Bitmap& b = *sm.b;
+  int xlo = r.x - sm.sx, xhi = r.x - sm.sx + b.width;  // destination x range with a source pixel
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    y1 = std::max(y1, r.y - sm.sy);
+    y2 = std::min(y2, r.y - sm.sy + b.height);
+    for (int y = y1; y < y2; ++y) {
+      uint32_t* row = t.bmp->row(y);
+      int sy = sm.sy + (y - r.y);
+      for (const Span& s : band.spans) {
+        int x1 = std::max({s.x1, r.x, xlo}), x2 = std::min({s.x2, r.x + r.w, xhi});
+        if (x1 >= x2) continue;
+        int sx = sm.sx + (x1 - r.x);
+        const uint32_t* src = sm.copy.empty() ? b.row(sy) + sx : &sm.copy[(size_t)(sy - sm.sy) * sm.cw + (sx - sm.sx)];
+        std::memmove(row + x1, src, (size_t)(x2 - x1) * 4);
+      }
+    }
+  }
+}
+
 // Locks one or two DCs without ordering deadlocks.
 struct DcPairLock {
   std::recursive_mutex* a;
@@ -245,6 +290,13 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
   bool dst_mono = t.bmp->mono();
   if (!use_src) {
     bool keep_d = code == 0xAA;
+    if (pat.is_solid && (code == 0xF0 || code == 0x00 || code == 0xFF)) {
+      // constant result: a plain fill
+      uint32_t v = (code == 0xF0 ? pat.solid : code == 0xFF ? 0xFFFFFFFFu : 0u) & 0x00FFFFFFu;
+      if (dst_mono) v = to_mono(v);
+      fill_dest(t, dr, v);
+      return TRUE;
+    }
     for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int, int) {
       if (keep_d) return;
       uint32_t r = rop3(code, pat.at(dx, dy), 0, *d) & 0x00FFFFFFu;
@@ -273,6 +325,10 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
   uint32_t bk = colorref_to_px(resolve_color(dst->st.bk_color));
   uint32_t src_bk = colorref_to_px(resolve_color(src->st.bk_color));
   bool use_pat = rop_uses_pat(code);
+  if (code == 0xCC && s.sw == dr.w && s.sh == dr.h && !s.flip_x && !s.flip_y && !sb->mono() && !dst_mono) {
+    copy_rows(t, dr, s);
+    return TRUE;
+  }
   for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int i, int j) {
     uint32_t sp;
     if (!s.sample(i, j, &sp)) return;

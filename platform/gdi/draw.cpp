@@ -214,14 +214,6 @@ static void norm(int& l, int& t, int& r, int& b) {
   if (t > b) std::swap(t, b);
 }
 
-// Fills a device rectangle with a brush (clip applied).
-void fill_device_rect(DC& dc, const Target& t, RECT r, const Brush& br, int rop2) {
-  Mask m;
-  if (!clip_mask_rect(t, r, &m)) return;
-  std::fill(m.a.begin(), m.a.end(), 255);
-  paint_mask_brush(dc, t, m, br, rop2);
-}
-
 }  // namespace plat::gdi
 
 using namespace plat::gdi;

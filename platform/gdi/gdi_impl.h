@@ -222,6 +222,8 @@ bool make_target(DC& dc, Target* t);
 
 // Paints colour `color` through the mask with ROP2 `rop2` (alpha written 0).
 void paint_mask(const Target& t, const Mask& m, COLORREF color, int rop2);
+// The same with the mask moved by (dx, dy) pixels (cached masks are painted in place).
+void paint_mask_at(const Target& t, const Mask& m, int dx, int dy, COLORREF color, int rop2);
 // Paints a brush through the mask (patterns/hatches use the DC's brush origin and bk state).
 void paint_mask_brush(DC& dc, const Target& t, const Mask& m, const Brush& br, int rop2);
 // The device rectangle clipped to the target, for mask allocation.

@@ -1,5 +1,7 @@
 // The pixel pipeline: coverage masks painted into 32-bit bitmaps with ROP2, brushes and clipping.
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 
 #include "gdi_impl.h"
 
@@ -47,7 +49,7 @@ bool clip_mask_rect(const Target& t, RECT r, Mask* m) {
   return true;
 }
 
-uint32_t rop2_apply(int rop2, uint32_t p, uint32_t d) {
+static inline uint32_t rop2_px(int rop2, uint32_t p, uint32_t d) {
   switch (rop2) {
     case R2_BLACK: return 0;
     case R2_NOTMERGEPEN: return ~(d | p);
@@ -68,47 +70,133 @@ uint32_t rop2_apply(int rop2, uint32_t p, uint32_t d) {
   }
 }
 
-template <class ColorAt>
-static void paint_impl(const Target& t, const Mask& m, int rop2, ColorAt color_at) {
+uint32_t rop2_apply(int rop2, uint32_t p, uint32_t d) { return rop2_px(rop2, p, d); }
+
+static inline uint32_t blend_px(uint32_t p, uint32_t d, unsigned cov) {
+  unsigned inv = 255 - cov;
+  unsigned rb = ((p >> 16 & 255) * cov + (d >> 16 & 255) * inv + 127) / 255;
+  unsigned gg = ((p >> 8 & 255) * cov + (d >> 8 & 255) * inv + 127) / 255;
+  unsigned bb = ((p & 255) * cov + (d & 255) * inv + 127) / 255;
+  return (rb << 16) | (gg << 8) | bb;
+}
+
+// A mask's coverage placed at bitmap pixels (x0, y0).
+struct MaskView {
+  const uint8_t* a;
+  int x0, y0, w, h, stride;
+  MaskView(const Mask& m, int dx = 0, int dy = 0)
+      : a(m.a.data()), x0(m.x0 + dx), y0(m.y0 + dy), w(m.w), h(m.h), stride(m.stride) {}
+};
+
+// Calls f(row, mrow, x1, x2, y) for each clipped run of the mask, mrow indexed by bitmap x.
+template <class F>
+static void for_each_mask_run(const Target& t, const MaskView& m, F f) {
   Bitmap& b = *t.bmp;
-  bool mono = b.mono();
   for (const Band& band : t.clip.bands) {
     int y1 = std::max(band.y1, m.y0), y2 = std::min(band.y2, m.y0 + m.h);
     for (int y = y1; y < y2; ++y) {
       uint32_t* row = b.row(y);
-      const uint8_t* mrow = &m.a[(size_t)(y - m.y0) * m.stride];
+      const uint8_t* mrow = m.a + (size_t)(y - m.y0) * m.stride - m.x0;
       for (const Span& s : band.spans) {
         int x1 = std::max(s.x1, m.x0), x2 = std::min(s.x2, m.x0 + m.w);
-        for (int x = x1; x < x2; ++x) {
-          unsigned cov = mrow[x - m.x0];
-          if (!cov) continue;
-          uint32_t p;
-          if (!color_at(x, y, &p)) continue;
-          uint32_t d = row[x];
-          uint32_t r;
-          if (cov == 255 || rop2 != R2_COPYPEN) {
-            r = rop2_apply(rop2, p, d);
-          } else {
-            unsigned inv = 255 - cov;
-            unsigned rb = ((p >> 16 & 255) * cov + (d >> 16 & 255) * inv + 127) / 255;
-            unsigned gg = ((p >> 8 & 255) * cov + (d >> 8 & 255) * inv + 127) / 255;
-            unsigned bb = ((p & 255) * cov + (d & 255) * inv + 127) / 255;
-            r = (rb << 16) | (gg << 8) | bb;
-          }
-          row[x] = mono ? to_mono(r) : r;
-        }
+        if (x1 < x2) f(row, mrow, x1, x2, y);
       }
     }
   }
 }
 
-void paint_mask(const Target& t, const Mask& m, COLORREF color, int rop2) {
-  if (m.empty()) return;
-  uint32_t px = colorref_to_px(resolve_color(color));
-  paint_impl(t, m, rop2, [px](int, int, uint32_t* p) {
-    *p = px;
-    return true;
+template <class ColorAt>
+static void paint_impl(const Target& t, const Mask& m, int rop2, ColorAt color_at) {
+  bool mono = t.bmp->mono();
+  for_each_mask_run(t, MaskView(m), [&](uint32_t* row, const uint8_t* mrow, int x1, int x2, int y) {
+    for (int x = x1; x < x2; ++x) {
+      unsigned cov = mrow[x];
+      if (!cov) continue;
+      uint32_t p;
+      if (!color_at(x, y, &p)) continue;
+      uint32_t d = row[x];
+      uint32_t r = (cov == 255 || rop2 != R2_COPYPEN) ? rop2_px(rop2, p, d) : blend_px(p, d, cov);
+      row[x] = mono ? to_mono(r) : r;
+    }
   });
+}
+
+// One colour: the common case (text, lines, solid fills), with the ROP2 fixed per loop.
+template <int Rop2>
+static void paint_solid(const Target& t, const MaskView& m, uint32_t px, int rop2) {
+  bool mono = t.bmp->mono();
+  uint32_t copy_px = mono ? to_mono(px) : px;
+  for_each_mask_run(t, m, [&](uint32_t* row, const uint8_t* mrow, int x1, int x2, int) {
+    for (int x = x1; x < x2; ++x) {
+      unsigned cov = mrow[x];
+      if (!cov) {
+        // text masks are mostly clear: step over clear coverage eight at a time
+        for (uint64_t eight; x + 9 <= x2; x += 8) {
+          std::memcpy(&eight, mrow + x + 1, 8);
+          if (eight) break;
+        }
+        continue;
+      }
+      uint32_t r;
+      if (Rop2 == R2_COPYPEN) {
+        if (cov == 255) {
+          row[x] = copy_px;
+          continue;
+        }
+        r = blend_px(px, row[x], cov);
+      } else {
+        r = rop2_px(Rop2 ? Rop2 : rop2, px, row[x]);
+      }
+      row[x] = mono ? to_mono(r) : r;
+    }
+  });
+}
+
+void paint_mask(const Target& t, const Mask& m, COLORREF color, int rop2) { paint_mask_at(t, m, 0, 0, color, rop2); }
+
+void paint_mask_at(const Target& t, const Mask& mask, int dx, int dy, COLORREF color, int rop2) {
+  if (mask.empty()) return;
+  MaskView m(mask, dx, dy);
+  uint32_t px = colorref_to_px(resolve_color(color));
+  switch (rop2) {
+    case R2_COPYPEN: paint_solid<R2_COPYPEN>(t, m, px, rop2); break;
+    case R2_XORPEN: paint_solid<R2_XORPEN>(t, m, px, rop2); break;
+    case R2_NOT: paint_solid<R2_NOT>(t, m, px, rop2); break;
+    default:
+paint_solid<0>(t, m, px, rop2); break;
+  }
+}
+
+// n pixels of value v (wchar_t is 32 bits here: wmemset is the library's vector fill).
+static inline void fill_px(uint32_t* p, uint32_t v, int n) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), (size_t)n);
+}
+
+// A solid colour over a whole device rectangle (clip applied), as paint_mask with full coverage.
+static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
+  Bitmap& b = *t.bmp;
+  bool mono = b.mono();
+  bool copy = rop2 < R2_BLACK || rop2 > R2_WHITE || rop2 == R2_COPYPEN;
+  uint32_t copy_px = mono ? to_mono(px) : px;
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max<int>(band.y1, r.top), y2 = std::min<int>(band.y2, r.bottom);
+    for (int y = y1; y < y2; ++y) {
+      uint32_t* row = b.row(y);
+      for (const Span& s : band.spans) {
+        int x1 = std::max<int>(s.x1, r.left), x2 = std::min<int>(s.x2, r.right);
+        if (x1 >= x2) continue;
+        if (copy) {
+          fill_px(row + x1, copy_px, x2 - x1);
+          continue;
+        }
+        for (int x = x1; x < x2; ++x) {
+          uint32_t v = rop2_px(rop2, px, row[x]);
+          row[x] = mono ? to_mono(v) : v;
+        }
+      }
+    }
+  }
 }
 
 static bool hatch_bit(int hatch, int x, int y) {
@@ -155,6 +243,27 @@ void paint_mask_brush(DC& dc, const Target& t, const Mask& m, const Brush& br, i
   }
   COLORREF c = br.dc_brush ? dc.st.dc_brush_color : br.color;
   paint_mask(t, m, c, rop2);
+}
+
+// Fills a device rectangle with a brush (clip applied).
+void fill_device_rect(DC& dc, const Target& t, RECT r, const Brush& br, int rop2) {
+  bool patterned = br.style == BS_HATCHED || (br.style == BS_PATTERN && br.pw > 0 && br.ph > 0);
+  if (!patterned) {
+    if (br.style == BS_NULL) return;
+    RECT c = t.clip_box;
+    r.left = std::max(r.left, c.left);
+    r.top = std::max(r.top, c.top);
+    r.right = std::min(r.right, c.right);
+    r.bottom = std::min(r.bottom, c.bottom);
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    COLORREF col = br.dc_brush ? dc.st.dc_brush_color : br.color;
+    fill_solid_rect(t, r, colorref_to_px(resolve_color(col)), rop2);
+    return;
+  }
+  Mask m;
+  if (!clip_mask_rect(t, r, &m)) return;
+  std::fill(m.a.begin(), m.a.end(), 255);
+  paint_mask_brush(dc, t, m, br, rop2);
 }
 
 }  // namespace plat::gdi

@@ -344,10 +344,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
       f.layout(u);  // keep in the LRU
       it = f.masks.emplace(u, std::move(mk)).first;
     }
-    Mask mk = it->second;  // shallow enough: masks are small
-    mk.x0 += ix;
-    mk.y0 += iy;
-    paint_mask(tc, mk, color, R2_COPYPEN);
+    paint_mask_at(tc, it->second, ix, iy, color, R2_COPYPEN);
     return;
   }
   // general case: draw through the full transform, one glyph run at a time

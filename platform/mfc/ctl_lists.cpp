@@ -11,6 +11,19 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 namespace {
 constexpr int kCheckSize = 13;
 
+// The owner-draw messages reflected to a list or combo box, handed to its virtuals.
+// False for any other message.
+template <class Box>
+bool owner_item_message(Box& box, UINT message, LPARAM lParam, LRESULT& r) {
+  switch (message) {
+    case WM_DRAWITEM: box.DrawItem((LPDRAWITEMSTRUCT)lParam); r = TRUE; return true;
+    case WM_MEASUREITEM: box.MeasureItem((LPMEASUREITEMSTRUCT)lParam); r = TRUE; return true;
+    case WM_COMPAREITEM: r = box.CompareItem((LPCOMPAREITEMSTRUCT)lParam); return true;
+    case WM_DELETEITEM: box.DeleteItem((LPDELETEITEMSTRUCT)lParam); r = TRUE; return true;
+  }
+  return false;
+}
+
 CString list_text(HWND h, UINT len_msg, UINT text_msg, int i) {
   CString s;
   int n = (int)::SendMessageA(h, len_msg, (WPARAM)i, 0);
@@ -33,14 +46,12 @@ int CListBox::CharToItem(UINT, UINT) { return -1; }
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
-  switch (message) {
-    case WM_DRAWITEM: DrawItem((LPDRAWITEMSTRUCT)lParam); r = TRUE; break;
-    case WM_MEASUREITEM: MeasureItem((LPMEASUREITEMSTRUCT)lParam); r = TRUE; break;
-    case WM_COMPAREITEM: r = CompareItem((LPCOMPAREITEMSTRUCT)lParam); break;
-    case WM_DELETEITEM: DeleteItem((LPDELETEITEMSTRUCT)lParam); r = TRUE; break;
-    case WM_VKEYTOITEM: r = VKeyToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    case WM_CHARTOITEM: r = CharToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  if (!owner_item_message(*this, message, lParam, r)) {
+    switch (message) {
+      case WM_VKEYTOITEM: r = VKeyToItem(LOWORD(wParam), HIWORD(wParam)); break;
+      case WM_CHARTOITEM: r = CharToItem(LOWORD(wParam), HIWORD(wParam)); break;
+      default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
   }
   if (pResult) *pResult = r;
   return TRUE;
@@ -257,13 +268,7 @@ void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
-  switch (message) {
-    case WM_DRAWITEM: DrawItem((LPDRAWITEMSTRUCT)lParam); r = TRUE; break;
-    case WM_MEASUREITEM: MeasureItem((LPMEASUREITEMSTRUCT)lParam); r = TRUE; break;
-    case WM_COMPAREITEM: r = CompareItem((LPCOMPAREITEMSTRUCT)lParam); break;
-    case WM_DELETEITEM: DeleteItem((LPDELETEITEMSTRUCT)lParam); r = TRUE; break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (!owner_item_message(*this, message, lParam, r)) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
   if (pResult) *pResult = r;
   return TRUE;
 }

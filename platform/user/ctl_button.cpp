@@ -36,17 +36,11 @@ bool is_check(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t ==
 
 void owner_draw(HWND h, HDC dc, UINT action) {
   auto s = states().get(h);
-  DRAWITEMSTRUCT di{};
-  di.CtlType = ODT_BUTTON;
-  di.CtlID = (UINT)GetDlgCtrlID(h);
-  di.itemID = 0;
-  di.itemAction = action;
-  di.itemState = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
-  di.hwndItem = h;
-  di.hDC = dc;
-  GetClientRect(h, &di.rcItem);
-  HWND p = GetParent(h);
-  if (p) SendMessageA(p, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+  RECT rc{};
+  GetClientRect(h, &rc);
+  send_draw_item(GetParent(h), h, ODT_BUTTON, (UINT)GetDlgCtrlID(h), 0, action,
+                 (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED),
+                 dc, rc, 0);
 }
 
 void paint(HWND h, HDC dc) {
@@ -210,21 +204,12 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (t == BS_GROUPBOX) return DLGC_STATIC;
       return DLGC_BUTTON;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_PRINTCLIENT:
       paint(h, (HDC)wp);
       return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SETFONT:
-      states().get(h)->font = (HFONT)wp;
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: return set_font_message(h, states().get(h)->font, wp, lp);
     case WM_GETFONT: return (LRESULT)states().get(h)->font;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(h, msg, wp, lp);
@@ -364,13 +349,7 @@ namespace plat::user {
 void register_control_classes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-    wc.lpfnWndProc = button_proc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = "Button";
-    RegisterClassExA(&wc);
+    register_control_class("Button", button_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
     register_dialog_class();
     register_static_class();
     register_edit_class();

@@ -391,17 +391,9 @@ void paint(HWND h, HDC dc) {
     int cur = (int)lb(*s, LB_GETCURSEL);
     bool hot = s->focus && !s->dropped;
     if (is_od(st)) {
-      DRAWITEMSTRUCT d{};
-      d.CtlType = ODT_COMBOBOX;
-      d.CtlID = (UINT)GetDlgCtrlID(h);
-      d.itemID = (UINT)cur;
-      d.itemAction = ODA_DRAWENTIRE;
-      d.itemState = ODS_COMBOBOXEDIT | (hot ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
-      d.hwndItem = h;
-      d.hDC = dc;
-      d.rcItem = ia;
-      d.itemData = cur >= 0 ? (ULONG_PTR)lb(*s, LB_GETITEMDATA, (WPARAM)cur) : 0;
-      if (p) SendMessageA(p, WM_DRAWITEM, d.CtlID, (LPARAM)&d);
+      send_draw_item(p, h, ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), (UINT)cur, ODA_DRAWENTIRE,
+                     ODS_COMBOBOXEDIT | (hot ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED), dc,
+                     ia, cur >= 0 ? (ULONG_PTR)lb(*s, LB_GETITEMDATA, (WPARAM)cur) : 0);
     } else {
       if (hot) FillRect(dc, &ia, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetBkMode(dc, TRANSPARENT);
@@ -419,12 +411,7 @@ void paint(HWND h, HDC dc) {
 }
 
 int font_height(HWND h, HFONT f) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, control_font(f));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  TEXTMETRICA tm = font_metrics(h, control_font(f));
   return tm.tmHeight > 0 ? (int)tm.tmHeight + 1 : 13;
 }
 
@@ -507,13 +494,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NCDESTROY: states().drop(h); break;
     case WM_GETDLGCODE: return dlg_code(h, lp);
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
@@ -566,11 +547,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int cur = (int)lb(*s, LB_GETCURSEL);
       std::string t = cur >= 0 ? item_text(*s, cur) : "";
       if (msg == WM_GETTEXTLENGTH) return (LRESULT)t.size();
-      if (!lp || wp == 0) return 0;
-      size_t n = std::min(t.size(), (size_t)wp - 1);
-      memcpy((char*)lp, t.data(), n);
-      ((char*)lp)[n] = 0;
-      return (LRESULT)n;
+      return (LRESULT)copy_text_bounded(t, (LPSTR)lp, (size_t)wp);
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -793,13 +770,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_combo_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = combo_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = "ComboBox";
-  RegisterClassExA(&wc);
+  register_control_class("ComboBox", combo_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 ControlClassRegistrar reg(register_combo_class);
 

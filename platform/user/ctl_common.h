@@ -1,8 +1,11 @@
 // Shared pieces of the standard controls.
 #pragma once
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "plat/winbase.h"
@@ -41,6 +44,84 @@ class CtlStates {
   std::mutex mu_;
   std::map<HWND, std::shared_ptr<T>> m_;
 };
+
+// Registers a control class: global, arrow cursor unless told.
+inline ATOM register_control_class(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor = IDC_ARROW) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.hCursor = LoadCursorA(nullptr, cursor);
+  wc.lpszClassName = name;
+  return RegisterClassExA(&wc);
+}
+
+// WM_PAINT: into the DC in wParam when the sender passes one and the control accepts it
+// (`dc_in_wparam`), else between BeginPaint and EndPaint.
+template <class Paint>
+LRESULT paint_message(HWND h, WPARAM wp, Paint&& paint, bool dc_in_wparam) {
+  if (dc_in_wparam && wp) {
+    paint((HDC)wp);
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) paint(dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+// Copies `s` into a caller's buffer of `cap` bytes, cut to fit and terminated; returns the
+// bytes copied (0 and nothing written without a buffer).
+inline size_t copy_text_bounded(const std::string& s, LPSTR out, size_t cap) {
+  if (!out || cap == 0) return 0;
+  // cut at a character boundary: never half of a GBK double-byte character
+  size_t lim = std::min(s.size(), cap - 1), n = 0;
+  while (n < lim) {
+    unsigned char c = (unsigned char)s[n];
+    size_t step = (c >= 0x81 && c <= 0xFE && n + 1 < s.size()) ? 2 : 1;
+    if (n + step > lim) break;
+    n += step;
+  }
+  memcpy(out, s.data(), n);
+  out[n] = 0;
+  return n;
+}
+// The same for a signed size from a caller's structure (nothing for a size below 1).
+inline int copy_text_bounded(const std::string& s, LPSTR out, int cap) {
+  return cap > 0 ? (int)copy_text_bounded(s, out, (size_t)cap) : 0;
+}
+
+// Fills the header of a notification from control `from` and sends WM_NOTIFY to `to`
+// (0 without a target).
+inline LRESULT send_notify(HWND from, NMHDR* hdr, UINT code, HWND to) {
+  hdr->hwndFrom = from;
+  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(from);
+  hdr->code = code;
+  return to ? SendMessageA(to, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+}
+inline LRESULT send_notify(HWND from, NMHDR* hdr, UINT code) { return send_notify(from, hdr, code, GetParent(from)); }
+// A notification that carries nothing but its header.
+inline LRESULT send_notify_code(HWND from, UINT code) {
+  NMHDR hdr{};
+  return send_notify(from, &hdr, code);
+}
+
+// Asks `to` to draw item `item` of owner-drawn control `from` (WM_DRAWITEM, nothing without a target).
+inline void send_draw_item(HWND to, HWND from, UINT type, UINT ctl_id, UINT item, UINT action, UINT state, HDC dc,
+                           const RECT& rc, ULONG_PTR data) {
+  DRAWITEMSTRUCT di{};
+  di.CtlType = type;
+  di.CtlID = ctl_id;
+  di.itemID = item;
+  di.itemAction = action;
+  di.itemState = state;
+  di.hwndItem = from;
+  di.hDC = dc;
+  di.rcItem = rc;
+  di.itemData = data;
+  if (to) SendMessageA(to, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+}
 
 inline void notify_parent(HWND h, WORD code) {
   HWND p = GetParent(h);
@@ -88,6 +169,36 @@ inline void frame3d(HDC dc, RECT r, bool sunken, bool outer_black) {
 }
 
 inline HFONT control_font(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+// The metrics of `font` in a DC of `h` (the screen's for a null window).
+inline TEXTMETRICA font_metrics(HWND h, HFONT font) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return tm;
+}
+
+// WM_SETFONT for a control that only keeps the font: redraws when lParam's low word asks.
+inline LRESULT set_font_message(HWND h, HFONT& slot, WPARAM wp, LPARAM lp) {
+  slot = (HFONT)wp;
+  if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// The frame and the tick of a 13-pixel item check box at `b` (the caller fills the face).
+inline void draw_check_frame(HDC dc, const RECT& b, bool checked) {
+  HBRUSH fb = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+  FrameRect(dc, &b, fb);
+  DeleteObject(fb);
+  if (checked)
+    for (int k = 0; k < 2; ++k) {
+      line(dc, b.left + 3, b.top + 5 + k, b.left + 5, b.top + 7 + k, RGB(0, 0, 0));
+      line(dc, b.left + 5, b.top + 7 + k, b.left + 10, b.top + 2 + k, RGB(0, 0, 0));
+    }
+}
 
 void register_control_classes();
 

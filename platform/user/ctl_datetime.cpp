@@ -178,19 +178,12 @@ std::string text_of(Dtp& d) {
   return s;
 }
 
-LRESULT notify(HWND h, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  hdr->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessageA(p, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
-}
 
 void notify_change(HWND h, Dtp& d) {
   NMDATETIMECHANGE nm{};
   nm.dwFlags = d.valid ? GDT_VALID : GDT_NONE;
   nm.st = d.st;
-  notify(h, &nm.nmhdr, DTN_DATETIMECHANGE);
+  send_notify(h, &nm.nmhdr, DTN_DATETIMECHANGE);
 }
 
 SYSTEMTIME clamp(Dtp& d, SYSTEMTIME st) {
@@ -410,8 +403,7 @@ void close_calendar(HWND h, Dtp& d, bool take) {
     user_set(h, d, st);
   }
   InvalidateRect(h, nullptr, TRUE);
-  NMHDR hdr{};
-  notify(h, &hdr, DTN_CLOSEUP);
+  send_notify_code(h, DTN_CLOSEUP);
 }
 
 void open_calendar(HWND h, Dtp& d) {
@@ -433,8 +425,7 @@ void open_calendar(HWND h, Dtp& d) {
   int w = need.right + 2, ht = need.bottom + 2;
   int x = (style_of(h) & DTS_RIGHTALIGN) ? wr.right - w : wr.left;
   SetWindowPos(cal, HWND_TOP, x, wr.bottom, w, ht, SWP_NOACTIVATE);
-  NMHDR hdr{};
-  notify(h, &hdr, DTN_DROPDOWN);
+  send_notify_code(h, DTN_DROPDOWN);
   if (d.cal == cal && IsWindow(cal)) {
     ShowWindow(cal, SW_SHOWNA);
     SetCapture(h);  // a click anywhere else closes the calendar
@@ -466,33 +457,15 @@ LRESULT CALLBACK dtp_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: {
-      if (wp) {
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, true);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETTEXT: {
       if (!lp || wp == 0) return 0;
-      std::string s = text_of(*states().get(h));
-      size_t n = std::min(s.size(), (size_t)wp - 1);
-      memcpy((char*)lp, s.data(), n);
-      ((char*)lp)[n] = 0;
-      return (LRESULT)n;
+      return (LRESULT)copy_text_bounded(text_of(*states().get(h)), (LPSTR)lp, (size_t)wp);
     }
     case WM_GETTEXTLENGTH: return (LRESULT)text_of(*states().get(h)).size();
-    case WM_SETFONT: {
-      states().get(h)->font = (HFONT)wp;
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
+    case WM_SETFONT: return set_font_message(h, states().get(h)->font, wp, lp);
     case WM_GETFONT: return (LRESULT)states().get(h)->font;
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED: refresh_tokens(h, *states().get(h)); InvalidateRect(h, nullptr, TRUE); return 0;
@@ -501,8 +474,7 @@ LRESULT CALLBACK dtp_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       d->focus = true;
       if (d->field < 0) d->field = first_field(*d);
       InvalidateRect(h, nullptr, TRUE);
-      NMHDR hdr{};
-      notify(h, &hdr, NM_SETFOCUS);
+      send_notify_code(h, NM_SETFOCUS);
       return 0;
     }
     case WM_KILLFOCUS: {
@@ -511,8 +483,7 @@ LRESULT CALLBACK dtp_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       d->typed.clear();
       if (d->cal && (HWND)wp != d->cal) close_calendar(h, *d, false);
       InvalidateRect(h, nullptr, TRUE);
-      NMHDR hdr{};
-      notify(h, &hdr, NM_KILLFOCUS);
+      send_notify_code(h, NM_KILLFOCUS);
       return 0;
     }
     case WM_NOTIFY: {
@@ -717,13 +688,7 @@ LRESULT CALLBACK dtp_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace plat::user {
 void register_datetime_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = dtp_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = DATETIMEPICK_CLASSA;
-  RegisterClassExA(&wc);
+  register_control_class(DATETIMEPICK_CLASSA, dtp_proc, 0);
 }
 }  // namespace plat::user
 

@@ -97,12 +97,7 @@ int text_width(HWND h, const Ed& e, const std::string& s, int n) {
   return sz.cx;
 }
 int line_height(HWND h, const Ed& e) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, font_of(e));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  TEXTMETRICA tm = font_metrics(h, font_of(e));
   return tm.tmHeight > 0 ? (int)tm.tmHeight : 13;
 }
 
@@ -495,18 +490,9 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       notify_parent(h, EN_CHANGE);
       return TRUE;
     }
-    case WM_SETFONT:
-      states().get(h)->font = (HFONT)wp;
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: return set_font_message(h, states().get(h)->font, wp, lp);
     case WM_GETFONT: return (LRESULT)states().get(h)->font;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
@@ -701,12 +687,6 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace plat::user {
 void register_edit_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = edit_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-  wc.lpszClassName = "Edit";
-  RegisterClassExA(&wc);
+  register_control_class("Edit", edit_proc, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
 }
 }  // namespace plat::user

@@ -66,23 +66,11 @@ int position_of(const Hdr& s, int index) {
 }
 
 LRESULT notify(HWND h, UINT code, int item, HDITEMA* pitem, int button = 0) {
-  HWND p = GetParent(h);
-  if (!p) return 0;
   NMHEADERA nm{};
-  nm.hdr.hwndFrom = h;
-  nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm.hdr.code = code;
   nm.iItem = item;
   nm.iButton = button;
   nm.pitem = pitem;
-  return SendMessageA(p, WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
-}
-
-void notify_simple(HWND h, UINT code) {
-  HWND p = GetParent(h);
-  if (!p) return;
-  NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), code};
-  SendMessageA(p, WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+  return send_notify(h, &nm.hdr, code);
 }
 
 HDHITTESTINFO hit_test(HWND h, const Hdr& s, POINT pt) {
@@ -134,15 +122,12 @@ std::string item_text(HWND h, const Hdr& s, int index) {
   if (!p) return {};
   char buf[260] = {0};
   NMHDDISPINFOA di{};
-  di.hdr.hwndFrom = h;
-  di.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  di.hdr.code = HDN_GETDISPINFOA;
   di.iItem = index;
   di.mask = HDI_TEXT;
   di.pszText = buf;
   di.cchTextMax = sizeof buf;
   di.lParam = it.lparam;
-  SendMessageA(p, WM_NOTIFY, di.hdr.idFrom, (LPARAM)&di);
+  send_notify(h, &di.hdr, HDN_GETDISPINFOA, p);
   if (!di.pszText || di.pszText == LPSTR_TEXTCALLBACKA) return {};
   return std::string(di.pszText, strnlen(di.pszText, di.pszText == buf ? sizeof buf - 1 : 4096));
 }
@@ -172,11 +157,8 @@ void draw_sort_arrow(HDC dc, RECT r, bool up) {
 LRESULT custom_draw(HWND h, NMCUSTOMDRAW* cd, DWORD stage) {
   HWND p = GetParent(h);
   if (!p) return CDRF_DODEFAULT;
-  cd->hdr.hwndFrom = h;
-  cd->hdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  cd->hdr.code = NM_CUSTOMDRAW;
   cd->dwDrawStage = stage;
-  return SendMessageA(p, WM_NOTIFY, cd->hdr.idFrom, (LPARAM)cd);
+  return send_notify(h, &cd->hdr, NM_CUSTOMDRAW, p);
 }
 
 void paint(HWND h, HDC dc) {
@@ -225,17 +207,8 @@ void paint(HWND h, HDC dc) {
       }
     }
     if (it.fmt & HDF_OWNERDRAW) {
-      DRAWITEMSTRUCT di{};
-      di.CtlType = ODT_HEADER;
-      di.CtlID = (UINT)GetDlgCtrlID(h);
-      di.itemID = (UINT)idx;
-      di.itemAction = ODA_DRAWENTIRE;
-      di.itemState = pressed ? ODS_SELECTED : 0;
-      di.hwndItem = h;
-      di.hDC = dc;
-      di.rcItem = r;
-      di.itemData = (ULONG_PTR)it.lparam;
-      if (HWND p = GetParent(h)) SendMessageA(p, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+      send_draw_item(GetParent(h), h, ODT_HEADER, (UINT)GetDlgCtrlID(h), (UINT)idx, ODA_DRAWENTIRE,
+                     pressed ? ODS_SELECTED : 0, dc, r, (ULONG_PTR)it.lparam);
       if (r1 & CDRF_NOTIFYPOSTPAINT) custom_draw(h, &icd, CDDS_ITEMPOSTPAINT);
       continue;
     }
@@ -284,12 +257,7 @@ void paint(HWND h, HDC dc) {
 }
 
 int header_height(const Hdr& s) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, control_font(s.font));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = font_metrics(nullptr, control_font(s.font));
   return tm.tmHeight + 6;
 }
 
@@ -541,10 +509,8 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (hi->mask & HDI_TEXT) {
         if (it.callback) {
           hi->pszText = LPSTR_TEXTCALLBACKA;
-        } else if (hi->pszText && hi->cchTextMax > 0) {
-          size_t n = std::min(it.text.size(), (size_t)hi->cchTextMax - 1);
-          memcpy(hi->pszText, it.text.data(), n);
-          hi->pszText[n] = 0;
+        } else {
+          copy_text_bounded(it.text, hi->pszText, hi->cchTextMax);
         }
       }
       return TRUE;
@@ -623,23 +589,10 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case HDM_SETHOTDIVIDER: return 0;
     case HDM_SETBITMAPMARGIN:
     case HDM_GETBITMAPMARGIN: return kTextMargin;
-    case WM_SETFONT:
-      states().get(h)->font = (HFONT)wp;
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: return set_font_message(h, states().get(h)->font, wp, lp);
     case WM_GETFONT: return (LRESULT)states().get(h)->font;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      if (wp) {
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, true);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_SETCURSOR: {
       auto s = states().get(h);
@@ -666,7 +619,7 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       else if (hi.flags & HHT_ONHEADER) notify(h, HDN_ITEMDBLCLICKA, hi.iItem, nullptr);
       return 0;
     }
-    case WM_RBUTTONUP: notify_simple(h, NM_RCLICK); break;
+    case WM_RBUTTONUP: send_notify_code(h, NM_RCLICK); break;
     case WM_CAPTURECHANGED: {
       auto s = states().get(h);
       if (s->mode != Mode::none && (HWND)lp != h) {
@@ -685,13 +638,7 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_header_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = header_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_HEADERA;
-  RegisterClassExA(&wc);
+  register_control_class(WC_HEADERA, header_proc, CS_DBLCLKS);
 }
 
 ControlClassRegistrar reg(register_header_class);

@@ -406,17 +406,9 @@ void draw_item(HWND h, Lb& s, HDC dc, int i, RECT rc, UINT action) {
   bool selected = valid(s, i) && (is_multi(st) ? s.items[i].sel : s.sel == i);
   bool focused = s.focus && i == s.caret;
   if (is_od(st)) {
-    DRAWITEMSTRUCT d{};
-    d.CtlType = s.combo ? ODT_COMBOBOX : ODT_LISTBOX;
-    d.CtlID = ctl_id(h, s);
-    d.itemID = (UINT)i;
-    d.itemAction = action;
-    d.itemState = (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
-    d.hwndItem = h;
-    d.hDC = dc;
-    d.rcItem = rc;
-    d.itemData = valid(s, i) ? s.items[i].data : 0;
-    if (s.owner) SendMessageA(s.owner, WM_DRAWITEM, d.CtlID, (LPARAM)&d);
+    send_draw_item(s.owner, h, s.combo ? ODT_COMBOBOX : ODT_LISTBOX, ctl_id(h, s), (UINT)i, action,
+                   (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED), dc, rc,
+                   valid(s, i) ? s.items[i].data : 0);
     return;
   }
   if (!valid(s, i)) return;
@@ -573,12 +565,7 @@ void on_drag(HWND h, Lb& s, LPARAM lp) {
 
 // ---- window procedure ---------------------------------------------------------------
 void compute_item_height(HWND h, Lb& s) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, control_font(s.font));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  TEXTMETRICA tm = font_metrics(h, control_font(s.font));
   s.item_h = tm.tmHeight > 0 ? (int)tm.tmHeight + 1 : 13;
 }
 
@@ -668,13 +655,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NCDESTROY: states().drop(h); break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFONT: {
@@ -1014,16 +995,8 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_listbox_classes() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = listbox_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = "ListBox";
-  RegisterClassExA(&wc);
-  wc.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
-  wc.lpszClassName = "ComboLBox";
-  RegisterClassExA(&wc);
+  register_control_class("ListBox", listbox_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class("ComboLBox", listbox_proc, CS_DBLCLKS | CS_SAVEBITS);
 }
 ControlClassRegistrar reg(register_listbox_classes);
 

@@ -77,14 +77,6 @@ bool valid(const Lv& s, int i) { return i >= 0 && i < count(s); }
 
 // ---- notifications ---------------------------------------------------------------------
 
-LRESULT send_notify(HWND h, NMHDR* hdr, UINT code) {
-  HWND p = GetParent(h);
-  hdr->hwndFrom = h;
-  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  hdr->code = code;
-  return p ? SendMessageA(p, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
-}
-
 LRESULT notify_lv(HWND h, UINT code, int item, int sub, UINT newst, UINT oldst, UINT changed, POINT pt, LPARAM lp) {
   NMLISTVIEW nm{};
   nm.iItem = item;
@@ -192,12 +184,7 @@ int image_width(HIMAGELIST il) {
 }
 
 int default_row_height(HWND h, const Lv& s) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, font_of(s));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  TEXTMETRICA tm = font_metrics(h, font_of(s));
   int rh = tm.tmHeight + 4;
   rh = std::max(rh, image_height(s.il[LVSIL_SMALL]) + 1);
   rh = std::max(rh, image_height(s.il[LVSIL_STATE]) + 1);
@@ -578,14 +565,7 @@ void draw_checkbox(HDC dc, RECT cell, bool checked) {
   int x = cell.left + (kCheckBox - sz) / 2, y = (cell.top + cell.bottom - sz) / 2;
   RECT b{x, y, x + sz, y + sz};
   fill(dc, b, RGB(255, 255, 255));
-  HBRUSH fb = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-  FrameRect(dc, &b, fb);
-  DeleteObject(fb);
-  if (checked)
-    for (int k = 0; k < 2; ++k) {
-      line(dc, b.left + 3, b.top + 5 + k, b.left + 5, b.top + 7 + k, RGB(0, 0, 0));
-      line(dc, b.left + 5, b.top + 7 + k, b.left + 10, b.top + 2 + k, RGB(0, 0, 0));
-    }
+  draw_check_frame(dc, b, checked);
 }
 
 struct RowPaint {
@@ -754,18 +734,12 @@ void paint_contents(HWND h, HDC dc, const RECT& clip) {
     for (int i = std::max(0, first); i <= last && valid(s, i); ++i) {
       if (style & LVS_OWNERDRAWFIXED) {
         const Item& it = s.items[(size_t)i];
-        DRAWITEMSTRUCT di{};
-        di.CtlType = ODT_LISTVIEW;
-        di.CtlID = (UINT)GetDlgCtrlID(h);
-        di.itemID = (UINT)i;
-        di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
-                       ((it.state & LVIS_FOCUSED) && s.has_focus ? ODS_FOCUS : 0);
-        di.hwndItem = h;
-        di.hDC = dc;
-        item_rect(h, s, i, LVIR_BOUNDS, &di.rcItem);
-        di.itemData = (ULONG_PTR)it.param;
-        if (HWND p = GetParent(h)) SendMessageA(p, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+        RECT rc{};
+        item_rect(h, s, i, LVIR_BOUNDS, &rc);
+        send_draw_item(GetParent(h), h, ODT_LISTVIEW, (UINT)GetDlgCtrlID(h), (UINT)i, ODA_DRAWENTIRE,
+                       ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
+                           ((it.state & LVIS_FOCUSED) && s.has_focus ? ODS_FOCUS : 0),
+                       dc, rc, (ULONG_PTR)it.param);
         SelectObject(dc, base);
       } else {
         draw_row(h, s, dc, i, r0, base);
@@ -902,14 +876,6 @@ BOOL delete_all(HWND h) {
   return TRUE;
 }
 
-int copy_text(const std::string& t, LPSTR buf, int cap) {
-  if (!buf || cap <= 0) return 0;
-  int n = (int)std::min(t.size(), (size_t)cap - 1);
-  memcpy(buf, t.data(), (size_t)n);
-  buf[n] = 0;
-  return n;
-}
-
 BOOL get_item(HWND h, LVITEMA* lv) {
   if (!lv) return FALSE;
   auto s = states().get(h);
@@ -917,7 +883,7 @@ BOOL get_item(HWND h, LVITEMA* lv) {
   if (!valid(*s, i) || lv->iSubItem < 0) return FALSE;
   Item it = s->items[(size_t)i];
   s = nullptr;
-  if (lv->mask & LVIF_TEXT) copy_text(text_of(h, i, lv->iSubItem), lv->pszText, lv->cchTextMax);
+  if (lv->mask & LVIF_TEXT) copy_text_bounded(text_of(h, i, lv->iSubItem), lv->pszText, lv->cchTextMax);
   if (lv->iSubItem == 0) {
     if (lv->mask & LVIF_STATE) lv->state = it.state & lv->stateMask;
     if (lv->mask & LVIF_IMAGE) lv->iImage = it.image;
@@ -1780,7 +1746,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       s = nullptr;
-      return copy_text(text_of(h, (int)wp, lv->iSubItem), lv->pszText, lv->cchTextMax);
+      return copy_text_bounded(text_of(h, (int)wp, lv->iSubItem), lv->pszText, lv->cchTextMax);
     }
     case LVM_SETITEMTEXTA: {
       auto* lv = (const LVITEMA*)lp;
@@ -1850,13 +1816,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_listview_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = listview_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_LISTVIEWA;
-  RegisterClassExA(&wc);
+  register_control_class(WC_LISTVIEWA, listview_proc, CS_DBLCLKS);
 }
 
 ControlClassRegistrar reg(register_listview_class);

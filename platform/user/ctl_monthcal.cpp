@@ -166,13 +166,10 @@ RECT grid_origin(HWND h, Cal& c, const Metrics& m) {
 }
 
 LRESULT notify(HWND h, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  hdr->code = code;
   // a drop-down calendar reports to the control that owns it
   HWND p = (HWND)GetPropA(h, "ZYNotifyWnd");
   if (!p || !IsWindow(p)) p = GetParent(h);
-  return p ? SendMessageA(p, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+  return send_notify(h, hdr, code, p);
 }
 
 void notify_sel(HWND h, Cal& c, UINT code) {
@@ -393,24 +390,10 @@ LRESULT CALLBACK cal_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_PAINT: {
-      if (wp) {
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, true);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SETFONT: {
-      states().get(h)->font = (HFONT)wp;
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
+    case WM_SETFONT: return set_font_message(h, states().get(h)->font, wp, lp);
     case WM_GETFONT: return (LRESULT)states().get(h)->font;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -588,13 +571,7 @@ LRESULT CALLBACK cal_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace plat::user {
 void register_monthcal_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = cal_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = MONTHCAL_CLASSA;
-  RegisterClassExA(&wc);
+  register_control_class(MONTHCAL_CLASSA, cal_proc, 0);
 }
 }  // namespace plat::user
 

@@ -94,13 +94,7 @@ LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_TIMER:
       if (wp == kMarqueeTimer) {
         auto s = states().get(h);
@@ -219,13 +213,7 @@ LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_progress_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = progress_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = PROGRESS_CLASSA;
-  RegisterClassExA(&wc);
+  register_control_class(PROGRESS_CLASSA, progress_proc, CS_HREDRAW | CS_VREDRAW);
 }
 ControlClassRegistrar reg(register_progress_class);
 

@@ -109,16 +109,10 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) {
-        HBRUSH br = control_brush(h, dc, WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR);
-        scroll_ctl_paint(h, dc, br);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return paint_message(h, wp, [h](HDC dc) {
+        scroll_ctl_paint(h, dc, control_brush(h, dc, WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR));
+      }, false);
     case WM_ENABLE:
       repaint(h);
       return 0;
@@ -215,13 +209,7 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_scrollbar_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = scrollbar_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = "ScrollBar";
-  RegisterClassExA(&wc);
+  register_control_class("ScrollBar", scrollbar_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 ControlClassRegistrar reg(register_scrollbar_class);
 

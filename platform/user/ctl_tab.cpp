@@ -116,17 +116,6 @@ RECT display_rect(HWND h, const Layout& L) {
   return rc;
 }
 
-LRESULT notify(HWND h, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  hdr->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessageA(p, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
-}
-LRESULT notify_simple(HWND h, UINT code) {
-  NMHDR hdr{};
-  return notify(h, &hdr, code);
-}
 
 void keep_visible(HWND h, TabCtl& t) {
   if (style_of(h) & TCS_MULTILINE) {
@@ -147,14 +136,14 @@ void keep_visible(HWND h, TabCtl& t) {
 // Selection by the user: false when the parent keeps the old tab.
 bool user_select(HWND h, TabCtl& t, int i) {
   if (i < 0 || i >= (int)t.tabs.size() || i == t.cur) return false;
-  if (notify_simple(h, TCN_SELCHANGING)) return false;
+  if (send_notify_code(h, TCN_SELCHANGING)) return false;
   auto s = states().get(h);
   if (i >= (int)s->tabs.size()) return false;
   s->cur = i;
   s->focus_item = i;
   keep_visible(h, *s);
   InvalidateRect(h, nullptr, TRUE);
-  notify_simple(h, TCN_SELCHANGE);
+  send_notify_code(h, TCN_SELCHANGE);
   return true;
 }
 
@@ -197,17 +186,8 @@ void paint(HWND h, HDC dc) {
     RECT r = L.rects[i];
     bool sel = i == t.cur;
     if (st & TCS_OWNERDRAWFIXED) {
-      DRAWITEMSTRUCT di{};
-      di.CtlType = ODT_TAB;
-      di.CtlID = (UINT)GetDlgCtrlID(h);
-      di.itemID = (UINT)i;
-      di.itemAction = ODA_DRAWENTIRE;
-      di.itemState = sel ? ODS_SELECTED : 0;
-      di.hwndItem = h;
-      di.hDC = dc;
-      di.rcItem = r;
-      di.itemData = (ULONG_PTR)t.tabs[i].param;
-      if (HWND p = GetParent(h)) SendMessageA(p, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+      send_draw_item(GetParent(h), h, ODT_TAB, (UINT)GetDlgCtrlID(h), (UINT)i, ODA_DRAWENTIRE,
+                     sel ? ODS_SELECTED : 0, dc, r, (ULONG_PTR)t.tabs[i].param);
       return;
     }
     if (buttons) {
@@ -265,11 +245,7 @@ void paint(HWND h, HDC dc) {
 bool get_item(TabCtl& t, int i, TCITEMA* it) {
   if (!it || i < 0 || i >= (int)t.tabs.size()) return false;
   const Tab& tab = t.tabs[i];
-  if ((it->mask & TCIF_TEXT) && it->pszText && it->cchTextMax > 0) {
-    size_t n = std::min(tab.text.size(), (size_t)it->cchTextMax - 1);
-    memcpy(it->pszText, tab.text.data(), n);
-    it->pszText[n] = 0;
-  }
+  if (it->mask & TCIF_TEXT) copy_text_bounded(tab.text, it->pszText, it->cchTextMax);
   if (it->mask & TCIF_IMAGE) it->iImage = tab.image;
   if (it->mask & TCIF_PARAM) it->lParam = tab.param;
   if (it->mask & TCIF_STATE) it->dwState = tab.state & it->dwStateMask;
@@ -286,7 +262,7 @@ void set_fields(Tab& tab, const TCITEMA* it) {
 void on_key(HWND h, TabCtl& t, UINT vk) {
   NMTCKEYDOWN kd{};
   kd.wVKey = (WORD)vk;
-  notify(h, &kd.hdr, TCN_KEYDOWN);
+  send_notify(h, &kd.hdr, TCN_KEYDOWN);
   int n = (int)t.tabs.size();
   if (n == 0) return;
   int cur = t.cur < 0 ? 0 : t.cur;
@@ -314,17 +290,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         code |= DLGC_WANTMESSAGE;
       return code;
     }
-    case WM_PAINT: {
-      if (wp) {
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, true);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: {
@@ -333,11 +299,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     }
-    case WM_SETFONT: {
-      states().get(h)->font = (HFONT)wp;
-      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    }
+    case WM_SETFONT: return set_font_message(h, states().get(h)->font, wp, lp);
     case WM_GETFONT: return (LRESULT)states().get(h)->font;
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_SETFOCUS:
@@ -364,11 +326,11 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!t->pressed) return 0;
       t->pressed = false;
       if (GetCapture() == h) ReleaseCapture();
-      notify_simple(h, NM_CLICK);
+      send_notify_code(h, NM_CLICK);
       return 0;
     }
     case WM_CAPTURECHANGED: states().get(h)->pressed = false; return 0;
-    case WM_RBUTTONUP: notify_simple(h, NM_RCLICK); return 0;
+    case WM_RBUTTONUP: send_notify_code(h, NM_RCLICK); return 0;
     case WM_KEYDOWN: on_key(h, *states().get(h), (UINT)wp); return 0;
 
     case TCM_GETITEMCOUNT: return (LRESULT)states().get(h)->tabs.size();
@@ -538,13 +500,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace plat::user {
 void register_tab_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = tab_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_TABCONTROLA;
-  RegisterClassExA(&wc);
+  register_control_class(WC_TABCONTROLA, tab_proc, CS_DBLCLKS);
 }
 }  // namespace plat::user
 

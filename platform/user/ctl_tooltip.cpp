@@ -95,13 +95,6 @@ void set_text(Tool& t, HINSTANCE inst, LPSTR p) {
   else t.text = p;
 }
 
-void copy_text(const std::string& s, LPSTR out, size_t cap) {
-  if (!out || !cap) return;
-  size_t n = std::min(s.size(), cap - 1);
-  memcpy(out, s.data(), n);
-  out[n] = 0;
-}
-
 void fill_info(const Tool& t, TTTOOLINFOA* ti) {
   ti->uFlags = t.flags;
   ti->hwnd = t.hwnd;
@@ -109,7 +102,7 @@ void fill_info(const Tool& t, TTTOOLINFOA* ti) {
   ti->rect = t.rect;
   ti->hinst = t.hinst;
   if (t.callback) ti->lpszText = LPSTR_TEXTCALLBACKA;
-  else if (ti->lpszText && !IS_INTRESOURCE(ti->lpszText)) copy_text(t.text, ti->lpszText, kTextCopyMax);
+  else if (ti->lpszText && !IS_INTRESOURCE(ti->lpszText)) copy_text_bounded(t.text, ti->lpszText, kTextCopyMax);
   if (ti->cbSize >= TTTOOLINFOA_V2_SIZE) ti->lParam = t.lparam;
 }
 
@@ -545,13 +538,7 @@ LRESULT CALLBACK tooltip_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_SETFONT:
       states().get(h)->font = (HFONT)wp;
       if (lp) InvalidateRect(h, nullptr, TRUE);
@@ -665,7 +652,7 @@ LRESULT CALLBACK tooltip_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int i = find_tool(*s, ti);
       if (i < 0 || !ti->lpszText) return 0;
       std::string text = tool_text(h, s->tools[i]);
-      copy_text(text, ti->lpszText, wp ? (size_t)wp : kTextCopyMax);
+      copy_text_bounded(text, ti->lpszText, wp ? (size_t)wp : kTextCopyMax);
       return 0;
     }
     case TTM_GETTOOLINFOA: {
@@ -859,13 +846,7 @@ LRESULT CALLBACK tooltip_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_tooltip_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS;
-  wc.lpfnWndProc = tooltip_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = TOOLTIPS_CLASSA;
-  RegisterClassExA(&wc);
+  register_control_class(TOOLTIPS_CLASSA, tooltip_proc, CS_DBLCLKS | CS_SAVEBITS);
 }
 ControlClassRegistrar reg(register_tooltip_class);
 

@@ -119,12 +119,7 @@ HFONT bold_font(Tree& t) {
 }
 
 int natural_height(HWND h, Tree& t) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, font_of(t));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  TEXTMETRICA tm = font_metrics(h, font_of(t));
   int ht = std::max<int>(tm.tmHeight + tm.tmExternalLeading + 3, 16);
   int cx = 0, cy = 0;
   if (t.normal && ImageList_GetIconSize(t.normal, &cx, &cy)) ht = std::max(ht, cy + 1);
@@ -193,18 +188,7 @@ void changed(HWND h, Tree& t) {
 
 // ---- notifications
 
-LRESULT notify(HWND h, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  hdr->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessageA(p, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
-}
 
-LRESULT notify_simple(HWND h, UINT code) {
-  NMHDR hdr{};
-  return notify(h, &hdr, code);
-}
 
 void fill_nm_item(TVITEMA& tv, const Item* it) {
   tv = TVITEMA{};
@@ -224,7 +208,7 @@ LRESULT notify_tv(HWND h, UINT code, UINT action, const Item* old_it, const Item
   fill_nm_item(nm.itemOld, old_it);
   fill_nm_item(nm.itemNew, new_it);
   nm.ptDrag = pt;
-  return notify(h, &nm.hdr, code);
+  return send_notify(h, &nm.hdr, code);
 }
 
 // Asks the parent for the callback fields of an item.
@@ -237,7 +221,7 @@ TVITEMA dispinfo(HWND h, Item* it, UINT mask) {
   di.item.iImage = it->image;
   di.item.iSelectedImage = it->selimage;
   di.item.cChildren = it->children;
-  notify(h, &di.hdr, TVN_GETDISPINFOA);
+  send_notify(h, &di.hdr, TVN_GETDISPINFOA);
   return di.item;
 }
 
@@ -257,7 +241,7 @@ std::string item_text(HWND h, Item* it) {
   di.item.lParam = it->param;
   di.item.pszText = buf;
   di.item.cchTextMax = sizeof buf;
-  notify(h, &di.hdr, TVN_GETDISPINFOA);
+  send_notify(h, &di.hdr, TVN_GETDISPINFOA);
   if (!di.item.pszText || di.item.pszText == LPSTR_TEXTCALLBACKA) return std::string();
   return std::string(di.item.pszText, strnlen(di.item.pszText, sizeof buf - 1));
 }
@@ -514,7 +498,7 @@ void drop_subtree(HWND h, Tree& t, UINT_PTR id, bool notify_each) {
     nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
     nm.itemOld.hItem = handle(it);
     nm.itemOld.lParam = it->param;
-    notify(h, &nm.hdr, TVN_DELETEITEMA);
+    send_notify(h, &nm.hdr, TVN_DELETEITEMA);
     if (!(it = find(t, id))) return;
   }
   while (!it->kids.empty()) {
@@ -593,14 +577,7 @@ void draw_button(HDC dc, int cx, int cy, bool open, COLORREF line_c) {
 void draw_check(HDC dc, int x, int y, bool checked) {
   RECT b{x, y, x + 13, y + 13};
   FillRect(dc, &b, GetSysColorBrush(COLOR_WINDOW));
-  HBRUSH fb = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-  FrameRect(dc, &b, fb);
-  DeleteObject(fb);
-  if (checked)
-    for (int k = 0; k < 2; ++k) {
-      line(dc, b.left + 3, b.top + 5 + k, b.left + 5, b.top + 7 + k, RGB(0, 0, 0));
-      line(dc, b.left + 5, b.top + 7 + k, b.left + 10, b.top + 2 + k, RGB(0, 0, 0));
-    }
+  draw_check_frame(dc, b, checked);
 }
 
 void paint(HWND h, HDC dc) {
@@ -623,7 +600,7 @@ void paint(HWND h, HDC dc) {
   cd.nmcd.rc = rc;
   cd.clrText = fg;
   cd.clrTextBk = bk;
-  LRESULT pre = notify(h, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+  LRESULT pre = send_notify(h, &cd.nmcd.hdr, NM_CUSTOMDRAW);
   if (pre & CDRF_SKIPDEFAULT) return;
 
   HGDIOBJ oldf = SelectObject(dc, font_of(t));
@@ -663,7 +640,7 @@ void paint(HWND h, HDC dc) {
       ic.clrTextBk = ibk;
       ic.iLevel = lv;
       SelectObject(dc, ifont);
-      item_reply = notify(h, &ic.nmcd.hdr, NM_CUSTOMDRAW);
+      item_reply = send_notify(h, &ic.nmcd.hdr, NM_CUSTOMDRAW);
       if (t.gen != gen0 || !(it = find(t, id))) break;
       if (item_reply & CDRF_SKIPDEFAULT) continue;
       ifg = ic.clrText;
@@ -733,7 +710,7 @@ void paint(HWND h, HDC dc) {
       ic.nmcd.dwItemSpec = (DWORD_PTR)id;
       ic.nmcd.lItemlParam = it->param;
       ic.iLevel = lv;
-      notify(h, &ic.nmcd.hdr, NM_CUSTOMDRAW);
+      send_notify(h, &ic.nmcd.hdr, NM_CUSTOMDRAW);
     }
   }
   SelectObject(dc, oldf);
@@ -742,7 +719,7 @@ void paint(HWND h, HDC dc) {
     pc.nmcd.dwDrawStage = CDDS_POSTPAINT;
     pc.nmcd.hdc = dc;
     pc.nmcd.rc = rc;
-    notify(h, &pc.nmcd.hdr, NM_CUSTOMDRAW);
+    send_notify(h, &pc.nmcd.hdr, NM_CUSTOMDRAW);
   }
 }
 
@@ -844,7 +821,7 @@ void on_lbutton(HWND h, std::shared_ptr<Tree> sp, POINT pt) {
       if (Item* d = find(t, id)) notify_tv(h, TVN_BEGINDRAGA, 0, nullptr, d, pt);
     return;
   }
-  if (notify_simple(h, NM_CLICK)) return;
+  if (send_notify_code(h, NM_CLICK)) return;
   if (!(it = find(t, id))) return;
   DWORD st = style_of(h);
   bool row_sel = (st & TVS_FULLROWSELECT) && !(st & TVS_HASLINES);
@@ -859,7 +836,7 @@ void on_key(HWND h, std::shared_ptr<Tree> sp, UINT vk) {
   Tree& t = *sp;
   NMTVKEYDOWN kd{};
   kd.wVKey = (WORD)vk;
-  notify(h, &kd.hdr, TVN_KEYDOWN);
+  send_notify(h, &kd.hdr, TVN_KEYDOWN);
   auto rs = rows(t);
   if (rs.empty()) return;
   Item* cur = find(t, t.caret);
@@ -943,12 +920,7 @@ void on_char(HWND h, Tree& t, char c) {
 
 void get_item(HWND h, Tree& t, Item* it, TVITEMA* tv) {
   if (tv->mask & TVIF_TEXT) {
-    if (tv->pszText && tv->cchTextMax > 0) {
-      std::string s = item_text(h, it);
-      size_t n = std::min(s.size(), (size_t)tv->cchTextMax - 1);
-      memcpy(tv->pszText, s.data(), n);
-      tv->pszText[n] = 0;
-    }
+    if (tv->pszText && tv->cchTextMax > 0) copy_text_bounded(item_text(h, it), tv->pszText, tv->cchTextMax);
   }
   if (tv->mask & TVIF_IMAGE) tv->iImage = it->image;
   if (tv->mask & TVIF_SELECTEDIMAGE) tv->iSelectedImage = it->selimage;
@@ -1038,17 +1010,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: {
-      if (wp) {
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, true);
     case WM_PRINTCLIENT: paint(h, (HDC)wp); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: changed(h, *states().get(h)); return 0;
@@ -1078,7 +1040,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       auto s = states().get(h);
       s->focus = msg == WM_SETFOCUS;
       InvalidateRect(h, nullptr, TRUE);
-      notify_simple(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      send_notify_code(h, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
     }
     case WM_LBUTTONDOWN: on_lbutton(h, states().get(h), POINT{(short)LOWORD(lp), (short)HIWORD(lp)}); return 0;
@@ -1088,7 +1050,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       UINT flags = 0;
       Item* it = hit_test(h, *s, pt, &flags);
       UINT_PTR id = it ? it->id : 0;
-      if (notify_simple(h, NM_DBLCLK)) return 0;
+      if (send_notify_code(h, NM_DBLCLK)) return 0;
       if ((it = find(*s, id)) && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON)) && !(flags & TVHT_ONITEMSTATEICON))
         expand(h, *s, it, TVE_TOGGLE, true);
       else if (it && (flags & TVHT_ONITEMSTATEICON) && (style_of(h) & TVS_CHECKBOXES))
@@ -1107,7 +1069,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           if (Item* d = find(*s, id)) notify_tv(h, TVN_BEGINRDRAGA, 0, nullptr, d, pt);
         return 0;
       }
-      if (!notify_simple(h, NM_RCLICK)) {
+      if (!send_notify_code(h, NM_RCLICK)) {
         POINT sp = pt;
         ClientToScreen(h, &sp);
         SendMessageA(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
@@ -1404,13 +1366,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace plat::user {
 void register_tree_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = tree_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_TREEVIEWA;
-  RegisterClassExA(&wc);
+  register_control_class(WC_TREEVIEWA, tree_proc, CS_DBLCLKS);
 }
 }  // namespace plat::user
 

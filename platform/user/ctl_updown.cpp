@@ -180,12 +180,9 @@ void step(HWND h, int dir, int inc) {
   int delta = (s->upper >= s->lower ? 1 : -1) * dir * inc;
   HWND parent = GetParent(h);
   NMUPDOWN nm{};
-  nm.hdr.hwndFrom = h;
-  nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm.hdr.code = UDN_DELTAPOS;
   nm.iPos = s->pos;
   nm.iDelta = delta;
-  if (parent && SendMessageA(parent, WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm)) return;
+  if (send_notify(h, &nm.hdr, UDN_DELTAPOS, parent)) return;
   delta = nm.iDelta;  // the parent may change it
   long long np = (long long)s->pos + delta;
   int lo = std::min(s->lower, s->upper), hi = std::max(s->lower, s->upper);
@@ -284,13 +281,7 @@ LRESULT CALLBACK updown_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT: return paint_message(h, wp, [h](HDC dc) { paint(h, dc); }, false);
     case WM_ENABLE:
       repaint(h);
       return 0;
@@ -450,13 +441,7 @@ LRESULT CALLBACK updown_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void register_updown_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = updown_proc;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = UPDOWN_CLASSA;
-  RegisterClassExA(&wc);
+  register_control_class(UPDOWN_CLASSA, updown_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 ControlClassRegistrar reg(register_updown_class);
 

@@ -1,7 +1,9 @@
 // Per-thread message queues: send, post, get/peek, dispatch, waits, timers, hooks.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "wm.h"
@@ -95,10 +97,26 @@ std::shared_ptr<Queue> new_queue() {
   return q;
 }
 
+// Whether this is the process's main thread, asked once per thread (a child process
+// made by fork asks again: its one thread is its main thread).
+std::atomic<unsigned> g_fork_generation{0};
+bool on_main_thread() {
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork(nullptr, nullptr, [] { g_fork_generation++; }); });
+  thread_local unsigned asked_in = ~0u;
+  thread_local bool is_main = false;
+  unsigned gen = g_fork_generation.load(std::memory_order_relaxed);
+  if (asked_in != gen) {
+    is_main = gettid() == getpid();
+    asked_in = gen;
+  }
+  return is_main;
+}
+
 }  // namespace
 
 std::shared_ptr<Queue> my_queue() {
-  if (gettid() == getpid()) {
+  if (on_main_thread()) {
     // The main thread's queue is never destroyed: static destructors at exit may
     // still read or wait on it.
     static auto* main_queue = new std::shared_ptr<Queue>(new_queue());

@@ -679,10 +679,14 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     activate_window(next, WA_ACTIVE, true);
   }
+  // a drop target leaving a tree that stays: the desktop hears of it
+  HWND drop_root = nullptr;
+  if ((w->style & WS_CHILD) && (w->exstyle & WS_EX_ACCEPTFILES)) drop_root = GetAncestor(hwnd, GA_ROOT);
   send_destroy(hwnd);
   if (!IsWindow(hwnd)) return TRUE;
   destroy_window_tree(hwnd);
   ipc_on_window_changed();
+  if (drop_root && IsWindow(drop_root) && driver()) driver()->window_changed(drop_root);
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../x11.h"
+#include "afxwin.h"
 #include "plat/gdi_internal.h"
 #include "plat/shellapi.h"
 #include "x11_env.h"
@@ -418,7 +419,61 @@ TEST(X11Icon, WindowIconReachesTheWindowManager) {
   EXPECT_EQ(v[1], 16);
   EXPECT_EQ((uint32_t)v[2 + 8 * 16 + 8], 0x800000FFu);
   EXPECT_EQ((uint32_t)v[2 + 3], 0u);
+  // a new icon on the shown window reaches the manager at once
+  HICON red = plat::gdi_icon_from_image(picture(0xFFFF0000u), false);
+  ASSERT_TRUE(red);
+  SendMessageA(h, WM_SETICON, ICON_BIG, (LPARAM)red);
+  plat::x11::sync();
+  v = long_property(d, xw, "_NET_WM_ICON", XA_CARDINAL);
+  ASSERT_EQ(v.size(), 2u + 256u);
+  EXPECT_EQ((uint32_t)v[2 + 8 * 16 + 8], 0xFFFF0000u);
   XCloseDisplay(d);
   DestroyWindow(h);
   DestroyIcon(icon);
+  DestroyIcon(red);
+}
+
+TEST(X11Drop, DropTargetsAddedToAShownWindowAreAnnounced) {
+  NEED_X();
+  HWND top = color_window(WS_POPUP | WS_VISIBLE, 0, 620, 150, 300, 200, RGB(10, 90, 10));
+  settle();
+  Display* d = XOpenDisplay(g_display.c_str());
+  ASSERT_TRUE(d);
+  ::Window xw = find_xwin(d, 620, 150, 300);
+  ASSERT_NE(xw, 0u);
+  EXPECT_EQ(xdnd_aware(d, xw), 0);
+  // a child made later with the style
+  HWND taker = CreateWindowExA(WS_EX_ACCEPTFILES, "ZyX11Color", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(taker);
+  plat::x11::sync();
+  EXPECT_EQ(xdnd_aware(d, xw), 5);
+  DestroyWindow(taker);
+  // a child given the style through its extended style, then losing it
+  HWND plain = CreateWindowExA(0, "ZyX11Color", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr, nullptr,
+                               nullptr);
+  ASSERT_TRUE(plain);
+  SetWindowLongA(plain, GWL_EXSTYLE, GetWindowLongA(plain, GWL_EXSTYLE) & ~WS_EX_ACCEPTFILES);
+  plat::x11::sync();
+  EXPECT_EQ(xdnd_aware(d, xw), 0);
+  SetWindowLongA(plain, GWL_EXSTYLE, GetWindowLongA(plain, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
+  plat::x11::sync();
+  EXPECT_EQ(xdnd_aware(d, xw), 5);
+  SetWindowLongA(plain, GWL_EXSTYLE, GetWindowLongA(plain, GWL_EXSTYLE) & ~WS_EX_ACCEPTFILES);
+  plat::x11::sync();
+  EXPECT_EQ(xdnd_aware(d, xw), 0);
+  // the same through the framework's window
+  {
+    CWnd wnd;
+    wnd.Attach(plain);
+    wnd.DragAcceptFiles();
+    plat::x11::sync();
+    EXPECT_EQ(xdnd_aware(d, xw), 5);
+    wnd.DragAcceptFiles(FALSE);
+    plat::x11::sync();
+    EXPECT_EQ(xdnd_aware(d, xw), 0);
+    wnd.Detach();
+  }
+  XCloseDisplay(d);
+  DestroyWindow(top);
 }

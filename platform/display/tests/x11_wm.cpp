@@ -69,6 +69,8 @@ struct WindowManager {
       }
     }
     if (d) XCloseDisplay(d);
+    // it announces itself before it has finished starting: windows mapped meanwhile are missed
+    if (up) sleep_ms(1000);
     if (!up) skip = "openbox cannot be started (Debian package openbox)";
   }
   ~WindowManager() {
@@ -151,6 +153,31 @@ POINT x_place(Display* d, ::Window w) {
   return found;
 }
 
+std::string describe(Display* d, HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  std::string out = "layer " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "; X:";
+  std::function<void(::Window, int)> walk = [&](::Window w, int depth) {
+    ::Window rr, pr, *kids = nullptr;
+    unsigned n = 0;
+    if (depth > 3 || !XQueryTree(d, w, &rr, &pr, &kids, &n)) return;
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, kids[i], &a) && a.width > 50) {
+        out += a.map_state == IsViewable ? "" : a.map_state == IsUnmapped ? " unmapped" : " unviewable";
+        POINT p = x_place(d, kids[i]);
+        out += " [" + std::to_string(depth) + ": " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+               std::to_string(a.width) + "x" + std::to_string(a.height) + "]";
+      }
+      walk(kids[i], depth + 1);
+    }
+    if (kids) XFree(kids);
+  };
+  walk(DefaultRootWindow(d), 0);
+  return out;
+}
+
 POINT caption_point(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
@@ -180,7 +207,8 @@ TEST(X11WindowManager, CaptionDragAndBorderSizingGoThroughTheManager) {
   Display* d = XOpenDisplay(g_display.c_str());
   ASSERT_TRUE(d);
   ::Window xw = 0;
-  ASSERT_TRUE(pump_until([&] { return (xw = xwin_of(d, h)) != 0; })) << "the X window is not where the layer has it";
+  ASSERT_TRUE(pump_until([&] { return (xw = xwin_of(d, h)) != 0; })) << "the X window is not where the layer has it: "
+                                                                      << describe(d, h);
 
   RECT r0;
   GetWindowRect(h, &r0);

@@ -1298,3 +1298,27 @@ TEST(ListView, TextChangesAreNotSelectionChanges) {
   EXPECT_FALSE(SendMessageA(f.list, LVM_SETITEMTEXTA, 1, (LPARAM)&it));
   EXPECT_EQ(f.text(1, 0), "new");
 }
+
+TEST(ListView, ShortTextBufferNeverSplitsADoubleByteCharacter) {
+  Fixture f(0, 0, 3, 1);
+  std::string t = "黄金T+D";
+  LVITEMA si{};
+  si.iSubItem = 1;
+  si.pszText = t.data();
+  SendMessageA(f.list, LVM_SETITEMTEXTA, 0, (LPARAM)&si);
+  struct Case {
+    int cap;
+    std::string want;
+  } cases[] = {{1, ""}, {2, ""}, {3, "黄"}, {4, "黄"}, {5, "黄金"}, {6, "黄金T"}, {64, "黄金T+D"}};
+  for (const auto& c : cases) {
+    char buf[64];
+    memset(buf, 'x', sizeof buf);
+    LVITEMA it{};
+    it.iSubItem = 1;
+    it.pszText = buf;
+    it.cchTextMax = c.cap;
+    int n = (int)SendMessageA(f.list, LVM_GETITEMTEXTA, 0, (LPARAM)&it);
+    EXPECT_EQ(std::string(buf), c.want) << c.cap;
+    EXPECT_EQ(n, (int)c.want.size()) << c.cap;
+  }
+}

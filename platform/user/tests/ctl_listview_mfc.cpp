@@ -75,7 +75,8 @@ TEST(CListCtrl, MembersOverTheControl) {
   EXPECT_EQ(list.GetItemText(0, 0), CString("黄金T+D"));
   EXPECT_EQ(list.GetItemText(0, 1), CString("385.50"));
   char buf[4];
-  EXPECT_EQ(list.GetItemText(1, 0, buf, sizeof buf), 3);
+  EXPECT_EQ(list.GetItemText(1, 0, buf, sizeof buf), 2);  // cut before the half of a double-byte character
+  EXPECT_STREQ(buf, "白");
   EXPECT_EQ(list.GetItemData(2), (DWORD_PTR)102);
   // a long text comes back whole
   std::string longtext(700, 'x');
