@@ -156,7 +156,7 @@ inline std::string dump(const std::vector<Seen>& v) {
   return o.str();
 }
 
-// Compares what was seen with the table, as Wine's ok_sequence does.
+// Compares what was seen with the table of expected messages, in order.
 inline ::testing::AssertionResult matches(const std::vector<Seen>& seen, const std::vector<Msg>& want) {
   size_t i = 0;
   for (size_t k = 0; k < want.size(); ++k) {
