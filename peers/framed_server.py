@@ -35,20 +35,7 @@ import struct
 import sys
 import time
 
-
-def say(text):
-    sys.stdout.write(text + "\n")
-    sys.stdout.flush()
-
-
-def recv_exact(c, n):
-    data = b""
-    while len(data) < n:
-        b = c.recv(n - len(data))
-        if not b:
-            raise EOFError
-        data += b
-    return data
+from peerlib import recv_exact, say
 
 
 def pattern(n):

@@ -7,36 +7,12 @@ Usage: proxy_http.py [--auth user:pass] [--record]
 Prints READY <port>, then for each request: "REQ <request line>",
 "AUTH none|ok|bad <user>" when --auth is set, "TUNNEL <line>" with --record.
 """
-import argparse
 import base64
 import socket
 import socketserver
-import sys
 import threading
 
-lock = threading.Lock()
-
-
-def say(text):
-    with lock:
-        sys.stdout.write(text + "\n")
-        sys.stdout.flush()
-
-
-def pump(src, dst):
-    try:
-        while True:
-            b = src.recv(65536)
-            if not b:
-                break
-            dst.sendall(b)
-    except OSError:
-        pass
-    finally:
-        try:
-            dst.shutdown(socket.SHUT_WR)
-        except OSError:
-            pass
+from peerlib import pump, run_proxy, say
 
 
 def read_head(sock):
@@ -64,7 +40,7 @@ class Handler(socketserver.BaseRequestHandler):
         for l in lines[1:]:
             k, _, v = l.partition(":")
             headers[k.strip().lower()] = v.strip()
-        if ARGS.auth:
+        if self.args.auth:
             got = headers.get("proxy-authorization", "")
             if not got.lower().startswith("basic "):
                 say("AUTH none")
@@ -74,7 +50,7 @@ class Handler(socketserver.BaseRequestHandler):
                     cred = base64.b64decode(got[6:].strip()).decode("latin-1")
                 except Exception:
                     cred = ""
-                ok = cred == ARGS.auth
+                ok = cred == self.args.auth
                 say("AUTH %s %s" % ("ok" if ok else "bad", cred.partition(":")[0]))
             if not ok:
                 c.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
@@ -95,7 +71,7 @@ class Handler(socketserver.BaseRequestHandler):
                 return
             up.settimeout(None)
             c.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
-            if ARGS.record:
+            if self.args.record:
                 first = rest
                 while b"\n" not in first:
                     b = c.recv(4096)
@@ -139,20 +115,8 @@ class Handler(socketserver.BaseRequestHandler):
         up.close()
 
 
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 def main():
-    global ARGS
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--auth", default="")
-    ap.add_argument("--record", action="store_true")
-    ARGS = ap.parse_args()
-    srv = Server(("127.0.0.1", 0), Handler)
-    say("READY %d" % srv.server_address[1])
-    srv.serve_forever()
+    run_proxy(Handler)
 
 
 if __name__ == "__main__":

@@ -10,30 +10,12 @@ Prints READY <port>, then per connection the greeting and request it received:
   "SOCKS5 METHODS <m,...>", "SOCKS5 AUTH ok|bad <user>", "SOCKS5 CONNECT <host>:<port>",
   "REFUSED <why>" and with --record "TUNNEL <line>".
 """
-import argparse
 import socket
 import socketserver
 import struct
-import sys
 import threading
 
-lock = threading.Lock()
-
-
-def say(text):
-    with lock:
-        sys.stdout.write(text + "\n")
-        sys.stdout.flush()
-
-
-def recv_exact(s, n):
-    data = b""
-    while len(data) < n:
-        b = s.recv(n - len(data))
-        if not b:
-            raise EOFError
-        data += b
-    return data
+from peerlib import pump, recv_exact, run_proxy, say
 
 
 def recv_until_nul(s, limit=1024):
@@ -47,22 +29,6 @@ def recv_until_nul(s, limit=1024):
             raise EOFError
 
 
-def pump(src, dst):
-    try:
-        while True:
-            b = src.recv(65536)
-            if not b:
-                break
-            dst.sendall(b)
-    except OSError:
-        pass
-    finally:
-        try:
-            dst.shutdown(socket.SHUT_WR)
-        except OSError:
-            pass
-
-
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         try:
@@ -71,7 +37,7 @@ class Handler(socketserver.BaseRequestHandler):
             pass
 
     def relay(self, c, up):
-        if ARGS.record:
+        if self.args.record:
             first = b""
             while b"\n" not in first:
                 b = c.recv(4096)
@@ -90,7 +56,7 @@ class Handler(socketserver.BaseRequestHandler):
     def serve(self):
         c = self.request
         ver = recv_exact(c, 1)[0]
-        user, _, pw = ARGS.auth.partition(":")
+        user, _, pw = self.args.auth.partition(":")
         if ver == 4:
             cmd, port = struct.unpack(">BH", recv_exact(c, 3))
             ip = recv_exact(c, 4)
@@ -101,7 +67,7 @@ class Handler(socketserver.BaseRequestHandler):
             else:
                 host = socket.inet_ntoa(ip)
                 say("SOCKS4 CONNECT %s:%d user=%s" % (host, port, uid))
-            if cmd != 1 or (ARGS.auth and uid != user):
+            if cmd != 1 or (self.args.auth and uid != user):
                 say("REFUSED %s" % ("command" if cmd != 1 else "user"))
                 c.sendall(b"\0\x5b" + b"\0" * 6)
                 return
@@ -120,7 +86,7 @@ class Handler(socketserver.BaseRequestHandler):
         n = recv_exact(c, 1)[0]
         methods = list(recv_exact(c, n))
         say("SOCKS5 METHODS " + ",".join(str(m) for m in methods))
-        want = 2 if ARGS.auth else 0
+        want = 2 if self.args.auth else 0
         if want not in methods:
             say("REFUSED methods")
             c.sendall(b"\x05\xff")
@@ -164,20 +130,8 @@ class Handler(socketserver.BaseRequestHandler):
         self.relay(c, up)
 
 
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 def main():
-    global ARGS
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--auth", default="")
-    ap.add_argument("--record", action="store_true")
-    ARGS = ap.parse_args()
-    srv = Server(("127.0.0.1", 0), Handler)
-    say("READY %d" % srv.server_address[1])
-    srv.serve_forever()
+    run_proxy(Handler)
 
 
 if __name__ == "__main__":

@@ -16,18 +16,10 @@ import http.server
 import os
 import socketserver
 import subprocess
-import sys
 import tempfile
-import threading
 import time
 
-lock = threading.Lock()
-
-
-def say(text):
-    with lock:
-        sys.stdout.write(text + "\n")
-        sys.stdout.flush()
+from peerlib import say
 
 
 def encn(payload, key):
