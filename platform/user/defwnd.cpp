@@ -121,6 +121,53 @@ LRESULT nc_hittest(HWND hwnd, POINT pt) {
 
 uint32_t bgra(COLORREF c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
+// The glyphs of the caption buttons: close, maximise or restore, minimise; grey when
+// the button is disabled.
+void caption_glyphs(HDC dc, HWND hwnd, const NcLayout& l, DWORD style) {
+  auto glyph = [&](const RECT& b, bool enabled, auto&& draw) {
+    if (IsRectEmptyLocal(b)) return;
+    RECT r{b.left - l.wnd.left + 2, b.top - l.wnd.top + 2, b.right - l.wnd.left - 2, b.bottom - l.wnd.top - 2};
+    int side = std::min(r.right - r.left, r.bottom - r.top) - 6;
+    if (side < 4) return;
+    int x = r.left + ((r.right - r.left) - side) / 2, y = r.top + ((r.bottom - r.top) - side) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    draw(x, y, side);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  };
+  auto seg = [&](int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+  };
+  auto box = [&](int x, int y, int w, int h) {
+    seg(x, y, x + w, y);
+    seg(x, y + 1, x + w, y + 1);  // the thick top edge of a window
+    seg(x + w, y, x + w, y + h);
+    seg(x + w, y + h, x, y + h);
+    seg(x, y + h, x, y);
+  };
+  glyph(l.close, !menu_close_disabled(hwnd), [&](int x, int y, int s) {
+    for (int d = 0; d < 2; ++d) {  // two pixels wide
+      seg(x + d, y, x + s + d, y + s);
+      seg(x + s - 1 + d, y, x - 1 + d, y + s);
+    }
+  });
+  glyph(l.max, (style & WS_MAXIMIZEBOX) != 0, [&](int x, int y, int s) {
+    if (!IsZoomed(hwnd)) {
+      box(x, y, s - 1, s - 1);
+      return;
+    }
+    int k = s * 2 / 3;
+    box(x + s - k, y, k - 1, k - 1);
+    box(x, y + s - k, k - 1, k - 1);
+  });
+  glyph(l.min, (style & WS_MINIMIZEBOX) != 0, [&](int x, int y, int s) {
+    seg(x, y + s - 2, x + s - 1, y + s - 2);
+    seg(x, y + s - 1, x + s - 1, y + s - 1);
+  });
+}
+
 void nc_paint(HWND hwnd, bool active) {
   auto w = get_window(hwnd);
   if (!w) return;
@@ -183,6 +230,7 @@ void nc_paint(HWND hwnd, bool active) {
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
       DrawTextA(dc, text, n, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+      caption_glyphs(dc, hwnd, l, style);
       ReleaseDC(hwnd, dc);
     }
   }

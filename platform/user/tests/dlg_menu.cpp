@@ -1169,3 +1169,38 @@ TEST(MenuBar, DialogTemplateMenuBecomesItsBar) {
   DestroyWindow(without);
   EXPECT_FALSE(IsMenu(bar));
 }
+
+namespace {
+// Pixels of colour `c` inside the close box of top-level window `h`.
+int close_box_pixels(HWND h, COLORREF c) {
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  if (!hl::window_pixels(h, &px, &w, &hh)) return -1;
+  RECT wr;
+  GetWindowRect(h, &wr);
+  int b = GetSystemMetrics(SM_CXFRAME), bw = GetSystemMetrics(SM_CXSIZE), ch = GetSystemMetrics(SM_CYCAPTION);
+  uint32_t want = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  int n = 0;
+  for (int y = b; y < std::min(hh, b + ch); ++y)
+    for (int x = std::max(0, w - b - bw); x < w - b; ++x)
+      if ((px[(size_t)y * w + x] & 0xFFFFFF) == want) ++n;
+  return n;
+}
+}  // namespace
+
+TEST(CaptionButtons, CloseGlyphGreysWithTheSystemMenuItem) {
+  register_owner();
+  HWND h = CreateWindowExA(0, "MenuOwner", "按钮", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_TRUE(h);
+  hl::pump();
+  int dark = close_box_pixels(h, GetSysColor(COLOR_BTNTEXT));
+  EXPECT_GT(dark, 10);  // the cross is drawn
+  EXPECT_EQ(close_box_pixels(h, GetSysColor(COLOR_GRAYTEXT)), 0);
+  EnableMenuItem(GetSystemMenu(h, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  hl::pump();
+  EXPECT_EQ(close_box_pixels(h, GetSysColor(COLOR_BTNTEXT)), 0);
+  EXPECT_EQ(close_box_pixels(h, GetSysColor(COLOR_GRAYTEXT)), dark);
+  DestroyWindow(h);
+}
