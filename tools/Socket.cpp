@@ -22,6 +22,18 @@ int left_of(LONG start, int budget) {
   LONG spent = win_clock() - start;
   return spent >= budget ? 0 : budget - (int)spent;
 }
+
+// Waits up to `ms` for `s` to take data (for_write) or to have some; false when select
+// itself fails. Nothing to wait for when the budget is spent.
+bool wait_ready(SOCKET s, bool for_write, int ms) {
+  if (ms <= 0) return true;
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(s, &set);
+  timeval tv;
+  to_timeval(ms, tv);
+  return select(0, for_write ? nullptr : &set, for_write ? &set : nullptr, nullptr, &tv) >= 0;
+}
 }  // namespace
 
 CSocket::CSocket(int nonBlocking) : m_hSocket(INVALID_SOCKET), m_nNonBlocking(nonBlocking), m_nBufSize(0) {}
@@ -129,17 +141,9 @@ UINT CSocket::Send(SOCKET s, const BYTE* data, UINT len, int budget) {
       }
       // The send buffer is full: wait for room within the budget rather than leave a
       // partial message on the wire.
-      int left = left_of(start, budget);
-      if (left > 0) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv;
-        to_timeval(left, tv);
-        if (select(0, nullptr, &set, nullptr, &tv) < 0) {
-          RecordError(ERR_SEND, (DWORD)WSAGetLastError());
-          return sent;
-        }
+      if (!wait_ready(s, true, left_of(start, budget))) {
+        RecordError(ERR_SEND, (DWORD)WSAGetLastError());
+        return sent;
       }
     } else if (r > 0) {
       sent += (UINT)r;
@@ -175,17 +179,9 @@ UINT CSocket::Recv(SOCKET s, BYTE* buf, UINT len, int budget) {
         return got;
       }
       // Nothing yet: wait for data within the budget instead of spinning.
-      int left = left_of(start, budget);
-      if (left > 0) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval tv;
-        to_timeval(left, tv);
-        if (select(0, &set, nullptr, nullptr, &tv) < 0) {
-          RecordError(ERR_RECV, (DWORD)WSAGetLastError());
-          return got;
-        }
+      if (!wait_ready(s, false, left_of(start, budget))) {
+        RecordError(ERR_RECV, (DWORD)WSAGetLastError());
+        return got;
       }
     } else {
       got += (UINT)r;
