@@ -1,6 +1,8 @@
 // Drawing speed: a grid of short GBK cells, a full-HD AlphaBlend, long polylines.
 #include <benchmark/benchmark.h>
 
+#include "bench_util.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -12,21 +14,7 @@
 #include "plat/gdiplus.h"
 
 namespace {
-struct Surface {
-  HDC dc;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  Surface(int w, int h) {
-    bmp = plat::gdi_create_dib32(w, h, false, nullptr);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bmp);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
-  }
-};
+using zybench::Surface;
 
 // 1,000 cells of a quote list: names and prices, right-aligned and centred.
 void BM_DrawText1000GbkCells(benchmark::State& st) {

@@ -2,6 +2,8 @@
 // text, ExtTextOut with an opaque background, and the double-buffer copy to the window.
 #include <benchmark/benchmark.h>
 
+#include "bench_util.h"
+
 #include "plat/gdi_internal.h"
 #include "plat/winbase.h"
 #include "plat/wingdi.h"
@@ -9,21 +11,7 @@
 
 namespace {
 
-struct Surface {
-  HDC dc;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  Surface(int w, int h) {
-    bmp = plat::gdi_create_dib32(w, h, false, nullptr);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bmp);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
-  }
-};
+using zybench::Surface;
 
 HFONT song12() {
   return CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, PROOF_QUALITY, 6, "宋体");
@@ -35,7 +23,7 @@ void BM_FillRectCell(benchmark::State& st) {
   HBRUSH b = CreateSolidBrush(RGB(239, 242, 248));
   int i = 0;
   for (auto _ : st) {
-    RECT r{(i % 12) * 100, (i / 12 % 40) * 20, (i % 12) * 100 + 100, (i / 12 % 40) * 20 + 20};
+    RECT r = zybench::grid_cell(i);
     FillRect(s.dc, &r, b);
     ++i;
   }
@@ -53,7 +41,7 @@ void BM_DrawTextGbkCell(benchmark::State& st) {
   SetTextColor(s.dc, RGB(200, 0, 0));
   int i = 0;
   for (auto _ : st) {
-    RECT r{(i % 12) * 100, (i / 12 % 40) * 20, (i % 12) * 100 + 100, (i / 12 % 40) * 20 + 20};
+    RECT r = zybench::grid_cell(i);
     DrawTextA(s.dc, "黄金T+D", -1, &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     ++i;
   }
@@ -71,7 +59,7 @@ void BM_ExtTextOutOpaqueCell(benchmark::State& st) {
   SetBkColor(s.dc, RGB(255, 255, 255));
   int i = 0;
   for (auto _ : st) {
-    RECT r{(i % 12) * 100, (i / 12 % 40) * 20, (i % 12) * 100 + 100, (i / 12 % 40) * 20 + 20};
+    RECT r = zybench::grid_cell(i);
     ExtTextOutA(s.dc, r.left + 2, r.top + 3, ETO_OPAQUE | ETO_CLIPPED, &r, "385.42", 6, nullptr);
     ++i;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz_dir.h"
 #include "plat/paths.h"
 #include "plat/winbase.h"
 
@@ -19,14 +20,8 @@
 namespace {
 std::string& file() {
   static std::string f = [] {
-    // memory-backed when there is /dev/shm: each run rewrites the file
-    char shm[] = "/dev/shm/fuzz_ini.XXXXXX";
-    char tmp[] = "/tmp/fuzz_ini.XXXXXX";
-    const char* d = mkdtemp(shm);
-    if (!d) d = mkdtemp(tmp);
-    static std::string dir = d ? d : "";
+    static std::string dir = zyfuzz::make_dir("fuzz_ini");
     std::atexit([] {
-      if (dir.empty()) return;
       unlink((dir + "/f.ini").c_str());
       rmdir(dir.c_str());
     });

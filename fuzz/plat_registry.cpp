@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "fuzz_dir.h"
+
 #define FAIL()                                            \
   do {                                                    \
     fprintf(stderr, "check failed: line %d\n", __LINE__); \
@@ -40,9 +42,7 @@ void walk(HKEY k, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string dir = [] {
-    char shm[] = "/dev/shm/fuzz_reg.XXXXXX", tmp[] = "/tmp/fuzz_reg.XXXXXX";
-    const char* made = mkdtemp(shm);  // memory-backed when there is one: many small rewrites
-    std::string d = made ? made : mkdtemp(tmp);
+    std::string d = zyfuzz::make_dir("fuzz_reg");
     setenv("XDG_CONFIG_HOME", d.c_str(), 1);
     mkdir((d + "/kwtr").c_str(), 0700);
     return d;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "XmlCfgBase.h"
+#include "fuzz_dir.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ struct Rec : ZYNS::CCfgDataBase {
 typedef ZYNS::CMapArray<int, Rec*, int, Rec> RecMap;
 
 const std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/zyfuzzcfg.XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    if (!p) abort();
-    return std::string(p);
-  }();
+  static const std::string dir = zyfuzz::make_dir("zyfuzzcfg");
   return dir;
 }
 

@@ -9,18 +9,14 @@
 #include <string>
 
 #include "ZipFolder.h"
+#include "fuzz_dir.h"
 
 namespace {
 
 struct Area {
   std::string host, package, target_win, outside;
   Area() {
-    // Memory-backed when there is such a folder: every input writes files.
-    char shm[] = "/dev/shm/zy_fuzz_pkg_XXXXXX", tmp[] = "/tmp/zy_fuzz_pkg_XXXXXX";
-    char* t = mkdtemp(shm);
-    if (!t) t = mkdtemp(tmp);
-    if (!t) abort();
-    host = t;
+    host = zyfuzz::make_dir("zy_fuzz_pkg");
     std::filesystem::create_directories(host + "/in/out");
     package = "Z:" + host + "/p.lzip";
     target_win = "Z:" + host + "/in/out";

@@ -11,16 +11,12 @@
 #include "CfgFile.h"
 #include "ConfigMgr.h"
 #include "IniFile.h"
+#include "fuzz_dir.h"
 
 namespace {
 
 const std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/zyfuzzsec.XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    if (!p) abort();
-    return std::string(p);
-  }();
+  static const std::string dir = zyfuzz::make_dir("zyfuzzsec");
   return dir;
 }
 

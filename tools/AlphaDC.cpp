@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ImageLoad.h"
+#include "MDC.h"
 
 namespace ZYNS {
 
@@ -17,19 +18,12 @@ int CAlphaDC::Create() {
   m_hDC = ::CreateCompatibleDC(screen);
   ::ReleaseDC(nullptr, screen);
   if (!m_hDC) return 0;
-  BITMAPINFOHEADER& h = m_info.bmiHeader;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biWidth = m_nWidth;
-  h.biHeight = m_nHeight;
-  h.biPlanes = 1;
-  h.biBitCount = 32;
-  h.biCompression = BI_RGB;
-  void* bits = nullptr;
-  m_hBitmap = ::CreateDIBSection(m_hDC, &m_info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  BYTE* bits = nullptr;
+  m_hBitmap = CTransparentBitmap::Create32Bmp(m_nWidth, m_nHeight, m_info, &bits);
   if (!m_hBitmap || !bits) return 0;
   // Bytes in COLORREF order (red, green, blue, 0): each untouched pixel's value equals the key.
-  BYTE* p = static_cast<BYTE*>(bits);
-  for (size_t i = 0, n = (size_t)m_nWidth * m_nHeight; i < n; ++i, p += 4) {
+  BYTE* p = bits;
+  for (size_t i = 0, n = m_info.bmiHeader.biSizeImage / 4; i < n; ++i, p += 4) {
     p[0] = GetRValue(m_clrKey);
     p[1] = GetGValue(m_clrKey);
     p[2] = GetBValue(m_clrKey);

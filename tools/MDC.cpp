@@ -1,6 +1,7 @@
 #include "MDC.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -99,7 +100,7 @@ HBITMAP CTransparentBitmap::Create32Bmp(int width, int height, BITMAPINFO& info,
   h.biPlanes = 1;
   h.biBitCount = 32;
   h.biCompression = BI_RGB;
-  h.biSizeImage = (DWORD)width * 4 * (DWORD)height;
+  h.biSizeImage = (DWORD)std::abs(width) * 4 * (DWORD)std::abs(height);  // a top-down DIB has a negative height
   void* p = nullptr;
   HBITMAP bmp = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
   if (bmp && p) memset(p, 0xFF, h.biSizeImage);

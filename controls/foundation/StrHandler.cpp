@@ -12,11 +12,8 @@ std::vector<std::string> Pieces(std::string text, const std::string& sep, bool a
   std::vector<std::string> out;
   if (sep.empty()) return out;
   if (appendSep) text += sep;
-  size_t pos;
-  while ((pos = text.find(sep)) != std::string::npos) {
-    std::string piece = text.substr(0, pos);
-    if (!(skipEmpty && piece.empty())) out.push_back(piece);
-    text.erase(0, pos + sep.size());
+  for (size_t start = 0, pos; (pos = text.find(sep, start)) != std::string::npos; start = pos + sep.size()) {
+    if (!(skipEmpty && pos == start)) out.push_back(text.substr(start, pos - start));
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +35,15 @@ inline std::string win(const std::string& host) {
   for (auto& c : s)
     if (c == '/') c = '\\';
   return s;
+}
+
+// The local time now in strftime's format.
+inline std::string local_time(const char* fmt) {
+  time_t t = time(nullptr);
+  struct tm tm;
+  localtime_r(&t, &tm);
+  char b[64];
+  return strftime(b, sizeof b, fmt, &tm) ? b : "";
 }
 
 inline std::string make_temp_dir(const char* tag) {

@@ -20,14 +20,7 @@ namespace {
 std::string win(const fs::path& p) { return outside_test::win(p.string()); }
 std::string read_all(const fs::path& p) { return outside_test::read_all(p.string()); }
 
-std::string today() {
-  time_t t = time(nullptr);
-  struct tm tm;
-  localtime_r(&t, &tm);
-  char b[16];
-  strftime(b, sizeof b, "%Y%m%d", &tm);
-  return b;
-}
+std::string today() { return outside_test::local_time("%Y%m%d"); }
 
 class ScribexTest : public ::testing::Test {
  protected:

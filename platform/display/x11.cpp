@@ -215,22 +215,10 @@ class X11Driver : public plat::user::UserDriver {
 
   bool work_area(RECT* rc) const override {
     std::lock_guard<std::mutex> lk(m_);
-    Atom type;
-    int fmt;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool ok = false;
-    if (XGetWindowProperty(dpy_, root_, atom(kWorkArea), 0, 4, False, XA_CARDINAL, &type, &fmt, &n, &after, &data) ==
-            Success &&
-        data && fmt == 32 && n >= 4) {
-      long* v = (long*)data;  // format-32 properties come as longs
-      if (v[2] > 0 && v[3] > 0) {
-        *rc = RECT{(LONG)v[0], (LONG)v[1], (LONG)(v[0] + v[2]), (LONG)(v[1] + v[3])};
-        ok = true;
-      }
-    }
-    if (data) XFree(data);
-    if (!ok) *rc = RECT{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
+    std::vector<long> v = long_property(root_, atom(kWorkArea), XA_CARDINAL, 4);
+    bool ok = v.size() >= 4 && v[2] > 0 && v[3] > 0;
+    if (ok) *rc = RECT{(LONG)v[0], (LONG)v[1], (LONG)(v[0] + v[2]), (LONG)(v[1] + v[3])};
+    else *rc = RECT{0, 0, DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)};
     return true;
   }
 
@@ -598,6 +586,21 @@ class X11Driver : public plat::user::UserDriver {
   };
   Atom atom(int i) const { return atoms_[i]; }
 
+  // The items of a format-32 property of that type (Xlib hands them over as longs);
+  // empty when it is missing or of another type or format.
+  std::vector<long> long_property(::Window w, Atom prop, Atom type, long max_items) const {
+    Atom got;
+    int fmt = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> v;
+    if (XGetWindowProperty(dpy_, w, prop, 0, max_items, False, type, &got, &fmt, &n, &after, &data) == Success &&
+        data && fmt == 32)
+      v.assign((long*)data, (long*)data + n);
+    if (data) XFree(data);
+    return v;
+  }
+
   XWin create_locked(HWND top, DWORD style, DWORD ex, const RECT& r) {
     XWin w;
     bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
@@ -757,31 +760,12 @@ class X11Driver : public plat::user::UserDriver {
   }
 
   // an EWMH window manager announces itself on the root window
-  bool wm_running_locked() {
-    Atom type;
-    int fmt;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool yes = XGetWindowProperty(dpy_, root_, atom(kWmCheck), 0, 1, False, XA_WINDOW, &type, &fmt, &n, &after,
-                                  &data) == Success &&
-               data && n == 1;
-    if (data) XFree(data);
-    return yes;
-  }
+  bool wm_running_locked() { return long_property(root_, atom(kWmCheck), XA_WINDOW, 1).size() == 1; }
 
   bool wm_supports_locked(Atom what) {
     if (!wm_running_locked()) return false;
-    Atom type;
-    int fmt;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool yes = false;
-    if (XGetWindowProperty(dpy_, root_, atom(kNetSupported), 0, 4096, False, XA_ATOM, &type, &fmt, &n, &after, &data) ==
-            Success &&
-        data && fmt == 32)
-      for (unsigned long i = 0; i < n && !yes; ++i) yes = (Atom)((long*)data)[i] == what;
-    if (data) XFree(data);
-    return yes;
+    std::vector<long> v = long_property(root_, atom(kNetSupported), XA_ATOM, 4096);
+    return std::find(v.begin(), v.end(), (long)what) != v.end();
   }
 
   bool pointer_locked(int* rx, int* ry, unsigned* mask) {
@@ -978,16 +962,8 @@ class X11Driver : public plat::user::UserDriver {
   // A window manager that gives the focus to its frame names the active client here.
   void net_active_changed_locked(unsigned long serial, std::vector<std::function<void()>>& later) {
     if (serial < focus_req_serial_) return;
-    Atom type;
-    int fmt;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    ::Window v = 0;
-    if (XGetWindowProperty(dpy_, root_, atom(kNetActive), 0, 1, False, XA_WINDOW, &type, &fmt, &n, &after, &data) ==
-            Success &&
-        data && fmt == 32 && n == 1)
-      v = (::Window)((long*)data)[0];
-    if (data) XFree(data);
+    std::vector<long> a = long_property(root_, atom(kNetActive), XA_WINDOW, 1);
+    ::Window v = a.size() == 1 ? (::Window)a[0] : 0;
     if (!v || v == focus_req_xid_) return;
     XWin* w = nullptr;
     HWND h = hwnd_of_locked(v, &w);
@@ -1047,15 +1023,7 @@ class X11Driver : public plat::user::UserDriver {
       std::vector<Atom> types;
       if (c.data.l[1] & 1) {
         // more than three types: the list is on the source window
-        Atom type;
-        int fmt;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy_, source, atom(kXdndTypeList), 0, 1024, False, XA_ATOM, &type, &fmt, &n, &after,
-                               &data) == Success &&
-            data && fmt == 32)
-          for (unsigned long i = 0; i < n; ++i) types.push_back((Atom)((long*)data)[i]);
-        if (data) XFree(data);
+        for (long a : long_property(source, atom(kXdndTypeList), XA_ATOM, 1024)) types.push_back((Atom)a);
       } else {
         for (int i = 2; i < 5; ++i)
           if (c.data.l[i]) types.push_back((Atom)c.data.l[i]);

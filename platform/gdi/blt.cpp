@@ -1,7 +1,6 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, MaskBlt, AlphaBlend, TransparentBlt,
 // GradientFill and the DIB-to-device calls.
 #include <algorithm>
-#include <cwchar>
 #include <cmath>
 #include <cstring>
 
@@ -198,39 +197,32 @@ static void prepare_sampler(Sampler& s, const std::shared_ptr<Bitmap>& src, cons
   }
 }
 
-// Runs f(dx, dy, i, j) for every destination pixel inside the clip.
+// Runs f(row, y, x1, x2) for every non-empty run [x1, x2) of row y inside both r and the clip.
 template <class F>
-static void for_each_dest(const Target& t, const BltRect& r, F f) {
+static void for_each_run(const Target& t, const BltRect& r, F f) {
   for (const Band& band : t.clip.bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     for (int y = y1; y < y2; ++y) {
       uint32_t* row = t.bmp->row(y);
       for (const Span& s : band.spans) {
         int x1 = std::max(s.x1, r.x), x2 = std::min(s.x2, r.x + r.w);
-        for (int x = x1; x < x2; ++x) f(row + x, x, y, x - r.x, y - r.y);
+        if (x1 < x2) f(row, y, x1, x2);
       }
     }
   }
 }
 
-// n pixels of value v (wchar_t is 32 bits here: wmemset is the library's vector fill).
-static inline void fill_px(uint32_t* p, uint32_t v, int n) {
-  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), (size_t)n);
+// Runs f(dx, dy, i, j) for every destination pixel inside the clip.
+template <class F>
+static void for_each_dest(const Target& t, const BltRect& r, F f) {
+  for_each_run(t, r, [&](uint32_t* row, int y, int x1, int x2) {
+    for (int x = x1; x < x2; ++x) f(row + x, x, y, x - r.x, y - r.y);
+  });
 }
 
 // for_each_dest storing one value.
 static void fill_dest(const Target& t, const BltRect& r, uint32_t v) {
-  for (const Band& band : t.clip.bands) {
-    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
-    for (int y = y1; y < y2; ++y) {
-      uint32_t* row = t.bmp->row(y);
-      for (const Span& s : band.spans) {
-        int x1 = std::max(s.x1, r.x), x2 = std::min(s.x2, r.x + r.w);
-        if (x1 < x2) fill_px(row + x1, v, x2 - x1);
-      }
-    }
-  }
+  for_each_run(t, r, [&](uint32_t* row, int, int x1, int x2) { fill_px(row + x1, v, x2 - x1); });
 }
 
 // An unscaled, unmirrored SRCCOPY: the sampler's nearest pick is a row copy. Source

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -239,6 +240,12 @@ inline COLORREF px_to_colorref(uint32_t p) {
 COLORREF resolve_color(COLORREF c);  // palette-relative forms to RGB
 uint32_t rop2_apply(int rop2, uint32_t pen, uint32_t dst);
 uint32_t to_mono(uint32_t px);  // nearest of black and white (as 0 or 0xFFFFFF)
+
+// n pixels of value v (wchar_t is 32 bits here: wmemset is the library's vector fill).
+inline void fill_px(uint32_t* p, uint32_t v, int n) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), (size_t)n);
+}
 
 // text (text.cpp)
 struct TextMetricsPx {

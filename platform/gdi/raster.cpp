@@ -1,7 +1,6 @@
 // The pixel pipeline: coverage masks painted into 32-bit bitmaps with ROP2, brushes and clipping.
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 
 #include "gdi_impl.h"
 
@@ -165,12 +164,6 @@ void paint_mask_at(const Target& t, const Mask& mask, int dx, int dy, COLORREF c
     default:
 paint_solid<0>(t, m, px, rop2); break;
   }
-}
-
-// n pixels of value v (wchar_t is 32 bits here: wmemset is the library's vector fill).
-static inline void fill_px(uint32_t* p, uint32_t v, int n) {
-  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), (size_t)n);
 }
 
 // A solid colour over a whole device rectangle (clip applied), as paint_mask with full coverage.

@@ -308,6 +308,12 @@ UINT dlg_code(HWND h, LPARAM lp) {
   return code;
 }
 
+// WM_KEYDOWN / WM_SYSKEYDOWN (Alt+Up/Down only) of the box or its edit: true when handled.
+bool key_message(HWND h, UINT msg, WPARAM wp) {
+  if (msg == WM_SYSKEYDOWN) return (wp == VK_DOWN || wp == VK_UP) && on_key(h, (UINT)wp, true);
+  return on_key(h, (UINT)wp, false);
+}
+
 LRESULT CALLBACK edit_sub_proc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
   HWND h = GetParent(e);
   auto s = states().get(h);
@@ -315,10 +321,8 @@ LRESULT CALLBACK edit_sub_proc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
   if (!orig) return DefWindowProcA(e, msg, wp, lp);
   switch (msg) {
     case WM_KEYDOWN:
-      if (on_key(h, (UINT)wp, false)) return 0;
-      break;
     case WM_SYSKEYDOWN:
-      if ((wp == VK_DOWN || wp == VK_UP) && on_key(h, (UINT)wp, true)) return 0;
+      if (key_message(h, msg, wp)) return 0;
       break;
     case WM_CHAR:
       if ((wp == VK_RETURN || wp == VK_ESCAPE) && s->dropped) return 0;
@@ -565,10 +569,8 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (on_key(h, (UINT)wp, false)) return 0;
-      break;
     case WM_SYSKEYDOWN:
-      if ((wp == VK_DOWN || wp == VK_UP) && on_key(h, (UINT)wp, true)) return 0;
+      if (key_message(h, msg, wp)) return 0;
       break;
     case WM_CHAR: {
       auto s = states().get(h);

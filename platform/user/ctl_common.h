@@ -10,6 +10,7 @@
 
 #include "plat/winbase.h"
 #include "plat/kernel2.h"
+#include "plat/textconv.h"
 #include "plat/winrect.h"
 #include "plat/wingdi.h"
 #include "plat/winuser.h"
@@ -75,14 +76,7 @@ LRESULT paint_message(HWND h, WPARAM wp, Paint&& paint, bool dc_in_wparam) {
 // bytes copied (0 and nothing written without a buffer).
 inline size_t copy_text_bounded(const std::string& s, LPSTR out, size_t cap) {
   if (!out || cap == 0) return 0;
-  // cut at a character boundary: never half of a GBK double-byte character
-  size_t lim = std::min(s.size(), cap - 1), n = 0;
-  while (n < lim) {
-    unsigned char c = (unsigned char)s[n];
-    size_t step = (c >= 0x81 && c <= 0xFE && n + 1 < s.size()) ? 2 : 1;
-    if (n + step > lim) break;
-    n += step;
-  }
+  size_t n = plat::gbk_prefix(s, cap - 1);  // never half of a double-byte character
   memcpy(out, s.data(), n);
   out[n] = 0;
   return n;

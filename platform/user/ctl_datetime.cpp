@@ -73,7 +73,7 @@ std::vector<Token> parse_format(const std::string& f) {
       i = j + 1;
       continue;
     }
-    if ((unsigned char)c >= 0x80) {  // a double-byte character stays whole
+    if (plat::is_gbk_lead((unsigned char)c)) {  // a double-byte character stays whole
       lit(f.substr(i, std::min<size_t>(2, f.size() - i)));
       i += 2;
       continue;

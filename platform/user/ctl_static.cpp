@@ -25,15 +25,8 @@ void paint(HWND h, HDC dc) {
   RECT rc;
   GetClientRect(h, &rc);
   if (t == SS_OWNERDRAW) {
-    DRAWITEMSTRUCT di{};
-    di.CtlType = ODT_STATIC;
-    di.CtlID = (UINT)GetDlgCtrlID(h);
-    di.itemAction = ODA_DRAWENTIRE;
-    di.itemState = IsWindowEnabled(h) ? 0 : ODS_DISABLED;
-    di.hwndItem = h;
-    di.hDC = dc;
-    di.rcItem = rc;
-    if (HWND p = GetParent(h)) SendMessageA(p, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+    send_draw_item(GetParent(h), h, ODT_STATIC, (UINT)GetDlgCtrlID(h), 0, ODA_DRAWENTIRE,
+                   IsWindowEnabled(h) ? 0 : ODS_DISABLED, dc, rc, 0);
     return;
   }
   HBRUSH br = control_brush(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "ctl_common.h"
 #include "plat/shellapi.h"
 #include "plat/textconv.h"
 #include "plat/userdrv.h"
@@ -105,25 +107,20 @@ bool post_drop(HWND start, POINT screen_pt, const std::vector<std::string>& gbk_
   return true;
 }
 
-// Copies a name into a buffer of `size` characters, cut to fit with a terminator.
+// Copies a name into a buffer of `size` characters, cut to fit with a terminator (a GBK
+// name never ends in half a double-byte character); the length alone without a buffer.
 template <class C>
-UINT copy_name(const std::basic_string<C>& s, C* buf, UINT size, bool gbk) {
+UINT copy_name(const std::basic_string<C>& s, C* buf, UINT size) {
   if (!buf) return (UINT)s.size();
-  if (size == 0) return 0;
-  size_t n = std::min<size_t>(s.size(), size - 1);
-  if (gbk && n < s.size()) {
-    // never leave half a double-byte character at the end
-    size_t i = 0;
-    while (i < n) {
-      size_t step = plat::is_gbk_lead((unsigned char)s[i]) && i + 1 < s.size() ? 2 : 1;
-      if (i + step > n) break;
-      i += step;
-    }
-    n = i;
+  if constexpr (std::is_same_v<C, char>) {
+    return (UINT)plat::user::copy_text_bounded(s, buf, (size_t)size);
+  } else {
+    if (size == 0) return 0;
+    size_t n = std::min<size_t>(s.size(), size - 1);
+    memcpy(buf, s.data(), n * sizeof(C));
+    buf[n] = 0;
+    return (UINT)n;
   }
-  memcpy(buf, s.data(), n * sizeof(C));
-  buf[n] = 0;
-  return (UINT)n;
 }
 
 }  // namespace
@@ -187,7 +184,7 @@ UINT DragQueryFileA(HDROP drop, UINT file, LPSTR buf, UINT size) {
     for (auto& w : v.wide) names.push_back(plat::utf16_to_gbk(w));
   if (file == 0xFFFFFFFFu) return (UINT)names.size();
   if (file >= names.size()) return 0;
-  return copy_name(names[file], buf, size, true);
+  return copy_name(names[file], buf, size);
 }
 
 UINT DragQueryFileW(HDROP drop, UINT file, LPWSTR buf, UINT size) {
@@ -198,7 +195,7 @@ UINT DragQueryFileW(HDROP drop, UINT file, LPWSTR buf, UINT size) {
     for (auto& g : v.gbk) names.push_back(plat::gbk_to_utf16(g));
   if (file == 0xFFFFFFFFu) return (UINT)names.size();
   if (file >= names.size()) return 0;
-  return copy_name(names[file], (char16_t*)buf, size, false);
+  return copy_name(names[file], (char16_t*)buf, size);
 }
 
 UINT DragQueryFile(HDROP drop, UINT file, LPSTR buf, UINT size) { return DragQueryFileA(drop, file, buf, size); }

@@ -4,6 +4,7 @@
 
 #include "gdiweak.h"
 #include "plat/userdrv.h"
+#include "plat/textconv.h"
 #include "wm.h"
 
 namespace plat::user {
@@ -1196,18 +1197,7 @@ int get_text_internal(HWND hwnd, char* buf, int max) {
   auto w = get_window(hwnd);
   if (!w || !buf || max <= 0) return 0;
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
-  int len = std::min<int>((int)w->text.size(), max - 1);
-  // do not cut a GBK pair in half
-  if (len < (int)w->text.size() && len > 0) {
-    int i = 0;
-    while (i < len) {
-      unsigned char c = (unsigned char)w->text[(size_t)i];
-      int step = (c >= 0x81 && c <= 0xFE && i + 1 < (int)w->text.size()) ? 2 : 1;
-      if (i + step > len) break;
-      i += step;
-    }
-    len = i;
-  }
+  int len = (int)plat::gbk_prefix(w->text, (size_t)max - 1);  // never half of a double-byte character
   memcpy(buf, w->text.data(), (size_t)len);
   buf[len] = 0;
   return len;

@@ -84,6 +84,17 @@ TEST(DrawMdc, TransparentBitmapRule) {
   EXPECT_EQ(0x80402010u, raw(tb, bits, 4, 0, 1));
 }
 
+TEST(DrawMdc, Create32BmpTopDownFillsOnlyItsPixels) {
+  BITMAPINFO info;
+  BYTE* bits = nullptr;
+  HBITMAP bmp = CTransparentBitmap::Create32Bmp(3, -2, info, &bits);
+  ASSERT_NE(nullptr, bmp);
+  ASSERT_NE(nullptr, bits);
+  EXPECT_EQ(24u, info.bmiHeader.biSizeImage);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(0xFF, bits[i]) << i;
+  DeleteObject(bmp);
+}
+
 TEST(DrawMdc, TransparentBitmapBlendsOnlyWhatWasDrawn) {
   CTransparentBitmap tb(4, 2);
   CMDC mdc((HBITMAP)tb);

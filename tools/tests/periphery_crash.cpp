@@ -16,14 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string local_stamp() {
-  time_t t = time(nullptr);
-  struct tm tm;
-  localtime_r(&t, &tm);
-  char b[32];
-  strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
-  return b;
-}
+std::string local_stamp() { return outside_test::local_time("%Y%m%d%H%M%S"); }
 
 class CrashTest : public ::testing::Test {
  protected:

@@ -45,4 +45,14 @@ class ThemeFolder : public ::testing::Test {
   fs::path dir;
 };
 
+// Descriptors this process has open now.
+inline int OpenDescriptors() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace zytheme

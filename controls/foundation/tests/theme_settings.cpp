@@ -1,6 +1,7 @@
 #include "theme_fixture.h"
 
 using namespace ZYNS;
+using zytheme::OpenDescriptors;
 using zytheme::ThemeFolder;
 namespace fs = std::filesystem;
 
@@ -101,19 +102,6 @@ TEST_F(ThemeFolder, LanguageSectionLookup) {
   CConfigMgrVC none;
   EXPECT_EQ(none.Load2("dlg"), -1);
   EXPECT_EQ(none.GetProperty("title", "d"), CString("d"));
-}
-
-}  // namespace
-
-namespace {
-
-int OpenDescriptors() {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-    (void)e;
-    ++n;
-  }
-  return n;
 }
 
 // A descriptor left open on a setting file keeps its share state alive: a file written later

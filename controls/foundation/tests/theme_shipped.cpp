@@ -12,6 +12,7 @@
 #include "theme_fixture.h"
 
 using namespace ZYNS;
+using zytheme::OpenDescriptors;
 using zytheme::ThemeFolder;
 namespace fs = std::filesystem;
 
@@ -160,15 +161,6 @@ TEST_F(Shipped, SwitchingThemesAndBackKeepsEveryRecord) {
   }
   EXPECT_GT(changed, 100);
   for (int id = 0; id < 200; ++id) EXPECT_EQ(colours[id]->GetColor(), values[id]) << id;
-}
-
-int OpenDescriptors() {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-    (void)e;
-    ++n;
-  }
-  return n;
 }
 
 TEST_F(Shipped, LoadingSwitchingAndSavingLeaveNoFileOpen) {

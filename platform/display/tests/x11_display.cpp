@@ -303,7 +303,8 @@ TEST(X11Display, XTestClickAndTypingArriveAsMessages) {
   HWND h = color_window(WS_POPUP | WS_VISIBLE, 0, 300, 200, 200, 120, RGB(0, 0, 200));
   COLORREF got;
   ASSERT_TRUE(screen_pixel_becomes(350, 240, RGB(0, 0, 200), &got));
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   int ev, er, maj, min;
   ASSERT_TRUE(XTestQueryExtension(d, &ev, &er, &maj, &min));
@@ -350,7 +351,6 @@ TEST(X11Display, XTestClickAndTypingArriveAsMessages) {
   auto downs = seen_of(h, {WM_KEYDOWN});
   ASSERT_FALSE(downs.empty());
   EXPECT_EQ(downs[0].wp, (WPARAM)'A');
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -414,7 +414,8 @@ TEST(X11Display, WorkAreaAndScreenSizeComeFromTheServer) {
   NEED_X();
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 800);
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   Atom wa = XInternAtom(d, "_NET_WORKAREA", False);
   RECT rc{};
@@ -433,14 +434,14 @@ TEST(X11Display, WorkAreaAndScreenSizeComeFromTheServer) {
   EXPECT_EQ(rc.right, 1280);
   EXPECT_EQ(rc.bottom, 770);
   XDeleteProperty(d, DefaultRootWindow(d), wa);
-  XCloseDisplay(d);
 }
 
 TEST(X11Display, WindowManagerCloseRequestClosesTheWindow) {
   NEED_X();
   HWND h = color_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 500, 300, 200, 150, RGB(9, 9, 9));
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window target = find_xwin(d, 500, 300, 200);
   ASSERT_NE(target, 0u);
@@ -455,14 +456,14 @@ TEST(X11Display, WindowManagerCloseRequestClosesTheWindow) {
   XSync(d, False);
   EXPECT_TRUE(pump_until([&] { return !IsWindow(h); }));
   EXPECT_EQ(seen_of(h, {WM_CLOSE}).size(), 1u);
-  XCloseDisplay(d);
 }
 
 TEST(X11Display, DraggingTheCaptionMovesTheXWindow) {
   NEED_X();
   HWND h = color_window(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 400, 300, 200, 120, RGB(90, 90, 90));
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ASSERT_NE(find_xwin(d, 400, 300, 200), 0u);
   // the move loop runs inside this thread's dispatch; the pointer is driven from another
@@ -488,7 +489,6 @@ TEST(X11Display, DraggingTheCaptionMovesTheXWindow) {
   EXPECT_TRUE(moved) << r.left << "," << r.top;
   settle();
   EXPECT_NE(find_xwin(d, 500, 360, 200), 0u);
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -496,7 +496,8 @@ TEST(X11Display, ClipCursorConfinesThePointer) {
   NEED_X();
   HWND h = color_window(WS_POPUP | WS_VISIBLE, 0, 50, 50, 400, 400, RGB(1, 2, 3));
   pump_for(100);
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   auto pointer_after_move = [&](int x, int y) {
     XTestFakeMotionEvent(d, 0, x, y, 0);
@@ -515,7 +516,6 @@ TEST(X11Display, ClipCursorConfinesThePointer) {
   ClipCursor(nullptr);
   plat::x11::sync();
   EXPECT_EQ(pointer_after_move(600, 600), std::make_pair(600, 600));
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -524,7 +524,8 @@ TEST(X11Display, WindowTitleReachesTheWindowManagerAsUtf8) {
   HWND h = color_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 700, 100, 300, 200, RGB(5, 5, 5));
   SetWindowTextA(h, "行情 quote");  // GBK
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window xw = find_xwin(d, 700, 100, 300);
   ASSERT_NE(xw, 0u);
@@ -538,7 +539,6 @@ TEST(X11Display, WindowTitleReachesTheWindowManagerAsUtf8) {
   ASSERT_TRUE(data);
   EXPECT_EQ(std::string((const char*)data, n), utf8(u8"行情 quote"));
   XFree(data);
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -546,7 +546,8 @@ TEST(X11Display, MinimisedWindowLeavesTheScreenAndComesBack) {
   NEED_X();
   HWND h = color_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 150, 450, 260, 160, RGB(7, 7, 7));
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ASSERT_NE(find_xwin(d, 150, 450, 260), 0u);
   ShowWindow(h, SW_MINIMIZE);
@@ -555,6 +556,5 @@ TEST(X11Display, MinimisedWindowLeavesTheScreenAndComesBack) {
   ShowWindow(h, SW_RESTORE);
   settle();
   EXPECT_NE(find_xwin(d, 150, 450, 260), 0u);
-  XCloseDisplay(d);
   DestroyWindow(h);
 }

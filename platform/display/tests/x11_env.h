@@ -39,6 +39,17 @@ void clear_seen();
 ::Window find_xwin(Display* d, int x, int y, int w);
 std::string utf8(const char8_t* s);
 
+// A client connection of the test's own to the private server, closed however the test ends.
+struct XConn {
+  Display* d = XOpenDisplay(g_display.c_str());
+  XConn() = default;
+  XConn(const XConn&) = delete;
+  XConn& operator=(const XConn&) = delete;
+  ~XConn() {
+    if (d) XCloseDisplay(d);
+  }
+};
+
 // pumps until pred holds (or a generous limit passes)
 template <class F>
 bool pump_until(F pred, int limit_ms = 10000) {

@@ -246,7 +246,8 @@ TEST(X11Activation, FocusGivenAndTakenByOtherClientsReachesTheLayer) {
   SetActiveWindow(a);
   settle();
   ASSERT_EQ(GetActiveWindow(), a);
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window xa = find_xwin(d, 60, 60, 300), xb = find_xwin(d, 500, 60, 300);
   ASSERT_NE(xa, 0u);
@@ -311,7 +312,6 @@ TEST(X11Activation, FocusGivenAndTakenByOtherClientsReachesTheLayer) {
   EXPECT_EQ(activations().size(), 6u) << describe(activations());
 
   XDestroyWindow(d, other);
-  XCloseDisplay(d);
   DestroyWindow(a);
   DestroyWindow(b);
 }
@@ -331,7 +331,8 @@ TEST(X11Input, InputMethodFollowsTheEnvironment) {
   HWND h = color_window(WS_POPUP | WS_VISIBLE, 0, 100, 500, 200, 100, RGB(0, 90, 90));
   SetActiveWindow(h);
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   KeyCode kc = XKeysymToKeycode(d, XK_q);
   clear_seen();
@@ -345,7 +346,6 @@ TEST(X11Input, InputMethodFollowsTheEnvironment) {
   auto keys = seen_of(h, {WM_KEYDOWN, WM_KEYUP});
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].wp, (WPARAM)'Q');
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -369,7 +369,8 @@ TEST(X11Cursor, CursorFromAnImageShowsItsPicture) {
   NEED_X();
   HWND h = color_window(WS_POPUP | WS_VISIBLE, 0, 700, 400, 200, 150, RGB(1, 1, 1));
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   int ev, er;
   ASSERT_TRUE(XFixesQueryExtension(d, &ev, &er));
@@ -396,7 +397,6 @@ TEST(X11Cursor, CursorFromAnImageShowsItsPicture) {
   ASSERT_TRUE(ci);
   EXPECT_FALSE(ci->width == 16 && ci->height == 16 && ci->xhot == 3 && ci->yhot == 5);
   XFree(ci);
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -409,7 +409,8 @@ TEST(X11Icon, WindowIconReachesTheWindowManager) {
   SendMessageA(h, WM_SETICON, ICON_BIG, (LPARAM)icon);
   ShowWindow(h, SW_SHOW);
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window xw = find_xwin(d, 300, 420, 240);
   ASSERT_NE(xw, 0u);
@@ -427,7 +428,6 @@ TEST(X11Icon, WindowIconReachesTheWindowManager) {
   v = long_property(d, xw, "_NET_WM_ICON", XA_CARDINAL);
   ASSERT_EQ(v.size(), 2u + 256u);
   EXPECT_EQ((uint32_t)v[2 + 8 * 16 + 8], 0xFFFF0000u);
-  XCloseDisplay(d);
   DestroyWindow(h);
   DestroyIcon(icon);
   DestroyIcon(red);
@@ -437,7 +437,8 @@ TEST(X11Drop, DropTargetsAddedToAShownWindowAreAnnounced) {
   NEED_X();
   HWND top = color_window(WS_POPUP | WS_VISIBLE, 0, 620, 150, 300, 200, RGB(10, 90, 10));
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window xw = find_xwin(d, 620, 150, 300);
   ASSERT_NE(xw, 0u);
@@ -474,6 +475,5 @@ TEST(X11Drop, DropTargetsAddedToAShownWindowAreAnnounced) {
     EXPECT_EQ(xdnd_aware(d, xw), 0);
     wnd.Detach();
   }
-  XCloseDisplay(d);
   DestroyWindow(top);
 }

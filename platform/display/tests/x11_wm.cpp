@@ -84,7 +84,8 @@ struct WindowManager {
 // A press at `from`, a drag in steps to `to` and the release, once the layer has started
 // its move (WM_ENTERSIZEMOVE); the window manager's grab is given a moment to be taken.
 void drag(POINT from, POINT to, std::atomic<bool>* done) {
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   if (!d) {
     *done = true;
     return;
@@ -103,7 +104,6 @@ void drag(POINT from, POINT to, std::atomic<bool>* done) {
   sleep_ms(200);
   XTestFakeButtonEvent(d, 1, False, 0);
   XSync(d, False);
-  XCloseDisplay(d);
   *done = true;
 }
 
@@ -204,7 +204,8 @@ TEST(X11WindowManager, CaptionDragAndBorderSizingGoThroughTheManager) {
   settle();
   pump_for(300);  // the manager may place the window itself; the layer follows
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window xw = 0;
   ASSERT_TRUE(pump_until([&] { return (xw = xwin_of(d, h)) != 0; })) << "the X window is not where the layer has it: "
@@ -271,7 +272,6 @@ TEST(X11WindowManager, CaptionDragAndBorderSizingGoThroughTheManager) {
   RECT r3;
   GetWindowRect(h, &r3);
   EXPECT_TRUE(EqualRect(&r3, &want)) << r3.left << "," << r3.top << " " << r3.right << "," << r3.bottom;
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -280,7 +280,8 @@ TEST(X11WindowManager, WithoutAManagerTheLayerMovesAndSizesItself) {
   HWND h = color_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 200, 150, 320, 220, RGB(120, 20, 20));
   ASSERT_TRUE(h);
   settle();
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   ASSERT_TRUE(d);
   ::Window xw = find_xwin(d, 200, 150, 320);
   ASSERT_NE(xw, 0u);
@@ -311,7 +312,6 @@ TEST(X11WindowManager, WithoutAManagerTheLayerMovesAndSizesItself) {
   EXPECT_EQ(LOWORD(seen_of(h, {WM_SIZE}).back().lp), cr.right);
   ASSERT_TRUE(XGetWindowAttributes(d, xw, &a));
   EXPECT_EQ(a.width, 390);
-  XCloseDisplay(d);
   DestroyWindow(h);
 }
 
@@ -320,7 +320,8 @@ namespace {
 // Clicks at p once the menu's popup is up; a loop still open five seconds later is
 // closed by a posted Escape, and `rescued` says so.
 void click_when_menu_shows(DWORD tid, POINT p, std::atomic<bool>* returned, std::atomic<bool>* rescued) {
-  Display* d = XOpenDisplay(g_display.c_str());
+  XConn conn;
+  Display* d = conn.d;
   if (!d) return;
   // an override-redirect window of ours mapped: the popup
   for (int i = 0; i < 500; ++i) {
@@ -347,7 +348,6 @@ void click_when_menu_shows(DWORD tid, POINT p, std::atomic<bool>* returned, std:
     *rescued = true;
     PostThreadMessageA(tid, WM_KEYDOWN, VK_ESCAPE, 0);
   }
-  XCloseDisplay(d);
 }
 
 }  // namespace
@@ -386,7 +386,8 @@ TEST(X11Menu, ClickOutsideOurWindowsEndsTheMenuLoop) {
     EXPECT_FALSE(rescued) << c.where << ": the click never reached the menu loop";
     DestroyMenu(m);
     // the pointer is free again: another client can take it
-    Display* d = XOpenDisplay(g_display.c_str());
+    XConn conn;
+    Display* d = conn.d;
     ASSERT_TRUE(d);
     bool free_again = pump_until([&] {
       plat::x11::sync();
@@ -397,7 +398,6 @@ TEST(X11Menu, ClickOutsideOurWindowsEndsTheMenuLoop) {
       return st == GrabSuccess;
     });
     EXPECT_TRUE(free_again) << c.where;
-    XCloseDisplay(d);
   }
   XDestroyWindow(other, foreign);
   XCloseDisplay(other);

@@ -13,4 +13,14 @@ std::string utf16_to_utf8(std::u16string_view u16);
 std::u16string utf8_to_utf16(std::string_view utf8);
 // Is b a GBK lead byte (0x81..0xFE)?
 inline bool is_gbk_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+// The longest prefix of s of at most max bytes that ends on a GBK character boundary.
+inline size_t gbk_prefix(std::string_view s, size_t max) {
+  size_t lim = s.size() < max ? s.size() : max, n = 0;
+  while (n < lim) {
+    size_t step = (is_gbk_lead((unsigned char)s[n]) && n + 1 < s.size()) ? 2 : 1;
+    if (n + step > lim) break;
+    n += step;
+  }
+  return n;
+}
 }  // namespace plat

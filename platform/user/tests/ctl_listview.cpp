@@ -1,5 +1,4 @@
 // The report list view and its header, driven headless through real messages and input.
-#include <sys/stat.h>
 
 #include <functional>
 #include <random>
@@ -108,12 +107,6 @@ LRESULT CALLBACK parent_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
   }
   return DefWindowProcA(h, msg, wp, lp);
-}
-
-std::string shots_dir() {
-  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
-  mkdir(d.c_str(), 0755);
-  return d;
 }
 
 constexpr int kListX = 10, kListY = 10;

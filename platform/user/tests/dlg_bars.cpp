@@ -1,5 +1,4 @@
 // Window scroll bars and the scroll-bar control, driven headless by injected input.
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -13,12 +12,6 @@
 namespace hl = plat::headless;
 
 namespace {
-
-std::string shots_dir() {
-  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
-  mkdir(d.c_str(), 0755);
-  return d;
-}
 
 struct Cmd {
   UINT msg;

@@ -1,6 +1,5 @@
 // Dialogs from templates, keyboard navigation, buttons, edits, message boxes and
 // resources, driven headless through real messages.
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -28,12 +27,6 @@ bool dialog_pump_one() {
     DispatchMessageA(&m);
   }
   return true;
-}
-
-std::string shots_dir() {
-  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
-  mkdir(d.c_str(), 0755);
-  return d;
 }
 
 // What the dialog procedure saw.
@@ -620,4 +613,43 @@ TEST(DlgResources, EmbeddedByTheBuildStep) {
   EXPECT_EQ(std::string((const char*)p, 4), "GOLD");
   EXPECT_EQ(p[4], 0);
   EXPECT_EQ(p[5], 0xFF);
+}
+
+namespace {
+std::vector<DRAWITEMSTRUCT> g_static_draws;
+LRESULT CALLBACK draw_owner_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DRAWITEM) {
+    g_static_draws.push_back(*(const DRAWITEMSTRUCT*)lp);
+    return TRUE;
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+}  // namespace
+
+TEST(DlgStatic, OwnerDrawAsksTheParent) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = draw_owner_proc;
+  wc.lpszClassName = "StaticDrawOwner";
+  RegisterClassExA(&wc);
+  HWND owner = CreateWindowExA(0, "StaticDrawOwner", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  HWND st = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | WS_DISABLED | SS_OWNERDRAW, 5, 5, 60, 20, owner,
+                            (HMENU)(UINT_PTR)77, nullptr, nullptr);
+  ASSERT_TRUE(st);
+  g_static_draws.clear();
+  InvalidateRect(st, nullptr, TRUE);
+  UpdateWindow(st);
+  ASSERT_EQ(g_static_draws.size(), 1u);
+  const DRAWITEMSTRUCT& di = g_static_draws[0];
+  EXPECT_EQ(di.CtlType, (UINT)ODT_STATIC);
+  EXPECT_EQ(di.CtlID, 77u);
+  EXPECT_EQ(di.hwndItem, st);
+  EXPECT_EQ(di.itemAction, (UINT)ODA_DRAWENTIRE);
+  EXPECT_EQ(di.itemState, (UINT)ODS_DISABLED);
+  EXPECT_TRUE(di.hDC);
+  EXPECT_EQ(di.rcItem.right - di.rcItem.left, 60);
+  EXPECT_EQ(di.rcItem.bottom - di.rcItem.top, 20);
+  DestroyWindow(owner);
 }

@@ -1,6 +1,5 @@
 // List boxes and combo boxes in a dialog, driven headless through real messages and
 // injected input.
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -79,12 +78,6 @@ bool pump_one() {
 
 bool same_rect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string shots_dir() {
-  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
-  mkdir(d.c_str(), 0755);
-  return d;
 }
 
 std::vector<uint8_t> lists_template() {

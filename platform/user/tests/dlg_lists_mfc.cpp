@@ -1,6 +1,5 @@
 // The MFC list and combo box wrappers: owner-draw virtuals through reflection, the check
 // list box, list/combo data exchange and PreTranslateMessage in modal and modeless dialogs.
-#include <sys/stat.h>
 
 #include <functional>
 
@@ -14,12 +13,6 @@ namespace {
 CWinApp g_app("列表测试");
 
 enum { ID_CHECKS = 401, ID_ODLIST, ID_ODCOMBO, ID_IDX, ID_STR, ID_LB, ID_EDIT, IDD_LISTS = 600, IDD_KEYS };
-
-std::string shots_dir() {
-  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
-  mkdir(d.c_str(), 0755);
-  return d;
-}
 
 std::vector<uint8_t> lists_template() {
   plat::DialogTemplate t(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, 0, 20, 20, 260, 130, "清单");

@@ -1,11 +1,11 @@
 // Menus: the menu tree and its queries, templates, TrackPopupMenu driven by injected
 // keys and clicks, owner-drawn items, the system menu, the menu bar and the edit's menu.
-#include <sys/stat.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "menu_script.h"
 #include "msgrec.h"
 #include "plat/winbase.h"
 #include "plat/wingdi.h"
@@ -13,12 +13,6 @@
 namespace hl = plat::headless;
 
 namespace {
-
-std::string shots_dir() {
-  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
-  mkdir(d.c_str(), 0755);
-  return d;
-}
 
 // What the owner window received.
 struct Rec {
@@ -102,30 +96,6 @@ std::vector<HWND> popups() {
   return out;
 }
 
-// A script run on a timer while a modal loop is open: step(n) gets the tick number and
-// returns false once it has nothing more to do; a runaway script ends the menu.
-std::function<bool(int)> g_script;
-int g_tick = 0;
-void CALLBACK script_timer(HWND, UINT, UINT_PTR, DWORD) {
-  int n = g_tick++;
-  if (n > 400) {
-    EndMenu();
-    return;
-  }
-  if (g_script) g_script(n);
-}
-
-template <class F>
-auto with_script(std::function<bool(int)> script, F&& run) {
-  g_script = std::move(script);
-  g_tick = 0;
-  UINT_PTR t = SetTimer(nullptr, 0, 5, script_timer);
-  auto r = run();
-  KillTimer(nullptr, t);
-  g_script = nullptr;
-  return r;
-}
-
 POINT center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 enum { ID_OPEN = 101, ID_SAVE, ID_CLOSE, ID_GRAY, ID_SUB1 = 201, ID_SUB2 };
@@ -174,15 +144,6 @@ class Menu : public ::testing::Test {
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr, sub_ = nullptr;
 };
-
-// Presses keys one per tick (0: wait a tick).
-std::function<bool(int)> keys(std::vector<UINT> list) {
-  return [list](int n) {
-    if ((size_t)n >= list.size()) return false;
-    if (list[n]) hl::press(list[n]);
-    return true;
-  };
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <thread>
 
+#include "menu_script.h"
 #include "msgrec.h"
 #include "plat/afxwin.h"
 
@@ -50,31 +51,8 @@ BEGIN_MESSAGE_MAP(CMenuWnd, CWnd)
   ON_COMMAND(ID_DRAWN, OnDrawn)
 END_MESSAGE_MAP()
 
-std::function<bool(int)> g_script;
-int g_tick = 0;
-void CALLBACK script_timer(HWND, UINT, UINT_PTR, DWORD) {
-  int n = g_tick++;
-  if (n > 400) {
-    EndMenu();
-    return;
-  }
-  if (g_script) g_script(n);
-}
-std::function<bool(int)> keys(std::vector<UINT> list) {
-  return [list](int n) {
-    if ((size_t)n >= list.size()) return false;
-    if (list[n]) hl::press(list[n]);
-    return true;
-  };
-}
 BOOL track(CMenu& m, UINT flags, CWnd* w, std::function<bool(int)> script) {
-  g_script = std::move(script);
-  g_tick = 0;
-  UINT_PTR t = ::SetTimer(nullptr, 0, 5, script_timer);
-  BOOL r = m.TrackPopupMenu(flags, 200, 200, w);
-  ::KillTimer(nullptr, t);
-  g_script = nullptr;
-  return r;
+  return with_script(std::move(script), [&] { return m.TrackPopupMenu(flags, 200, 200, w); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // receives, and a comparison against a table of expected messages.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <sstream>
@@ -15,6 +16,12 @@
 
 DWORD GetCurrentThreadId();
 inline DWORD plat_test_tid() { return GetCurrentThreadId(); }
+// The folder for test screenshots, made on first use.
+inline std::string shots_dir() {
+  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
+  mkdir(d.c_str(), 0755);
+  return d;
+}
 inline void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 namespace msgrec {
