@@ -211,6 +211,17 @@ bool pump_through_app() {
 }  // namespace
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
+  // A library's application object (made while its own module state is current) belongs
+  // to that library alone, as in a regular MFC DLL: it neither becomes the program's
+  // application nor runs the program's loop.
+  AFX_MODULE_STATE* own = AfxGetModuleState();
+  if (own->m_bDLL) {
+    if (!own->m_pCurrentWinApp || own->m_pCurrentWinApp == AfxGetAppModuleState()->m_pCurrentWinApp)
+      own->m_pCurrentWinApp = this;
+    m_hInstance = own->m_hCurrentInstanceHandle;
+    m_pDllState = own;
+    return;
+  }
   AFX_MODULE_STATE* s = AfxGetAppModuleState();
   if (!s->m_pCurrentWinApp) s->m_pCurrentWinApp = this;
   m_hInstance = s->m_hCurrentInstanceHandle;
@@ -220,6 +231,10 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  if (m_pDllState) {
+    if (m_pDllState->m_pCurrentWinApp == this) m_pDllState->m_pCurrentWinApp = nullptr;
+    return;
+  }
   AFX_MODULE_STATE* s = AfxGetAppModuleState();
   if (s->m_pCurrentWinApp == this) s->m_pCurrentWinApp = nullptr;
   plat::headless::set_pump_one(nullptr);

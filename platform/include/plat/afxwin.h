@@ -656,6 +656,9 @@ class CWinApp : public CWinThread {
   HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
   HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
   HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursor(MAKEINTRESOURCEA(nIDResource)); }
+
+ private:
+  AFX_MODULE_STATE* m_pDllState = nullptr;  // a library's own state when made inside it
 };
 
 class CWaitCursor {
