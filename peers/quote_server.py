@@ -214,6 +214,10 @@ class Conn:
     def wrap(self, bodies):
         """Packets in the configured answer form."""
         mode = self.state.mode
+        big = [b for b in bodies if len(b) > 0xFFFF]
+        if mode in ("combined", "combinedzip") and big:
+            # an inner body's length is 16-bit: the long ones travel on their own
+            return self.wrap([b for b in bodies if len(b) <= 0xFFFF]) + [packet(b) for b in big]
         if mode in ("combined", "combinedzip") and bodies:
             comb = struct.pack("<H", T_COMB) + b"\0" * 14 + struct.pack("<H", len(bodies))
             comb += b"".join(struct.pack("<H", len(b)) for b in bodies) + b"".join(bodies)

@@ -1,6 +1,7 @@
 #include "QuoteComm.h"
 
 #include <SystemInfo.h>
+#include <GlobalMsg.h>
 #include <UISettingMgr.h>
 #include <scribex.h>
 
@@ -92,7 +93,7 @@ void CQuoteComm::DoCommConnectStatChanger(ZYNS::E_COMM_CONNECT_STAT stat) {
     m_bLogin = false;
     m_bInitMarket = false;
   }
-  SendToMsgWnd(QuoteStatChangeMsg(), 0, 0);
+  SendToMsgWnd(sys_stat_change, 0, 0);
 }
 
 void CQuoteComm::DoCommRecvData(const ZYNS::COMM_BUF& packet) {

@@ -33,7 +33,9 @@ class ZYQUOTE_API CQuoteDataMgr {
   CQuoteDataMgr(const CQuoteDataMgr&) = delete;
   CQuoteDataMgr& operator=(const CQuoteDataMgr&) = delete;
 
-  std::map<std::string, st_realtime_entry> m_map;
+  // Key: the code string's up to six characters packed big-endian, so that the order is
+  // the strings' order.
+  std::map<uint64_t, st_realtime_entry> m_map;
 };
 
 ZYQUOTE_API CQuoteDataMgr* GetQuoteDataMgr();

@@ -38,18 +38,11 @@ void RegisterMessages() {
   };
   for (auto& m : table) *m.id = RegisterWindowMessageA(m.name);
 }
-
-// The module's application object: its own module state while it is made, so that it
-// stays the library's and not the program's.
-struct CModuleStateScope {
-  CModuleStateScope() : prev(AfxSetModuleState(AfxGetStaticModuleState())) {}
-  AFX_MODULE_STATE* prev;
-};
 }  // namespace
 
-class CZYQuoteApp : private CModuleStateScope, public CWinApp {
+// The module's application object; made when the library loads, it stays the library's.
+class CZYQuoteApp : public CWinApp {
  public:
-  CZYQuoteApp() { AfxSetModuleState(prev); }
   BOOL InitInstance() override {
     CWinApp::InitInstance();
     return TRUE;
@@ -57,12 +50,6 @@ class CZYQuoteApp : private CModuleStateScope, public CWinApp {
 };
 
 static CZYQuoteApp theApp;
-
-UINT QuoteStatChangeMsg() {
-  // Registered by the control library under this name; registering it again gives its id.
-  static const UINT id = RegisterWindowMessageA("global_msg::sys_stat_change");
-  return id;
-}
 
 int InitZYQuoteDll() {
   if (g_started) return 1;

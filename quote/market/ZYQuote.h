@@ -32,6 +32,3 @@ ZYQUOTE_API void DebugQuoteMemTrack();
 // Title of a K-line period (0 to 8, 9 custom in days or minutes); empty for others.
 ZYQUOTE_API CString FormatKLineTitle(int period, int customUnit, int customCount);
 }
-
-// The state-change message of the connection (the control library's sys_stat_change).
-UINT QuoteStatChangeMsg();

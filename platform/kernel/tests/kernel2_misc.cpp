@@ -190,6 +190,42 @@ TEST(Kernel2MmTimer, KillReturnsAtOnceWhenTheCallbackSendsToTheKiller) {
   plat::set_sendmessage_blocked_query(nullptr);
 }
 
+TEST(Kernel2MmTimer, KillWaitsForARunningOneShotCallback) {
+  static std::atomic<int> ostate{0};  // 1 running, 2 finished
+  ostate = 0;
+  auto ocb = [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    ostate = 1;
+    Sleep(200);
+    ostate = 2;
+  };
+  UINT id = timeSetEvent(1, 1, ocb, 0, TIME_ONESHOT);
+  ASSERT_NE(0u, id);
+  while (ostate == 0) Sleep(1);
+  EXPECT_EQ((MMRESULT)MMSYSERR_INVALPARAM, timeKillEvent(id));  // gone from the table already
+  EXPECT_EQ(2, ostate.load());                                  // but its callback had finished
+}
+
+TEST(Kernel2MmTimer, OneShotKillReturnsAtOnceWhenTheCallbackSendsToTheKiller) {
+  static std::atomic<int> ostate{0};
+  static std::atomic<bool> release{false};
+  ostate = 0;
+  release = false;
+  auto ocb = [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    ostate = 1;
+    while (!release) Sleep(1);  // stands for a SendMessage to the killing thread
+    ostate = 2;
+  };
+  plat::set_sendmessage_blocked_query(blocked_query);
+  g_blocked_target = GetCurrentThreadId();
+  UINT id = timeSetEvent(1, 1, ocb, 0, TIME_ONESHOT);
+  while (ostate == 0) Sleep(1);
+  EXPECT_EQ((MMRESULT)MMSYSERR_INVALPARAM, timeKillEvent(id));
+  EXPECT_EQ(1, ostate.load());
+  release = true;
+  while (ostate != 2) Sleep(1);
+  plat::set_sendmessage_blocked_query(nullptr);
+}
+
 TEST(Kernel2MmTimer, BadArguments) {
   EXPECT_EQ(0u, timeSetEvent(0, 1, count_cb, 0, TIME_ONESHOT));
   EXPECT_EQ(0u, timeSetEvent(10, 1, nullptr, 0, TIME_ONESHOT));

@@ -4,6 +4,8 @@
 #include <SystemInfo.h>
 #include <scribex.h>
 
+#include <pugixml.hpp>
+
 #include <numeric>
 #include <set>
 
@@ -367,4 +369,28 @@ TEST_F(QuotePeer, LoadRunEveryPushedRecordReachesItsWindow) {
     return got == before + (size_t)sent;
   }, 30000));
   ExpectNoViolation(peer);
+}
+
+TEST_F(QuotePeer, ShippedServerListNamesPortsThePeerServes) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((std::string(ZY_SOURCE_DIR) + "/bundle/Setting/quote_server.xml").c_str()));
+  pugi::xml_node list = doc.find_child_by_attribute("id", "0");
+  ASSERT_TRUE(list);
+  EXPECT_STREQ(list.attribute("sel").value(), "-1");
+  EXPECT_STREQ(list.attribute("auto_swith").value(), "1");
+  std::vector<int> ports;
+  for (pugi::xml_node s : list.children()) {
+    EXPECT_STREQ(s.attribute("addr").value(), "127.0.0.1");
+    ports.push_back(s.attribute("port").as_int());
+  }
+  ASSERT_EQ(ports.size(), 2u);
+  HWND host = Host();
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  for (size_t i = 0; i < ports.size(); ++i) {
+    zytest::Peer peer("quote_server.py", {"--port", std::to_string(ports[i]), "--contracts", "3"});
+    ASSERT_EQ(peer.port(), ports[i]);
+    CQuoteComm* c = StartAt(ports[i], host);
+    ASSERT_TRUE(WaitInits(i + 1)) << ports[i];
+    c->Stop();
+  }
 }

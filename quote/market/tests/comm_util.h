@@ -2,6 +2,7 @@
 // settings, the host window (what the main window does for the connection), requester
 // windows that record every rsp_data, packet building and a pumping wait.
 #pragma once
+#include <GlobalMsg.h>
 #include <QuoteComm.h>
 #include <QuoteDataMgr.h>
 #include <ReqHandleData.h>
@@ -144,8 +145,7 @@ inline LRESULT CALLBACK host_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (comm) comm->HandRecvData(w, l);
     return 0;
   }
-  static const UINT sys_stat_change = RegisterWindowMessageA("global_msg::sys_stat_change");
-  if (m == sys_stat_change) {
+  if (sys_stat_change && m == sys_stat_change) {
     if (!comm) return 0;
     ZYNS::E_COMM_CONNECT_STAT st = comm->GetStat();
     ws.states.push_back((int)st);
@@ -192,6 +192,7 @@ class QuoteFolder : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     WriteSettings(kPassword, 0);
+    ZYNS::RegisterGlobalMessages();  // the control library's start-up
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
   }
   void TearDown() override {
