@@ -74,6 +74,15 @@ class QuotePeer : public QuoteFolder {
       return got == before + (size_t)sent;
     });
   }
+  // Connected and initialised, with one window subscribed to C00000's full pushes (null on failure).
+  HWND StartSubscribed(zytest::Peer& p) {
+    StartAt(p.port(), Host());
+    if (!WaitInits(1)) return nullptr;
+    HWND a = Requester();
+    Subscribe(QT_PUSH, code_of(0x6100, "C00000"), a);
+    SendSubscriptions();
+    return SetsAre(p, "\"6100:C00000\"", "") ? a : nullptr;
+  }
   void ExpectNoViolation(zytest::Peer& p) {
     for (auto& l : p.lines_with("VIOLATION")) ADD_FAILURE() << l;
   }
@@ -218,12 +227,8 @@ void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST_F(QuotePeer, APacketArrivingDuringAMessageBoxIsHandledInItsLoop) {
   zytest::Peer peer("quote_server.py", {"--contracts", "3"});
-  StartAt(peer.port(), Host());
-  ASSERT_TRUE(WaitInits(1));
-  HWND a = Requester();
-  Subscribe(QT_PUSH, code_of(0x6100, "C00000"), a);
-  SendSubscriptions();
-  ASSERT_TRUE(SetsAre(peer, "\"6100:C00000\"", ""));
+  HWND a = StartSubscribed(peer);
+  ASSERT_TRUE(a);
   bool asked = false, closed = false;
   size_t inBox = 0;
   int ticks = 0;
@@ -304,12 +309,8 @@ TEST_F(QuotePeer, ResilienceRunKeepsSubscriptionsAndPushes) {
 TEST_F(QuotePeer, GarbageShortAndOversizedPacketsAreSkipped) {
   WriteSettings(kPassword, 4096);
   zytest::Peer peer("quote_server.py", {"--contracts", "3"});
-  StartAt(peer.port(), Host());
-  ASSERT_TRUE(WaitInits(1));
-  HWND a = Requester();
-  Subscribe(QT_PUSH, code_of(0x6100, "C00000"), a);
-  SendSubscriptions();
-  ASSERT_TRUE(SetsAre(peer, "\"6100:C00000\"", ""));
+  HWND a = StartSubscribed(peer);
+  ASSERT_TRUE(a);
   sxl::Capture cap(SXL_LEVEL_ERROR);
   const char* junk[] = {
       "send 32303130010000000a",                  // a one-byte body
