@@ -134,9 +134,17 @@ std::string MakeCheckCode(const std::string& plain) {
 void MaskJsonValue(std::string& text, const std::string& quotedName) {
   size_t at = text.find(quotedName);
   if (at == std::string::npos) return;
+  // ":" and the opening quote; a server's reply may put blanks around the colon.
   size_t start = at + quotedName.size();
-  if (start + 1 >= text.size() || text[start] != ':' || text[start + 1] != '"') return;
-  start += 2;
+  auto blanks = [&](size_t i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i;
+  };
+  start = blanks(start);
+  if (start >= text.size() || text[start] != ':') return;
+  start = blanks(start + 1);
+  if (start >= text.size() || text[start] != '"') return;
+  ++start;
   size_t end = start;
   while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
   if (end > text.size()) end = text.size();

@@ -67,6 +67,7 @@ TEST_F(TransportForm, MaskJsonValue) {
       {R"({"p":1})", "\"p\"", R"({"p":1})"},
       {R"({"p":"ab","p":"cd"})", "\"p\"", R"({"p":"**","p":"cd"})"},
       {R"({"p":"ab)", "\"p\"", R"({"p":"**)"},
+      {R"({"p" : "ab", "x": "1"})", "\"p\"", R"({"p" : "**", "x": "1"})"},
   };
   for (const auto& c : cases) {
     std::string t = c.text;
