@@ -66,3 +66,47 @@ class TradeFolder : public zytheme::ThemeFolder {
 };
 
 }  // namespace zytrade
+
+#include <functional>
+
+#include <plat/userheadless.h>
+
+namespace zytrade {
+
+// Answers the next message box the calling thread shows: step runs on a timer inside the box's
+// modal loop with the box's handle and returns true once it has answered.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(std::function<bool(HWND)> step) {
+    Current() = std::move(step);
+    m_timer = SetTimer(nullptr, 0, 10, &BoxAnswerer::Tick);
+  }
+  ~BoxAnswerer() {
+    KillTimer(nullptr, m_timer);
+    Current() = nullptr;
+  }
+  // Clicks a button of the box through the injected pointer.
+  static void Click(HWND box, int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(box, id), &r);
+    plat::headless::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  static std::string Text(HWND wnd) {
+    char t[256] = {};
+    GetWindowTextA(wnd, t, sizeof t);
+    return t;
+  }
+
+ private:
+  static std::function<bool(HWND)>& Current() {
+    static std::function<bool(HWND)> f;
+    return f;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowA("#32770", nullptr);
+    if (box && IsWindowVisible(box) && Current() && Current()(box)) Current() = nullptr;
+  }
+  UINT_PTR m_timer;
+};
+
+}  // namespace zytrade
