@@ -21,7 +21,7 @@ Steps:
   silence:MS      read the request, answer nothing for MS ms, then close
   close           close without a reply
   midbody         close in the middle of the body
-  down:MS         close without a reply, stop listening for MS ms, then listen again
+  down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
 terminal "0000", type "82").
@@ -185,6 +185,7 @@ class TradeServer:
                 self.srv.close()
                 time.sleep(down / 1000.0)
                 self.srv = self.listen()
+                say("UP %d" % self.port)
 
     def record(self, path, form):
         exch_code, head, body = form.get("exch_code", ""), form.get("head", ""), form.get("json", "")

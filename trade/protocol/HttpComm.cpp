@@ -67,12 +67,11 @@ int CRspJsonPacket::Decode(const char* text) {
     SXL_LOG("sys", 1, "响应Json数据为空");
     return 0;
   }
-  ZYNS::CcJSON parsed;
-  if (!parsed.Parse(text)) {
+  if (!m_doc.Parse(text)) {
+    m_doc.Init();  // an empty object in place of what did not parse
     SXL_LOG("sys", 1, "响应Json解析失败,%s", text);
     return 0;
   }
-  m_doc.Parse(text);
   return 1;
 }
 

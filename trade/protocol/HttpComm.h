@@ -46,7 +46,8 @@ class CReqJsonPacket : public CJsonPacket {
 class CRspJsonPacket : public CJsonPacket {
  public:
   CRspJsonPacket() { m_doc.Init(); }
-  // 1 when the text parsed and replaced the reply document, else 0 (logged).
+  // 1 when the text parsed and replaced the reply document, else 0 (logged; the document is
+  // then an empty object).
   int Decode(const char* text);
   using CJsonPacket::Decode;
   // Adds rsp_msg, then rsp_code.

@@ -1,20 +1,22 @@
 #include "JsonReader.h"
 
 namespace {
-std::string ValueOf(const ZYNS::CcJSONNode& item) {
-  if (item.IsString() || item.IsNumber()) return item.GetStringEx("");
-  return std::string();
+std::string ValueOf(const ZYNS::CcJSONNode& item) { return item.GetStringEx(""); }
+
+// The elements of an array in order, walked along the sibling links (indexing each element
+// from the start would make a long list quadratic).
+template <class Fn>
+void ForEachElement(const ZYNS::CcJSONNode& array, Fn fn) {
+  if (!array.IsArray()) return;
+  for (ZYNS::CcJSONNode e(array.GetChild()); e; e = ZYNS::CcJSONNode(e.GetNext())) fn(e);
 }
 }  // namespace
 
 void JsonToTable(ZYNS::CcJSONNode holder, CResultTable& table, const char* name) {
   if (!holder) return;
-  ZYNS::CcJSONNode array(holder.FindItem(name));
-  const int n = array.GetArraySize();
   bool first = true;
-  for (int i = 0; i < n; ++i) {
-    ZYNS::CcJSONNode element(array.GetArrayItem(i));
-    if (!element.IsObject()) continue;
+  ForEachElement(ZYNS::CcJSONNode(holder.FindItem(name)), [&](const ZYNS::CcJSONNode& element) {
+    if (!element.IsObject()) return;
     const int row = table.GetRowCount();
     bool any = false;
     for (ZYNS::CcJSONNode m(element.GetChild()); m.IsValid(); m = ZYNS::CcJSONNode(m.GetNext())) {
@@ -25,32 +27,21 @@ void JsonToTable(ZYNS::CcJSONNode holder, CResultTable& table, const char* name)
       any = true;
     }
     if (any) first = false;
-  }
+  });
 }
 
 void JsonToNode(ZYNS::CcJSONNode holder, CResultNode& node, const char* name) {
-  ZYNS::CcJSONNode array(holder.FindItem(name));
-  if (!array) return;
-  const int n = array.GetArraySize();
-  for (int i = 0; i < n; ++i) {
-    ZYNS::CcJSONNode inner(array.GetArrayItem(i));
-    const int m = inner.GetArraySize();
-    if (m == 0) continue;
+  ForEachElement(ZYNS::CcJSONNode(holder.FindItem(name)), [&](const ZYNS::CcJSONNode& inner) {
     CResultNode child;
-    for (int j = 0; j < m; ++j) {
-      ZYNS::CcJSONNode v(inner.GetArrayItem(j));
+    ForEachElement(inner, [&](const ZYNS::CcJSONNode& v) {
       if (v.IsValid()) child.AddValue(ValueOf(v));
-    }
+    });
     if (child.GetItemCount() > 0) node.AddChild(child);
-  }
+  });
 }
 
 void JsonToValues(ZYNS::CcJSONNode holder, CResultNode& node, const char* name) {
-  ZYNS::CcJSONNode array(holder.FindItem(name));
-  if (!array) return;
-  const int n = array.GetArraySize();
-  for (int i = 0; i < n; ++i) {
-    ZYNS::CcJSONNode v(array.GetArrayItem(i));
+  ForEachElement(ZYNS::CcJSONNode(holder.FindItem(name)), [&](const ZYNS::CcJSONNode& v) {
     if (v.IsValid()) node.AddValue(ValueOf(v));
-  }
+  });
 }

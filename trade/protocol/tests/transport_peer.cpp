@@ -63,6 +63,7 @@ void ExpectLogin(zytest::Peer& peer, const std::string& path) {
   ReqU02301 logout;
   logout.uid = gTradeContext.GetUid();
   ASSERT_EQ(gHttpComm.Request(logout, out, "U02301", gTradeContext.GetAreaCode(), 0), 0);
+  peer.wait_count("REC ", 2);
   auto recs = zytrade::Records(peer);
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[0].path, path);
@@ -114,7 +115,7 @@ TEST_F(TransportPeer, WrongKeyIsRefusedByThePeer) {
   RspHead rsp;
   EXPECT_EQ(gHttpComm.Request(ReqU02301{"u"}, rsp, "U02301", "", 0), 0);
   EXPECT_EQ(rsp.rsp_code, "VC0001");
-  auto recs = Records(peer);
+  auto recs = WaitRecords(peer, 1);
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_FALSE(recs[0].verified);
 }
@@ -190,18 +191,14 @@ TEST_F(TransportPeer, DownAndBack) {
   RspHead rsp;
   EXPECT_EQ(gHttpComm.Request(ReqU02301{}, rsp, "U02301", "", 0), -1);
   EXPECT_EQ(rsp.rsp_code, "Local001");
-  EXPECT_EQ(Records(peer).size(), 1u);
-  // While the peer is down the next call fails at once; after it listens again a call lands once.
+  EXPECT_EQ(WaitRecords(peer, 1).size(), 1u);
+  // Once the peer listens again the next call lands, once.
+  ASSERT_NE(peer.wait_line("UP ", 20000), "");
   RspHead back;
-  int rc = -1;
-  for (int i = 0; i < 100 && rc != 0; ++i) {
-    back = RspHead();
-    rc = gHttpComm.Request(ReqU02301{}, back, "U02301", "", 0);
-    if (rc != 0) peer.wait_line("never printed", 50);
-  }
+  int rc = gHttpComm.Request(ReqU02301{}, back, "U02301", "", 0);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(back.rsp_code, "ZY0000");
-  EXPECT_EQ(Records(peer).size(), 2u);
+  EXPECT_EQ(WaitRecords(peer, 2).size(), 2u);
 }
 
 TEST_F(TransportPeer, PositiveTimeOutArgumentOverridesTheSetting) {
