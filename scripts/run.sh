@@ -8,9 +8,19 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 if [ -x "$BUILD/dist/KWTR" ]; then
   unset ZY_HEADLESS
+  # The trading-server peer on the port of Setting/config.ini's trade_svr, over HTTPS with a
+  # test CA made now in the program folder's Cert/ (ca_file), with the demo key and fixtures.
+  PEERS=()
+  stop_peers() { for p in "${PEERS[@]}"; do kill "$p" 2>/dev/null || true; done; }
+  trap stop_peers EXIT
+  mkdir -p "$BUILD/dist/Cert"
+  exec 4< <(python3 -u peers/trade_server.py --port 18443 --tls --dir "$BUILD/dist/Cert" & echo "PID $!")
+  read -r -t 30 LINE <&4 && PEERS+=("${LINE#PID }")
+  read -r -t 60 LINE <&4 || { echo "run: the trading-server peer did not start" >&2; exit 1; }
   if [ -n "${DISPLAY:-}" ]; then
-    # a display is there: the client shows its windows on it
-    exec "$BUILD/dist/KWTR" "$@"
+    # a display is there: the client shows its windows on it (a child, so the peers stop after it)
+    "$BUILD/dist/KWTR" "$@"
+    exit $?
   fi
   # no display: a private Xvfb (it picks a free display number), then a screenshot
   exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "PID $!")
@@ -23,7 +33,7 @@ if [ -x "$BUILD/dist/KWTR" ]; then
     esac
   done
   export DISPLAY=":$XNUM"
-  trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+  trap 'kill "$XVFB_PID" 2>/dev/null; stop_peers' EXIT
   "$BUILD/dist/KWTR" "$@" &
   CLIENT=$!
   sleep "${RUN_SCREENSHOT_DELAY:-8}"
