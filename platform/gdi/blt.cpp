@@ -1,9 +1,11 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, MaskBlt, AlphaBlend, TransparentBlt,
 // GradientFill and the DIB-to-device calls.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "blt_fast.h"
 #include "gdi_impl.h"
 
 namespace plat::gdi {
@@ -248,6 +250,64 @@ static void copy_rows(const Target& t, const BltRect& r, const Sampler& sm) {
   }
 }
 
+// Whether the sampler picks nearest pixels that all lie inside the source bitmap.
+static bool nearest_inside(const Sampler& s, const BltRect& r) {
+  if (s.halftone && (s.sw != r.w || s.sh != r.h)) return false;
+  return s.sx >= 0 && s.sy >= 0 && s.sx + s.sw <= s.b->width && s.sy + s.sh <= s.b->height;
+}
+
+// The nearest-sampled transfer as rows: f(dst, src, n) for every clip span of the
+// destination, src holding the n source pixels that land on dst (gathered once per
+// source row when scaled or mirrored). Only for nearest_inside samplers.
+template <class F>
+static void nearest_spans(const Target& t, const BltRect& r, const Sampler& s, F f) {
+  int ex1 = std::max<int>(r.x, t.clip_box.left), ex2 = std::min<int>(r.x + r.w, t.clip_box.right);
+  if (ex1 >= ex2) return;
+  const bool direct = s.sw == r.w && !s.flip_x;
+  std::vector<int> tab;
+  std::vector<uint32_t> buf;
+  if (!direct) {
+    tab = nearest_columns(0, s.sw, r.w, s.flip_x);
+    buf.resize((size_t)(ex2 - ex1));
+  }
+  int last = INT_MIN;
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    for (int y = y1; y < y2; ++y) {
+      int sy = nearest_row(s.sy, s.sh, r.h, y - r.y, s.flip_y);
+      // srow[k]: source column s.sx + k
+      const uint32_t* srow = s.copy.empty() ? s.b->row(sy) + s.sx : &s.copy[(size_t)(sy - s.sy) * s.cw];
+      const uint32_t* line = srow + (ex1 - r.x);  // line[k]: what lands on destination x = ex1 + k
+      if (!direct) {
+        if (sy != last) gather_row(buf.data(), srow, tab.data() + (ex1 - r.x), ex2 - ex1);
+        last = sy;
+        line = buf.data();
+      }
+      uint32_t* row = t.bmp->row(y);
+      for (const Span& sp : band.spans) {
+        int x1 = std::max({sp.x1, r.x, ex1}), x2 = std::min({sp.x2, r.x + r.w, ex2});
+        if (x1 < x2) f(row + x1, line + (x1 - ex1), x2 - x1);
+      }
+    }
+  }
+}
+
+// d = rop(P, s, d) over a row; the usual codes as plain loops.
+static void rop_row(uint8_t code, uint32_t P, uint32_t* d, const uint32_t* s, int n) {
+  switch (code) {
+    case 0xCC: std::memmove(d, s, (size_t)n * 4); return;
+    case 0x88: for (int i = 0; i < n; ++i) d[i] &= s[i]; return;
+    case 0xEE: for (int i = 0; i < n; ++i) d[i] |= s[i]; return;
+    case 0x66: for (int i = 0; i < n; ++i) d[i] ^= s[i]; return;
+    case 0x33: for (int i = 0; i < n; ++i) d[i] = ~s[i]; return;
+    case 0x44: for (int i = 0; i < n; ++i) d[i] = s[i] & ~d[i]; return;
+    case 0x11: for (int i = 0; i < n; ++i) d[i] = ~(s[i] | d[i]); return;
+    case 0xBB: for (int i = 0; i < n; ++i) d[i] = ~s[i] | d[i]; return;
+    case 0xC0: for (int i = 0; i < n; ++i) d[i] = P & s[i]; return;
+  }
+  for (int i = 0; i < n; ++i) d[i] = rop3(code, P, s[i], d[i]);
+}
+
 // Locks one or two DCs without ordering deadlocks.
 struct DcPairLock {
   std::recursive_mutex* a;
@@ -289,8 +349,15 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
       fill_dest(t, dr, v);
       return TRUE;
     }
+    if (keep_d) return TRUE;
+    if (pat.is_solid && !dst_mono && fast_blits()) {
+      const uint32_t P = pat.solid;
+      for_each_run(t, dr, [&](uint32_t* row, int, int x1, int x2) {
+        for (int x = x1; x < x2; ++x) row[x] = rop3(code, P, 0, row[x]) & 0x00FFFFFFu;
+      });
+      return TRUE;
+    }
     for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int, int) {
-      if (keep_d) return;
       uint32_t r = rop3(code, pat.at(dx, dy), 0, *d) & 0x00FFFFFFu;
       *d = dst_mono ? to_mono(r) : r;
     });
@@ -319,6 +386,11 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
   bool use_pat = rop_uses_pat(code);
   if (code == 0xCC && s.sw == dr.w && s.sh == dr.h && !s.flip_x && !s.flip_y && !sb->mono() && !dst_mono) {
     copy_rows(t, dr, s);
+    return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && nearest_inside(s, dr)) {
+    const uint32_t P = use_pat ? pat.solid : 0;
+    nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
     return TRUE;
   }
   for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int i, int j) {
@@ -418,38 +490,9 @@ BOOL WINAPI AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
   prepare_sampler(s, sb, t.bmp);
   const unsigned ca = bf.SourceConstantAlpha;
   const bool per_pixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0;
-  if (per_pixel && ca == 255 && s.sw == dr.w && s.sh == dr.h && s.copy.empty()) {
-    // unscaled per-pixel blend: straight row loops
-    for (const Band& band : t.clip.bands) {
-      int y1 = std::max(band.y1, dr.y), y2 = std::min(band.y2, dr.y + dr.h);
-      for (int y = y1; y < y2; ++y) {
-        uint32_t* drow = t.bmp->row(y);
-        const uint32_t* srow = sb->row(s.sy + (y - dr.y)) + s.sx - dr.x;
-        for (const Span& sp : band.spans) {
-          int x1 = std::max(sp.x1, dr.x), x2 = std::min(sp.x2, dr.x + dr.w);
-          for (int x = x1; x < x2; ++x) {
-            uint32_t sp_ = srow[x];
-            uint32_t sa = sp_ >> 24;
-            if (sa == 255) {
-              drow[x] = sp_;
-              continue;
-            }
-            if (sa == 0 && (sp_ & 0xFFFFFF) == 0) continue;
-            uint32_t inv = 255 - sa, dp = drow[x];
-            // two channels at a time: (d * inv + 127) / 255 via the usual shift trick
-            uint32_t rb = (dp & 0x00FF00FFu) * inv + 0x00800080u;
-            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            uint32_t ag = ((dp >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
-            ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            uint32_t d2 = rb | (ag << 8);
-            // saturating add of the source
-            uint32_t out = 0;
-            for (int c = 0; c < 32; c += 8) out |= std::min(((sp_ >> c) & 255) + ((d2 >> c) & 255), 255u) << c;
-            drow[x] = out;
-          }
-        }
-      }
-    }
+  if (fast_blits() && !sb->mono() && !t.bmp->mono() && nearest_inside(s, dr)) {
+    if (per_pixel) nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { over_row(d, sp, n, ca); });
+    else nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { mix_row(d, sp, n, ca); });
     return TRUE;
   }
   for_each_dest(t, dr, [&](uint32_t* d, int, int, int i, int j) {
@@ -501,6 +544,10 @@ BOOL WINAPI TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int x
   bool mono_src = sb->mono();
   uint32_t fg = colorref_to_px(resolve_color(dst->st.text_color));
   uint32_t bk = colorref_to_px(resolve_color(dst->st.bk_color));
+  if (fast_blits() && !mono_src && !t.bmp->mono() && nearest_inside(s, dr)) {
+    nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { key_row(d, sp, n, key); });
+    return TRUE;
+  }
   for_each_dest(t, dr, [&](uint32_t* d, int, int, int i, int j) {
     uint32_t sp;
     if (!s.sample(i, j, &sp)) return;

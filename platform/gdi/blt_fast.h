@@ -1,0 +1,46 @@
+// Row kernels behind the common block transfers: 32-bit rows in, 32-bit rows out, each
+// giving exactly the pixels of the per-pixel rules in blt.cpp.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "gdi_impl.h"
+
+namespace plat::gdi {
+
+// Whether the fast paths run (the general per-pixel paths otherwise).
+bool fast_blits();
+
+// Premultiplied source over the destination, the source first scaled by constant alpha ca:
+// s' = s*ca/255, d = min(s' + d*(255-alpha(s'))/255, 255) per byte, each product rounded.
+void over_row(uint32_t* d, const uint32_t* s, int n, unsigned ca);
+// Constant alpha without per-pixel alpha: d = (s*ca + d*(255-ca) + 127)/255 per byte.
+void mix_row(uint32_t* d, const uint32_t* s, int n, unsigned ca);
+// Source pixels whose colour (alpha not compared) differs from key replace the destination.
+void key_row(uint32_t* d, const uint32_t* s, int n, uint32_t key);
+
+// Nearest-neighbour source columns of a scaled transfer: tab[i] is the source x of
+// destination column i, as sx + i*sw/dw (mirrored: of column dw-1-i).
+std::vector<int> nearest_columns(int sx, int sw, int dw, bool flip);
+inline int nearest_row(int sy, int sh, int dh, int j, bool flip) {
+  if (flip) j = dh - 1 - j;
+  return sy + (int)((int64_t)j * sh / dh);
+}
+inline void gather_row(uint32_t* out, const uint32_t* srow, const int* tab, int n) {
+  for (int i = 0; i < n; ++i) out[i] = srow[tab[i]];
+}
+
+// Rectangles of the clip inside r: f(y1, y2, x1, x2) for every band span, rows [y1, y2).
+template <class F>
+void for_each_clip_rect(const Region& clip, int rx, int ry, int rw, int rh, F f) {
+  for (const Band& band : clip.bands) {
+    int y1 = band.y1 > ry ? band.y1 : ry, y2 = band.y2 < ry + rh ? band.y2 : ry + rh;
+    if (y1 >= y2) continue;
+    for (const Span& s : band.spans) {
+      int x1 = s.x1 > rx ? s.x1 : rx, x2 = s.x2 < rx + rw ? s.x2 : rx + rw;
+      if (x1 < x2) f(y1, y2, x1, x2);
+    }
+  }
+}
+
+}  // namespace plat::gdi
