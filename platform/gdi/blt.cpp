@@ -292,6 +292,29 @@ static void nearest_spans(const Target& t, const BltRect& r, const Sampler& s, F
   }
 }
 
+// A nearest-sampled SRCCOPY straight into the destination rows: each source row is
+// gathered once and the destination rows repeating it are copies of the one above.
+static void stretch_copy(const Target& t, const BltRect& r, const Sampler& s) {
+  std::vector<int> tab = nearest_columns(0, s.sw, r.w, s.flip_x);
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    int last = INT_MIN;
+    for (int y = y1; y < y2; ++y) {
+      int sy = nearest_row(s.sy, s.sh, r.h, y - r.y, s.flip_y);
+      uint32_t* row = t.bmp->row(y);
+      const uint32_t* prev = sy == last ? t.bmp->row(y - 1) : nullptr;
+      const uint32_t* srow = s.copy.empty() ? s.b->row(sy) + s.sx : &s.copy[(size_t)(sy - s.sy) * s.cw];
+      last = sy;
+      for (const Span& sp : band.spans) {
+        int x1 = std::max(sp.x1, r.x), x2 = std::min(sp.x2, r.x + r.w);
+        if (x1 >= x2) continue;
+        if (prev) std::memcpy(row + x1, prev + x1, (size_t)(x2 - x1) * 4);
+        else gather_row(row + x1, srow, tab.data() + (x1 - r.x), x2 - x1);
+      }
+    }
+  }
+}
+
 // d = rop(P, s, d) over a row; the usual codes as plain loops.
 static void rop_row(uint8_t code, uint32_t P, uint32_t* d, const uint32_t* s, int n) {
   switch (code) {
@@ -390,7 +413,8 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
   }
   if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && nearest_inside(s, dr)) {
     const uint32_t P = use_pat ? pat.solid : 0;
-    nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
+    if (code == 0xCC) stretch_copy(t, dr, s);
+    else nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
     return TRUE;
   }
   for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int i, int j) {
