@@ -5,9 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "../user/gdiweak.h"
-#include "../user/wm.h"
-#include "plat/userdrv.h"
+#include "user/internal.h"
 #include "plat/userheadless.h"
 
 namespace plat::user {
