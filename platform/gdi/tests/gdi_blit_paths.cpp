@@ -55,6 +55,16 @@ std::vector<Op> ops(int w, int h) {
                    StretchBlt(d, 0, h - 1, w, -h + 1, s, w - 1, 0, -(w / 2 + 1), h, SRCINVERT);
                  }});
   }
+  // two to three: every other destination pixel halfway between two source pixels
+  v.push_back({"StretchBlt halftone 2:3", [=](HDC d, HDC s) {
+                 SetStretchBltMode(d, HALFTONE);
+                 StretchBlt(d, 0, 0, w, h, s, 0, 0, std::max(1, w * 2 / 3), std::max(1, h * 2 / 3), SRCCOPY);
+               }});
+  v.push_back({"AlphaBlend halftone enlarge", [=](HDC d, HDC s) {
+                 SetStretchBltMode(d, HALFTONE);
+                 AlphaBlend(d, 0, 0, w, h, s, 0, 0, std::max(1, w * 2 / 3), std::max(1, h / 2), blend(255, true));
+                 AlphaBlend(d, 0, 0, w, h, s, 0, 0, std::max(1, w / 2), std::max(1, h * 2 / 3), blend(77, false));
+               }});
   for (BYTE ca : {0, 1, 128, 255})
     for (bool pp : {true, false}) {
       v.push_back({"AlphaBlend", [=](HDC d, HDC s) { AlphaBlend(d, 0, 0, w, h, s, 0, 0, w, h, blend(ca, pp)); }});
