@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdi_test_util.h"
+#include "plat/gdiplus.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ void fill(Canvas& c, uint32_t seed) {
   // a few pixels of the key colour used below
   for (int i = 0; i < c.w * c.h; i += 5) c.bits[i] = (c.bits[i] & 0xFF000000u) | 0x00FF00FFu;
 }
+
+Canvas* g_src;  // the source of the running case
 
 struct Op {
   const char* name;
@@ -76,6 +79,16 @@ std::vector<Op> ops(int w, int h) {
   v.push_back({"TransparentBlt scaled", [=](HDC d, HDC s) {
                  TransparentBlt(d, 0, 0, w, h, s, 0, 0, std::max(1, w / 2), h, RGB(255, 0, 255));
                }});
+  for (auto mode : {Gdiplus::InterpolationModeNearestNeighbor, Gdiplus::InterpolationModeBilinear})
+    v.push_back({"DrawImage", [=](HDC d, HDC) {
+                   std::vector<uint32_t> px;  // the source as straight-alpha ARGB rows
+                   for (int y = 0; y < h; ++y)
+                     for (int x = 0; x < w; ++x) px.push_back(g_src->px(x, y));
+                   Gdiplus::Bitmap img(w, h, w * 4, PixelFormat32bppARGB, (BYTE*)px.data());
+                   Gdiplus::Graphics g(d);
+                   g.SetInterpolationMode(mode);
+                   g.DrawImage(&img, Gdiplus::Rect(1, 0, w, h + 1), 0, 0, std::max(1, w / 2), h, Gdiplus::UnitPixel);
+                 }});
   return v;
 }
 
@@ -85,6 +98,7 @@ std::vector<uint32_t> run(const Op& op, int w, int h, bool dst_top_down, bool sr
   Canvas src(w, h, src_top_down), dst(w, h, dst_top_down);
   fill(src, 7);
   fill(dst, 11);
+  g_src = &src;
   HBRUSH br = CreateSolidBrush(RGB(0x35, 0xA0, 0x5C));
   SelectObject(dst.dc, br);
   if (banded_clip) {
