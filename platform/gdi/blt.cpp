@@ -486,6 +486,78 @@ static bool bilinear_spans(const Target& t, const BltRect& r, const Sampler& s, 
   return true;
 }
 
+// The source range [lo, hi) averaged for each destination index of a HALFTONE reduction
+// (counted from the source start), as the sampler picks it.
+static void box_ranges(int sl, int dl, bool flip, std::vector<int>* lo, std::vector<int>* hi) {
+  lo->resize((size_t)dl);
+  hi->resize((size_t)dl);
+  for (int i = 0; i < dl; ++i) {
+    int k = flip ? dl - 1 - i : i;
+    int a = (int)((int64_t)k * sl / dl), b = (int)((int64_t)(k + 1) * sl / dl);
+    (*lo)[(size_t)i] = a;
+    (*hi)[(size_t)i] = b > a ? b : a + 1;
+  }
+}
+
+// A HALFTONE reduction (source larger than the destination on an axis) as rows: f(dst,
+// src, n) for every clip span, src holding the n averaged pixels. Each destination row
+// sums its source rows per column once; each pixel then adds its columns.
+template <class F>
+static void box_spans(const Target& t, const BltRect& r, const Sampler& s, F f) {
+  int ex1 = std::max<int>(r.x, t.clip_box.left), ex2 = std::min<int>(r.x + r.w, t.clip_box.right);
+  if (ex1 >= ex2) return;
+  std::vector<int> xl, xh, yl, yh;
+  box_ranges(s.sw, r.w, s.flip_x, &xl, &xh);
+  box_ranges(s.sh, r.h, s.flip_y, &yl, &yh);
+  // the source columns the visible destination columns use
+  int c0 = INT_MAX, c1 = 0;
+  for (int x = ex1; x < ex2; ++x) {
+    c0 = std::min(c0, xl[(size_t)(x - r.x)]);
+    c1 = std::max(c1, xh[(size_t)(x - r.x)]);
+  }
+  std::vector<uint32_t> sums((size_t)(c1 - c0) * 4), buf((size_t)(ex2 - ex1));
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    for (int y = y1; y < y2; ++y) {
+      const size_t j = (size_t)(y - r.y);
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (int k = yl[j]; k < yh[j]; ++k) {
+        const uint32_t* src = s.copy.empty() ? s.b->row(s.sy + k) + s.sx : &s.copy[(size_t)k * s.cw];
+        uint32_t* acc = sums.data();
+        for (int c = c0; c < c1; ++c, acc += 4) {
+          uint32_t p = src[c];
+          acc[0] += p & 255;
+          acc[1] += (p >> 8) & 255;
+          acc[2] += (p >> 16) & 255;
+          acc[3] += p >> 24;
+        }
+      }
+      const uint32_t rows = (uint32_t)(yh[j] - yl[j]);
+      for (int x = ex1; x < ex2; ++x) {
+        const size_t i = (size_t)(x - r.x);
+        uint32_t a[4] = {0, 0, 0, 0};
+        for (int c = xl[i]; c < xh[i]; ++c)
+          for (int ch = 0; ch < 4; ++ch) a[ch] += sums[(size_t)(c - c0) * 4 + ch];
+        const uint32_t n = rows * (uint32_t)(xh[i] - xl[i]);
+        uint32_t out = 0;
+        for (int ch = 0; ch < 4; ++ch) out |= ((a[ch] + n / 2) / n) << (8 * ch);
+        buf[(size_t)(x - ex1)] = out;
+      }
+      uint32_t* row = t.bmp->row(y);
+      for (const Span& sp : band.spans) {
+        int x1 = std::max({sp.x1, r.x, ex1}), x2 = std::min({sp.x2, r.x + r.w, ex2});
+        if (x1 < x2) f(row + x1, buf.data() + (x1 - ex1), x2 - x1);
+      }
+    }
+  }
+}
+
+// Whether the sampler averages a HALFTONE reduction of pixels inside the source bitmap.
+static bool box_inside(const Sampler& s, const BltRect& r) {
+  if (!s.halftone || (s.sw <= r.w && s.sh <= r.h)) return false;
+  return s.sx >= 0 && s.sy >= 0 && s.sx + s.sw <= s.b->width && s.sy + s.sh <= s.b->height;
+}
+
 // Whether the sampler mixes a HALFTONE enlargement from pixels inside the source bitmap.
 static bool bilinear_inside(const Sampler& s, const BltRect& r) {
   if (!s.halftone || (s.sw == r.w && s.sh == r.h) || s.sw > r.w || s.sh > r.h) return false;
@@ -617,6 +689,11 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
     else nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
     return TRUE;
   }
+  if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && box_inside(s, dr)) {
+    const uint32_t P = use_pat ? pat.solid : 0;
+    box_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
+    return TRUE;
+  }
   if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && bilinear_inside(s, dr)) {
     const uint32_t P = use_pat ? pat.solid : 0;
     if (bilinear_spans(
@@ -723,6 +800,11 @@ BOOL WINAPI AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
   if (fast_blits() && !sb->mono() && !t.bmp->mono() && nearest_inside(s, dr)) {
     if (per_pixel) nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { over_row(d, sp, n, ca); });
     else nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { mix_row(d, sp, n, ca); });
+    return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !t.bmp->mono() && box_inside(s, dr)) {
+    if (per_pixel) box_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { over_row(d, sp, n, ca); });
+    else box_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { mix_row(d, sp, n, ca); });
     return TRUE;
   }
   if (fast_blits() && !sb->mono() && !t.bmp->mono() && bilinear_inside(s, dr)) {

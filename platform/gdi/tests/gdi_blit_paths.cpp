@@ -63,6 +63,15 @@ std::vector<Op> ops(int w, int h) {
                  SetStretchBltMode(d, HALFTONE);
                  StretchBlt(d, 0, 0, w, h, s, 0, 0, std::max(1, w * 2 / 3), std::max(1, h * 2 / 3), SRCCOPY);
                }});
+  v.push_back({"StretchBlt halftone narrower and taller", [=](HDC d, HDC s) {
+                 SetStretchBltMode(d, HALFTONE);
+                 StretchBlt(d, 0, 0, w / 2 + 1, h, s, 0, 0, w, h / 2 + 1, SRCPAINT);
+               }});
+  v.push_back({"AlphaBlend halftone shrink", [=](HDC d, HDC s) {
+                 SetStretchBltMode(d, HALFTONE);
+                 AlphaBlend(d, 0, 0, w / 2 + 1, h / 3 + 1, s, 0, 0, w, h, blend(255, true));
+                 AlphaBlend(d, 1, 1, w / 3 + 1, h / 2 + 1, s, 0, 0, w, h, blend(200, false));
+               }});
   v.push_back({"AlphaBlend halftone enlarge", [=](HDC d, HDC s) {
                  SetStretchBltMode(d, HALFTONE);
                  AlphaBlend(d, 0, 0, w, h, s, 0, 0, std::max(1, w * 2 / 3), std::max(1, h / 2), blend(255, true));
@@ -78,6 +87,29 @@ std::vector<Op> ops(int w, int h) {
   v.push_back({"TransparentBlt", [=](HDC d, HDC s) { TransparentBlt(d, 0, 0, w, h, s, 0, 0, w, h, RGB(255, 0, 255)); }});
   v.push_back({"TransparentBlt scaled", [=](HDC d, HDC s) {
                  TransparentBlt(d, 0, 0, w, h, s, 0, 0, std::max(1, w / 2), h, RGB(255, 0, 255));
+               }});
+  // region fills: a region of several bands
+  auto region = [=] {
+    HRGN a = CreateRectRgn(0, 0, w / 2 + 1, h / 3 + 1), b = CreateEllipticRgn(w / 4, h / 4, w, h);
+    CombineRgn(a, a, b, RGN_XOR);
+    DeleteObject(b);
+    return a;
+  };
+  v.push_back({"FillRgn", [=](HDC d, HDC) {
+                 HRGN r = region();
+                 FillRgn(d, r, (HBRUSH)GetCurrentObject(d, OBJ_BRUSH));
+                 SetDCBrushColor(d, RGB(9, 8, 7));
+                 OffsetRgn(r, 1, 1);
+                 FillRgn(d, r, (HBRUSH)GetStockObject(DC_BRUSH));
+                 DeleteObject(r);
+               }});
+  v.push_back({"InvertRgn PaintRgn", [=](HDC d, HDC) {
+                 HRGN r = region();
+                 InvertRgn(d, r);
+                 SetROP2(d, R2_XORPEN);
+                 OffsetRgn(r, -1, 2);
+                 PaintRgn(d, r);
+                 DeleteObject(r);
                }});
   for (auto mode : {Gdiplus::InterpolationModeNearestNeighbor, Gdiplus::InterpolationModeBilinear})
     v.push_back({"DrawImage", [=](HDC d, HDC) {
