@@ -1,8 +1,8 @@
 // The X11 display backend. Every visible top-level window of the layer has an X window of
 // the same place and size: normal windows are managed by the window manager (without its
 // decorations: the layer draws the caption), popups, menus and tips are override-redirect.
-// The window's composed surface is kept and put on the X window after each paint and on
-// exposure. An event thread reads the connection and feeds the input manager; every Xlib
+// The window's composed surface is kept; after each paint only the rectangles that changed
+// are copied into it and put on the X window, and exposures put it again. An event thread reads the connection and feeds the input manager; every Xlib
 // call is made under one mutex. The event thread also takes file drops (XDND, as a drop
 // target), follows focus changes made by the window manager or other programs into the
 // layer's activation, and reads typed text through an input method when one is open.
@@ -16,6 +16,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -70,6 +71,7 @@ struct XWin {
   // shared-memory image the surface is put through (when the server has MIT-SHM)
   XShmSegmentInfo shm{};
   XImage* shm_img = nullptr;
+  std::vector<RECT> put_log;  // rectangles put since the last take_put_rects (bounded)
 };
 
 // Errors (a focus request on a window not yet viewable, a window gone meanwhile) are not
@@ -345,6 +347,13 @@ class X11Driver : public plat::user::UserDriver {
       if (xw.mapped) put_rects_locked(xw, rects);
       XFlush(dpy_);
     });
+  }
+
+  std::vector<RECT> take_put_rects(HWND top) {
+    std::lock_guard<std::mutex> lk(m_);
+    auto it = wins_.find(top);
+    if (it == wins_.end()) return {};
+    return std::exchange(it->second.put_log, {});
   }
 
   void window_destroyed(HWND hwnd) override {
@@ -697,6 +706,7 @@ class X11Driver : public plat::user::UserDriver {
       int x = std::max<int>(0, r.left), y = std::max<int>(0, r.top);
       int cw = std::min<int>(r.right, w.pw) - x, chh = std::min<int>(r.bottom, w.ph) - y;
       if (cw <= 0 || chh <= 0) continue;
+      if (w.put_log.size() < 1024) w.put_log.push_back(RECT{x, y, x + cw, y + chh});
       if (shm) {
         for (int row = y; row < y + chh; ++row)
           memcpy(w.shm_img->data + (size_t)row * w.shm_img->bytes_per_line + (size_t)x * 4,
@@ -1403,6 +1413,15 @@ bool active() {
 bool input_method_open() {
   std::lock_guard<std::mutex> lk(g_start_mutex);
   return g_x11 && g_x11->has_input_method();
+}
+
+std::vector<RECT> take_put_rects(HWND top) {
+  X11Driver* d;
+  {
+    std::lock_guard<std::mutex> lk(g_start_mutex);
+    d = g_x11;
+  }
+  return d ? d->take_put_rects(top) : std::vector<RECT>{};
 }
 
 void sync() {
