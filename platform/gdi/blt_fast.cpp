@@ -42,9 +42,10 @@ inline uint32_t mix_px(uint32_t d, uint32_t s, unsigned ca) {
 }
 
 #if defined(__SSE2__)
+// (t + (t >> 8)) >> 8 with t = x*a + 0x80 is (t * 257) >> 16 for every t below 2^16
 inline __m128i mul_un8_16(__m128i x, __m128i a) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
 }
 inline __m128i alpha_16(__m128i p) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
@@ -54,14 +55,17 @@ inline __m128i alpha_16(__m128i p) {
 
 bool fast_blits() { return g_fast.load(std::memory_order_relaxed); }
 
-void over_row(uint32_t* d, const uint32_t* s, int n, unsigned ca) {
+namespace {
+// over_row with the constant alpha known to be 255 (kScaled false) or not
+template <bool kScaled>
+void over_rows(uint32_t* d, const uint32_t* s, int n, unsigned ca) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i z = _mm_setzero_si128(), amask = _mm_set1_epi32((int)0xFF000000u), c255 = _mm_set1_epi16(255);
   const __m128i ca16 = _mm_set1_epi16((short)ca);
   for (; i + 4 <= n; i += 4) {
     __m128i sv = _mm_loadu_si128((const __m128i*)(s + i));
-    if (ca == 255) {
+    if (!kScaled) {
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, amask), amask)) == 0xFFFF) {
         _mm_storeu_si128((__m128i*)(d + i), sv);
         continue;
@@ -70,7 +74,7 @@ void over_row(uint32_t* d, const uint32_t* s, int n, unsigned ca) {
     }
     __m128i dv = _mm_loadu_si128((const __m128i*)(d + i));
     __m128i slo = _mm_unpacklo_epi8(sv, z), shi = _mm_unpackhi_epi8(sv, z);
-    if (ca != 255) {
+    if (kScaled) {
       slo = mul_un8_16(slo, ca16);
       shi = mul_un8_16(shi, ca16);
     }
@@ -82,9 +86,15 @@ void over_row(uint32_t* d, const uint32_t* s, int n, unsigned ca) {
 #endif
   for (; i < n; ++i) {
     uint32_t sp = s[i];
-    if (ca == 255 && (sp >> 24) == 255) d[i] = sp;
-    else if (ca != 255 || sp) d[i] = over_px(d[i], sp, ca);
+    if (!kScaled && (sp >> 24) == 255) d[i] = sp;
+    else if (kScaled || sp) d[i] = over_px(d[i], sp, ca);
   }
+}
+}  // namespace
+
+void over_row(uint32_t* d, const uint32_t* s, int n, unsigned ca) {
+  if (ca == 255) over_rows<false>(d, s, n, 255);
+  else over_rows<true>(d, s, n, ca);
 }
 
 void mix_row(uint32_t* d, const uint32_t* s, int n, unsigned ca) {
