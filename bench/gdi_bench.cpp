@@ -73,64 +73,44 @@ struct PixmanPair {
   }
 };
 
-void BM_AlphaBlendFullHd(benchmark::State& st) {
-  Surface src(1920, 1080), dst(1920, 1080);
-  fill_premultiplied(src.bmp);
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  for (auto _ : st) AlphaBlend(dst.dc, 0, 0, 1920, 1080, src.dc, 0, 0, 1920, 1080, bf);
+// AlphaBlend of a sw x sh source onto 1920x1080 with constant alpha ca, per-pixel alpha or not.
+void alpha_blend(benchmark::State& st, int sw, int sh, BYTE ca, bool per_pixel) {
+  Surface src(sw, sh), dst(1920, 1080);
+  per_pixel ? fill_premultiplied(src.bmp) : fill_colours(src.bmp);
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, ca, (BYTE)(per_pixel ? AC_SRC_ALPHA : 0)};
+  for (auto _ : st) AlphaBlend(dst.dc, 0, 0, 1920, 1080, src.dc, 0, 0, sw, sh, bf);
   st.SetItemsProcessed(st.iterations() * 1920 * 1080);
 }
-BENCHMARK(BM_AlphaBlendFullHd)->Unit(benchmark::kMillisecond);
 
-void BM_AlphaBlendFullHd_Baseline(benchmark::State& st) {
-  Surface src(1920, 1080), dst(1920, 1080);
-  fill_premultiplied(src.bmp);
-  PixmanPair p(src.bmp, dst.bmp);
-  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, p.src, nullptr, p.dst, 0, 0, 0, 0, 0, 0, 1920, 1080);
+// pixman OVER of the same pixels (nearest pixels when scaled), through a solid mask of
+// alpha ca below 255, the source alpha ignored without per-pixel alpha.
+void alpha_blend_baseline(benchmark::State& st, int sw, int sh, BYTE ca, bool per_pixel) {
+  Surface src(sw, sh), dst(1920, 1080);
+  per_pixel ? fill_premultiplied(src.bmp) : fill_colours(src.bmp);
+  PixmanPair p(src.bmp, dst.bmp, per_pixel ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8);
+  if (sw != 1920 || sh != 1080) zybench::pixman_scale(p.src, 0, 0, sw, sh, 1920, 1080, PIXMAN_FILTER_NEAREST);
+  pixman_color_t alpha{0, 0, 0, (uint16_t)(ca * 257)};
+  pixman_image_t* mask = ca == 255 ? nullptr : pixman_image_create_solid_fill(&alpha);
+  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, p.src, mask, p.dst, 0, 0, 0, 0, 0, 0, 1920, 1080);
+  if (mask) pixman_image_unref(mask);
   st.SetItemsProcessed(st.iterations() * 1920 * 1080);
 }
+
+void BM_AlphaBlendFullHd(benchmark::State& st) { alpha_blend(st, 1920, 1080, 255, true); }
+BENCHMARK(BM_AlphaBlendFullHd)->Unit(benchmark::kMillisecond);
+void BM_AlphaBlendFullHd_Baseline(benchmark::State& st) { alpha_blend_baseline(st, 1920, 1080, 255, true); }
 BENCHMARK(BM_AlphaBlendFullHd_Baseline)->Unit(benchmark::kMillisecond);
 
 // 1280x720 per-pixel alpha stretched to 1920x1080 (nearest pixels: the default stretch mode).
-void BM_AlphaBlendScaled(benchmark::State& st) {
-  Surface src(1280, 720), dst(1920, 1080);
-  fill_premultiplied(src.bmp);
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  for (auto _ : st) AlphaBlend(dst.dc, 0, 0, 1920, 1080, src.dc, 0, 0, 1280, 720, bf);
-  st.SetItemsProcessed(st.iterations() * 1920 * 1080);
-}
+void BM_AlphaBlendScaled(benchmark::State& st) { alpha_blend(st, 1280, 720, 255, true); }
 BENCHMARK(BM_AlphaBlendScaled)->Unit(benchmark::kMillisecond);
-
-void BM_AlphaBlendScaled_Baseline(benchmark::State& st) {
-  Surface src(1280, 720), dst(1920, 1080);
-  fill_premultiplied(src.bmp);
-  PixmanPair p(src.bmp, dst.bmp);
-  zybench::pixman_scale(p.src, 0, 0, 1280, 720, 1920, 1080, PIXMAN_FILTER_NEAREST);
-  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, p.src, nullptr, p.dst, 0, 0, 0, 0, 0, 0, 1920, 1080);
-  st.SetItemsProcessed(st.iterations() * 1920 * 1080);
-}
+void BM_AlphaBlendScaled_Baseline(benchmark::State& st) { alpha_blend_baseline(st, 1280, 720, 255, true); }
 BENCHMARK(BM_AlphaBlendScaled_Baseline)->Unit(benchmark::kMillisecond);
 
 // Constant alpha 128 over the whole source, no per-pixel alpha.
-void BM_AlphaBlendConstant128(benchmark::State& st) {
-  Surface src(1920, 1080), dst(1920, 1080);
-  fill_colours(src.bmp);
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
-  for (auto _ : st) AlphaBlend(dst.dc, 0, 0, 1920, 1080, src.dc, 0, 0, 1920, 1080, bf);
-  st.SetItemsProcessed(st.iterations() * 1920 * 1080);
-}
+void BM_AlphaBlendConstant128(benchmark::State& st) { alpha_blend(st, 1920, 1080, 128, false); }
 BENCHMARK(BM_AlphaBlendConstant128)->Unit(benchmark::kMillisecond);
-
-void BM_AlphaBlendConstant128_Baseline(benchmark::State& st) {
-  Surface src(1920, 1080), dst(1920, 1080);
-  fill_colours(src.bmp);
-  PixmanPair p(src.bmp, dst.bmp, PIXMAN_x8r8g8b8);
-  pixman_color_t half{0, 0, 0, 128 * 257};
-  pixman_image_t* mask = pixman_image_create_solid_fill(&half);
-  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, p.src, mask, p.dst, 0, 0, 0, 0, 0, 0, 1920, 1080);
-  pixman_image_unref(mask);
-  st.SetItemsProcessed(st.iterations() * 1920 * 1080);
-}
+void BM_AlphaBlendConstant128_Baseline(benchmark::State& st) { alpha_blend_baseline(st, 1920, 1080, 128, false); }
 BENCHMARK(BM_AlphaBlendConstant128_Baseline)->Unit(benchmark::kMillisecond);
 
 void stretch_blt(benchmark::State& st, int mode) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "fill_window.h"
 #include "plat/userheadless.h"
 #include "plat/wingdi.h"
 #include "plat/winuser.h"
@@ -88,28 +89,12 @@ void BM_SendMessageSameThread(benchmark::State& state) {
 }
 BENCHMARK(BM_SendMessageSameThread);
 
-LRESULT CALLBACK fill_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_ERASEBKGND) return 1;
-  if (m != WM_PAINT) return DefWindowProcA(h, m, wp, lp);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  static COLORREF c = 0;
-  HBRUSH br = CreateSolidBrush(c += 0x010203);
-  FillRect(dc, &ps.rcPaint, br);
-  DeleteObject(br);
-  EndPaint(h, &ps);
-  return 0;
-}
-
 // A 1920x1080 top-level window with 40 child windows, shown and painted.
 struct Grid {
   HWND top;
   std::vector<HWND> kids;
   Grid() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = fill_proc;
-    wc.lpszClassName = "BenchGrid";
-    RegisterClassA(&wc);
+    zytest::register_fill_class("BenchGrid");
     top = CreateWindowExA(0, "BenchGrid", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1920, 1080, nullptr,
                           nullptr, nullptr, nullptr);
     for (int i = 0; i < 40; ++i)
@@ -126,6 +111,7 @@ void BM_ComposeOneCell(benchmark::State& state) {
   Grid g;
   RECT cell{40, 60, 140, 80};
   for (auto _ : state) {
+    zytest::fill_colour() += 0x010203;
     InvalidateRect(g.kids[17], &cell, FALSE);
     UpdateWindow(g.kids[17]);
   }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "../x11.h"
+#include "fill_window.h"
 #include "x11_env.h"
 #include "plat/userheadless.h"
 #include "windows.h"
@@ -559,38 +560,21 @@ TEST(X11Display, MinimisedWindowLeavesTheScreenAndComesBack) {
   DestroyWindow(h);
 }
 
-namespace {
-COLORREF g_cell_colour;
-LRESULT CALLBACK cell_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_ERASEBKGND) return 1;
-  if (m != WM_PAINT) return DefWindowProcA(h, m, wp, lp);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  HBRUSH br = CreateSolidBrush(g_cell_colour);
-  FillRect(dc, &ps.rcPaint, br);
-  DeleteObject(br);
-  EndPaint(h, &ps);
-  return 0;
-}
-}  // namespace
-
 // A repainted cell is put alone, less the part a child covers; the screen shows it.
 TEST(X11Display, OnlyTheChangedCellIsPut) {
   NEED_X();
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = cell_proc;
-  wc.lpszClassName = "X11Cells";
-  RegisterClassA(&wc);
-  g_cell_colour = RGB(30, 60, 90);
+  zytest::register_fill_class("X11Cells");
+  COLORREF& colour = zytest::fill_colour();
+  colour = RGB(30, 60, 90);
   HWND top = CreateWindowExA(WS_EX_TOOLWINDOW, "X11Cells", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 300, 200, 400,
                              300, nullptr, nullptr, nullptr, nullptr);
   HWND child = CreateWindowExA(0, "X11Cells", "", WS_CHILD | WS_VISIBLE, 200, 100, 150, 150, top, nullptr, nullptr,
                                nullptr);
   ASSERT_TRUE(top && child);
   COLORREF got = 0;
-  ASSERT_TRUE(screen_pixel_becomes(300 + 100, 200 + 50, g_cell_colour, &got)) << std::hex << got;
+  ASSERT_TRUE(screen_pixel_becomes(300 + 100, 200 + 50, colour, &got)) << std::hex << got;
   plat::x11::take_put_rects(top);
-  g_cell_colour = RGB(200, 180, 20);
+  colour = RGB(200, 180, 20);
   RECT cell{150, 120, 250, 140};  // its right half lies under the child
   InvalidateRect(top, &cell, FALSE);
   UpdateWindow(top);
@@ -601,7 +585,7 @@ TEST(X11Display, OnlyTheChangedCellIsPut) {
   EXPECT_EQ(rects[0].top, 120);
   EXPECT_EQ(rects[0].right, 200);
   EXPECT_EQ(rects[0].bottom, 140);
-  EXPECT_TRUE(screen_pixel_becomes(300 + 170, 200 + 130, g_cell_colour, &got)) << std::hex << got;
+  EXPECT_TRUE(screen_pixel_becomes(300 + 170, 200 + 130, colour, &got)) << std::hex << got;
   Shot s;
   ASSERT_TRUE(screenshot(&s));
   EXPECT_EQ(s.at(300 + 220, 200 + 130), RGB(30, 60, 90));  // the child, untouched

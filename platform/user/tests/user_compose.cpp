@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "fill_window.h"
 #include "plat/userheadless.h"
 #include "plat/wingdi.h"
 #include "plat/winuser.h"
@@ -11,20 +12,6 @@
 namespace hl = plat::headless;
 
 namespace {
-
-COLORREF g_colour;
-
-LRESULT CALLBACK fill_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_ERASEBKGND) return 1;
-  if (m != WM_PAINT) return DefWindowProcA(h, m, wp, lp);
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  HBRUSH br = CreateSolidBrush(g_colour);
-  FillRect(dc, &ps.rcPaint, br);
-  DeleteObject(br);
-  EndPaint(h, &ps);
-  return 0;
-}
 
 long area(const std::vector<RECT>& rs) {
   long a = 0;
@@ -47,11 +34,8 @@ struct Grid : testing::Test {
     return RECT{x, y, x + 200, y + 180};
   }
   void SetUp() override {
-    g_colour = RGB(10, 20, 30);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = fill_proc;
-    wc.lpszClassName = "ComposeFill";
-    RegisterClassA(&wc);
+    zytest::fill_colour() = RGB(10, 20, 30);
+    zytest::register_fill_class("ComposeFill");
     top = CreateWindowExA(0, "ComposeFill", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1920, 1080, nullptr, nullptr, nullptr,
                           nullptr);
     ASSERT_TRUE(top);
@@ -77,7 +61,7 @@ struct Grid : testing::Test {
 };
 
 TEST_F(Grid, OneCellOfAChildPresentsOnlyThatCell) {
-  g_colour = RGB(200, 40, 90);
+  zytest::fill_colour() = RGB(200, 40, 90);
   RECT cell{30, 50, 130, 70};
   InvalidateRect(kids[9], &cell, FALSE);
   UpdateWindow(kids[9]);
@@ -101,7 +85,7 @@ TEST_F(Grid, OneCellOfAChildPresentsOnlyThatCell) {
 }
 
 TEST_F(Grid, ACellOfTheParentIsClippedByTheChildrenAboveIt) {
-  g_colour = RGB(1, 2, 3);
+  zytest::fill_colour() = RGB(1, 2, 3);
   // crosses the left edge of child 0 and the gap below it
   RECT cell{150, 200, 250, 240};
   InvalidateRect(top, &cell, FALSE);
