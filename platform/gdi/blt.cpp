@@ -751,6 +751,27 @@ BOOL WINAPI MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int 
     rect_to_device(*src, RECT{xs, ys, xs + w, ys + h}, &r);
     so = {r.left, r.top};
   }
+  if (fast_blits() && pat.is_solid) {
+    // the same per pixel, with the rows looked up once
+    const uint32_t P = pat.solid;
+    const bool fore_src = rop_uses_src(fore), back_src = rop_uses_src(back);
+    for_each_run(t, dr, [&](uint32_t* row, int y, int x1, int x2) {
+      int my = ym + (y - dr.y), sy = so.y + (y - dr.y);
+      const uint32_t* mrow = my >= 0 && my < mb->height ? mb->row(my) : nullptr;
+      const uint32_t* srow = sb && sy >= 0 && sy < sb->height ? sb->row(sy) : nullptr;
+      for (int x = x1; x < x2; ++x) {
+        int i = x - dr.x, mx = xm + i, sx = so.x + i;
+        bool on = mrow && mx >= 0 && mx < mb->width && (mrow[mx] & 0xFFFFFF);
+        uint32_t sp = 0;
+        if (on ? fore_src : back_src) {
+          if (!srow || sx < 0 || sx >= sb->width) continue;
+          sp = srow[sx];
+        }
+        row[x] = rop3(on ? fore : back, P, sp, row[x]);
+      }
+    });
+    return TRUE;
+  }
   for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int i, int j) {
     int mx = xm + i, my = ym + j;
     bool on = mx >= 0 && my >= 0 && mx < mb->width && my < mb->height && (mb->row(my)[mx] & 0xFFFFFF);

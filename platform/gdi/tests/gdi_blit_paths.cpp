@@ -34,6 +34,9 @@ struct Op {
   std::function<void(HDC dst, HDC src)> run;
 };
 
+// MaskBlt's raster operation: fore where the mask is set, back elsewhere
+DWORD rop4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000u) | fore; }
+
 BLENDFUNCTION blend(BYTE ca, bool per_pixel) { return BLENDFUNCTION{AC_SRC_OVER, 0, ca, (BYTE)(per_pixel ? AC_SRC_ALPHA : 0)}; }
 
 std::vector<Op> ops(int w, int h) {
@@ -87,6 +90,15 @@ std::vector<Op> ops(int w, int h) {
   v.push_back({"TransparentBlt", [=](HDC d, HDC s) { TransparentBlt(d, 0, 0, w, h, s, 0, 0, w, h, RGB(255, 0, 255)); }});
   v.push_back({"TransparentBlt scaled", [=](HDC d, HDC s) {
                  TransparentBlt(d, 0, 0, w, h, s, 0, 0, std::max(1, w / 2), h, RGB(255, 0, 255));
+               }});
+  // a 1-bit mask of stripes: the source where set, the destination inverted elsewhere
+  v.push_back({"MaskBlt", [=](HDC d, HDC s) {
+                 std::vector<uint16_t> rows((size_t)h + 2);
+                 for (size_t k = 0; k < rows.size(); ++k) rows[k] = (uint16_t)(0x5A5Au << (k % 3));
+                 HBITMAP mask = CreateBitmap(16, h + 2, 1, 1, rows.data());
+                 MaskBlt(d, 0, 0, w, h, s, 1, 0, mask, 1, 1, rop4(SRCCOPY, DSTINVERT));
+                 MaskBlt(d, 1, 1, w, h, s, 0, 0, mask, 0, 0, rop4(SRCINVERT, PATCOPY));
+                 DeleteObject(mask);
                }});
   // region fills: a region of several bands
   auto region = [=] {
