@@ -1028,11 +1028,13 @@ Status Graphics::DrawImage(Image* image, const RectF& d, REAL sx, REAL sy, REAL 
         double X = xf_.m_[0] * cx + xf_.m_[2] * cy + xf_.m_[4] + s.ox, Y = xf_.m_[1] * cx + xf_.m_[3] * cy + xf_.m_[5] + s.oy;
         x0 = std::min(x0, X), x1 = std::max(x1, X), y0 = std::min(y0, Y), y1 = std::max(y1, Y);
       }
-    box.left = std::max<LONG>(box.left, (LONG)std::max(std::floor(x0) - 1, -1e9));
-    box.top = std::max<LONG>(box.top, (LONG)std::max(std::floor(y0) - 1, -1e9));
-    box.right = std::min<LONG>(box.right, (LONG)std::min(std::ceil(x1) + 1, 1e9));
-    box.bottom = std::min<LONG>(box.bottom, (LONG)std::min(std::ceil(y1) + 1, 1e9));
-    if (box.left >= box.right || box.top >= box.bottom) return Ok;
+    if (x0 > -1e9 && y0 > -1e9 && x1 < 1e9 && y1 < 1e9) {  // false for NaN as well
+      box.left = std::max<LONG>(box.left, (LONG)std::floor(x0) - 1);
+      box.top = std::max<LONG>(box.top, (LONG)std::floor(y0) - 1);
+      box.right = std::min<LONG>(box.right, (LONG)std::ceil(x1) + 1);
+      box.bottom = std::min<LONG>(box.bottom, (LONG)std::ceil(y1) + 1);
+      if (box.left >= box.right || box.top >= box.bottom) return Ok;
+    }
   }
   int bw = box.right - box.left, bh = box.bottom - box.top;
   // draw the image into a premultiplied temp over that box, then composite it
