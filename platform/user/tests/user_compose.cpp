@@ -108,11 +108,13 @@ TEST_F(Grid, ACellOfTheParentIsClippedByTheChildrenAboveIt) {
   EXPECT_EQ(full[(size_t)230 * w + 160] & 0xFFFFFF, 0x010203u);
 }
 
+// After a child moves, the next present after any repaint is the whole window again.
 TEST_F(Grid, MovingAChildPresentsTheWholeWindow) {
   SetWindowPos(kids[3], nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  UpdateWindow(top);
   hl::pump();
-  hl::present_window(top);
+  RECT cell{1900, 1000, 1910, 1010};  // right of the last column of children
+  InvalidateRect(top, &cell, FALSE);
+  UpdateWindow(top);
   std::vector<uint32_t> shown;
   auto rs = presented_now(&shown);
   ASSERT_FALSE(rs.empty());
