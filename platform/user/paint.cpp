@@ -4,6 +4,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "internal.h"
 #include "plat/userdrv.h"
 #include "wm.h"
@@ -74,6 +78,17 @@ RECT client_in_window(const Window& p) {
               p.client.bottom - p.wnd.top};
 }
 
+// Surface pixels made opaque (GDI leaves alpha 0); the two never overlap.
+void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi32((int)0xFF000000u);
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128((__m128i*)(d + i), _mm_or_si128(_mm_loadu_si128((const __m128i*)(s + i)), a));
+#endif
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+}
+
 // Composes w (its window corner at off in the frame) and its children into the frame,
 // inside clip (frame coordinates, within w's window rectangle). Where the surface does
 // not reach the frame stays white.
@@ -92,8 +107,7 @@ void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame,
     std::fill(dst + surf.right, dst + clip.right, 0xFFFFFFFFu);
     const uint32_t* src = gdi_pixel_row(px, y - off.y) - off.x;
     if (keep_alpha) std::memcpy(dst + surf.left, src + surf.left, (size_t)(surf.right - surf.left) * 4);
-    else
-      for (int x = surf.left; x < surf.right; ++x) dst[x] = src[x] | 0xFF000000u;  // GDI leaves alpha 0
+    else opaque_copy(dst + surf.left, src + surf.left, surf.right - surf.left);
   }
   if (w.children.empty()) return;
   RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
@@ -197,7 +211,7 @@ bool compose_changes(HWND hwnd, const PresentFn& present) {
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
   std::vector<RECT> changed;
   if (w->frame_stale || w->frame_w != ow || w->frame_h != oh) {
-    w->frame.assign((size_t)ow * oh, 0xFFFFFFFFu);
+    w->frame.resize((size_t)ow * oh);  // every pixel is composed below
     w->frame_w = ow;
     w->frame_h = oh;
     w->frame_stale = false;
