@@ -1,5 +1,6 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, MaskBlt, AlphaBlend, TransparentBlt,
-// GradientFill and the DIB-to-device calls.
+// GradientFill and the DIB-to-device calls. The common cases between colour bitmaps run
+// as row loops (blt_fast.h) that give the bytes of the general per-pixel paths.
 #include <algorithm>
 #include <atomic>
 #include <climits>

@@ -30,17 +30,4 @@ inline void gather_row(uint32_t* out, const uint32_t* srow, const int* tab, int 
   for (int i = 0; i < n; ++i) out[i] = srow[tab[i]];
 }
 
-// Rectangles of the clip inside r: f(y1, y2, x1, x2) for every band span, rows [y1, y2).
-template <class F>
-void for_each_clip_rect(const Region& clip, int rx, int ry, int rw, int rh, F f) {
-  for (const Band& band : clip.bands) {
-    int y1 = band.y1 > ry ? band.y1 : ry, y2 = band.y2 < ry + rh ? band.y2 : ry + rh;
-    if (y1 >= y2) continue;
-    for (const Span& s : band.spans) {
-      int x1 = s.x1 > rx ? s.x1 : rx, x2 = s.x2 < rx + rw ? s.x2 : rx + rw;
-      if (x1 < x2) f(y1, y2, x1, x2);
-    }
-  }
-}
-
 }  // namespace plat::gdi

@@ -1,5 +1,6 @@
 // Painting: update regions, WM_PAINT, BeginPaint/EndPaint, window DCs on per-window
-// surfaces, scrolling, layered windows and compositing for captures.
+// surfaces, scrolling, layered windows, and the composition of top-level windows: each
+// keeps its composed picture, recomposed only where a released DC drew.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
