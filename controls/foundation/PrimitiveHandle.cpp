@@ -4,6 +4,7 @@
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "ProcessHelper.h"
+#include "TipsHandle.h"
 
 namespace ZYNS {
 
@@ -162,6 +163,10 @@ int CPrimitiveHandle::HandOtherMessage(UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     default:
       break;
+  }
+  if (::show_ctrl_tips && message == ::show_ctrl_tips) {
+    CTipsHandle::ShowLiveTips(wParam);  // a handle that died meanwhile is not used
+    return 1;
   }
   if (::timer && message == ::timer) {
     // the element is found among the top-level children by address before it is used
