@@ -289,3 +289,57 @@ TEST_F(Routing, OtherMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// An MFC window wired as the Part's hosts are: window procedure, PreTranslateMessage, paint.
+struct MfcHost : CWnd, ZYNS::CPrimitiveHandle {
+  HWND GetWnd() override { return m_hWnd; }
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    LRESULT r = 0;
+    if (!HandMouseMessage(m, w, l, &r) && HandOtherMessage(m, w, l, &r)) return r;
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      {
+        ZYNS::CPrimitiveDC mdc(m_hWnd);
+        DrawView(mdc.GetDcPtr());
+        mdc.BitBlt(dc, m_hWnd);
+      }
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    LRESULT r = 0;
+    return HandKeysMessage(msg->message, msg->wParam, msg->lParam, &r) ? TRUE : CWnd::PreTranslateMessage(msg);
+  }
+};
+
+TEST_F(Routing, InjectedKeysReachPreTranslateMessageThroughTheApplication) {
+  MfcHost host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "mfc host", WS_POPUP | WS_VISIBLE, CRect(50, 50, 250, 150),
+                            nullptr, 0));
+  host.SetOwnerWnd(host.m_hWnd);
+  Elem a(1, CRect(0, 0, 10, 10), &host), b(2, CRect(10, 0, 20, 10), &host);
+  a.SetTabTop();
+  b.SetTabTop();
+  ::SetActiveWindow(host.m_hWnd);
+  ::SetFocus(host.m_hWnd);
+  log.clear();
+  plat::headless::press(VK_TAB);
+  plat::headless::pump();
+  // the key-up goes to every top-level element that does not take it
+  EXPECT_EQ(log, (std::vector<std::string>{"1:focus+", "1:keyup(9)", "2:keyup(9)"}));
+  plat::headless::press(VK_TAB);
+  plat::headless::pump();
+  EXPECT_EQ(b.IsFocus(), 1);
+  log.clear();
+  plat::headless::press('Q');  // to the focused element, down and up
+  plat::headless::pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"2:keydown(81)", "1:keyup(81)", "2:keyup(81)"}));
+  host.DestroyWindow();
+}
+
+}  // namespace

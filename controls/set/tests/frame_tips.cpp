@@ -154,6 +154,7 @@ TEST_F(Tips, RestOnAnElementShowsTheSharedTipsBelowItAndLeavingHidesThem) {
   EXPECT_EQ(WindowRect(shared).top, anchor.bottom + 24);
   EXPECT_EQ(WindowRect(shared).left, anchor.left);
   EXPECT_EQ(::GetActiveWindow(), host.hwnd);
+  EXPECT_EQ(::GetFocus(), host.hwnd);
   POINT out{200, 150};
   ClientToScreen(host.hwnd, &out);
   plat::headless::move(out.x, out.y);
@@ -223,6 +224,21 @@ TEST_F(Tips, TitleBandNeverNarrowerThanTheBody) {
   EXPECT_EQ(title.GetItem(3), nullptr);
   title.Destroy();
   EXPECT_EQ(title.GetItem(0), nullptr);  // cleared
+}
+
+TEST_F(Tips, ARecordWithoutWindowShowsNothing) {
+  struct NoWindow : TipsElement {
+    void DoShowTips(ZYNS::TIPS_INFO& info) override {
+      TipsElement::DoShowTips(info);
+      info.tips_wnd = nullptr;
+    }
+  } e;
+  host_test::Host host;
+  e.SetParent(&host);
+  CTipsWndBase* shared = ZYNS::dui_mgr.GetTipsWnd();
+  shared->ShowTips(FALSE, CRect());
+  e.ShowTips(ZYNS::em_show_tips);
+  EXPECT_FALSE(::IsWindowVisible(shared->GetSafeHwnd()));
 }
 
 TEST_F(Tips, SetTipsTextWithoutWindowDoesNothing) {
