@@ -164,16 +164,6 @@ TEST(AutoShowView, OtherMessagesGoToTheParent) {
   EXPECT_EQ(parent.got, 1);
 }
 
-// Pumps messages until the condition holds (bounded).
-bool PumpUntil(const std::function<bool()>& cond, int seconds = 10) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    plat::headless::pump();
-    Sleep(1);
-  }
-  return true;
-}
 
 TEST_F(Theme, ClockRunsOnlyDirectlyUnderTheHost) {
   if (!::timer) ZYNS::RegisterGlobalMessages();
@@ -191,7 +181,7 @@ TEST_F(Theme, ClockRunsOnlyDirectlyUnderTheHost) {
   std::string first_top = (const char*)top.GetText();
   std::string first_nested = (const char*)nested.GetText();
   EXPECT_TRUE(std::regex_match(first_top, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << first_top;
-  ASSERT_TRUE(PumpUntil([&] { return std::string((const char*)top.GetText()) != first_top; }));
+  ASSERT_TRUE(host_test::PumpUntil([&] { return std::string((const char*)top.GetText()) != first_top; }));
   EXPECT_EQ(std::string((const char*)nested.GetText()), first_nested);
 }
 

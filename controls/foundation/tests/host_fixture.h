@@ -6,6 +6,8 @@
 #include <plat/userheadless.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "GDIMgr.h"
@@ -68,6 +70,17 @@ inline void LoadShippedTheme() {
   ASSERT_EQ(ZYNS::name_mgr.Init(), 1);  // the theme folders are named there
   ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1) << "error " << ZYNS::gdi_mgr.GetLastError()->type;
   loaded = true;
+}
+
+// Handles messages until the condition holds (bounded).
+inline bool PumpUntil(const std::function<bool()>& cond, int seconds = 10) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    plat::headless::pump();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);  // until a message arrives
+  }
+  return true;
 }
 
 // Captures the window to build/tests/shots/<name>.png for people to look at.

@@ -24,15 +24,6 @@ namespace {
 struct TestApp : CWinApp {
 } test_app;
 
-bool PumpUntil(const std::function<bool()>& cond, int seconds = 10) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    plat::headless::pump();
-    Sleep(1);
-  }
-  return true;
-}
 
 struct Tips : ::testing::Test {
   static void SetUpTestSuite() {
@@ -145,7 +136,7 @@ TEST_F(Tips, RestOnAnElementShowsTheSharedTipsBelowItAndLeavingHidesThem) {
   POINT p{40, 30};
   ClientToScreen(host.hwnd, &p);
   plat::headless::move(p.x, p.y);
-  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(shared->GetSafeHwnd()) != FALSE; }));
+  ASSERT_TRUE(host_test::PumpUntil([&] { return ::IsWindowVisible(shared->GetSafeHwnd()) != FALSE; }));
   CString text;
   shared->GetWindowText(text);
   EXPECT_STREQ((const char*)text, "hover text");
