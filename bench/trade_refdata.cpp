@@ -2,31 +2,20 @@
 // 200 varieties and 1,000 code-table rows, and the instrument picker's match over 2,000
 // instruments (asked at every keystroke).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "CodeTableMgr.h"
 #include "InstMgr.h"
-#include "NameMgr.h"
 #include "SettingMgr.h"
 #include "StorInfoMgr.h"
-#include "UISettingMgr.h"
 #include "VarietyMgr.h"
-#include "plat/paths.h"
+#include "trade_bench_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct CacheFolder {
-  CacheFolder() {
-    char tmpl[] = "/tmp/trade_refdata_bench.XXXXXX";
-    dir = mkdtemp(tmpl);
-    fs::copy(fs::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
-    ZYNS::name_mgr.Init();
+  CacheFolder() : settings("trade_refdata_bench") {
     gSettingMgr.Init();
     CResultTable inst, var, codes;
     for (const char* c : {"prod_code", "prod_name", "variety_type", "variety_id", "tick", "upper_limit_value",
@@ -56,11 +45,7 @@ struct CacheFolder {
     gVarietyMgr.SaveCache(var.ToText(), true);
     gCodeTableMgr.SaveCache(codes.ToText(), true);
   }
-  ~CacheFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
+  zybench::ShippedSettings settings;
 };
 
 CacheFolder& Folder() {
