@@ -712,8 +712,10 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD n, const HANDLE* handles, DWORD timeout,
   const auto deadline = clock::now() + std::chrono::milliseconds(forever ? 0 : timeout);
   const bool wait_all = flags & MWMO_WAITALL;
   for (;;) {
-    serve_sent(q);
+    // sends are served during the wait; one that the caller asks for (QS_SENDMESSAGE) ends it
+    bool served = serve_sent(q);
     process_raw_input();
+    if (served && (mask & QS_SENDMESSAGE) && !wait_all) return WAIT_OBJECT_0 + n;
     {
       std::lock_guard<std::mutex> lk(plat::wait_mutex());
       q->wake_mask = mask | QS_SENDMESSAGE;

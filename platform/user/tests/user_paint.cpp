@@ -99,6 +99,26 @@ TEST(UserPaint, EraseThenPaintAndChildrenComposite) {
   DestroyWindow(top);
 }
 
+// ValidateRect(NULL) and ValidateRgn(NULL) take everything pending, the frame paint of
+// creation included: a validated borderless popup gets no WM_PAINT.
+TEST(UserPaint, ValidatedPopupGetsNoPaint) {
+  for (bool rgn : {false, true}) {
+    SCOPED_TRACE(rgn ? "ValidateRgn" : "ValidateRect");
+    HWND h = make("PaintValidated", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 10, 10, 60, 40);
+    ASSERT_TRUE(h);
+    if (rgn) ValidateRgn(h, nullptr);
+    else ValidateRect(h, nullptr);
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    RECT upd;
+    EXPECT_FALSE(GetUpdateRect(h, &upd, FALSE));
+    // a later invalidation paints again
+    InvalidateRect(h, nullptr, FALSE);
+    EXPECT_TRUE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    DestroyWindow(h);
+  }
+}
+
 TEST(UserPaint, ScrollWindowMovesPixelsAndChildren) {
   HWND top = make("ScrollTop", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 200, 150);
   HWND child = make("ScrollChild", proc, COLOR_HIGHLIGHT, WS_CHILD | WS_VISIBLE, top, 100, 50, 20, 20);

@@ -296,6 +296,28 @@ TEST(UserQueue, MsgWaitServesSendsAndWakesOnObjectsAndMessages) {
   DestroyWindow(h);
 }
 
+// A send that arrives during the wait ends it when the mask asks for sends: served, and
+// WAIT_OBJECT_0 + n long before the time-out.
+TEST(UserQueue, MsgWaitReturnsForAnIncomingSend) {
+  HWND h = make_window("QMsgWaitSend", a_proc, WS_POPUP);
+  pump();
+  auto flag = std::make_shared<Flag>();
+  HANDLE hf = plat::kernel_handle_add(flag);
+  for (DWORD mask : {(DWORD)QS_SENDMESSAGE, (DWORD)QS_ALLINPUT}) {
+    SCOPED_TRACE(mask);
+    auto sender = std::async(std::launch::async, [&] { return SendMessageA(h, WM_USER + 1, 4, 0); });
+    auto t0 = std::chrono::steady_clock::now();
+    DWORD r = MsgWaitForMultipleObjects(1, &hf, FALSE, 10000, mask);
+    EXPECT_EQ(r, WAIT_OBJECT_0 + 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // served by the wait (or by the next look at the queue if it came just after)
+    MSG m;
+    while (sender.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(sender.get(), 40);
+  }
+  DestroyWindow(h);
+}
+
 namespace {
 int g_hook_calls = 0;
 HHOOK g_gm_hook;
