@@ -73,10 +73,14 @@ int CCommBase::RecvData(COMM_BUF& out, int budget, int& outCode) {
     outCode = -4;
     return 0;
   }
-  // Clear the record first so that a receive that records nothing is told apart.
+  // Clear the record first so that a failed receive that records nothing is told apart;
+  // a receive that succeeds leaves the record as it was.
+  st_error_info before;
+  before.copy(GetLastError());
   RecordError(0, 0);
   UINT n = Recv(s, m_recvBuf.GetBuf(), m_recvBuf.GetBufSize());
   if (n > 0) {
+    SetError(before);
     if (!out.Alloc(n)) {
       outCode = -4;
       return 0;
