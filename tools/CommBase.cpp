@@ -136,6 +136,35 @@ bool CHeadBuf::PushByte(BYTE b) {
   return false;
 }
 
+UINT CHeadBuf::PushBytes(const BYTE* d, UINT n) {
+  BYTE* p = GetBuf();
+  if (!p) return IsFull() ? 0 : n;
+  const int total = m_nFlagLen + m_nRestLen, flagLen = m_nFlagLen;
+  const char* flag = m_sFlag.data();
+  int fill = m_nFill;
+  UINT i = 0;
+  int same = 0;
+  if (fill == 0 && n >= (UINT)total)
+    while (same < flagLen && d[same] == (BYTE)flag[same]) ++same;
+  if (fill == 0 && n >= (UINT)total && same == flagLen) {
+    // a whole head at hand (the common case)
+    memcpy(p, d, (size_t)total);
+    m_nFill = total;
+    return (UINT)total;
+  }
+  while (i < n && fill < total) {
+    BYTE b = d[i++];
+    if (fill >= flagLen || b == (BYTE)flag[fill]) {
+      p[fill++] = b;
+    } else {
+      Reset();
+      fill = 0;
+    }
+  }
+  m_nFill = fill;
+  return i;
+}
+
 void CHeadBuf::Reset() {
   m_nFill = 0;
   if (GetBuf()) memset(GetBuf(), 0, GetBufSize());
