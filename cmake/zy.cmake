@@ -41,8 +41,10 @@ function(zy_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # DISABLED_ tests are child-process helpers that their parent test starts: not registered
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*.DISABLED_*"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "TZ=Asia/Shanghai")
 endfunction()
