@@ -57,7 +57,8 @@ TEST(UserInput, HoverThenLeave) {
   EXPECT_EQ(q.hwndTrack, h);
   EXPECT_EQ(q.dwFlags & (TME_HOVER | TME_LEAVE), (DWORD)(TME_HOVER | TME_LEAVE));
   flush();
-  sleep_ms(60);
+  // the hover time (20 ms) passes: the wait ends when the hover is due
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), 0u);  // WAIT_OBJECT_0
   pump();
   hl::move(400, 400);  // out of the window
   pump();

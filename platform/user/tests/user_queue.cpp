@@ -76,13 +76,13 @@ TEST(UserQueue, PostedBeforePaintAndTimersCoalesce) {
   // the next tick comes a period later, not at once
   pump();
   EXPECT_TRUE(take().empty());
-  sleep_ms(350);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   pump();
   auto later = take();
   ASSERT_FALSE(later.empty());
   EXPECT_EQ(later[0].msg, (UINT)WM_TIMER);
   KillTimer(h, 5);
-  sleep_ms(350);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 350, QS_TIMER), (DWORD)WAIT_TIMEOUT);
   pump();
   EXPECT_TRUE(take().empty());
   EXPECT_FALSE(KillTimer(h, 5));
@@ -128,7 +128,7 @@ void CALLBACK on_timer(HWND, UINT msg, UINT_PTR, DWORD) {
 TEST(UserQueue, TimerProcAndThreadTimer) {
   UINT_PTR id = SetTimer(nullptr, 0, 10, on_timer);
   ASSERT_NE(id, 0u);
-  sleep_ms(25);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, (UINT)WM_TIMER);
@@ -136,7 +136,7 @@ TEST(UserQueue, TimerProcAndThreadTimer) {
   DispatchMessageA(&m);
   EXPECT_EQ(g_timer_calls, 1u);
   // a timer killed after its message was read is not delivered
-  sleep_ms(25);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(KillTimer(nullptr, id));
   DispatchMessageA(&m);
