@@ -54,10 +54,8 @@ TEST(UserPaint, EraseThenPaintAndChildrenComposite) {
   HWND top = make("PaintTop", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 50, 50, 200, 150);
   HWND child = make("PaintChild", proc, COLOR_HIGHLIGHT, WS_CHILD | WS_VISIBLE, top, 100, 50, 40, 40);
   ASSERT_TRUE(child);
-  keep_all() = true;
   flush();
   pump();
-  keep_all() = false;
   std::vector<Seen> seq;
   for (auto& s : take())
     if (s.hwnd == top && (s.msg == WM_PAINT || s.msg == WM_ERASEBKGND || s.msg == WM_NCPAINT)) seq.push_back(s);

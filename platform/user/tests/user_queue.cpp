@@ -64,9 +64,7 @@ TEST(UserQueue, PostedBeforePaintAndTimersCoalesce) {
   ASSERT_TRUE(SetTimer(h, 5, 300, nullptr));
   sleep_ms(700);  // due twice over
   PostMessageA(h, WM_USER, 1, 2);
-  keep_all() = true;
   pump();
-  keep_all() = false;
   std::vector<Seen> seen;
   for (auto& s : take())
     if (s.msg == WM_USER || s.msg == WM_PAINT || s.msg == WM_TIMER) seen.push_back(s);
