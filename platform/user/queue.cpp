@@ -584,7 +584,7 @@ bool peek_internal(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags) {
   if (!cats) cats = QS_ALLINPUT | QS_ALLPOSTMESSAGE;
   for (int round = 0;; ++round) {
     serve_sent(q);
-    process_raw_input();
+    process_raw_input(first, last);
     check_hover(*q);
     MSG m{};
     bool found = false, is_input = false;

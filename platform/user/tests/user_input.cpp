@@ -137,6 +137,36 @@ TEST(UserInput, DoubleClickOnlyForDblClksClass) {
   DestroyWindow(dbl);
 }
 
+// Injected input is queue input at once: the asynchronous key state shows a key as soon as it
+// is injected, and a read for keys finds a key that came after a click not read yet; the
+// click is still there, in order, for the next read.
+TEST(UserInput, InjectedKeysAreQueueInputAtOnce) {
+  HWND h = popup("InAtOnce", 100, 100, 100, 100);
+  SetFocus(h);
+  ASSERT_EQ(GetFocus(), h);
+  flush();
+  hl::key_down('K');
+  EXPECT_TRUE(GetAsyncKeyState('K') & 0x8000);  // nothing read yet
+  hl::key_up('K');
+  EXPECT_FALSE(GetAsyncKeyState('K') & 0x8000);
+  pump();
+  flush();
+  hl::click(150, 150);
+  hl::key_down('J');
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+  EXPECT_EQ(m.wParam, (WPARAM)'J');
+  EXPECT_EQ(m.hwnd, h);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  hl::key_up('J');
+  pump();
+  EXPECT_TRUE(matches(only(take(), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP}),
+                      {{WM_LBUTTONDOWN, posted, 0, 0, h}, {WM_LBUTTONUP, posted, 0, 0, h},
+                       {WM_KEYUP, posted | wparam, 'J', 0, h}}));
+  DestroyWindow(h);
+}
+
 namespace {
 HHOOK g_kb_hook;
 std::vector<WPARAM> g_hooked;
