@@ -326,6 +326,22 @@ void push_raw_input(const RawEvent& e) {
   wake_all_queues(QS_RAWINPUT);
 }
 
+DWORD raw_input_status() {
+  std::lock_guard<std::mutex> lk(st().m);
+  DWORD bits = 0;
+  for (auto& pe : st().raw) {
+    switch (pe.e.kind) {
+      case RawKind::Move: bits |= QS_MOUSEMOVE; break;
+      case RawKind::Button:
+      case RawKind::Wheel: bits |= QS_MOUSEBUTTON; break;
+      case RawKind::Key:
+      case RawKind::Char: bits |= QS_KEY; break;
+      case RawKind::Leave: break;
+    }
+  }
+  return bits;
+}
+
 bool raw_input_pending() {
   std::lock_guard<std::mutex> lk(st().m);
   return !st().raw.empty();
