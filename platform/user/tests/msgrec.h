@@ -23,16 +23,6 @@ inline std::string shots_dir() {
   return d;
 }
 inline void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-// Polls pred until it holds or limit_ms ran out; the last value of pred.
-template <class Pred>
-bool wait_until(Pred pred, int limit_ms = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return pred();
-    sleep_ms(1);
-  }
-  return true;
-}
 
 namespace msgrec {
 
