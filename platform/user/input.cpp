@@ -451,6 +451,14 @@ void process_raw_input(UINT first, UINT last) {
       std::lock_guard<std::mutex> lk(wait_mutex());
       input_waiting = !me->input.empty();
     }
+    // keys go to the focus of the thread with the activation: that thread turns them into messages
+    HWND fg;
+    {
+      std::lock_guard<std::mutex> lk(s.m);
+      fg = s.foreground;
+    }
+    auto fgw = fg ? get_window(fg) : nullptr;
+    const bool keys_here = !fgw || fgw->tid == current_tid();
     Pending e;
     {
       std::lock_guard<std::mutex> lk(s.m);
@@ -462,6 +470,7 @@ void process_raw_input(UINT first, UINT last) {
         while (it != s.raw.end() && is_mouse_kind(it->e.kind)) ++it;
         if (it == s.raw.end()) return;
       }
+      if (!is_mouse_kind(it->e.kind) && !keys_here) return;
       e = *it;
       it = s.raw.erase(it);
       // consecutive moves merge
