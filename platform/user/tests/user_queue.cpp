@@ -10,6 +10,15 @@ using namespace msgrec;
 
 namespace {
 
+// Polls a flag of another thread until it holds or ten seconds ran out.
+template <class Pred>
+bool eventually(Pred pred) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pred() && std::chrono::steady_clock::now() < end) sleep_ms(1);
+  return pred();
+}
+
+
 HWND make_window(const char* cls, WNDPROC p = proc, DWORD style = WS_POPUP | WS_VISIBLE) {
   register_class(cls, 0, p);
   return CreateWindowExA(0, cls, "", style, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
@@ -64,9 +73,7 @@ TEST(UserQueue, PostedBeforePaintAndTimersCoalesce) {
   ASSERT_TRUE(SetTimer(h, 5, 300, nullptr));
   sleep_ms(700);  // due twice over
   PostMessageA(h, WM_USER, 1, 2);
-  keep_all() = true;
   pump();
-  keep_all() = false;
   std::vector<Seen> seen;
   for (auto& s : take())
     if (s.msg == WM_USER || s.msg == WM_PAINT || s.msg == WM_TIMER) seen.push_back(s);
@@ -76,13 +83,13 @@ TEST(UserQueue, PostedBeforePaintAndTimersCoalesce) {
   // the next tick comes a period later, not at once
   pump();
   EXPECT_TRUE(take().empty());
-  sleep_ms(350);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   pump();
   auto later = take();
   ASSERT_FALSE(later.empty());
   EXPECT_EQ(later[0].msg, (UINT)WM_TIMER);
   KillTimer(h, 5);
-  sleep_ms(350);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 350, QS_TIMER), (DWORD)WAIT_TIMEOUT);
   pump();
   EXPECT_TRUE(take().empty());
   EXPECT_FALSE(KillTimer(h, 5));
@@ -128,7 +135,7 @@ void CALLBACK on_timer(HWND, UINT msg, UINT_PTR, DWORD) {
 TEST(UserQueue, TimerProcAndThreadTimer) {
   UINT_PTR id = SetTimer(nullptr, 0, 10, on_timer);
   ASSERT_NE(id, 0u);
-  sleep_ms(25);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, (UINT)WM_TIMER);
@@ -136,7 +143,7 @@ TEST(UserQueue, TimerProcAndThreadTimer) {
   DispatchMessageA(&m);
   EXPECT_EQ(g_timer_calls, 1u);
   // a timer killed after its message was read is not delivered
-  sleep_ms(25);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(KillTimer(nullptr, id));
   DispatchMessageA(&m);
@@ -203,7 +210,7 @@ LRESULT CALLBACK modal_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 TEST(UserQueue, SendServedInsideNestedModalLoop) {
   WindowThread b("QModal", modal_proc);
   auto first = std::async(std::launch::async, [&] { return SendMessageA(b.hwnd, WM_USER, 0, 0); });
-  while (!g_in_modal) sleep_ms(1);
+  ASSERT_TRUE(eventually([] { return g_in_modal.load(); }));
   LRESULT second = SendMessageA(b.hwnd, WM_USER + 2, 0, 0);  // answered while the first waits
   EXPECT_EQ(second, 9);
   EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
@@ -214,10 +221,12 @@ TEST(UserQueue, SendServedInsideNestedModalLoop) {
 
 namespace {
 std::atomic<bool> g_release{false};
+std::atomic<int> g_slow_done{0};
 LRESULT CALLBACK slow_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_USER) {
     if (wp == 1) ReplyMessage(42);  // the sender goes on at once
     while (!g_release) sleep_ms(1);
+    ++g_slow_done;
     return 5;
   }
   return DefWindowProcA(h, m, wp, lp);
@@ -226,11 +235,12 @@ LRESULT CALLBACK slow_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 TEST(UserQueue, TimeoutReplyAndNotify) {
   g_release = false;
+  g_slow_done = 0;
   WindowThread b("QSlow", slow_proc);
   DWORD_PTR r = 99;
   EXPECT_EQ(SendMessageTimeoutA(b.hwnd, WM_USER, 0, 0, SMTO_NORMAL, 50, &r), 0);  // the receiver is busy
   g_release = true;
-  sleep_ms(20);
+  ASSERT_TRUE(eventually([] { return g_slow_done.load() == 1; }));  // the timed-out send has ended
   g_release = false;
   EXPECT_EQ(SendMessageA(b.hwnd, WM_USER, 1, 0), 42);  // ReplyMessage answered early
   g_release = true;
@@ -293,6 +303,28 @@ TEST(UserQueue, MsgWaitServesSendsAndWakesOnObjectsAndMessages) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &hf2, FALSE, 20, QS_KEY), (DWORD)WAIT_TIMEOUT);
   HANDLE bad = (HANDLE)(uintptr_t)0x7FF00;
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &bad, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  DestroyWindow(h);
+}
+
+// A send that arrives during the wait ends it when the mask asks for sends: served, and
+// WAIT_OBJECT_0 + n long before the time-out.
+TEST(UserQueue, MsgWaitReturnsForAnIncomingSend) {
+  HWND h = make_window("QMsgWaitSend", a_proc, WS_POPUP);
+  pump();
+  auto flag = std::make_shared<Flag>();
+  HANDLE hf = plat::kernel_handle_add(flag);
+  for (DWORD mask : {(DWORD)QS_SENDMESSAGE, (DWORD)QS_ALLINPUT}) {
+    SCOPED_TRACE(mask);
+    auto sender = std::async(std::launch::async, [&] { return SendMessageA(h, WM_USER + 1, 4, 0); });
+    auto t0 = std::chrono::steady_clock::now();
+    DWORD r = MsgWaitForMultipleObjects(1, &hf, FALSE, 10000, mask);
+    EXPECT_EQ(r, WAIT_OBJECT_0 + 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // served by the wait (or by the next look at the queue if it came just after)
+    MSG m;
+    while (sender.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(sender.get(), 40);
+  }
   DestroyWindow(h);
 }
 
