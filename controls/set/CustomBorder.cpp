@@ -45,7 +45,8 @@ void CCustomBorder::InitCtrl(HWND ctrl) {
 }
 
 void CCustomBorder::Clear() {
-  if (m_pfnOldProc && ::IsWindow(m_hCtrl)) {
+  if (!m_pfnOldProc) return;  // not attached
+  if (::IsWindow(m_hCtrl)) {
     ::SetWindowLongPtrA(m_hCtrl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnOldProc));
     ::RemovePropA(m_hCtrl, kBorderProp);
   }
