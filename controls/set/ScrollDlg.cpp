@@ -76,6 +76,7 @@ void CScrollDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
   if (!::IsWindow(m_hWnd) || !m_bEnableScroll) return;
   SetSBRect();
+  if (m_bUpdating) return;  // showing a bar resized the client area: the running update goes on
   CorrectScroll();
   UpdateScrollBar();
   Invalidate(FALSE);
@@ -187,8 +188,11 @@ void CScrollDlg::UpdateScrollBar() {
     if (needV && doc.cx > W - t) needH = true;
     if (!needV && doc.cx <= W + t) needH = false;
   }
+  m_bUpdating = true;
   if (needH != (h != 0)) ShowScrollBar(0, needH);
   if (needV != (v != 0)) ShowScrollBar(1, needV);
+  m_bUpdating = false;
+  SetSBRect();
   const int extentX = std::max<int>(doc.cx, W - m_ptOrigin.x), extentY = std::max<int>(doc.cy, H - m_ptOrigin.y);
   GetClientRect(&client);
   const int shown = (needH ? 1 : 0) | (needV ? 2 : 0);

@@ -60,6 +60,9 @@ class ZYCONTROLS_API CScrollDlg : public CDialog {
   CColorScrollBar m_vBar;
   CColorScrollBar m_hBar;
   int m_nBarWidth = 17;
+
+ private:
+  bool m_bUpdating = false;  // UpdateScrollBar runs: the sizes its frame changes send wait for it
 };
 
 }  // namespace ZYNS
