@@ -41,8 +41,42 @@ std::unordered_map<HDC, HWND>& dc_windows() {
   static auto* m = new std::unordered_map<HDC, HWND>;
   return *m;
 }
+// The GetDC/GetWindowDC ones among them, which callers may keep across sizes and paints;
+// guarded by dc_mutex().
+struct KeptDc {
+  HWND hwnd;
+  bool whole;
+};
+std::unordered_map<HDC, KeptDc>& kept_dcs() {
+  static auto* m = new std::unordered_map<HDC, KeptDc>;
+  return *m;
+}
+
+// Where a window DC draws on the window's surface: its origin and visible rectangle.
+void dc_geometry_locked(const Window& w, bool whole, POINT& origin, RECT& clip) {
+  origin = POINT{0, 0};
+  clip = RECT{0, 0, w.surf_w, w.surf_h};
+  if (whole) return;
+  origin = POINT{w.client.left - w.wnd.left, w.client.top - w.wnd.top};
+  RECT cl{origin.x, origin.y, origin.x + (w.client.right - w.client.left),
+          origin.y + (w.client.bottom - w.client.top)};
+  clip = rect_and(clip, cl);
+}
 
 }  // namespace
+
+void refresh_kept_dcs_locked(Window& w) {
+  std::lock_guard<std::mutex> lk(dc_mutex());
+  for (const auto& [dc, kept] : kept_dcs()) {
+    if (kept.hwnd != w.hwnd || !w.surf_bmp) continue;
+    POINT origin;
+    RECT clip;
+    dc_geometry_locked(w, kept.whole, origin, clip);
+    gdi_set_surface_dc_bitmap(dc, w.surf_bmp);
+    gdi_set_surface_dc_base(dc, origin, clip);
+  }
+}
+
 
 void resize_surface_locked(Window& w) {
   int cw = std::max(1, (int)(w.wnd.right - w.wnd.left)), ch = std::max(1, (int)(w.wnd.bottom - w.wnd.top));
@@ -137,24 +171,20 @@ HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     resize_surface_locked(*w);
     if (!w->surf_bmp) return nullptr;
-    POINT origin{0, 0};
-    RECT clip{0, 0, w->surf_w, w->surf_h};
-    if (!whole) {
-      origin = POINT{w->client.left - w->wnd.left, w->client.top - w->wnd.top};
-      RECT cl{origin.x, origin.y, origin.x + (w->client.right - w->client.left),
-              origin.y + (w->client.bottom - w->client.top)};
-      clip = rect_and(clip, cl);
-      if (clip_client) {
-        RECT c{clip_client->left + origin.x, clip_client->top + origin.y, clip_client->right + origin.x,
-               clip_client->bottom + origin.y};
-        clip = rect_and(clip, c);
-      }
+    POINT origin;
+    RECT clip;
+    dc_geometry_locked(*w, whole, origin, clip);
+    if (!whole && clip_client) {
+      RECT c{clip_client->left + origin.x, clip_client->top + origin.y, clip_client->right + origin.x,
+             clip_client->bottom + origin.y};
+      clip = rect_and(clip, c);
     }
     dc = gdi_create_surface_dc(w->surf_bmp, origin, clip);
   }
   if (dc) {
     std::lock_guard<std::mutex> lk(dc_mutex());
     dc_windows()[dc] = hwnd;
+    if (!clip_client) kept_dcs()[dc] = KeptDc{hwnd, whole};
   }
   return dc;
 }
@@ -167,6 +197,7 @@ void release_window_dc(HDC dc) {
     if (it == dc_windows().end()) return;
     hwnd = it->second;
     dc_windows().erase(it);
+    kept_dcs().erase(dc);
   }
   DeleteDC(dc);
   if (driver()) driver()->surface_changed(GetAncestor(hwnd, GA_ROOT));

@@ -212,6 +212,8 @@ bool is_visible_locked(const Window& w);  // visible with all ancestors
 void mark_paint_pending(const std::shared_ptr<Queue>& q);
 HWND find_paint_window(DWORD tid, HWND filter);
 void resize_surface_locked(Window& w);
+// Points the DCs handed out by GetDC/GetWindowDC for w at its current surface and client area.
+void refresh_kept_dcs_locked(Window& w);
 void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
 
 // Input manager

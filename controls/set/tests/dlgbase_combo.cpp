@@ -144,7 +144,13 @@ TEST_F(Combos, FramesInThemeColours) {
   Repaint(combo);
   EXPECT_EQ(FramePixel(10, 20), Theme(0));  // outer ring
   EXPECT_EQ(FramePixel(11, 20), Theme(6));  // inner ring
+  CControlFocus* chain = CControlFocus::New();
+  chain->InsertCtrl(&combo, em_focus_tab, nullptr);
   combo.SetFocus();
+  hl::pump();
+  ASSERT_NE(chain->GetCurrent(), nullptr);
+  EXPECT_EQ(chain->GetCurrent()->control, static_cast<IFocusSwitchInterface*>(&combo));  // CBN_SETFOCUS joins
+  chain->Delete();
   Repaint(combo);
   EXPECT_EQ(FramePixel(11, 20), Theme(7));
   hl::capture_window(frame.m_hWnd, shots_dir() + "/skinned_combo.png");

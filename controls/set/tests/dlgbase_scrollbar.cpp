@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <commctrl.h>
+#include <plat/afxcmn_listview.h>
+
 #include "DrawScrollBar.h"
 #include "msgrec.h"
 
@@ -155,17 +158,21 @@ LRESULT CALLBACK NotifyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcA(h, m, w, l);
 }
 
+void RegisterNotifyClass() {
+  static bool once = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = NotifyProc;
+    wc.lpszClassName = "ZyBarNotify";
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)once;
+}
+
 class BarWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool once = [] {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = NotifyProc;
-      wc.lpszClassName = "ZyBarNotify";
-      wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-      return RegisterClassA(&wc) != 0;
-    }();
-    (void)once;
+    RegisterNotifyClass();
     owner = CreateWindowExA(0, "ZyBarNotify", "", WS_POPUP | WS_VISIBLE, 100, 100, 300, 300, nullptr, nullptr, nullptr,
                             nullptr);
     ASSERT_NE(owner, nullptr);
@@ -372,6 +379,12 @@ TEST_F(BarWindow, TwoBarsOnOneWindow) {
   EXPECT_EQ(pixel(290, 50), 0x0000C8u);  // the vertical thumb
   EXPECT_EQ(pixel(50, 291), 0xC80000u);  // the horizontal thumb
   hl::capture_window(owner, shots_dir() + "/drawn_bars.png");
+  // The kept device contexts still draw after a resize.
+  SetWindowPos(owner, nullptr, 0, 0, 320, 310, SWP_NOMOVE | SWP_NOZORDER);
+  InvalidateRect(owner, nullptr, TRUE);
+  hl::pump();
+  EXPECT_EQ(pixel(290, 50), 0x0000C8u);
+  EXPECT_EQ(pixel(50, 291), 0xC80000u);
   second.Release();
   EXPECT_EQ((WNDPROC)GetWindowLongPtrA(owner, GWLP_WNDPROC), shared);
   InvalidateRect(owner, nullptr, TRUE);
@@ -383,6 +396,45 @@ TEST_F(BarWindow, TwoBarsOnOneWindow) {
   EXPECT_EQ((WNDPROC)GetWindowLongPtrA(owner, GWLP_WNDPROC), (WNDPROC)NotifyProc);
   TestBar unbound;
   EXPECT_EQ(unbound.SetOwnerWnd((HWND)0x1234, owner), 0);
+}
+
+TEST(DrawScrollBarList, ThumbDragScrollsTheList) {
+  RegisterNotifyClass();
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 300), &host, 9));
+  list.InsertColumn(0, "行", LVCFMT_LEFT, 200);
+  for (int i = 0; i < 200; ++i) list.InsertItem(i, "item");
+  // The bar's own window (of the recording class, whose press posts the drag script).
+  HWND barWnd = CreateWindowExA(0, "ZyBarNotify", "", WS_CHILD | WS_VISIBLE, 300, 0, 17, 300, host.m_hWnd, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(barWnd, nullptr);
+  TestBar bar;
+  bar.SetTypeStyle(CDrawScrollBar::E_TYPE_VERT);
+  bar.SetShowStyle(CDrawScrollBar::E_SHOW_LIST);
+  ASSERT_EQ(bar.SetOwnerWnd(barWnd, list.m_hWnd), 1);
+  bar.Move(CRect(0, 0, 17, 300));
+  bar.SetShow(1);
+  SCROLLINFO si{sizeof si, SIF_ALL};
+  list.GetScrollInfo(SB_VERT, &si);
+  ASSERT_GT(si.nPage, 0u);
+  bar.SetScrollInfo(&si, 0);
+  EXPECT_EQ(list.GetTopIndex(), 0);
+  g_got.clear();
+  // Thumb at the top; a drag of 100 pixels scrolls the list by its rows, without commands.
+  g_onPress = {Post(WM_MOUSEMOVE, 5, 120), Post(WM_LBUTTONUP, 5, 120)};
+  POINT a{100 + 300 + 5, 100 + 20};
+  hl::button(a.x, a.y, 0, true);
+  hl::pump();
+  const int pos = bar.GetScrollPos();
+  EXPECT_GT(pos, 0);
+  EXPECT_EQ(list.GetTopIndex(), pos);
+  for (const Got& g : g_got) EXPECT_NE(g.code, SB_THUMBTRACK);
+  hl::button(a.x, a.y, 0, false);
+  hl::pump();
+  bar.Release();
+  host.DestroyWindow();
 }
 
 }  // namespace
