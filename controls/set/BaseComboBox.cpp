@@ -43,10 +43,7 @@ void CBaseComboBox::InitCtrl(HWND ctrl) {
 }
 
 void CBaseComboBox::SetColorStyle() {
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(0)) SetBackColor(c->GetColor());
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(6)) SetBorderColor(c->GetColor());
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(7)) SetHighColor(c->GetColor());
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(8)) SetDisableColor(c->GetColor());
+  SetThemeColors();
   if (const CColorProperty* c = gdi_mgr.GetColorProperty(9)) SetBtnColor(c->GetColor());
   if (const CColorProperty* c = gdi_mgr.GetColorProperty(11)) SetArrowColor(c->GetColor());
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);

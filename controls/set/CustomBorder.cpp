@@ -1,5 +1,7 @@
 #include "CustomBorder.h"
 
+#include "GDIMgr.h"
+
 namespace ZYNS {
 
 namespace {
@@ -24,6 +26,13 @@ COLORREF CCustomBorder::GetBrushColor(HBRUSH brush) {
   LOGBRUSH lb{};
   if (!brush || !::GetObjectA(brush, sizeof lb, &lb)) return 0;
   return lb.lbColor;
+}
+
+void CCustomBorder::SetThemeColors() {
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(0)) SetBackColor(c->GetColor());
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(6)) SetBorderColor(c->GetColor());
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(7)) SetHighColor(c->GetColor());
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(8)) SetDisableColor(c->GetColor());
 }
 
 int CCustomBorder::DoSetFocus(BOOL set) {

@@ -114,14 +114,19 @@ void CScrollDlg::IsScrollBarShow(int& horz, int& vert) {
   vert = m_vBar.IsShow();
 }
 
-void CScrollDlg::SetSBRect() {
-  if (!::IsWindow(m_hWnd)) return;
+CRect CScrollDlg::ClientInWindow() {
   CRect c;
   GetClientRect(&c);
   CWnd::ClientToScreen(&c);
   CRect w;
   GetWindowRect(&w);
   c.OffsetRect(-w.left, -w.top);
+  return c;
+}
+
+void CScrollDlg::SetSBRect() {
+  if (!::IsWindow(m_hWnd)) return;
+  const CRect c = ClientInWindow();
   if (m_vBar.IsShow()) m_vBar.Move(CRect(c.right, c.top, c.right + m_nBarWidth, c.bottom));
   if (m_hBar.IsShow()) m_hBar.Move(CRect(c.left, c.bottom, c.right, c.bottom + m_nBarWidth));
 }
@@ -130,12 +135,7 @@ void CScrollDlg::DrawNcPaint() {
   if (!m_hBar.IsShow() || !m_vBar.IsShow() || !::IsWindow(m_hWnd)) return;
   const CColorProperty* corner = gdi_mgr.GetColorProperty(27);
   if (!corner) return;
-  CRect c;
-  GetClientRect(&c);
-  CWnd::ClientToScreen(&c);
-  CRect w;
-  GetWindowRect(&w);
-  c.OffsetRect(-w.left, -w.top);
+  const CRect c = ClientInWindow();
   HDC dc = ::GetWindowDC(m_hWnd);
   if (!dc) return;
   HBRUSH brush = ::CreateSolidBrush(corner->GetColor());

@@ -47,6 +47,8 @@ class ZYCONTROLS_API CScrollDlg : public CDialog {
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void InitScrollBar();
+  // The client rectangle (virtual GetClientRect) in window coordinates.
+  CRect ClientInWindow();
   BOOL RecalcLayout();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);

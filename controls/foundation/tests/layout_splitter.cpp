@@ -397,6 +397,7 @@ TEST_F(WndSplitter, QuitDuringDragReachesTheOuterLoop) {
   MSG m{};
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(m.wParam, 7u);
+  EXPECT_EQ(RectIn(wnd[0][0]).right, 201);  // cancelled
   hl::button(b.x, b.y, 0, false);
   hl::pump();
 }

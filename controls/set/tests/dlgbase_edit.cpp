@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BaseEdit.h"
+#include "dlgbase_wait.h"
 #include "ZYControlsApp.h"
 #include "dlgbase_theme.h"
 #include "msgrec.h"
@@ -106,16 +107,6 @@ class EditWindows : public dlgbase_test::Themed {
     b.SetAutoTips(1, 0);
     hl::pump();
   }
-  template <class F>
-  bool WaitFor(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      hl::pump();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-  }
   CLimitInputEdit a, b;
 };
 
@@ -137,7 +128,7 @@ TEST_F(EditWindows, InvalidTextOnFocusLossShowsOneBalloonAtATime) {
   hl::pump();
   EXPECT_EQ(CLimitInputEdit::ms_hLastTipEdit, b.m_hWnd);
   // Timer 1001 hides it after 2 seconds.
-  EXPECT_TRUE(WaitFor([] { return CLimitInputEdit::ms_hLastTipEdit == nullptr; }));
+  EXPECT_TRUE(dlgbase_test::WaitFor([] { return CLimitInputEdit::ms_hLastTipEdit == nullptr; }));
 }
 
 TEST_F(EditWindows, NoReportWhenAnotherWindowTakesTheForeground) {

@@ -14,6 +14,7 @@
 #include <plat/afxcmn_listview.h>
 
 #include "DrawScrollBar.h"
+#include "dlgbase_wait.h"
 #include "msgrec.h"
 
 using namespace ZYNS;
@@ -205,18 +206,7 @@ class BarWindow : public ::testing::Test {
     hl::click(p.x, p.y);
     hl::pump();
   }
-  // Pumps until the condition holds, for at most five seconds.
-  template <class F>
-  bool WaitFor(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      hl::pump();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-  }
-  HWND owner = nullptr;
+    HWND owner = nullptr;
   std::unique_ptr<TestBar> bar;
 };
 
@@ -319,8 +309,8 @@ TEST_F(BarWindow, HeldPageRepeatsUntilReleasedOrPassed) {
   ASSERT_EQ(g_got.size(), 1u);  // one command at once
   EXPECT_NE(bar->DelayId(), 0u);
   // More follow after the delay while held, until the thumb passes under the cursor.
-  ASSERT_TRUE(WaitFor([&] { return g_got.size() >= 2; }));
-  ASSERT_TRUE(WaitFor([&] { return bar->RepeatId() == 0 && bar->DelayId() == 0; }));
+  ASSERT_TRUE(dlgbase_test::WaitFor([&] { return g_got.size() >= 2; }));
+  ASSERT_TRUE(dlgbase_test::WaitFor([&] { return bar->RepeatId() == 0 && bar->DelayId() == 0; }));
   EXPECT_EQ(bar->GetScrollPos(), 700);
   size_t count = g_got.size();
   for (const Got& g : g_got) EXPECT_TRUE(g.code == SB_PAGEDOWN || g.code == SB_BOTTOM);
@@ -333,7 +323,7 @@ TEST_F(BarWindow, HeldPageRepeatsUntilReleasedOrPassed) {
   POINT q = At(5, 30);
   hl::button(q.x, q.y, 0, true);
   hl::pump();
-  ASSERT_TRUE(WaitFor([&] { return bar->RepeatId() != 0; }));
+  ASSERT_TRUE(dlgbase_test::WaitFor([&] { return bar->RepeatId() != 0; }));
   hl::button(q.x, q.y, 0, false);
   hl::pump();
   EXPECT_EQ(bar->RepeatId(), 0u);
@@ -345,7 +335,7 @@ TEST_F(BarWindow, DestroyedWhileRepeating) {
   bar->Set(0, 99999, 300, 99000);
   hl::button(p.x, p.y, 0, true);
   hl::pump();
-  ASSERT_TRUE(WaitFor([&] { return bar->RepeatId() != 0 && g_got.size() >= 3; }));
+  ASSERT_TRUE(dlgbase_test::WaitFor([&] { return bar->RepeatId() != 0 && g_got.size() >= 3; }));
   g_scrollBar = nullptr;
   bar->Release();
   bar.reset();

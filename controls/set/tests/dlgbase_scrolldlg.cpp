@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScrollDlg.h"
+#include "dlgbase_wait.h"
 #include "dlgbase_commands.h"
 #include "dlgbase_theme.h"
 #include "msgrec.h"
@@ -84,16 +85,6 @@ class ScrollDialog : public dlgbase_test::Themed {
   void Document(CSize size) {
     dlg.SetDocSize(size, 1);
     hl::pump();
-  }
-  template <class F>
-  bool WaitFor(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      hl::pump();
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
   }
   TestDlg dlg{true};
 };
@@ -175,7 +166,7 @@ TEST_F(ScrollDialog, ScrollingByBarsAndWheel) {
   hl::button(window.left + 290, window.top + 150, 0, true);
   hl::pump();
   EXPECT_EQ(dlg.Origin().y, -4 - 183);
-  ASSERT_TRUE(WaitFor([&] { return dlg.Origin().y <= -4 - 2 * 183; }));
+  ASSERT_TRUE(dlgbase_test::WaitFor([&] { return dlg.Origin().y <= -4 - 2 * 183; }));
   hl::button(window.left + 290, window.top + 150, 0, false);
   hl::pump();
   const int held = dlg.Origin().y;

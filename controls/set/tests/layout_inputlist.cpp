@@ -116,6 +116,14 @@ class InputList : public ::testing::Test {
     if (ctrl) hl::key_up(VK_CONTROL);
     hl::pump();
   }
+  // Makes a column a drop-down list column.
+  void DropDown(int column, const char* title = "") {
+    COL_EDIT_INFO info;
+    info.nType = 1;
+    info.nWidth = 100;
+    info.strTitle = title;
+    list.SetColEditInfo(column, info);
+  }
   CHost host;
   CInputListCtrl list;
   CEdit other;
@@ -250,11 +258,7 @@ TEST_F(InputList, DeleteRemovesSelectedRows) {
 TEST_F(InputList, FactoryDropDownStoresComboText) {
   Factory factory;
   list.SetColEditCtrlFactory(&factory);
-  COL_EDIT_INFO info;
-  info.nType = 1;
-  info.nWidth = 100;
-  info.strTitle = "数量";
-  list.SetColEditInfo(2, info);
+  DropDown(2, "数量");
   DoubleClick(1, 2);
   CWnd* editor = list.GetEditCtrl();
   ASSERT_NE(editor, nullptr);
@@ -289,10 +293,7 @@ TEST_F(InputList, FactoryEditorOfWrongClassReplaced) {
 TEST_F(InputList, EditorOfColumnThatLostItsDescriptionIsFreed) {
   Factory factory;
   list.SetColEditCtrlFactory(&factory);
-  COL_EDIT_INFO info;
-  info.nType = 1;
-  info.nWidth = 100;
-  list.SetColEditInfo(1, info);
+  DropDown(1);
   DoubleClick(0, 1);
   ASSERT_NE(list.GetEditCtrl(), nullptr);
   list.DeleteColEditInfo(1);
@@ -345,10 +346,7 @@ TEST_F(InputList, ListSelectItem) {
 TEST_F(InputList, DestroyedWithEditorOpenAndDescriptions) {
   Factory factory;
   list.SetColEditCtrlFactory(&factory);
-  COL_EDIT_INFO info;
-  info.nType = 1;
-  info.nWidth = 100;
-  list.SetColEditInfo(2, info);
+  DropDown(2);
   DoubleClick(0, 2);
   ASSERT_NE(list.GetEditCtrl(), nullptr);
   host.DestroyWindow();
