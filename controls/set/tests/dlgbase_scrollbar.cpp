@@ -388,6 +388,64 @@ TEST_F(BarWindow, TwoBarsOnOneWindow) {
   EXPECT_EQ(unbound.SetOwnerWnd((HWND)0x1234, owner), 0);
 }
 
+// A strip of two states, each cut by magenta marks into three 10-pixel slices: red, green
+// and blue elements, darker in the pressed state; opaque, as loaded images are.
+HBITMAP StripImage() {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 64;
+  bi.bmiHeader.biHeight = -10;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* px = static_cast<uint32_t*>(bits);
+  const uint32_t colours[2][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, {0xFF800000, 0xFF008000, 0xFF000080}};
+  for (int state = 0; state < 2; ++state)
+    for (int x = 0; x < 32; ++x)
+      for (int y = 0; y < 10; ++y) {
+        uint32_t v = (x == 10 || x == 21) ? 0xFFFF00FF : colours[state][x < 10 ? 0 : x < 21 ? 1 : 2];
+        if ((x == 10 || x == 21) && y > 0) v = colours[state][1];
+        px[y * 64 + state * 32 + x] = v;
+      }
+  return bmp;
+}
+
+TEST_F(BarWindow, ImageBarDrawsItsElements) {
+  HBITMAP strip = StripImage();
+  CMoreBitImage image(strip, 2, 3, 0);
+  image.AutoSlice();
+  ASSERT_EQ(image.GetSliceCount(), 3);
+  CImgScrollbar img;
+  img.SetTypeStyle(CDrawScrollBar::E_TYPE_VERT);
+  img.SetShowStyle(CDrawScrollBar::E_SHOW_CLIENT);
+  ASSERT_EQ(img.SetOwnerWnd(owner, owner), 1);
+  img.Move(CRect(0, 0, 17, 300));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 999, 300, 0, 0};
+  img.SetScrollInfo(&si, 0);
+  img.SetShow(1);
+  img.SetImage(image);
+  img.Refresh();
+  auto pixel = [&](int x, int y) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    hl::window_pixels(owner, &px, &w, &h);
+    return px[y * w + x] & 0xFFFFFFu;
+  };
+  EXPECT_EQ(pixel(8, 8), 0xFF0000u);    // first arrow
+  EXPECT_EQ(pixel(8, 50), 0x00FF00u);   // thumb
+  EXPECT_EQ(pixel(8, 290), 0x0000FFu);  // second arrow
+  EXPECT_EQ(pixel(8, 200), 0xFFFFFFu);  // page: the colour bar's background
+  img.SetRangeState(CDrawScrollBar::E_RANGE_ARROW1, CDrawScrollBar::E_STATE_DOWN);
+  img.Refresh();
+  EXPECT_EQ(pixel(8, 8), 0x800000u);
+  img.SetImage(CMoreBitImage());  // no bitmap: nothing drawn for the parts
+  img.Refresh();
+  EXPECT_EQ(pixel(8, 8), 0xFFFFFFu);
+  img.Release();
+  DeleteObject(strip);
+}
+
 TEST(DrawScrollBarList, ThumbDragScrollsTheList) {
   RegisterNotifyClass();
   CWnd host;
