@@ -184,6 +184,7 @@ TEST_F(EditWindows, RefusedPasteAndMenu) {
     e.SetFocus();
     hl::key_down(VK_CONTROL);
     hl::press('V');
+    hl::pump();  // handled while Ctrl is down: the edit reads the asynchronous state
     hl::key_up(VK_CONTROL);
     hl::pump();
     CString t;

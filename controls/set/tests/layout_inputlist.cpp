@@ -113,6 +113,7 @@ class InputList : public ::testing::Test {
   void Enter(bool ctrl = false) {
     if (ctrl) hl::key_down(VK_CONTROL);
     hl::press(VK_RETURN);
+    hl::pump();  // handled while Ctrl is down: the list reads the asynchronous state
     if (ctrl) hl::key_up(VK_CONTROL);
     hl::pump();
   }
