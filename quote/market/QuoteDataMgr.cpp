@@ -1,5 +1,6 @@
 #include "QuoteDataMgr.h"
 
+#include "MarketData.h"
 #include "RspHandleData.h"
 
 namespace {
@@ -29,7 +30,7 @@ void CQuoteDataMgr::SetData(const ASK_DATA_EX& record) {
     e.nLen = record.nLen;
   }
   memcpy(e.pData, record.pData, record.nLen);
-  // The market store takes the previous close or settlement from here once it exists.
+  GetMarketData()->UpdateNowData(e.pData, e.nLen);
 }
 
 const st_realtime_entry* CQuoteDataMgr::GetData(const std::string& code) const {

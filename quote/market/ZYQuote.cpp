@@ -5,7 +5,10 @@
 
 #include <atomic>
 
+#include "MarketData.h"
+#include "QuoteCfgMgr.h"
 #include "QuoteComm.h"
+#include "QuoteDataMgr.h"
 
 UINT rsp_data = 0;
 UINT req_data = 0;
@@ -61,6 +64,13 @@ int InitZYQuoteDll() {
   }
   if (!g_comm) g_comm = new CQuoteComm();
   RegisterMessages();
+  SXL_LOG("sys", 3, "读取本地市场文件");
+  GetMarketData()->LoadMarketFiles();
+  SXL_LOG("sys", 3, "读取行情配置");
+  if (!GetQuoteCfgMgr()->Init()) {
+    SXL_LOG("sys", 1, "读取行情配置失败");
+    return 0;
+  }
   g_started = true;
   SXL_LOG("sys", 3, "行情模块初始化完成");
   return 1;
@@ -68,6 +78,9 @@ int InitZYQuoteDll() {
 
 void ReleaseZYQuoteDll() {
   if (!g_started) return;
+  GetMarketData()->Clear();
+  GetQuoteCfgMgr()->Release();
+  GetQuoteDataMgr()->Clear();
   if (g_comm) {
     g_comm->Clear();
     delete g_comm;

@@ -1,0 +1,87 @@
+// Quote configuration records: the base of every record of the quote-configuration files,
+// the conversions they share, and the records the market store reads (contract-code
+// extensions and old trading times).
+#pragma once
+#include <GdiProperty.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZYQuoteDef.h"
+
+// Cuts text at every separator: each stretch before a separator is a piece (also when
+// empty), the stretch after the last one only when not empty; nothing for an empty text.
+ZYQUOTE_API std::vector<std::string> CutText(const std::string& text, const std::string& sep);
+// An integer list: the non-empty pieces cut at "," as integers; written joined by ",".
+ZYQUOTE_API std::vector<int> ParseIntList(const std::string& text);
+ZYQUOTE_API std::string FormatIntList(const std::vector<int>& list);
+
+class ZYQUOTE_API CQuoteCfgBase : public ZYNS::CZYNSCfgBase {
+ public:
+  void Clear() override {}
+  void Update() override {}
+};
+
+// One contract a market may show (a child element of any name).
+class ZYQUOTE_API quote_stock_exten_item_info : public CQuoteCfgBase {
+ public:
+  static quote_stock_exten_item_info* New() { return new quote_stock_exten_item_info; }
+  void Delete() override { delete this; }
+  // new_code when set, else code.
+  const std::string& GetShowCode() const { return new_code.empty() ? code : new_code; }
+
+  std::string code;
+  std::string new_code;
+  int child_type = 0;
+  int decimal = -1;
+  bool vol_invalid = false;
+  bool price_region = false;
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+};
+
+// The contract-code extensions of one market (id: the market type); read only.
+class ZYQUOTE_API quote_stock_exten_cfg_info : public CQuoteCfgBase {
+ public:
+  static quote_stock_exten_cfg_info* New() { return new quote_stock_exten_cfg_info; }
+  void Delete() override { delete this; }
+  void XmlToStruct(const pugi::xml_node& node) override;
+  void Clear() override;
+
+  // The item whose code equals the text exactly, or null.
+  const quote_stock_exten_item_info* FindItem(const std::string& code) const;
+  // The item's decimals when it has its own, else the market's (which may be -1).
+  int GetDecimal(const std::string& code) const;
+  // Items in code order.
+  const std::map<std::string, std::shared_ptr<quote_stock_exten_item_info>>& GetItems() const { return m_items; }
+
+  int decimal = -1;
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+
+ private:
+  // Shared so that a record replaced by a duplicate id hands its items over.
+  std::map<std::string, std::shared_ptr<quote_stock_exten_item_info>> m_items;
+};
+
+// Trading times a market used up to a date (id: the market type); read only.
+class ZYQUOTE_API old_market_trade_time_cfg_info : public CQuoteCfgBase {
+ public:
+  old_market_trade_time_cfg_info();
+  static old_market_trade_time_cfg_info* New() { return new old_market_trade_time_cfg_info; }
+  void Delete() override { delete this; }
+  // "open,close;open,close;..." into the eleven segments (the others -1/-1).
+  void SetOpenCloseTimes(const std::string& text);
+
+  UINT date = 0;
+  int total_time = 0;
+  short times[11][2];
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+};
