@@ -191,6 +191,7 @@ class QuoteFolder : public ::testing::Test {
     char tmpl[] = "/tmp/zyquote.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
+    Windows::get() = Windows();
     WriteSettings(kPassword, 0);
     ZYNS::RegisterGlobalMessages();  // the control library's start-up
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
