@@ -1,9 +1,11 @@
 // The market store: market answers applied through the extension configuration, the merge
 // marks, the cache files, previous close and settlement from realtime records, and the
 // store filled end to end from the quote test server.
+#include <DataValue.h>
 #include <MarketData.h>
 #include <QuoteCfgMgr.h>
 #include <ZYControlsApp.h>
+#include <cjson/cJSON.h>
 #include <scribex.h>
 
 #include "comm_util.h"
@@ -267,11 +269,9 @@ TEST_F(QuoteStore, RealtimeRecordsUpdatePreviousCloseAndSettlement) {
 }
 
 TEST_F(QuoteStore, ConnectedModuleFillsTheStoreFromTheServer) {
-  // the peer's default markets (child type 3 included) against the matching extensions
-  WriteCfg("stock_exten.xml",
-           "<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"1\"/><i code=\"AG9999\" child_type=\"2\"/>"
-           "<i code=\"AUTD\" child_type=\"3\"/></m><m id=\"25344\"><i code=\"XAU\"/><i code=\"XAG\"/></m>"
-           "<m id=\"33024\"><i code=\"USDCNY\"/></m>");
+  // the peer's default markets (child type 3 included) against the shipped extensions
+  fs::copy_file(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "QuoteCfg" / "stock_exten.xml",
+                dir / "Setting" / "QuoteCfg" / "stock_exten.xml", fs::copy_options::overwrite_existing);
   ReleaseZYQuoteDll();  // started again below with these extensions
   zytest::Peer peer("quote_server.py");
   CQuoteComm* c = StartAt(peer.port(), host);
@@ -296,4 +296,34 @@ TEST_F(QuoteStore, ConnectedModuleFillsTheStoreFromTheServer) {
   ASSERT_EQ(InitZYQuoteDll(), 1);
   EXPECT_EQ(Codes(0x6100), (std::vector<std::string>{"AU9999", "AG9999", "AUTD"}));
   EXPECT_EQ(Codes(0x8100), (std::vector<std::string>{"USDCNY"}));
+}
+
+TEST_F(QuoteStore, ShippedExtensionsListThePeersContracts) {
+  std::ifstream in(fs::path(ZY_SOURCE_DIR) / "peers" / "quote_markets.json");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  cJSON* root = cJSON_Parse(text.c_str());
+  ASSERT_NE(root, nullptr);
+  CQuoteCfgMgr::ExtenList list;
+  std::string path = (fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "QuoteCfg" / "stock_exten.xml").string();
+  ASSERT_EQ(ZYNS::LoadCfg(CString(plat::to_windows_path(path).c_str()), list), 0);
+  int markets = 0;
+  for (cJSON* m = cJSON_GetObjectItem(root, "markets")->child; m; m = m->next) {
+    WORD type = (WORD)strtol(cJSON_GetObjectItem(m, "type")->valuestring, nullptr, 16);
+    if (!IsQuoteMarketType(type)) continue;
+    ++markets;
+    quote_stock_exten_cfg_info* cfg = list.Find(type);
+    ASSERT_NE(cfg, nullptr) << std::hex << type;
+    size_t n = 0;
+    for (cJSON* c = cJSON_GetObjectItem(m, "contracts")->child; c; c = c->next, ++n) {
+      const quote_stock_exten_item_info* item = cfg->FindItem(cJSON_GetObjectItem(c, "code")->valuestring);
+      ASSERT_NE(item, nullptr) << cJSON_GetObjectItem(c, "code")->valuestring;
+      cJSON* child = cJSON_GetObjectItem(c, "child_type");
+      EXPECT_EQ(item->child_type, child ? child->valueint : 0) << item->code;
+    }
+    EXPECT_EQ(cfg->GetItems().size(), n) << std::hex << type;
+  }
+  EXPECT_EQ(markets, 3);
+  EXPECT_EQ(list.GetCount(), 3);
+  ZYNS::ClearCfg(list);
+  cJSON_Delete(root);
 }
