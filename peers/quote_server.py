@@ -576,6 +576,7 @@ def command(st, line):
         st.silent = args[0] == "on"
     elif cmd == "hold":
         st.hold = args[0] == "on"
+        say("HOLD %s" % args[0])
     elif cmd == "delay":
         st.delay_ms = int(args[0])
     elif cmd == "kline":

@@ -115,6 +115,15 @@ class Peer {
     });
     return found;
   }
+  // Waits until at least n printed lines contain text; false on time-out.
+  bool wait_count(const std::string& text, size_t n, int timeout_ms = 10000) {
+    std::unique_lock<std::mutex> lk(m_);
+    return cv_.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] {
+      size_t k = 0;
+      for (auto& l : lines_) k += l.find(text) != std::string::npos;
+      return k >= n || eof_;
+    });
+  }
   void stop() {
     {
       std::lock_guard<std::mutex> lk(in_m_);

@@ -393,14 +393,15 @@ TEST(Primitive, NewAndDelete) {
 TEST(Primitive, RegistryAnswersFromAnyThread) {
   CPrimitive p;
   bool seen = false;
+  std::pair<CPrimitive*, bool*> arg(&p, &seen);
   HANDLE t = CreateThread(
       nullptr, 0,
-      [](LPVOID arg) -> DWORD {
-        auto* pp = static_cast<std::pair<CPrimitive*, bool*>*>(arg);
+      [](LPVOID a) -> DWORD {
+        auto* pp = static_cast<std::pair<CPrimitive*, bool*>*>(a);
         *pp->second = ZYNS::IsPrimitiveValid(pp->first);
         return 0;
       },
-      new std::pair<CPrimitive*, bool*>(&p, &seen), 0, nullptr);
+      &arg, 0, nullptr);
   ASSERT_NE(t, nullptr);
   WaitForSingleObject(t, 10000);
   CloseHandle(t);

@@ -127,6 +127,7 @@ TEST_F(QuotePeer, HeldMarketAnswerDropsTheConnectionWhichReconnectsToTheSecondSe
   zytest::Peer first("quote_server.py", {"--contracts", "3"});
   zytest::Peer second("quote_server.py", {"--contracts", "3"});
   first.command("hold on");
+  ASSERT_TRUE(WaitLine(first, "HOLD on"));  // in force before the client connects
   W().next_ports = {second.port()};
   HWND host = Host();
   StartAt(first.port(), host);
