@@ -109,3 +109,101 @@ bool old_market_trade_time_cfg_info::ParsingAttrib(const pugi::xml_attribute& at
     return false;
   return true;
 }
+
+// ---- markets and their contracts ------------------------------------------------------------
+
+bool stock_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (Is(attr, "id")) {  // default 0, not -1
+    m_nId = atoi(attr.value());
+    return true;
+  }
+  if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
+  if (Is(attr, "code"))
+    code = attr.value();
+  else if (Is(attr, "market"))
+    market = (int)strtol(attr.value(), nullptr, 10);
+  else
+    return false;
+  return true;
+}
+
+void stock_cfg_info::AddAttrib(pugi::xml_node& node) {
+  CZYNSCfgBase::AddAttrib(node);
+  node.append_attribute("code").set_value(code.c_str());
+  node.append_attribute("market").set_value(market);
+}
+
+void stock_cfg_info::StructToXml(pugi::xml_node& node) {
+  CQuoteCfgBase::StructToXml(node);
+  if (!*node.name()) node.set_name("item");
+}
+
+bool market_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
+  if (!Is(attr, "list_id")) return false;
+  list_id = atoi(attr.value());
+  return true;
+}
+
+void market_cfg_info::AddAttrib(pugi::xml_node& node) {
+  CZYNSCfgBase::AddAttrib(node);
+  node.append_attribute("list_id").set_value(list_id);
+}
+
+void market_cfg_info::XmlToStruct(const pugi::xml_node& node) {
+  CQuoteCfgBase::XmlToStruct(node);
+  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
+       child = child.next_sibling()) {
+    std::shared_ptr<stock_cfg_info> s(stock_cfg_info::New(), [](stock_cfg_info* p) { p->Delete(); });
+    s->XmlToStruct(child);
+    if (IndexOf(s->code) < 0) m_stocks.push_back(s);  // the first of a code stays
+  }
+}
+
+void market_cfg_info::StructToXml(pugi::xml_node& node) {
+  CQuoteCfgBase::StructToXml(node);
+  if (!*node.name()) node.set_name("market");
+  for (auto& s : m_stocks) {
+    pugi::xml_node child = node.append_child(pugi::node_element);
+    s->StructToXml(child);
+  }
+}
+
+int market_cfg_info::IndexOf(const std::string& code) const {
+  for (size_t i = 0; i < m_stocks.size(); ++i)
+    if (m_stocks[i]->code == code) return (int)i;
+  return -1;
+}
+
+stock_cfg_info* market_cfg_info::GetStockAt(int pos) const {
+  return pos >= 0 && pos < (int)m_stocks.size() ? m_stocks[pos].get() : nullptr;
+}
+
+stock_cfg_info* market_cfg_info::FindStock(const std::string& code) const { return GetStockAt(IndexOf(code)); }
+
+bool market_cfg_info::AddStock(const stock_cfg_info& stock) {
+  if (IndexOf(stock.code) >= 0) return false;
+  std::shared_ptr<stock_cfg_info> s(stock_cfg_info::New(), [](stock_cfg_info* p) { p->Delete(); });
+  s->SetId(stock.get_id());
+  s->SetName(stock.get_name());
+  s->code = stock.code;
+  s->market = stock.market;
+  m_stocks.push_back(s);
+  return true;
+}
+
+bool market_cfg_info::RemoveStock(const std::string& code) {
+  int i = IndexOf(code);
+  if (i < 0) return false;
+  m_stocks.erase(m_stocks.begin() + i);
+  return true;
+}
+
+bool market_cfg_info::MoveStock(const std::string& code, const std::string& target) {
+  int from = IndexOf(code), to = IndexOf(target);
+  if (from < 0 || to < 0) return false;
+  std::shared_ptr<stock_cfg_info> s = m_stocks[from];
+  m_stocks.erase(m_stocks.begin() + from);
+  m_stocks.insert(m_stocks.begin() + to, s);
+  return true;
+}

@@ -85,3 +85,53 @@ class ZYQUOTE_API old_market_trade_time_cfg_info : public CQuoteCfgBase {
  protected:
   bool ParsingAttrib(const pugi::xml_attribute& attr) override;
 };
+
+// One contract of a market (element "item").
+class ZYQUOTE_API stock_cfg_info : public CQuoteCfgBase {
+ public:
+  stock_cfg_info() { m_nId = 0; }
+  static stock_cfg_info* New() { return new stock_cfg_info; }
+  void Delete() override { delete this; }
+  void StructToXml(pugi::xml_node& node) override;
+  void SetId(int id) { m_nId = id; }
+  void SetName(const std::string& name) { m_strName = name; }
+
+  std::string code;
+  int market = 0;  // the contract's market type ("market"; 0 when absent)
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+};
+
+// A market and its contracts (market.xml, cust_market.xml; element "market"). The
+// favourites are the custom market of id -1.
+class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
+ public:
+  static market_cfg_info* New() { return new market_cfg_info; }
+  void Delete() override { delete this; }
+  void XmlToStruct(const pugi::xml_node& node) override;
+  void StructToXml(pugi::xml_node& node) override;
+  void Clear() override { m_stocks.clear(); }
+
+  int GetMarketId() const { return m_nId; }
+  int GetStockCount() const { return (int)m_stocks.size(); }
+  stock_cfg_info* GetStockAt(int pos) const;
+  stock_cfg_info* FindStock(const std::string& code) const;
+  // Appends a copy (id, name, code, market); false when the code is present.
+  bool AddStock(const stock_cfg_info& stock);
+  bool RemoveStock(const std::string& code);
+  // Moves the contract to the target's position; the ones between shift toward its old place.
+  bool MoveStock(const std::string& code, const std::string& target);
+
+  int list_id = -1;
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+
+ private:
+  int IndexOf(const std::string& code) const;
+  // Shared so that a record replaced by a duplicate id hands its contracts over.
+  std::vector<std::shared_ptr<stock_cfg_info>> m_stocks;
+};

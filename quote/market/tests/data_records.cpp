@@ -5,6 +5,7 @@
 #include <plat/paths.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -108,4 +109,57 @@ TEST(QuoteRecords, DuplicateIdTakesTheSecondRecordsItems) {
   EXPECT_EQ(r->FindItem("A"), nullptr);
   ASSERT_NE(r->FindItem("B"), nullptr);  // the passed-over item outlives the freed duplicate
   EXPECT_EQ(r->FindItem("B")->code, "B");
+}
+
+TEST(QuoteRecords, MarketContractsKeepTheFirstOfACodeAndMove) {
+  Loaded<market_cfg_info> l(
+      "<market id=\"24832\" name=\"黄金\" list_id=\"0\" tab=\"1\"><item id=\"3\" name=\"a\" code=\"A\" market=\"24832\" k=\"v\"/>"
+      "<item code=\"B\" market=\"24832\"/><item code=\"A\" name=\"dup\"/><item code=\"C\"/><item code=\"D\"/></market>"
+      "<market id=\"-1\" name=\"自选\">text<item code=\"X\"/></market>");
+  market_cfg_info* m = l.list.Find(0x6100);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetMarketId(), 0x6100);
+  EXPECT_EQ(m->list_id, 0);
+  ASSERT_EQ(m->GetStockCount(), 4);
+  EXPECT_EQ(m->FindStock("A")->get_name(), "a");
+  EXPECT_EQ(m->FindStock("B")->get_id(), 0);
+  EXPECT_EQ(m->GetStockAt(-1), nullptr);
+  EXPECT_EQ(m->GetStockAt(4), nullptr);
+  EXPECT_EQ(l.list.Find(-1)->GetStockCount(), 0);
+  EXPECT_EQ(l.list.Find(-1)->list_id, -1);
+
+  auto order = [&] {
+    std::string s;
+    for (int i = 0; i < m->GetStockCount(); ++i) s += m->GetStockAt(i)->code;
+    return s;
+  };
+  struct Move {
+    const char *code, *target, *expect;
+    bool ok;
+  } moves[] = {{"A", "C", "BCAD", true}, {"A", "B", "ABCD", true},  {"D", "B", "ADBC", true},
+               {"B", "B", "ADBC", true}, {"Z", "B", "ADBC", false}, {"A", "Z", "ADBC", false}};
+  for (auto& mv : moves) {
+    EXPECT_EQ(m->MoveStock(mv.code, mv.target), mv.ok) << mv.code << mv.target;
+    EXPECT_EQ(order(), mv.expect) << mv.code << mv.target;
+  }
+  EXPECT_FALSE(m->RemoveStock("Z"));
+  EXPECT_TRUE(m->RemoveStock("D"));
+  EXPECT_EQ(order(), "ABC");
+  stock_cfg_info extra;
+  extra.code = "E";
+  extra.market = 0x6300;
+  EXPECT_TRUE(m->AddStock(extra));
+  EXPECT_FALSE(m->AddStock(extra));
+  EXPECT_EQ(m->FindStock("E")->market, 0x6300);
+
+  // written back: typed attributes, the kept ones after them, one child a contract
+  pugi::xml_document doc;
+  pugi::xml_node n = doc.append_child(pugi::node_element);
+  m->StructToXml(n);
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  EXPECT_EQ(out.str(),
+            "<market id=\"24832\" name=\"黄金\" list_id=\"0\" tab=\"1\"><item id=\"3\" name=\"a\" code=\"A\" market=\"24832\" "
+            "k=\"v\"/><item id=\"0\" code=\"B\" market=\"24832\"/><item id=\"0\" code=\"C\" market=\"0\"/><item id=\"0\" "
+            "code=\"E\" market=\"25344\"/></market>");
 }
