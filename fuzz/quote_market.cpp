@@ -18,13 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(d + "/").c_str());
     std::string cfg = d + "/Setting/QuoteCfg";
     (void)!system(("mkdir -p '" + cfg + "' '" + d + "/Setting/Market'").c_str());
-    FILE* f = (fopen)((cfg + "/stock_exten.xml").c_str(), "wb");
-    if (f) {
-      fputs("<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"3\"/><i code=\"AG9999\"/></m>"
-            "<m id=\"25344\"><i code=\"XAU\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>", f);
+    const char* files[][2] = {
+        {"/market.xml", "<market id=\"24832\"><item code=\"AU9999\" market=\"24832\"/></market>"},
+        {"/cust_market.xml", "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/></market>"},
+        {"/stock_exten.xml", "<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"3\"/><i code=\"AG9999\"/></m>"
+                             "<m id=\"25344\"><i code=\"XAU\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>"}};
+    for (auto& file : files) {
+      FILE* f = (fopen)((cfg + file[0]).c_str(), "wb");
+      if (!f) abort();
+      fputs(file[1], f);
       fclose(f);
     }
-    GetQuoteCfgMgr()->Init();
+    if (!GetQuoteCfgMgr()->Init()) abort();
     return d;
   }();
   if (size < 1 || size > (1u << 20)) return 0;

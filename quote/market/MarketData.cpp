@@ -311,6 +311,7 @@ void CMarketData::InitAllMarket(const BYTE* body, int len) {
     }
     at = end;
   }
+  GetQuoteCfgMgr()->UpdateMarketCfg();
 }
 
 void CMarketData::InitOneMarket(const BYTE* body, int len) {
@@ -322,6 +323,7 @@ void CMarketData::InitOneMarket(const BYTE* body, int len) {
   if (!m) return;
   CopyBlockFields(m, type, QGetU32(body + 48), QGetU32(body + 44), QGetI16(body + 42), body + 52);
   UpdateMarket(m, body + 132, s);
+  GetQuoteCfgMgr()->UpdateMarketCfg();
 }
 
 void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) {

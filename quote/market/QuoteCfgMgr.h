@@ -1,6 +1,6 @@
 // The quote configuration manager: the record lists of the quote-configuration folder.
-// Holds so far the lists the market store reads: contract-code extensions (stock_exten.xml)
-// and old trading times (old_trade_time.xml).
+// Holds so far the markets (market.xml), the custom markets (cust_market.xml), the
+// contract-code extensions (stock_exten.xml) and the old trading times (old_trade_time.xml).
 #pragma once
 #include <XmlCfgBase.h>
 
@@ -12,14 +12,26 @@ class ZYQUOTE_API CQuoteCfgMgr {
  public:
   typedef ZYNS::CMapArray<int, quote_stock_exten_cfg_info*, int, quote_stock_exten_cfg_info> ExtenList;
   typedef ZYNS::CMapArray<int, old_market_trade_time_cfg_info*, int, old_market_trade_time_cfg_info> OldTimeList;
+  typedef ZYNS::CMapArray<int, market_cfg_info*, int, market_cfg_info> MarketList;
 
   CQuoteCfgMgr() = default;
   ~CQuoteCfgMgr() { Release(); }
 
-  // Loads the lists from the quote-configuration folder; a missing file leaves its list
-  // empty (logged). 1.
-  int Init();
+  // Loads the lists in order; false (logged) when market.xml, cust_market.xml or
+  // stock_exten.xml cannot be loaded; the lists loaded before keep their records.
+  bool Init();
+  // Writes market.xml and cust_market.xml; results are not reported.
+  void Save();
   void Release();
+
+  // The custom market of the id, else the market.
+  market_cfg_info* GetMarketCfg(int id);
+  MarketList& GetMarketList() { return m_markets; }
+  // Merges one configured market with the market store; true when it changed.
+  bool UpdateMarketCfg(market_cfg_info* market);
+  // Merges every market and custom market; when any changed, writes both market files
+  // (true only when both writes succeeded).
+  bool UpdateMarketCfg();
 
   quote_stock_exten_cfg_info* GetStockExtenCfg(WORD market) { return m_exten.Find(market); }
   ExtenList& GetStockExtenList() { return m_exten; }
@@ -29,6 +41,10 @@ class ZYQUOTE_API CQuoteCfgMgr {
   CQuoteCfgMgr(const CQuoteCfgMgr&) = delete;
   CQuoteCfgMgr& operator=(const CQuoteCfgMgr&) = delete;
 
+  std::string File(const char* name) const;
+
+  MarketList m_markets;
+  MarketList m_custom;
   ExtenList m_exten;
   OldTimeList m_oldTimes;
 };

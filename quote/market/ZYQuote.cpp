@@ -4,6 +4,8 @@
 #include <scribex.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 
 #include "MarketData.h"
 #include "QuoteCfgMgr.h"
@@ -78,6 +80,7 @@ int InitZYQuoteDll() {
 
 void ReleaseZYQuoteDll() {
   if (!g_started) return;
+  GetQuoteCfgMgr()->Save();
   GetMarketData()->Clear();
   GetQuoteCfgMgr()->Release();
   GetQuoteDataMgr()->Clear();
@@ -94,6 +97,47 @@ CQuoteComm* GetQuoteComm() { return g_comm; }
 int IsTestMode() { return g_testMode ? 1 : 0; }
 void SetTestMode() { g_testMode = true; }
 void DebugQuoteMemTrack() {}
+
+int GetMarketInfo(st_stock_market_info* info) {
+  if (!info || info->strCode.IsEmpty()) return 0;
+  std::string code = info->strCode.GetString();
+  CQuoteCfgMgr::MarketList& list = GetQuoteCfgMgr()->GetMarketList();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    market_cfg_info* m = list.GetAt(i);
+    if (m->GetMarketId() == -1 || !m->FindStock(code)) continue;
+    info->nMarket = m->GetMarketId();
+    return 1;
+  }
+  return 0;
+}
+
+int StockCheck(char* code, unsigned int* market) {
+  if (!code || !*code) return 0;
+  std::string text(code);
+  CQuoteCfgMgr::ExtenList& list = GetQuoteCfgMgr()->GetStockExtenList();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    quote_stock_exten_cfg_info* cfg = list.GetAt(i);
+    for (auto& kv : cfg->GetItems()) {
+      const quote_stock_exten_item_info* item = kv.second.get();
+      if (item->GetShowCode() != text || item->code.size() > 19) continue;
+      if (market) *market = (unsigned int)cfg->get_id();
+      memcpy(code, item->code.c_str(), item->code.size() + 1);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int GetMarketInfoEx(st_stock_market_info* info) {
+  if (!info || info->strCode.IsEmpty()) return 0;
+  char code[20] = {};
+  strncpy(code, info->strCode.GetString(), sizeof code - 1);
+  unsigned int market = 0;
+  if (!StockCheck(code, &market)) return 0;
+  info->strCode = code;
+  info->nMarket = (int)market;
+  return GetMarketInfo(info);
+}
 
 CString FormatKLineTitle(int period, int customUnit, int customCount) {
   static const char* const names[] = {"1分钟", "5分钟", "15分钟", "30分钟", "60分钟", "180分钟", "日线", "周线", "月线"};

@@ -207,6 +207,13 @@ class QuoteFolder : public ::testing::Test {
   }
   void WriteSettings(const std::string& password, UINT maxBody) {
     fs::create_directories(dir / "Setting" / "QuoteCfg");
+    // the quote configuration the module needs to start
+    for (auto& [name, text] : std::map<std::string, std::string>{
+             {"market.xml", "<market id=\"24832\" list_id=\"0\"/><market id=\"25344\"/><market id=\"33024\"/>"},
+             {"cust_market.xml", "<market id=\"-1\" name=\"自选\"/>"},
+             {"stock_exten.xml", "<market id=\"24832\" decimal=\"2\"/>"}})
+      if (!fs::exists(dir / "Setting" / "QuoteCfg" / name))
+        std::ofstream(dir / "Setting" / "QuoteCfg" / name, std::ios::binary) << text;
     std::ofstream f(dir / "Setting" / "QuoteCfg" / "quote_login.ini", std::ios::binary);
     f << "[login]\r\npassword=" << password << "\r\n";
     if (maxBody) f << "[comm]\r\nmax_body_size=" << maxBody << "\r\n";

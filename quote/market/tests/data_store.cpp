@@ -327,3 +327,99 @@ TEST_F(QuoteStore, ShippedExtensionsListThePeersContracts) {
   ZYNS::ClearCfg(list);
   cJSON_Delete(root);
 }
+
+TEST_F(QuoteStore, StartFailsWithoutAConfigurationFileItNeeds) {
+  struct Case {
+    const char* missing;
+    int result;
+  } cases[] = {{"market.xml", 0}, {"cust_market.xml", 0}, {"stock_exten.xml", 0}, {"old_trade_time.xml", 1}};
+  WriteCfg("old_trade_time.xml", "<m id=\"24832\" date=\"1\"/>");
+  for (auto& c : cases) {
+    ReleaseZYQuoteDll();
+    fs::path f = dir / "Setting" / "QuoteCfg" / c.missing;
+    fs::rename(f, f.string() + ".away");
+    sxl::Capture cap;
+    EXPECT_EQ(InitZYQuoteDll(), c.result) << c.missing;
+    EXPECT_EQ(cap.count("读取行情配置失败", "sys"), c.result ? 0 : 1) << c.missing;
+    EXPECT_EQ(GetQuoteComm() != nullptr, true) << c.missing;  // what start made is kept
+    fs::rename(f.string() + ".away", f);
+  }
+}
+
+TEST_F(QuoteStore, ConfiguredMarketsFollowTheServer) {
+  ReleaseZYQuoteDll();  // it saves the files: written below before the next start
+  WriteCfg("market.xml",
+           "<market id=\"24832\" list_id=\"0\"><item code=\"AUTD\" market=\"24832\"/><item code=\"AU9999\" name=\"旧名\" "
+           "market=\"24832\"/><item code=\"XX\" market=\"24832\"/></market><market id=\"20736\"><item code=\"IDX01\"/></market>");
+  WriteCfg("cust_market.xml",
+           "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/><item code=\"GONE\" market=\"25344\"/></market>"
+           "<market id=\"7\"><item code=\"Q\" market=\"20736\"/></market><market id=\"24832\" name=\"自定义\"/>");
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  CQuoteCfgMgr* cfg = GetQuoteCfgMgr();
+  EXPECT_EQ(cfg->GetMarketCfg(0x6100)->get_name(), "自定义");  // the custom market wins
+  Apply(markets({{0x6100, {{"AU9999", "黄金9999", 1}, {"AG9999", "白银", 2}, {"AUTD", "延期", 3}}},
+                 {0x6300, {{"XAU", "伦敦金", 4}}}}));
+  market_cfg_info* au = cfg->GetMarketList().Find(0x6100);
+  std::string order;
+  for (int i = 0; i < au->GetStockCount(); ++i) order += au->GetStockAt(i)->code + ",";
+  EXPECT_EQ(order, "AUTD,AU9999,AG9999,");  // configured first, the server's others after; XX gone
+  EXPECT_EQ(au->FindStock("AU9999")->get_name(), "黄金9999");
+  EXPECT_EQ(au->FindStock("AG9999")->market, 0x6100);
+  ASSERT_NE(cfg->GetMarketList().Find(0x5100), nullptr);
+  EXPECT_EQ(cfg->GetMarketList().Find(0x5100)->GetStockCount(), 0);  // not announced: its contracts go
+  market_cfg_info* fav = cfg->GetMarketCfg(-1);
+  ASSERT_EQ(fav->GetStockCount(), 1);
+  EXPECT_EQ(fav->GetStockAt(0)->get_name(), "伦敦金");
+  EXPECT_EQ(cfg->GetMarketCfg(7)->GetStockCount(), 0);
+  std::ifstream in(dir / "Setting" / "QuoteCfg" / "market.xml", std::ios::binary);
+  std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(written.find("code=\"AG9999\""), std::string::npos);
+  EXPECT_EQ(written.find("code=\"XX\""), std::string::npos);
+
+  // a custom market whose contracts all lie in unannounced markets reports no change
+  market_cfg_info lone;
+  stock_cfg_info q;
+  q.code = "Q";
+  q.market = 0x5100;
+  lone.AddStock(q);
+  EXPECT_FALSE(cfg->UpdateMarketCfg(&lone));
+  EXPECT_EQ(lone.GetStockCount(), 0);
+}
+
+TEST_F(QuoteStore, MarketLookupsByConfiguredAndShownCodes) {
+  ReleaseZYQuoteDll();
+  WriteCfg("market.xml", "<market id=\"24832\"><item code=\"AUTD\" market=\"24832\"/></market><market id=\"25344\"/>");
+  WriteCfg("cust_market.xml", "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/></market>");
+  WriteCfg("stock_exten.xml",
+           std::string(kExten) + "<m id=\"1\"><i code=\"ABCDEFGHIJKLMNOPQRSTU\" new_code=\"LONG\"/></m>");
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  char buf[32] = "AU(T+D)";
+  unsigned int market = 0;
+  EXPECT_EQ(StockCheck(buf, &market), 1);
+  EXPECT_STREQ(buf, "AUTD");
+  EXPECT_EQ(market, 0x6100u);
+  strcpy(buf, "AUTD");  // the configured code itself is no shown code when new_code is set
+  EXPECT_EQ(StockCheck(buf, nullptr), 0);
+  strcpy(buf, "LONG");  // a configured code over 19 characters does not fit the buffer
+  EXPECT_EQ(StockCheck(buf, &market), 0);
+  EXPECT_STREQ(buf, "LONG");
+  EXPECT_EQ(StockCheck(nullptr, nullptr), 0);
+
+  st_stock_market_info info;
+  info.strCode = "AUTD";
+  EXPECT_EQ(GetMarketInfo(&info), 1);
+  EXPECT_EQ(info.nMarket, 0x6100);
+  info.strCode = "XAU";  // only in the favourites, which are skipped
+  EXPECT_EQ(GetMarketInfo(&info), 0);
+  info.strCode = "AU(T+D)";
+  EXPECT_EQ(GetMarketInfo(&info), 0);
+  EXPECT_EQ(GetMarketInfoEx(&info), 1);
+  EXPECT_STREQ((const char*)info.strCode, "AUTD");
+  info.strCode = "";
+  EXPECT_EQ(GetMarketInfoEx(&info), 0);
+
+  // release writes both market files
+  fs::remove(dir / "Setting" / "QuoteCfg" / "cust_market.xml");
+  ReleaseZYQuoteDll();
+  EXPECT_TRUE(fs::exists(dir / "Setting" / "QuoteCfg" / "cust_market.xml"));
+}
