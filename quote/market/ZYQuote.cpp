@@ -11,6 +11,7 @@
 #include "QuoteCfgMgr.h"
 #include "QuoteComm.h"
 #include "QuoteDataMgr.h"
+#include "ViewSetting.h"
 
 UINT rsp_data = 0;
 UINT req_data = 0;
@@ -73,6 +74,7 @@ int InitZYQuoteDll() {
     SXL_LOG("sys", 1, "读取行情配置失败");
     return 0;
   }
+  GetViewSettingMgr()->Load();
   g_started = true;
   SXL_LOG("sys", 3, "行情模块初始化完成");
   return 1;
@@ -81,9 +83,11 @@ int InitZYQuoteDll() {
 void ReleaseZYQuoteDll() {
   if (!g_started) return;
   GetQuoteCfgMgr()->Save();
+  GetViewSettingMgr()->Save();
   GetMarketData()->Clear();
   GetQuoteCfgMgr()->Release();
   GetQuoteDataMgr()->Clear();
+  GetViewSettingMgr()->Release();
   if (g_comm) {
     g_comm->Clear();
     delete g_comm;
