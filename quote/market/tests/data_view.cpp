@@ -1,5 +1,7 @@
 // View settings: zoom steps, defaults and margins, and what survives a release and start.
+#include <QuoteCfgMgr.h>
 #include <ViewSetting.h>
+#include <scribex.h>
 
 #include "comm_util.h"
 
@@ -118,4 +120,36 @@ TEST_F(QuoteView, HiddenDepthPanelSurvivesReleaseAndStart) {
   ASSERT_NE(GetViewSettingMgr()->GetQuoteViewSetting(), nullptr);
   EXPECT_FALSE(GetViewSettingMgr()->GetQuoteViewSetting()->show_pankou);
   EXPECT_TRUE(GetViewSettingMgr()->GetQuoteViewSetting()->show_list);
+}
+
+TEST_F(QuoteView, ShippedProgramFolderStarts) {
+  fs::remove_all(dir / "Setting");
+  fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  CViewSettingMgr* v = GetViewSettingMgr();
+  ASSERT_NE(v->GetKLineViewSetting(), nullptr);
+  ASSERT_NE(v->GetColWidth(), nullptr);
+  EXPECT_EQ(v->GetColWidth()->width, 5);
+  ASSERT_NE(v->GetFenShiViewSetting(), nullptr);
+  ASSERT_NE(v->GetQuoteViewSetting(), nullptr);
+  ASSERT_NE(GetQuoteCfgMgr()->GetMarketCfg(-1), nullptr);
+  for (WORD t : {0x6100, 0x6300, 0x8100}) {
+    ASSERT_NE(GetQuoteCfgMgr()->GetMarketCfg(t), nullptr) << std::hex << t;
+    ASSERT_NE(GetQuoteCfgMgr()->GetStockExtenCfg(t), nullptr) << std::hex << t;
+  }
+  char code[20] = "AU(T+D)";
+  unsigned int market = 0;
+  EXPECT_EQ(StockCheck(code, &market), 1);
+  EXPECT_STREQ(code, "AUTD");
+  st_stock_market_info info;
+  info.strCode = "AU(T+D)";
+  EXPECT_EQ(GetMarketInfoEx(&info), 1);
+  EXPECT_EQ(info.nMarket, 0x6100);
+  ReleaseZYQuoteDll();
+  for (const char* f : {"market.xml", "cust_market.xml", "kline_view_setting.xml", "quote_view_setting.xml"})
+    EXPECT_TRUE(fs::exists(dir / "Setting" / "QuoteCfg" / f)) << f;
+  fs::remove(dir / "Setting" / "QuoteCfg" / "market.xml");
+  sxl::Capture cap;
+  EXPECT_EQ(InitZYQuoteDll(), 0);
+  EXPECT_EQ(cap.count("读取行情配置失败", "sys"), 1);
 }
