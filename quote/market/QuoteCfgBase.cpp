@@ -207,3 +207,99 @@ bool market_cfg_info::MoveStock(const std::string& code, const std::string& targ
   m_stocks.insert(m_stocks.begin() + to, s);
   return true;
 }
+
+// ---- index bar, multi-level and card layouts --------------------------------------------------
+
+bool zhi_shu_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
+  if (Is(attr, "code"))
+    code = attr.value();
+  else if (Is(attr, "market"))
+    market = atoi(attr.value());
+  else
+    return false;
+  return true;
+}
+
+void zhi_shu_cfg_info::AddAttrib(pugi::xml_node& node) {
+  CZYNSCfgBase::AddAttrib(node);
+  node.append_attribute("code").set_value(code.c_str());
+  node.append_attribute("market").set_value(market);
+}
+
+bool quote_item_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
+  if (!Is(attr, "field")) return false;
+  field = ParseIntList(attr.value());
+  return true;
+}
+
+void quote_item_cfg_info::AddAttrib(pugi::xml_node& node) {
+  CZYNSCfgBase::AddAttrib(node);
+  node.append_attribute("field").set_value(FormatIntList(field).c_str());
+}
+
+void quote_item_cfg_info::StructToXml(pugi::xml_node& node) {
+  CQuoteCfgBase::StructToXml(node);
+  if (!*node.name()) node.set_name("item");
+}
+
+bool multi_quote_list_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
+  if (!Is(attr, "width")) return false;
+  width = ParseIntList(attr.value());
+  return true;
+}
+
+void multi_quote_list_cfg_info::AddAttrib(pugi::xml_node& node) {
+  CZYNSCfgBase::AddAttrib(node);
+  node.append_attribute("width").set_value(FormatIntList(width).c_str());
+}
+
+void multi_quote_list_cfg_info::XmlToStruct(const pugi::xml_node& node) {
+  CQuoteCfgBase::XmlToStruct(node);
+  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
+       child = child.next_sibling()) {
+    std::shared_ptr<quote_item_cfg_info> item(quote_item_cfg_info::New(), [](quote_item_cfg_info* p) { p->Delete(); });
+    item->XmlToStruct(child);
+    m_items.push_back(item);
+  }
+}
+
+void multi_quote_list_cfg_info::StructToXml(pugi::xml_node& node) {
+  CQuoteCfgBase::StructToXml(node);
+  if (!*node.name()) node.set_name("list");
+  for (auto& item : m_items) {
+    pugi::xml_node child = node.append_child(pugi::node_element);
+    item->StructToXml(child);
+  }
+}
+
+const quote_item_cfg_info* multi_quote_list_cfg_info::GetItemAt(int pos) const {
+  return pos >= 0 && pos < (int)m_items.size() ? m_items[pos].get() : nullptr;
+}
+
+bool card_quote_list_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
+  if (Is(attr, "col"))
+    col = atoi(attr.value());
+  else if (Is(attr, "width"))
+    width = ParseIntList(attr.value());
+  else if (Is(attr, "field"))
+    field = ParseIntList(attr.value());
+  else
+    return false;
+  return true;
+}
+
+void card_quote_list_cfg_info::AddAttrib(pugi::xml_node& node) {
+  CZYNSCfgBase::AddAttrib(node);
+  node.append_attribute("col").set_value(col);
+  node.append_attribute("width").set_value(FormatIntList(width).c_str());
+  node.append_attribute("field").set_value(FormatIntList(field).c_str());
+}
+
+void card_quote_list_cfg_info::StructToXml(pugi::xml_node& node) {
+  CQuoteCfgBase::StructToXml(node);
+  if (!*node.name()) node.set_name("list");
+}

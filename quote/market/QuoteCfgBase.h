@@ -135,3 +135,65 @@ class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
   // Shared so that a record replaced by a duplicate id hands its contracts over.
   std::vector<std::shared_ptr<stock_cfg_info>> m_stocks;
 };
+
+// One contract of the index bar (zhi_shu.xml; never written).
+class ZYQUOTE_API zhi_shu_cfg_info : public CQuoteCfgBase {
+ public:
+  static zhi_shu_cfg_info* New() { return new zhi_shu_cfg_info; }
+  void Delete() override { delete this; }
+  std::string code;
+  int market = 0;  // 0 when absent
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+};
+
+// One row group of a multi-level layout (element "item").
+class ZYQUOTE_API quote_item_cfg_info : public CQuoteCfgBase {
+ public:
+  static quote_item_cfg_info* New() { return new quote_item_cfg_info; }
+  void Delete() override { delete this; }
+  void StructToXml(pugi::xml_node& node) override;
+  std::vector<int> field;
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+};
+
+// A multi-level quote layout (multi_qt_list.xml; element "list").
+class ZYQUOTE_API multi_quote_list_cfg_info : public CQuoteCfgBase {
+ public:
+  static multi_quote_list_cfg_info* New() { return new multi_quote_list_cfg_info; }
+  void Delete() override { delete this; }
+  void XmlToStruct(const pugi::xml_node& node) override;
+  void StructToXml(pugi::xml_node& node) override;
+  void Clear() override { m_items.clear(); }
+  int GetItemCount() const { return (int)m_items.size(); }
+  const quote_item_cfg_info* GetItemAt(int pos) const;
+
+  std::vector<int> width;  // the row-title column first
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+
+ private:
+  std::vector<std::shared_ptr<quote_item_cfg_info>> m_items;  // duplicates allowed
+};
+
+// A card (depth) panel layout (card_qt_list.xml; element "list").
+class ZYQUOTE_API card_quote_list_cfg_info : public CQuoteCfgBase {
+ public:
+  static card_quote_list_cfg_info* New() { return new card_quote_list_cfg_info; }
+  void Delete() override { delete this; }
+  void StructToXml(pugi::xml_node& node) override;
+  int col = 1;
+  std::vector<int> width;
+  std::vector<int> field;  // row by row, col a row
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+};

@@ -10,12 +10,21 @@
 std::string CQuoteCfgMgr::File(const char* name) const { return ZYNS::ui_setting_mgr.GetQuoteCfgPath() + name; }
 
 bool CQuoteCfgMgr::Init() {
+  if (ZYNS::LoadCfg(CString(File("zhi_shu.xml").c_str()), m_zhiShu) != 0) SXL_LOG("sys", 3, "加载指数配置文件失败");
   if (ZYNS::LoadCfg(CString(File("market.xml").c_str()), m_markets) != 0) {
     SXL_LOG("sys", 1, "加载市场配置文件失败");
     return false;
   }
   if (ZYNS::LoadCfg(CString(File("cust_market.xml").c_str()), m_custom) != 0) {
     SXL_LOG("sys", 1, "加载自选市场配置文件失败");
+    return false;
+  }
+  if (ZYNS::LoadCfg(CString(File("multi_qt_list.xml").c_str()), m_multi) != 0) {
+    SXL_LOG("sys", 3, "加载多档行情列表配置文件失败");
+    return false;
+  }
+  if (ZYNS::LoadCfg(CString(File("card_qt_list.xml").c_str()), m_card) != 0) {
+    SXL_LOG("sys", 3, "加载盘口行情列表配置文件失败");
     return false;
   }
   if (ZYNS::LoadCfg(CString(File("stock_exten.xml").c_str()), m_exten) != 0) {
@@ -33,6 +42,9 @@ void CQuoteCfgMgr::Save() {
 }
 
 void CQuoteCfgMgr::Release() {
+  ZYNS::ClearCfg(m_zhiShu);
+  ZYNS::ClearCfg(m_multi);
+  ZYNS::ClearCfg(m_card);
   ZYNS::ClearCfg(m_markets);
   ZYNS::ClearCfg(m_custom);
   ZYNS::ClearCfg(m_exten);

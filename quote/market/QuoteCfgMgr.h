@@ -1,6 +1,6 @@
 // The quote configuration manager: the record lists of the quote-configuration folder.
-// Holds so far the markets (market.xml), the custom markets (cust_market.xml), the
-// contract-code extensions (stock_exten.xml) and the old trading times (old_trade_time.xml).
+// Holds so far the index-bar items, markets, custom markets, multi-level and card layouts,
+// contract-code extensions and old trading times.
 #pragma once
 #include <XmlCfgBase.h>
 
@@ -13,12 +13,16 @@ class ZYQUOTE_API CQuoteCfgMgr {
   typedef ZYNS::CMapArray<int, quote_stock_exten_cfg_info*, int, quote_stock_exten_cfg_info> ExtenList;
   typedef ZYNS::CMapArray<int, old_market_trade_time_cfg_info*, int, old_market_trade_time_cfg_info> OldTimeList;
   typedef ZYNS::CMapArray<int, market_cfg_info*, int, market_cfg_info> MarketList;
+  typedef ZYNS::CMapArray<int, zhi_shu_cfg_info*, int, zhi_shu_cfg_info> ZhiShuList;
+  typedef ZYNS::CMapArray<int, multi_quote_list_cfg_info*, int, multi_quote_list_cfg_info> MultiList;
+  typedef ZYNS::CMapArray<int, card_quote_list_cfg_info*, int, card_quote_list_cfg_info> CardList;
 
   CQuoteCfgMgr() = default;
   ~CQuoteCfgMgr() { Release(); }
 
-  // Loads the lists in order; false (logged) when market.xml, cust_market.xml or
-  // stock_exten.xml cannot be loaded; the lists loaded before keep their records.
+  // Loads the lists in order; false (logged) when market.xml, cust_market.xml,
+  // multi_qt_list.xml, card_qt_list.xml or stock_exten.xml cannot be loaded; the lists
+  // loaded before keep their records.
   bool Init();
   // Writes market.xml and cust_market.xml; results are not reported.
   void Save();
@@ -27,6 +31,9 @@ class ZYQUOTE_API CQuoteCfgMgr {
   // The custom market of the id, else the market.
   market_cfg_info* GetMarketCfg(int id);
   MarketList& GetMarketList() { return m_markets; }
+  ZhiShuList& GetZhiShuList() { return m_zhiShu; }
+  multi_quote_list_cfg_info* GetMultiListCfg(int id) { return m_multi.Find(id); }
+  card_quote_list_cfg_info* GetCardListCfg(int id) { return m_card.Find(id); }
   // Merges one configured market with the market store; true when it changed.
   bool UpdateMarketCfg(market_cfg_info* market);
   // Merges every market and custom market; when any changed, writes both market files
@@ -43,8 +50,11 @@ class ZYQUOTE_API CQuoteCfgMgr {
 
   std::string File(const char* name) const;
 
+  ZhiShuList m_zhiShu;
   MarketList m_markets;
   MarketList m_custom;
+  MultiList m_multi;
+  CardList m_card;
   ExtenList m_exten;
   OldTimeList m_oldTimes;
 };

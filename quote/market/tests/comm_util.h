@@ -211,7 +211,9 @@ class QuoteFolder : public ::testing::Test {
     for (auto& [name, text] : std::map<std::string, std::string>{
              {"market.xml", "<market id=\"24832\" list_id=\"0\"/><market id=\"25344\"/><market id=\"33024\"/>"},
              {"cust_market.xml", "<market id=\"-1\" name=\"自选\"/>"},
-             {"stock_exten.xml", "<market id=\"24832\" decimal=\"2\"/>"}})
+             {"stock_exten.xml", "<market id=\"24832\" decimal=\"2\"/>"},
+             {"multi_qt_list.xml", "<list id=\"0\"/>"},
+             {"card_qt_list.xml", "<list id=\"0\"/>"}})
       if (!fs::exists(dir / "Setting" / "QuoteCfg" / name))
         std::ofstream(dir / "Setting" / "QuoteCfg" / name, std::ios::binary) << text;
     std::ofstream f(dir / "Setting" / "QuoteCfg" / "quote_login.ini", std::ios::binary);

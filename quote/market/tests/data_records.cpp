@@ -163,3 +163,31 @@ TEST(QuoteRecords, MarketContractsKeepTheFirstOfACodeAndMove) {
             "k=\"v\"/><item id=\"0\" code=\"B\" market=\"24832\"/><item id=\"0\" code=\"C\" market=\"0\"/><item id=\"0\" "
             "code=\"E\" market=\"25344\"/></market>");
 }
+
+TEST(QuoteRecords, IndexBarMultiLevelAndCardLayouts) {
+  Loaded<zhi_shu_cfg_info> z("<z code=\"XAU\" market=\"25344\"/><z code=\"AU9999\" market=\"24832\" name=\"金\"/>");
+  ASSERT_EQ(z.list.GetCount(), 1);  // both id -1: one record with the second's values
+  EXPECT_EQ(z.list.GetAt(0)->code, "AU9999");
+  EXPECT_EQ(z.list.GetAt(0)->market, 0x6100);
+
+  Loaded<multi_quote_list_cfg_info> m(
+      "<list id=\"0\" width=\"40,,60\"><item name=\"卖\" field=\"1,2\"/><item name=\"卖\" field=\"1,2\"/></list>");
+  multi_quote_list_cfg_info* ml = m.list.Find(0);
+  ASSERT_NE(ml, nullptr);
+  EXPECT_EQ(ml->width, (std::vector<int>{40, 60}));
+  ASSERT_EQ(ml->GetItemCount(), 2);  // duplicates allowed
+  EXPECT_EQ(ml->GetItemAt(1)->field, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ml->GetItemAt(2), nullptr);
+
+  Loaded<card_quote_list_cfg_info> c("<list id=\"2\" width=\"80\" field=\"8,23,\"/>");
+  card_quote_list_cfg_info* cl = c.list.Find(2);
+  ASSERT_NE(cl, nullptr);
+  EXPECT_EQ(cl->col, 1);
+  EXPECT_EQ(cl->field, (std::vector<int>{8, 23}));
+  pugi::xml_document doc;
+  pugi::xml_node n = doc.append_child(pugi::node_element);
+  cl->StructToXml(n);
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  EXPECT_EQ(out.str(), "<list id=\"2\" col=\"1\" width=\"80\" field=\"8,23\"/>");
+}
