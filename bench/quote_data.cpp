@@ -9,6 +9,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <string>
 
 namespace {
@@ -35,10 +37,18 @@ struct Folder {
       for (int i = 0; i < 2000; ++i) xml += "<i code=\"" + code(i) + "\" child_type=\"" + std::to_string(1 + i % 2) + "\"/>";
       xml += "</m>";
     }
-    FILE* f = (fopen)((dir + "/Setting/QuoteCfg/stock_exten.xml").c_str(), "wb");
-    fwrite(xml.data(), 1, xml.size(), f);
-    fclose(f);
-    GetQuoteCfgMgr()->Init();
+    std::string markets = "<market id=\"24832\" list_id=\"0\"/><market id=\"25344\"/><market id=\"33024\"/>";
+    const std::pair<const char*, std::string> files[] = {{"stock_exten.xml", xml},
+                                                         {"market.xml", markets},
+                                                         {"cust_market.xml", "<market id=\"-1\"/>"},
+                                                         {"multi_qt_list.xml", "<list id=\"0\"/>"},
+                                                         {"card_qt_list.xml", "<list id=\"0\"/>"}};
+    for (auto& [name, text] : files) {
+      FILE* f = (fopen)((dir + "/Setting/QuoteCfg/" + name).c_str(), "wb");
+      fwrite(text.data(), 1, text.size(), f);
+      fclose(f);
+    }
+    if (!GetQuoteCfgMgr()->Init()) abort();
     answer.assign(20, '\0');
     QPutU16((BYTE*)&answer[0], 0x0101);
     QPutU16((BYTE*)&answer[16], 3);
@@ -46,6 +56,7 @@ struct Folder {
       std::string b(32 + 80 + 4, '\0');
       QPutU16((BYTE*)&b[20], t);
       QPutU16((BYTE*)&b[22], 1);
+      QPutU16((BYTE*)&b[32 + 20], t);  // the time entry names its market too
       QPutU16((BYTE*)&b[32 + 26], 100);
       QPutU16((BYTE*)&b[32 + 28], 240);
       QPutU16((BYTE*)&b[112], 2000);
@@ -78,8 +89,12 @@ void MarketInit(benchmark::State& state) {
 
 void MarketCacheLoad(benchmark::State& state) {
   folder();
+  if (GetMarketData()->GetMarketCount() != 3 || GetMarketData()->GetMarket(0x6100)->GetStockCount() != 2000)
+    state.SkipWithError(("the store was not filled: " + std::to_string(GetMarketData()->GetMarketCount())).c_str());
   for (auto _ : state) {
+    state.PauseTiming();
     GetMarketData()->Clear();
+    state.ResumeTiming();
     GetMarketData()->LoadMarketFiles();
     benchmark::DoNotOptimize(GetMarketData()->GetMarketCount());
   }

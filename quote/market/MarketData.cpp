@@ -59,8 +59,10 @@ WORD st_market_info::GetMarketType() {
 }
 
 st_stock_info* st_market_info::FindStock(const std::string& code) {
+  uint64_t key = 0;
+  if (!QCodeKey(code, key)) return nullptr;
   ZYNS::CAutoLock lock(m_lock.Get());
-  auto it = m_index.find(code);
+  auto it = m_index.find(key);
   return it == m_index.end() ? nullptr : m_stocks[it->second];
 }
 
@@ -69,17 +71,20 @@ st_stock_info* st_market_info::FindStockAt(int pos) {
   return pos >= 0 && pos < (int)m_stocks.size() ? m_stocks[pos] : nullptr;
 }
 
-st_stock_info* st_market_info::Add(const std::string& key, st_stock_info* s) {
+bool st_market_info::Add(const std::string& code, st_stock_info* s) {
+  uint64_t key = 0;
+  if (!QCodeKey(code, key)) return false;
   ZYNS::CAutoLock lock(m_lock.Get());
-  m_index[key] = (int)m_stocks.size();
+  if (!m_index.emplace(key, (int)m_stocks.size()).second) return false;
   m_stocks.push_back(s);
-  return s;
+  return true;
 }
 
 void st_market_info::RemoveAt(int pos) {
   ZYNS::CAutoLock lock(m_lock.Get());
   st_stock_info* s = m_stocks[pos];
-  m_index.erase(st_code_info::Read(s->record).GetCode());
+  uint64_t key = 0;
+  if (QCodeKey(st_code_info::Read(s->record).GetCode(), key)) m_index.erase(key);
   m_stocks.erase(m_stocks.begin() + pos);
   for (auto& kv : m_index)
     if (kv.second > pos) --kv.second;
@@ -244,12 +249,7 @@ bool CMarketData::LoadMarketFile(const std::string& path) {
       delete s;
       break;
     }
-    std::string key = st_code_info::Read(s->record).GetCode();
-    if (m->FindStock(key)) {
-      delete s;
-      continue;
-    }
-    m->Add(key, s);
+    if (!m->Add(st_code_info::Read(s->record).GetCode(), s)) delete s;  // a repeated or empty code
   }
   fclose(f);
   return true;
@@ -336,10 +336,16 @@ void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) 
     const quote_stock_exten_item_info* item = exten ? exten->FindItem(key) : nullptr;
     if (key.empty() || code.wMarket == 0 || !item) continue;  // never kept without an extension item
     st_stock_info* s = m->FindStock(key);
-    if (s)
+    if (s) {
       s->mark = memcmp(s->record + 8, rec, 16) != 0 ? 1 : 0;
-    else
-      (s = m->Add(key, new st_stock_info))->mark = 3;
+    } else {
+      s = new st_stock_info;
+      if (!m->Add(key, s)) {
+        delete s;
+        continue;
+      }
+      s->mark = 3;
+    }
     memcpy(s->record, rec + 16, 8);
     memcpy(s->record + 8, rec, 16);
     memcpy(s->record + 40, rec + 24, 4);

@@ -87,11 +87,12 @@ class ZYQUOTE_API st_market_info {
   st_market_info(const st_market_info&) = delete;
   st_market_info& operator=(const st_market_info&) = delete;
   void RemoveAt(int pos);
-  st_stock_info* Add(const std::string& key, st_stock_info* s);
+  // Appends the contract under its code string; false (nothing added) when present.
+  bool Add(const std::string& code, st_stock_info* s);
 
   BYTE m_block[MARKET_BLOCK_SIZE];
   std::vector<st_stock_info*> m_stocks;  // table order
-  std::map<std::string, int> m_index;    // code string to table position
+  std::map<uint64_t, int> m_index;       // packed code string (QCodeKey) to table position
   ZYNS::CLockSection m_lock;
 };
 

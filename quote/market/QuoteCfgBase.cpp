@@ -156,7 +156,8 @@ void market_cfg_info::XmlToStruct(const pugi::xml_node& node) {
        child = child.next_sibling()) {
     std::shared_ptr<stock_cfg_info> s(stock_cfg_info::New(), [](stock_cfg_info* p) { p->Delete(); });
     s->XmlToStruct(child);
-    if (IndexOf(s->code) < 0) m_stocks.push_back(s);  // the first of a code stays
+    if (!m_byCode.emplace(s->code, s.get()).second) continue;  // the first of a code stays
+    m_stocks.push_back(s);
   }
 }
 
@@ -179,27 +180,33 @@ stock_cfg_info* market_cfg_info::GetStockAt(int pos) const {
   return pos >= 0 && pos < (int)m_stocks.size() ? m_stocks[pos].get() : nullptr;
 }
 
-stock_cfg_info* market_cfg_info::FindStock(const std::string& code) const { return GetStockAt(IndexOf(code)); }
+stock_cfg_info* market_cfg_info::FindStock(const std::string& code) const {
+  auto it = m_byCode.find(code);
+  return it == m_byCode.end() ? nullptr : it->second;
+}
 
 bool market_cfg_info::AddStock(const stock_cfg_info& stock) {
-  if (IndexOf(stock.code) >= 0) return false;
+  if (m_byCode.count(stock.code)) return false;
   std::shared_ptr<stock_cfg_info> s(stock_cfg_info::New(), [](stock_cfg_info* p) { p->Delete(); });
   s->SetId(stock.get_id());
   s->SetName(stock.get_name());
   s->code = stock.code;
   s->market = stock.market;
+  m_byCode[s->code] = s.get();
   m_stocks.push_back(s);
   return true;
 }
 
 bool market_cfg_info::RemoveStock(const std::string& code) {
-  int i = IndexOf(code);
-  if (i < 0) return false;
-  m_stocks.erase(m_stocks.begin() + i);
+  if (!m_byCode.count(code)) return false;
+  int at = IndexOf(code);
+  m_byCode.erase(code);  // before the record (which code may belong to) is freed
+  m_stocks.erase(m_stocks.begin() + at);
   return true;
 }
 
 bool market_cfg_info::MoveStock(const std::string& code, const std::string& target) {
+  if (!m_byCode.count(code) || !m_byCode.count(target)) return false;
   int from = IndexOf(code), to = IndexOf(target);
   if (from < 0 || to < 0) return false;
   std::shared_ptr<stock_cfg_info> s = m_stocks[from];

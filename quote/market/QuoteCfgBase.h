@@ -112,7 +112,10 @@ class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
   void Delete() override { delete this; }
   void XmlToStruct(const pugi::xml_node& node) override;
   void StructToXml(pugi::xml_node& node) override;
-  void Clear() override { m_stocks.clear(); }
+  void Clear() override {
+    m_stocks.clear();
+    m_byCode.clear();
+  }
 
   int GetMarketId() const { return m_nId; }
   int GetStockCount() const { return (int)m_stocks.size(); }
@@ -134,6 +137,7 @@ class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
   int IndexOf(const std::string& code) const;
   // Shared so that a record replaced by a duplicate id hands its contracts over.
   std::vector<std::shared_ptr<stock_cfg_info>> m_stocks;
+  std::map<std::string, stock_cfg_info*> m_byCode;  // the same contracts by code
 };
 
 // One contract of the index bar (zhi_shu.xml; never written).

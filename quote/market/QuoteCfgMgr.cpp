@@ -74,17 +74,13 @@ bool CQuoteCfgMgr::UpdateMarketCfg(market_cfg_info* m) {
                               : nullptr;
   if (store) {
     // the configured contracts first, in the user's order, then the server's others
-    std::vector<std::string> mine, theirs;
+    std::vector<std::string> mine;
     for (int i = 0; i < m->GetStockCount(); ++i) mine.push_back(m->GetStockAt(i)->code);
-    for (int i = 0; i < store->GetStockCount(); ++i) theirs.push_back(st_code_info::Read(store->GetStockAt(i)).GetCode());
     m->Clear();
-    for (const std::string& code : mine) {
-      auto it = std::find(theirs.begin(), theirs.end(), code);
-      if (it == theirs.end()) continue;
-      theirs.erase(it);
-      m->AddStock(StockFromStore(store->GetStock(code)));
-    }
-    for (const std::string& code : theirs) m->AddStock(StockFromStore(store->GetStock(code)));
+    for (const std::string& code : mine)
+      if (const BYTE* rec = store->GetStock(code)) m->AddStock(StockFromStore(rec));
+    for (int i = 0; i < store->GetStockCount(); ++i)
+      m->AddStock(StockFromStore(store->GetStockAt(i)));  // refused for the ones already there
     return true;
   }
   bool found = false;
