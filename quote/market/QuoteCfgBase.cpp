@@ -58,13 +58,8 @@ bool quote_stock_exten_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) 
 
 void quote_stock_exten_cfg_info::XmlToStruct(const pugi::xml_node& node) {
   CQuoteCfgBase::XmlToStruct(node);
-  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
-       child = child.next_sibling()) {
-    std::shared_ptr<quote_stock_exten_item_info> item(quote_stock_exten_item_info::New(),
-                                                      [](quote_stock_exten_item_info* p) { p->Delete(); });
-    item->XmlToStruct(child);
-    m_items[item->code] = item;  // a later item of the same code replaces the earlier one
-  }
+  // a later item of the same code replaces the earlier one
+  ReadChildren<quote_stock_exten_item_info>(node, [&](auto& item) { m_items[item->code] = item; });
 }
 
 void quote_stock_exten_cfg_info::Clear() {
@@ -152,22 +147,15 @@ void market_cfg_info::AddAttrib(pugi::xml_node& node) {
 
 void market_cfg_info::XmlToStruct(const pugi::xml_node& node) {
   CQuoteCfgBase::XmlToStruct(node);
-  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
-       child = child.next_sibling()) {
-    std::shared_ptr<stock_cfg_info> s(stock_cfg_info::New(), [](stock_cfg_info* p) { p->Delete(); });
-    s->XmlToStruct(child);
-    if (!m_byCode.emplace(s->code, s.get()).second) continue;  // the first of a code stays
-    m_stocks.push_back(s);
-  }
+  ReadChildren<stock_cfg_info>(node, [&](auto& s) {
+    if (m_byCode.emplace(s->code, s.get()).second) m_stocks.push_back(s);  // the first of a code stays
+  });
 }
 
 void market_cfg_info::StructToXml(pugi::xml_node& node) {
   CQuoteCfgBase::StructToXml(node);
   if (!*node.name()) node.set_name("market");
-  for (auto& s : m_stocks) {
-    pugi::xml_node child = node.append_child(pugi::node_element);
-    s->StructToXml(child);
-  }
+  WriteChildren(node, m_stocks);
 }
 
 int market_cfg_info::IndexOf(const std::string& code) const {
@@ -187,7 +175,7 @@ stock_cfg_info* market_cfg_info::FindStock(const std::string& code) const {
 
 bool market_cfg_info::AddStock(const stock_cfg_info& stock) {
   if (m_byCode.count(stock.code)) return false;
-  std::shared_ptr<stock_cfg_info> s(stock_cfg_info::New(), [](stock_cfg_info* p) { p->Delete(); });
+  std::shared_ptr<stock_cfg_info> s = NewChild<stock_cfg_info>();
   s->SetId(stock.get_id());
   s->SetName(stock.get_name());
   s->code = stock.code;
@@ -265,21 +253,13 @@ void multi_quote_list_cfg_info::AddAttrib(pugi::xml_node& node) {
 
 void multi_quote_list_cfg_info::XmlToStruct(const pugi::xml_node& node) {
   CQuoteCfgBase::XmlToStruct(node);
-  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
-       child = child.next_sibling()) {
-    std::shared_ptr<quote_item_cfg_info> item(quote_item_cfg_info::New(), [](quote_item_cfg_info* p) { p->Delete(); });
-    item->XmlToStruct(child);
-    m_items.push_back(item);
-  }
+  ReadChildren<quote_item_cfg_info>(node, [&](auto& item) { m_items.push_back(item); });
 }
 
 void multi_quote_list_cfg_info::StructToXml(pugi::xml_node& node) {
   CQuoteCfgBase::StructToXml(node);
   if (!*node.name()) node.set_name("list");
-  for (auto& item : m_items) {
-    pugi::xml_node child = node.append_child(pugi::node_element);
-    item->StructToXml(child);
-  }
+  WriteChildren(node, m_items);
 }
 
 const quote_item_cfg_info* multi_quote_list_cfg_info::GetItemAt(int pos) const {

@@ -25,6 +25,30 @@ class ZYQUOTE_API CQuoteCfgBase : public ZYNS::CZYNSCfgBase {
   void Update() override {}
 };
 
+// Children of a record are shared, so that a record replaced by a duplicate id (the load
+// assigns the new record to the old one) hands them over; freed with their Delete.
+template <class T>
+std::shared_ptr<T> NewChild() {
+  return std::shared_ptr<T>(T::New(), [](T* p) { p->Delete(); });
+}
+// Reads the child elements in order up to the first node that is not an element.
+template <class T, class F>
+void ReadChildren(const pugi::xml_node& node, F&& take) {
+  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
+       child = child.next_sibling()) {
+    std::shared_ptr<T> c = NewChild<T>();
+    c->XmlToStruct(child);
+    take(c);
+  }
+}
+template <class T>
+void WriteChildren(pugi::xml_node& node, const std::vector<std::shared_ptr<T>>& children) {
+  for (auto& c : children) {
+    pugi::xml_node child = node.append_child(pugi::node_element);
+    c->StructToXml(child);
+  }
+}
+
 // One contract a market may show (a child element of any name).
 class ZYQUOTE_API quote_stock_exten_item_info : public CQuoteCfgBase {
  public:

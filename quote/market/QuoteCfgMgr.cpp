@@ -3,36 +3,29 @@
 #include <UISettingMgr.h>
 #include <scribex.h>
 
-#include <algorithm>
-
 #include "MarketData.h"
 
 std::string CQuoteCfgMgr::File(const char* name) const { return ZYNS::ui_setting_mgr.GetQuoteCfgPath() + name; }
 
+namespace {
+// Loads one file into its list; a failure is logged with its text.
+template <class T>
+bool Load(const std::string& path, T& list, int level, const char* failure) {
+  if (ZYNS::LoadCfg(CString(path.c_str()), list) == 0) return true;
+  SXL_LOG("sys", level, "%s", failure);
+  return false;
+}
+}  // namespace
+
 bool CQuoteCfgMgr::Init() {
-  if (ZYNS::LoadCfg(CString(File("zhi_shu.xml").c_str()), m_zhiShu) != 0) SXL_LOG("sys", 3, "加载指数配置文件失败");
-  if (ZYNS::LoadCfg(CString(File("market.xml").c_str()), m_markets) != 0) {
-    SXL_LOG("sys", 1, "加载市场配置文件失败");
+  Load(File("zhi_shu.xml"), m_zhiShu, 3, "加载指数配置文件失败");
+  if (!Load(File("market.xml"), m_markets, 1, "加载市场配置文件失败") ||
+      !Load(File("cust_market.xml"), m_custom, 1, "加载自选市场配置文件失败") ||
+      !Load(File("multi_qt_list.xml"), m_multi, 3, "加载多档行情列表配置文件失败") ||
+      !Load(File("card_qt_list.xml"), m_card, 3, "加载盘口行情列表配置文件失败") ||
+      !Load(File("stock_exten.xml"), m_exten, 3, "加载行情合约代码扩展配置文件失败"))
     return false;
-  }
-  if (ZYNS::LoadCfg(CString(File("cust_market.xml").c_str()), m_custom) != 0) {
-    SXL_LOG("sys", 1, "加载自选市场配置文件失败");
-    return false;
-  }
-  if (ZYNS::LoadCfg(CString(File("multi_qt_list.xml").c_str()), m_multi) != 0) {
-    SXL_LOG("sys", 3, "加载多档行情列表配置文件失败");
-    return false;
-  }
-  if (ZYNS::LoadCfg(CString(File("card_qt_list.xml").c_str()), m_card) != 0) {
-    SXL_LOG("sys", 3, "加载盘口行情列表配置文件失败");
-    return false;
-  }
-  if (ZYNS::LoadCfg(CString(File("stock_exten.xml").c_str()), m_exten) != 0) {
-    SXL_LOG("sys", 3, "加载行情合约代码扩展配置文件失败");
-    return false;
-  }
-  if (ZYNS::LoadCfg(CString(File("old_trade_time.xml").c_str()), m_oldTimes) != 0)
-    SXL_LOG("sys", 3, "加载行情市场旧交易时间配置文件失败");
+  Load(File("old_trade_time.xml"), m_oldTimes, 3, "加载行情市场旧交易时间配置文件失败");
   return true;
 }
 

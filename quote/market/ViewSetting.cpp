@@ -76,25 +76,17 @@ void st_kline_view_setting::AddAttrib(pugi::xml_node& node) {
 
 void st_kline_view_setting::XmlToStruct(const pugi::xml_node& node) {
   CQuoteCfgBase::XmlToStruct(node);
-  for (pugi::xml_node child = node.first_child(); child && child.type() == pugi::node_element;
-       child = child.next_sibling()) {
-    std::shared_ptr<st_tech_vas_info> t(st_tech_vas_info::New(), [](st_tech_vas_info* p) { p->Delete(); });
-    t->XmlToStruct(child);
-    m_techs.push_back(t);
-  }
+  ReadChildren<st_tech_vas_info>(node, [&](auto& t) { m_techs.push_back(t); });
 }
 
 void st_kline_view_setting::StructToXml(pugi::xml_node& node) {
   CQuoteCfgBase::StructToXml(node);
   if (!*node.name()) node.set_name("kline");
-  for (auto& t : m_techs) {
-    pugi::xml_node child = node.append_child(pugi::node_element);
-    t->StructToXml(child);
-  }
+  WriteChildren(node, m_techs);
 }
 
 void st_kline_view_setting::AddTech(const std::string& code) {
-  std::shared_ptr<st_tech_vas_info> t(st_tech_vas_info::New(), [](st_tech_vas_info* p) { p->Delete(); });
+  std::shared_ptr<st_tech_vas_info> t = NewChild<st_tech_vas_info>();
   t->code = code;
   m_techs.push_back(t);
 }
