@@ -74,20 +74,78 @@ FIXTURES = {
     "201202": ok({"cust_name": "张三", "acct_no": "0100000001", "mobile_phone": 13800000000,
                   "email": "demo@example.com", "area_code": "bj", "addr": "北京"}),
     "220100": ok({"affirm_date": "20261216"}),
+    # orders
+    "400101": ok({"local_order_no": "10000001"}),
+    "406101": ok({"ignored": 1}),
+    "407101": ok({"acct_no": "0100000001", "cust_abbr": "张三", "prod_code": "Au(T+D)", "remain_long": 3,
+                  "remain_short": "0", "cov_exch_fare": 12.5, "cov_surplus": -300, "can_use_bal": "10000.00"}),
+    # reference data (tables of objects; numbers and strings mixed, a member missing in a row)
+    "100101": ok({"query_value": [{"code_type": "b_market_id", "code_id": "00", "code_desc": "现货"},
+                                  {"code_type": "b_market_id", "code_id": 1, "code_desc": "延期"}]}),
+    "100201": ok({"query_value": [{"prod_code": "Au(T+D)", "tick": 0.01, "market_id": "01"},
+                                  {"prod_code": "Ag(T+D)", "market_id": "01"}]}),
+    "100401": ok({"query_value": [{"variety_id": "Au9999", "name": "黄金"}]}),
+    "100501": ok({"query_value": [{"variety_id": "Au9999", "sub_variety_id": "Au9995", "diff": 0}]}),
+    "100601": ok({"htm_stor_info": [{"stor_id": "S01", "stor_name": "上海库", "city_code": "SH"}]}),
+    "100701": ok({"htm_code_list": [{"city_code": "SH", "city_name": "上海"}, {"city_code": "BJ"}]}),
+    "204101": ok({"htm_fare_info": [{"prod_code": "Au(T+D)", "fare_value": 0.0004}]}),
+    "903001": ok({"htm_para_info": [{"para_id": "DeferDeliveryTestPriceUpRate", "para_value": "0.07"}]}),
+    "803101": ok({"query_value": [{"bulletin_id": "N1", "title": "公告", "start_date": 20261201}]}),
+    # delivery and reports
+    "510101": ok({"htm_take_sheet_detail": [{"local_sheet_no": "L1", "sheet_no": "S1", "app_amount": 1000,
+                                             "stat": "1", "take_man": "李四"}]}),
+    "504101": ok({"year": 2026, "branch_id": "B00101", "query_value": ["20261218", 20261219, None]}),
+    "510301": ok({"query_value": [["S1", "Au9999", 1000], [], ["S1", "上海库"]]}),
+    "600501": ok({"report_id": "RptAcctSettleCollectTrader", "report_name": "日结单", "cell_num": 12,
+                  "cell_inv_width": "30", "cell_inv_height": 20.5, "s_rdlc_ver": "3",
+                  "alm_data_source": ["Title", "AcctSettleFund", 7], "alm_options": [["opt", 1], []]}),
+    "409101": ok({"htm_result": [{"exch_date": "20261216", "prod_code": "Au(T+D)", "pay_direction": "1"}]}),
+    # account queries
+    "102000": ok({"user_id": "0100000001", "curr_bal": 2.5, "curr_can_use": "2.500", "float_surplus": True,
+                  "exch_fare": None, "posi_margin": {"x": 1},
+                  "query_value_defer": [{"prod_code": "Au(T+D)", "long_amt": 3, "short_amt": "1", "extra": "x"},
+                                        "not an object"],
+                  "query_value_ls_margin": [{"long_short": "1", "ls_group_id": "G1", "sum_b_margin": 100,
+                                             "sum_m_margin": "200"}]}),
+    "102001": ok({"user_id": "0100000001", "curr_bal": 2.5, "curr_can_use": "2.500", "in_bal": True,
+                  "out_bal": None, "real_buy": {"o": 1}, "exch_fare": 0}),
+    "102002": ok({"query_value": [{"variety_id": "Au9999", "curr_amt": 1000, "curr_can_use": "900",
+                                   "storage_price": 400.125, "s_offset_froz": "9"}]}),
+    "309901": ok({"risk_degree": 0.25, "risk_degree2": "0.30", "risk_grade": "1", "risk_days": 2,
+                  "surplus_prod": [["Au(T+D)", 120.5], [], ["Ag(T+D)", -30]]}),
+    "306901": ok({"query_value": [["F1", "Au(T+D)", "20261216"], ["F2", "Ag(T+D)", 5]]}),
+    # bank transactions
+    "302401": ok({"bank_no": "0001"}),
+    "302101": ok({"serial_no": "X1", "anything": [1, 2]}),
+    "302102": ok({"query_value": [["T1", "20261216", "", "", "6222000000001234", "张三", "1", 1000, "1", "", "",
+                                   "1", "0", "备注"]]}),
+    "U02703": ok({"change_type": "2", "should_change_card": 0}),
+    "GB15": ok({"alm_result": [{"bank_no": "0001", "account_no": "6222000000001234", "bind_card_flag": "1"},
+                               {"bank_no": "0003", "account_no": "6222000000005678", "bind_card_flag": "0",
+                                "remark": "备用卡"}]}),
+    "GB14": ok({"balance": 12}),
+    "GB11": ok({"serial_no": "GB11-0001"}),
+    "GB13": ok({"status": "00"}),
+    "GB12": ok({"url": "https://127.0.0.1/bank/withdraw"}),
+    "GB2102": ok({"url": "https://127.0.0.1/bank/transfer"}),
     # the page query: page values in data and the rows in alm_result
-    "600200": ok({"page_count": 20, "curr_page": 1, "record_count": 3, "alm_result": PAGE_ROWS}),
+    "600200": ok({"paginal_num": "20", "curr_page": "1", "page_count": "3", "alm_result": PAGE_ROWS}),
     # the same query of a bank e-account customer: page values at the top, rows in data.query_value
-    "6002000": {"rsp_code": "ZY0000", "rsp_msg": "处理成功", "page_count": 20, "curr_page": 1,
-                "record_count": 3, "data": {"query_value": PAGE_ROWS}},
+    "6002000": {"rsp_code": "ZY0000", "rsp_msg": "处理成功", "paginal_num": 20, "curr_page": 1,
+                "page_count": 3, "data": {"query_value": PAGE_ROWS}},
     # statements: "daily" carries Title, "monthly" TitleMonth
-    "600701_daily": ok({"Title": [["日结单", "20261216"]], "AcctSettleForward": [["1", 100.5]]}),
-    "600701_monthly": ok({"TitleMonth": [["月结单", "202611"]], "AcctSettleForward": [["2", 200]]}),
+    "600701_daily": ok({"Title": [{"title": "日结单", "exch_date": "20261216"}],
+                        "AcctSettleFund": [{"curr_bal": 1000.5}], "AcctSettleMatchFlow": [{"match_no": "M1"}],
+                        "AcctSettleFundMonth": [{"ignored": "1"}]}),
+    "600701_monthly": ok({"TitleMonth": [{"title": "月结单", "month": "202611"}],
+                          "AcctSettleFundMonth": [{"curr_bal": 2000}], "AcctSettleForward": [{"ignored": "1"}]}),
 }
 
 
 def fixture(code, body):
     if code == "600701":
-        monthly = isinstance(body, dict) and str(body.get("report_type", "")) == "2"
+        # a statement date of six digits (a month) asks for the monthly statement
+        monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6
         return FIXTURES["600701_monthly" if monthly else "600701_daily"]
     return FIXTURES.get(code, ok({}))
 

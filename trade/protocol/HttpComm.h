@@ -57,6 +57,8 @@ class CRspJsonPacket : public CJsonPacket {
   ZYNS::CcJSONNode Root() const { return ZYNS::CcJSONNode(static_cast<void*>(m_doc)); }
   ZYNS::CcJSONNode Data() const { return ZYNS::CcJSONNode(m_doc.FindItem("data")); }
 
+  std::string m_strExchCode;  // the request's code, for readers that serve several codes
+
  private:
   ZYNS::CcJSON m_doc;
 };
@@ -88,6 +90,7 @@ class CHttpCommBase {
     CReqJsonPacket reqPkt;
     CRspJsonPacket rspPkt;
     reqPkt.m_strExchCode = code;
+    rspPkt.m_strExchCode = code;
     StructToJson(req, reqPkt);
     int rc = SendData(reqPkt, rspPkt, areaCode, timeout);
     JsonToStruct(rsp, rspPkt);

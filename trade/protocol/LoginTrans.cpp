@@ -1,17 +1,12 @@
 #include "LoginTrans.h"
 
 #include "JsonReader.h"
-#include "TextHelper.h"
+#include "TransCodec.h"
 
-namespace {
-void Put(CReqJsonPacket& pkt, const char* name, const std::string& value) { pkt.Body().Add(name, value.c_str()); }
-void PutInt(CReqJsonPacket& pkt, const char* name, int value) {
-  pkt.Body().Add(name, ZYNS::IntString(static_cast<ULONG>(value)).GetString());
-}
-std::string Text(const ZYNS::CcJSONNode& data, const char* name) {
-  return ZYNS::CcJSONNode(data.FindItem(name)).GetStringEx("");
-}
-}  // namespace
+using trans::Put;
+using trans::PutInt;
+
+using trans::DataText;
 
 void StructToJson(const ReqU80101& req, CReqJsonPacket& pkt) {
   WriteReqCommon(req, pkt);
@@ -62,39 +57,37 @@ void StructToJson(const Req220100& req, CReqJsonPacket& pkt) {
   Put(pkt, "affirm_date", req.affirm_date);
 }
 
-void JsonToStruct(RspHead& rsp, const CRspJsonPacket& pkt) { ReadRspHead(rsp, pkt); }
-
 void JsonToStruct(RspU80101& rsp, const CRspJsonPacket& pkt) {
   ReadRspHead(rsp, pkt);
   ZYNS::CcJSONNode data = pkt.Data();
-  rsp.uid = Text(data, "uid");
-  rsp.session_id = Text(data, "session_id");
-  rsp.user_id = Text(data, "user_id");
-  rsp.user_name = Text(data, "user_name");
-  rsp.member_id = Text(data, "member_id");
-  rsp.member_name = Text(data, "member_name");
-  rsp.branch_id = Text(data, "branch_id");
-  rsp.branch_name = Text(data, "branch_name");
-  rsp.cust_name = Text(data, "cust_name");
-  rsp.cert_num = Text(data, "cert_num");
-  rsp.m_sys_stat = Text(data, "m_sys_stat");
-  rsp.b_sys_stat = Text(data, "b_sys_stat");
-  rsp.sys_date = Text(data, "sys_date");
-  rsp.exch_date = Text(data, "exch_date");
-  rsp.exch_time = Text(data, "exch_time");
-  rsp.last_exch_date = Text(data, "last_exch_date");
-  rsp.exist_login = Text(data, "exist_login");
-  rsp.first_login = Text(data, "first_login");
-  rsp.need_change_pwd = Text(data, "need_change_pwd");
-  rsp.last_lan_ip = Text(data, "last_lan_ip");
-  rsp.last_login_date = Text(data, "last_login_date");
-  rsp.last_login_time = Text(data, "last_login_time");
-  rsp.last_www_ip = Text(data, "last_www_ip");
-  rsp.no_affirm_rpt_num = Text(data, "no_affirm_rpt_num");
-  rsp.version = Text(data, "version");
-  rsp.check_code = Text(data, "check_code");
-  rsp.area_code = Text(data, "area_code");
-  rsp.fund_url = Text(data, "fund_url");
+  rsp.uid = DataText(data, "uid");
+  rsp.session_id = DataText(data, "session_id");
+  rsp.user_id = DataText(data, "user_id");
+  rsp.user_name = DataText(data, "user_name");
+  rsp.member_id = DataText(data, "member_id");
+  rsp.member_name = DataText(data, "member_name");
+  rsp.branch_id = DataText(data, "branch_id");
+  rsp.branch_name = DataText(data, "branch_name");
+  rsp.cust_name = DataText(data, "cust_name");
+  rsp.cert_num = DataText(data, "cert_num");
+  rsp.m_sys_stat = DataText(data, "m_sys_stat");
+  rsp.b_sys_stat = DataText(data, "b_sys_stat");
+  rsp.sys_date = DataText(data, "sys_date");
+  rsp.exch_date = DataText(data, "exch_date");
+  rsp.exch_time = DataText(data, "exch_time");
+  rsp.last_exch_date = DataText(data, "last_exch_date");
+  rsp.exist_login = DataText(data, "exist_login");
+  rsp.first_login = DataText(data, "first_login");
+  rsp.need_change_pwd = DataText(data, "need_change_pwd");
+  rsp.last_lan_ip = DataText(data, "last_lan_ip");
+  rsp.last_login_date = DataText(data, "last_login_date");
+  rsp.last_login_time = DataText(data, "last_login_time");
+  rsp.last_www_ip = DataText(data, "last_www_ip");
+  rsp.no_affirm_rpt_num = DataText(data, "no_affirm_rpt_num");
+  rsp.version = DataText(data, "version");
+  rsp.check_code = DataText(data, "check_code");
+  rsp.area_code = DataText(data, "area_code");
+  rsp.fund_url = DataText(data, "fund_url");
   JsonToNode(data, rsp.alm_take_man_list, "alm_take_man_list");
   JsonToNode(data, rsp.alm_code_table_list, "alm_code_table_list");
   JsonToNode(data, rsp.alm_prod_code_list, "alm_prod_code_list");
@@ -111,15 +104,15 @@ void JsonToStruct(RspU80101& rsp, const CRspJsonPacket& pkt) {
 void JsonToStruct(Rsp201202& rsp, const CRspJsonPacket& pkt) {
   ReadRspHead(rsp, pkt);
   ZYNS::CcJSONNode data = pkt.Data();
-  rsp.cust_name = Text(data, "cust_name");
-  rsp.acct_no = Text(data, "acct_no");
-  rsp.mobile_phone = Text(data, "mobile_phone");
-  rsp.email = Text(data, "email");
-  rsp.area_code = Text(data, "area_code");
-  rsp.addr = Text(data, "addr");
+  rsp.cust_name = DataText(data, "cust_name");
+  rsp.acct_no = DataText(data, "acct_no");
+  rsp.mobile_phone = DataText(data, "mobile_phone");
+  rsp.email = DataText(data, "email");
+  rsp.area_code = DataText(data, "area_code");
+  rsp.addr = DataText(data, "addr");
 }
 
 void JsonToStruct(Rsp220100& rsp, const CRspJsonPacket& pkt) {
   ReadRspHead(rsp, pkt);
-  rsp.affirm_date = Text(pkt.Data(), "affirm_date");
+  rsp.affirm_date = DataText(pkt.Data(), "affirm_date");
 }

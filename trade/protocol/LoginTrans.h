@@ -5,8 +5,7 @@
 #pragma once
 #include <string>
 
-#include "HttpComm.h"
-#include "ResultTable.h"
+#include "TransCodec.h"
 
 struct ReqU80101 {
   std::string bank_no, user_id, user_pwd, user_id_type, user_type, is_down_para, login_ip, login_server_code,
@@ -47,7 +46,6 @@ void StructToJson(const ReqU02401& req, CReqJsonPacket& pkt);
 void StructToJson(const Req202201& req, CReqJsonPacket& pkt);
 void StructToJson(const Req201202& req, CReqJsonPacket& pkt);
 void StructToJson(const Req220100& req, CReqJsonPacket& pkt);
-void JsonToStruct(RspHead& rsp, const CRspJsonPacket& pkt);
 void JsonToStruct(RspU80101& rsp, const CRspJsonPacket& pkt);
 void JsonToStruct(Rsp201202& rsp, const CRspJsonPacket& pkt);
 void JsonToStruct(Rsp220100& rsp, const CRspJsonPacket& pkt);

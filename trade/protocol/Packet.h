@@ -5,8 +5,10 @@
 class CPacket {
  public:
   virtual ~CPacket() = default;
-  virtual int Decode(const char* text, int length) = 0;
-  virtual std::string Encode() = 0;
+  // Fills the packet from a received text.
+  virtual int Decode(const char* buffer, int length) = 0;
+  // The wire text (valid until the next Encode or the packet's end) and its length.
+  virtual const char* Encode(int* length) = 0;
   virtual std::string GetName() = 0;
 };
 
@@ -14,7 +16,10 @@ class CPacket {
 // built and read by the transport's own operations.
 class CJsonPacket : public CPacket {
  public:
-  int Decode(const char* text, int length) override { return 0; }
-  std::string Encode() override { return std::string(); }
+  int Decode(const char* buffer, int length) override { return 0; }
+  const char* Encode(int* length) override {
+    if (length) *length = 0;
+    return "";
+  }
   std::string GetName() override { return std::string(); }
 };

@@ -123,7 +123,9 @@ TEST_F(TradeCfg, MissingBankFile) {
   EXPECT_EQ(banks.FindBank("1"), nullptr);
   EXPECT_EQ(cap.count("加载银行信息配置文件失败", "sys"), 1);
   for (const sxl::Line& l : cap.lines()) {
-    if (l.text.find("加载银行信息配置文件失败") != std::string::npos) EXPECT_EQ(l.level, 3);
+    if (l.text.find("加载银行信息配置文件失败") != std::string::npos) {
+      EXPECT_EQ(l.level, 3);
+    }
   }
 }
 

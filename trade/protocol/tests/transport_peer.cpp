@@ -149,8 +149,12 @@ TEST_F(TransportPeer, ScriptStepsTable) {
     RspU80101 rsp;
     EXPECT_EQ(gHttpComm.Request(LoginRequest(), rsp, "U80101", "", 0), c.rc);
     EXPECT_EQ(rsp.rsp_code, c.code);
-    if (c.rc == 0 && std::string(c.code) == "ZY0000") EXPECT_EQ(rsp.cust_name, "张三");
-    if (std::string(c.code) == "Loca1003") EXPECT_EQ(rsp.rsp_msg, "响应数据出错");
+    if (c.rc == 0 && std::string(c.code) == "ZY0000") {
+      EXPECT_EQ(rsp.cust_name, "张三");
+    }
+    if (std::string(c.code) == "Loca1003") {
+      EXPECT_EQ(rsp.rsp_msg, "响应数据出错");
+    }
     EXPECT_TRUE(rsp.session_id.empty() || c.rc == 0);
     // one connection per request and no retry: the peer saw the request once
     peer.wait_count("REC ", 1);
@@ -310,7 +314,9 @@ TEST_F(TransportPeer, LogLinesUnderThePrintMask) {
   gHttpComm.Request(ReqU02301{"U1001"}, out, "U02301", "", 0);
   EXPECT_EQ(cap.count("请求,U02301"), 1);
   for (const sxl::Line& l : cap.lines())
-    if (l.text.rfind("请求,", 0) == 0) EXPECT_EQ(l.text, "请求,U02301");
+    if (l.text.rfind("请求,", 0) == 0) {
+      EXPECT_EQ(l.text, "请求,U02301");
+    }
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ TEST_F(Settings, WriteTest) {
     });
     EXPECT_EQ(gSettingMgr.CheckConfigWritable(unwritable), answerId == IDYES);
     EXPECT_EQ(caption, "警告");
-    if (answerId == IDYES) EXPECT_FALSE(gSettingMgr.IsConfigWritable());
+    if (answerId == IDYES) {
+      EXPECT_FALSE(gSettingMgr.IsConfigWritable());
+    }
   }
 }
 
