@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -71,6 +72,10 @@ struct Folder {
       answer += b;
     }
     GetMarketData()->InitAllMarket((const BYTE*)answer.data(), (int)answer.size());
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 };
 

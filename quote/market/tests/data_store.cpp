@@ -425,3 +425,35 @@ TEST_F(QuoteStore, MarketLookupsByConfiguredAndShownCodes) {
   ReleaseZYQuoteDll();
   EXPECT_TRUE(fs::exists(dir / "Setting" / "QuoteCfg" / "cust_market.xml"));
 }
+
+namespace {
+std::function<void()> g_box;
+void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_box) g_box();
+}
+}  // namespace
+
+TEST_F(QuoteStore, UnreadableCacheFilesTellTheUser) {
+  fs::path m = dir / "Setting" / "Market";
+  fs::create_directories(m);
+  std::ofstream(m / "6100.market", std::ios::binary) << "ab";  // no whole version
+  std::vector<std::string> texts;
+  g_box = [&] {
+    HWND box = FindWindowA("#32770", "提示");
+    if (!box) return;
+    char text[512] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    texts.push_back(text);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  UINT_PTR t = SetTimer(nullptr, 0, 10, box_timer);
+  GetMarketData()->Clear();
+  GetMarketData()->LoadMarketFiles();
+  EXPECT_FALSE(GetMarketData()->LoadMarketFile(plat::to_windows_path((m / "missing.market").string())));
+  KillTimer(nullptr, t);
+  g_box = nullptr;
+  EXPECT_EQ(GetMarketData()->GetMarketCount(), 0);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "读取文件版本失败！");
+  EXPECT_NE(texts[1].find("文件打开失败！"), std::string::npos);
+}
