@@ -191,3 +191,30 @@ TEST(QuoteRecords, IndexBarMultiLevelAndCardLayouts) {
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
   EXPECT_EQ(out.str(), "<list id=\"2\" col=\"1\" width=\"80\" field=\"8,23\"/>");
 }
+
+namespace {
+template <class T>
+std::string written(T* rec) {
+  pugi::xml_document doc;
+  pugi::xml_node n = doc.append_child(pugi::node_element);
+  rec->StructToXml(n);
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
+}
+}  // namespace
+
+TEST(QuoteRecords, WrittenRecordsRoundTripWithUnknownAttributesInOrder) {
+  const std::string multi =
+      "<list id=\"0\" name=\"五档\" width=\"40,60\" z=\"1\" a=\"2\"><item id=\"-1\" name=\"卖\" field=\"1,2\"/>"
+      "<item id=\"-1\" name=\"买\" field=\"3\"/></list>";
+  Loaded<multi_quote_list_cfg_info> m(multi);
+  EXPECT_EQ(written(m.list.GetAt(0)), multi);
+  const std::string card = "<list id=\"1\" col=\"2\" width=\"60,80\" field=\"8,23,24\" extra=\"x\"/>";
+  Loaded<card_quote_list_cfg_info> c(card);
+  EXPECT_EQ(written(c.list.GetAt(0)), card);
+  const std::string market =
+      "<market id=\"25344\" name=\"国际金\" list_id=\"1\" q=\"w\"><item id=\"0\" code=\"XAU\" market=\"25344\" u=\"v\"/></market>";
+  Loaded<market_cfg_info> mk(market);
+  EXPECT_EQ(written(mk.list.GetAt(0)), market);
+}

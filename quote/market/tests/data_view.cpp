@@ -153,3 +153,14 @@ TEST_F(QuoteView, ShippedProgramFolderStarts) {
   EXPECT_EQ(InitZYQuoteDll(), 0);
   EXPECT_EQ(cap.count("读取行情配置失败", "sys"), 1);
 }
+
+TEST_F(QuoteView, QuoteSettingsRoundTrip) {
+  Write("quote_view_setting.xml", "<quote id=\"0\" show_list=\"0\" keep=\"me\" show_pankou=\"1\"/>");
+  CViewSettingMgr* v = Reload();
+  ASSERT_NE(v->GetQuoteViewSetting(), nullptr);
+  EXPECT_FALSE(v->GetQuoteViewSetting()->show_list);
+  v->Save();
+  std::ifstream in(dir / "Setting" / "QuoteCfg" / "quote_view_setting.xml", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("<quote id=\"0\" show_list=\"0\" show_pankou=\"1\" keep=\"me\" />"), std::string::npos) << text;
+}
