@@ -322,6 +322,34 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
   }
   Matrix m = dc.xform();
   bool simple = m.translation_only() && f.escapement == 0 && !dx && dc.st.char_extra == 0;
+  if (tc.vec) {
+    // printer pages: the glyphs go to the page as text
+    VecScope v(tc);
+    if (!simple) {
+      cairo_matrix_t cm;
+      cairo_matrix_init(&cm, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+      cairo_transform(v.cr, &cm);
+    }
+    cairo_translate(v.cr, x, y);
+    if (f.escapement) cairo_rotate(v.cr, -f.escapement * M_PI / 1800.0);
+    vec_set_color(v.cr, color);
+    double pos = 0;
+    for (size_t i = 0; i < n;) {
+      size_t j = (dx || dc.st.char_extra) ? i + 1 : n;
+      std::string u = to_utf8(c + i, j - i);
+      PangoLayout* l = f.layout(u);
+      int base = pango_layout_get_baseline(l) / PANGO_SCALE;
+      cairo_save(v.cr);
+      cairo_translate(v.cr, pos, 0);
+      if (f.xscale != 1) cairo_scale(v.cr, f.xscale, 1);
+      cairo_move_to(v.cr, 0, f.ascent - base);
+      pango_cairo_show_layout(v.cr, l);
+      cairo_restore(v.cr);
+      pos += dx ? dx[i] : text_width(f, c + i, j - i, dc.st.char_extra);
+      i = j;
+    }
+    return;
+  }
   if (simple) {
     int ix = (int)std::lround(x), iy = (int)std::lround(y);
     std::string u = to_utf8(c, n);
