@@ -437,6 +437,8 @@ bool plat::gdi_set_device_scale(HDC memdc, HDC caps_from, double sx, double sy) 
   dc->caps = caps;
   dc->post_sx = sx;
   dc->post_sy = sy;
+  // device point (0, 0) is the printable area's corner on the paper
+  dc->origin = caps ? POINT{(LONG)std::lround(caps->off_x * sx), (LONG)std::lround(caps->off_y * sy)} : POINT{0, 0};
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "afxbase.h"
 #include "afxgdi.h"
+#include "commdlg.h"
 #include "shellapi.h"
 #include "winuser.h"
 
@@ -48,6 +49,7 @@ class CCmdUI;
 class CScrollBar;
 class CWinThread;
 class CWinApp;
+class CPrintDialog;
 
 // ---- message maps --------------------------------------------------------------------
 struct AFX_MSGMAP_ENTRY;
@@ -656,6 +658,16 @@ class CWinApp : public CWinThread {
   HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
   HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
   HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursor(MAKEINTRESOURCEA(nIDResource)); }
+
+  // printing (platform/mfc/docview.cpp): the application's printer settings
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  UINT m_nNumPreviewPages = 0;  // pages the preview shows side by side; 0: one
+  BOOL GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg);
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  BOOL CreatePrinterDC(CDC& dc);
+  void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+  afx_msg void OnFilePrintSetup();
 };
 
 class CWaitCursor {
@@ -692,3 +704,4 @@ class CWindowDC : public CDC {
   HWND m_hWnd;
 };
 #include "afxdlg.h"
+#include "afxdocview.h"

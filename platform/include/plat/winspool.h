@@ -108,7 +108,8 @@ std::string print_last_output();
 // Sets the paper of a printer DC's next job (DMPAPER_*, DMORIENT_*, dpi; 0 keeps).
 bool print_set_paper(HDC printer, int paper, int orientation, int dpi);
 // A memory DC made to stand for a printer page: GetDeviceCaps answers the printer's caps
-// and everything drawn in printer pixels lands scaled by (sx, sy) in the DC's bitmap.
+// and everything drawn in printer pixels lands scaled by (sx, sy) in the DC's bitmap,
+// device (0, 0) at the printable area's corner of the paper.
 // Null caps_from and 1.0 scales restore a plain memory DC.
 bool gdi_set_device_scale(HDC memdc, HDC caps_from, double sx, double sy);
 }  // namespace plat
