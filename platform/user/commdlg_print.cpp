@@ -228,6 +228,9 @@ INT_PTR run_dialog(HWND owner, DlgState* s, const char* caption) {
 }  // namespace
 
 DWORD WINAPI CommDlgExtendedError() { return g_cd_error; }
+namespace plat::user {
+void set_commdlg_error(DWORD e) { g_cd_error = e; }
+}  // namespace plat::user
 
 BOOL WINAPI PrintDlgA(LPPRINTDLGA pd) {
   g_cd_error = 0;

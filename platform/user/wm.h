@@ -163,6 +163,8 @@ struct Queue : public Waitable {
   HWND caret_hwnd = nullptr;
   int caret_w = 0, caret_h = 0, caret_hide = 1;
   POINT caret_pos{};
+  HBITMAP caret_bitmap = nullptr;  // null: solid, (HBITMAP)1: grey, else XORed
+  bool caret_on = false;           // drawn (inverted) on the window now
 
   int kind() const override { return KOBJ_QUEUE; }
   bool signaled_locked(DWORD tid) const override;

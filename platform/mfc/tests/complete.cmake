@@ -1,4 +1,5 @@
-zy_test(plat_print_tests LABEL platform-complete
+zy_test(plat_mfc_complete_tests LABEL platform-complete
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mfc/tests/print_pdf.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/mfc/tests/print_docview.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/mfc/tests/mfc_filedlg.cpp
   LIBS plat_mfc plat_user plat_gdi plat_afxbase plat_kernel)
