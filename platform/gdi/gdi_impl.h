@@ -236,6 +236,7 @@ struct Target {
   Region clip;
   RECT clip_box;
   cairo_t* vec = nullptr;  // printer pages: vector output in device pixels, no bitmap
+  bool vec_whole_page = false;  // no clip beyond the printable area (clipped once per page)
 };
 // Printer DCs (printdc.cpp): set up from the names and device mode CreateDC got; false
 // when they name no printer of ours. Close aborts a job still open.
@@ -244,11 +245,13 @@ void printer_dc_close(DC& dc);
 int printer_caps(const PrinterCaps& c, int index);
 // Printer pages: the target of a printer DC inside StartPage/EndPage.
 bool printer_target(DC& dc, Target* t);
-// Saves the page's cairo state and clips to the target until destroyed.
+// Clips page output to the target until destroyed (saving the page's cairo state when
+// the DC has a clip of its own).
 struct VecScope {
   explicit VecScope(const Target& t);
   ~VecScope();
   cairo_t* cr;
+  bool saved;
 };
 void vec_set_color(cairo_t* cr, COLORREF c);
 // Vector output onto a printer page, clipped to the target; colours are COLORREFs.

@@ -302,18 +302,22 @@ bool printer_target(DC& dc, Target* t) {
   t->bmp = nullptr;
   t->vec = j->cr;
   t->clip = Region::rect(0, 0, dc.caps->horz, dc.caps->vert);
+  t->vec_whole_page = !dc.st.has_clip;
   if (dc.st.has_clip) t->clip = Region::combine(t->clip, dc.st.clip, RGN_AND);
   t->clip_box = t->clip.box();
   return !t->clip.empty();
 }
 
-VecScope::VecScope(const Target& t) : cr(t.vec) {
-  cairo_save(cr);
+VecScope::VecScope(const Target& t) : cr(t.vec), saved(!t.vec_whole_page) {
   cairo_new_path(cr);
+  if (!saved) return;  // the page itself clips to the printable area
+  cairo_save(cr);
   for (const RECT& r : t.clip.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   cairo_clip(cr);
 }
-VecScope::~VecScope() { cairo_restore(cr); }
+VecScope::~VecScope() {
+  if (saved) cairo_restore(cr);
+}
 
 void vec_set_color(cairo_t* cr, COLORREF c) {
   c = resolve_color(c);
@@ -359,6 +363,8 @@ void vec_draw(const Target& t, const std::function<void(cairo_t*)>& path, COLORR
   }
   cairo_set_line_width(v.cr, width);
   if (dashes && !dashes->empty()) cairo_set_dash(v.cr, dashes->data(), (int)dashes->size(), 0);
+  else cairo_set_dash(v.cr, nullptr, 0, 0);
+  cairo_set_line_cap(v.cr, CAIRO_LINE_CAP_BUTT);
   cairo_stroke(v.cr);
 }
 
@@ -380,12 +386,14 @@ void vec_image(const Target& t, const Bitmap& src, int sx, int sy, int sw, int s
   }
   cairo_surface_mark_dirty(s);
   VecScope v(t);
+  cairo_save(v.cr);
   cairo_translate(v.cr, dx, dy);
   cairo_scale(v.cr, (double)dw / sw, (double)dh / sh);
   cairo_set_source_surface(v.cr, s, x0 - sx, y0 - sy);
   cairo_pattern_set_filter(cairo_get_source(v.cr), CAIRO_FILTER_GOOD);
   cairo_rectangle(v.cr, x0 - sx, y0 - sy, x1 - x0, y1 - y0);
   cairo_fill(v.cr);
+  cairo_restore(v.cr);
   cairo_surface_destroy(s);
 }
 
@@ -524,6 +532,8 @@ int WINAPI StartPage(HDC hdc) {
   cairo_save(j.cr);
   cairo_scale(j.cr, 72.0 / c.dpi_x, 72.0 / c.dpi_y);
   cairo_translate(j.cr, c.off_x, c.off_y);
+  cairo_rectangle(j.cr, 0, 0, c.horz, c.vert);  // nothing lands outside the printable area
+  cairo_clip(j.cr);
   j.page_open = true;
   return 1;
 }

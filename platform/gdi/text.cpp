@@ -325,6 +325,16 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
   if (tc.vec) {
     // printer pages: the glyphs go to the page as text
     VecScope v(tc);
+    vec_set_color(v.cr, color);
+    if (simple && f.xscale == 1) {
+      // one run at a device position: no state to change
+      std::string u = to_utf8(c, n);
+      PangoLayout* l = f.layout(u);
+      cairo_move_to(v.cr, x, y + f.ascent - pango_layout_get_baseline(l) / PANGO_SCALE);
+      pango_cairo_show_layout(v.cr, l);
+      return;
+    }
+    cairo_save(v.cr);
     if (!simple) {
       cairo_matrix_t cm;
       cairo_matrix_init(&cm, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
@@ -332,7 +342,6 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
     }
     cairo_translate(v.cr, x, y);
     if (f.escapement) cairo_rotate(v.cr, -f.escapement * M_PI / 1800.0);
-    vec_set_color(v.cr, color);
     double pos = 0;
     for (size_t i = 0; i < n;) {
       size_t j = (dx || dc.st.char_extra) ? i + 1 : n;
@@ -348,6 +357,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
       pos += dx ? dx[i] : text_width(f, c + i, j - i, dc.st.char_extra);
       i = j;
     }
+    cairo_restore(v.cr);
     return;
   }
   if (simple) {
