@@ -10,4 +10,5 @@
 #include "plat/winspool.h"   // printer DCs and print jobs
 #include "plat/commdlg.h"    // common dialogs
 #include "plat/winuser.h"    // windows, messages, input, dialogs, controls, menus
+#include "plat/winuser_extra.h"  // edges, frame controls, flat scroll bars, clipboard names
 #include "plat/shellapi.h"   // file drops

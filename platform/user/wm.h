@@ -243,4 +243,12 @@ BOOL ipc_show_window(HWND h, int cmd);
 BOOL ipc_set_foreground(HWND h);
 uint32_t ipc_own_value(HWND h);
 
+// Names registered with RegisterWindowMessage and RegisterClipboardFormat (0xC000 ..).
+struct AtomTable {
+  std::mutex m;
+  std::map<std::string, UINT> ids;  // upper-case name -> id
+  std::map<UINT, std::string> names;  // id -> the name as first registered
+};
+AtomTable& atom_table();
+
 }  // namespace plat::user
