@@ -1,5 +1,4 @@
-// Edges and frame controls, registered clipboard format names, cursors from files and
-// SwitchToThisWindow.
+// Edges and frame controls, registered clipboard format names and cursors from files.
 #include <windows.h>
 
 #include <cstring>
@@ -235,10 +234,3 @@ HCURSOR LoadCursorFromFileA(LPCSTR path) {
   return (HCURSOR)plat::gdi_icon_from_image(img, true);
 }
 HCURSOR LoadCursorFromFile(LPCSTR path) { return LoadCursorFromFileA(path); }
-
-void SwitchToThisWindow(HWND hwnd, BOOL alt_tab) {
-  if (!IsWindow(hwnd)) return;
-  if (IsIconic(hwnd) && alt_tab) ShowWindow(hwnd, SW_RESTORE);
-  SetForegroundWindow(hwnd);
-  BringWindowToTop(hwnd);
-}

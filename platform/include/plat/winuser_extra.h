@@ -1,5 +1,5 @@
 // More of user32 and comctl32: edges and frame controls, flat scroll bars, registered
-// clipboard formats, cursors from files, bringing a window to the front.
+// clipboard formats, cursors from files.
 #pragma once
 #include "wintypes.h"
 
@@ -72,7 +72,6 @@ UINT RegisterClipboardFormat(LPCSTR name);
 int GetClipboardFormatNameA(UINT format, LPSTR name, int max);
 int GetClipboardFormatName(UINT format, LPSTR name, int max);
 
-// ---- cursors and windows
+// ---- cursors
 HCURSOR LoadCursorFromFileA(LPCSTR path);  // .cur, .ico, and the first frame of an .ani
 HCURSOR LoadCursorFromFile(LPCSTR path);
-void SwitchToThisWindow(HWND hwnd, BOOL alt_tab);

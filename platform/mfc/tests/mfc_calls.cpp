@@ -151,11 +151,9 @@ TEST(Calls, CursorsFromFiles) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
 }
 
-TEST(Calls, FlatScrollBarsAndSwitchToThisWindow) {
+TEST(Calls, FlatScrollBars) {
   HWND w = CreateWindowExA(0, "Static", "w", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                            nullptr, nullptr, nullptr);
-  HWND other = CreateWindowExA(0, "Static", "o", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                               nullptr, nullptr);
   EXPECT_TRUE(InitializeFlatSB(w));
   EXPECT_FALSE(InitializeFlatSB(nullptr));
   EXPECT_TRUE(FlatSB_SetScrollRange(w, SB_VERT, 0, 50, TRUE));
@@ -166,15 +164,7 @@ TEST(Calls, FlatScrollBarsAndSwitchToThisWindow) {
   EXPECT_EQ(hi, 50);
   EXPECT_TRUE(FlatSB_EnableScrollBar(w, SB_VERT, ESB_DISABLE_BOTH));
   EXPECT_EQ(UninitializeFlatSB(w), S_OK);
-
-  ShowWindow(w, SW_MINIMIZE);
-  SetForegroundWindow(other);
-  SwitchToThisWindow(w, TRUE);
-  EXPECT_FALSE(IsIconic(w));
-  EXPECT_EQ(GetForegroundWindow(), w);
-  SwitchToThisWindow(nullptr, TRUE);  // nothing for no window
   DestroyWindow(w);
-  DestroyWindow(other);
 }
 
 TEST(Calls, EnumProcessesListsThisOne) {
