@@ -287,6 +287,12 @@ static void validate(HWND hwnd, const RECT* rc) {
 BOOL ValidateRect(HWND hwnd, const RECT* rc) {
   if (!IsWindow(hwnd)) return FALSE;
   validate(hwnd, rc);
+  if (!rc) {
+    // the whole window: a pending frame paint (the one from creation too) goes as well
+    auto w = get_window(hwnd);
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    if (w) w->ncpaint = false;
+  }
   return TRUE;
 }
 

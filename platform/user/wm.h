@@ -215,7 +215,8 @@ void resize_surface_locked(Window& w);
 void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
 
 // Input manager
-void process_raw_input();  // turn raw events into queued messages
+// Turns raw events into queued messages, for a read of messages first..last (0, 0: all).
+void process_raw_input(UINT first = 0, UINT last = 0);
 void on_window_destroyed(HWND hwnd);
 void on_mouse_message_retrieved(Queue& q, MSG& m);
 void check_hover(Queue& q);
