@@ -28,6 +28,7 @@ namespace plat::gdi {
 struct PrintJob {
   std::string printer;  // GBK
   int paper = DMPAPER_A4, orientation = DMORIENT_PORTRAIT, dpi = 600;
+  int copies = 1;  // made by the printer (CUPS), not repeated in the file
   std::string output;  // Windows path given to CreateDC (print to file)
   bool doc_open = false, page_open = false;
   cairo_surface_t* surf = nullptr;
@@ -161,10 +162,14 @@ std::string cups_default() {
 }
 
 // Hands a finished file to `lp`; the child is reaped in the background.
-void send_to_cups(const std::string& dest, const std::string& file, const std::string& title) {
+void send_to_cups(const std::string& dest, const std::string& file, const std::string& title, int copies) {
   std::string lp = find_on_path("lp");
   if (lp.empty()) return;
   std::vector<std::string> args{lp, "-d", dest};
+  if (copies > 1) {
+    args.push_back("-n");
+    args.push_back(std::to_string(copies));
+  }
   if (!title.empty()) {
     args.push_back("-t");
     args.push_back(title);
@@ -227,6 +232,7 @@ bool apply_devmode(PrintJob& j, const DEVMODEA* dm) {
     j.orientation = dm->dmOrientation;
   }
   if ((dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) j.dpi = std::clamp<int>(dm->dmPrintQuality, 72, 1200);
+  if ((dm->dmFields & DM_COPIES) && dm->dmCopies > 0) j.copies = std::min<int>(dm->dmCopies, 999);
   return true;
 }
 
@@ -614,7 +620,7 @@ int WINAPI EndDoc(HDC hdc) {
   }
   if (!j.to_file) {
     std::string dest = cups_default();
-    if (!dest.empty()) send_to_cups(dest, final_path, j.title);
+    if (!dest.empty()) send_to_cups(dest, final_path, j.title, j.copies);
   }
   return 1;
 }
@@ -645,6 +651,7 @@ HDC WINAPI ResetDCA(HDC hdc, const DEVMODEA* dm) {
   r.job->paper = copy.paper;
   r.job->orientation = copy.orientation;
   r.job->dpi = copy.dpi;
+  r.job->copies = copy.copies;
   compute_caps(*r.job, r.dc->caps.get());
   return hdc;
 }

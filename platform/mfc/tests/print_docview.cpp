@@ -434,3 +434,55 @@ TEST(DocView, MainFrameEndsTheLoopOnlyForAProgram) {
     ms->m_bDLL = old;
   }
 }
+
+TEST(PrintDialogs, DefaultsErrorsAndPageSetup) {
+  Env env;
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+  ASSERT_TRUE(PrintDlgA(&pd));
+  auto* dm = (DEVMODEA*)GlobalLock(pd.hDevMode);
+  EXPECT_EQ(dm->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(dm->dmOrientation, DMORIENT_PORTRAIT);
+  auto* dn = (DEVNAMES*)GlobalLock(pd.hDevNames);
+  EXPECT_STREQ((const char*)dn + dn->wDeviceOffset, "PDF");
+  EXPECT_STREQ((const char*)dn + dn->wDriverOffset, "WINSPOOL");
+  EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZRES), 4761);
+  DeleteDC(pd.hDC);
+  pd.hDC = nullptr;
+  EXPECT_FALSE(PrintDlgA(&pd));  // defaults asked with handles already given
+  EXPECT_EQ(CommDlgExtendedError(), (DWORD)PDERR_RETDEFFAILURE);
+  PRINTDLGA bad{};
+  bad.lStructSize = 10;
+  EXPECT_FALSE(PrintDlgA(&bad));
+  EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+
+  // page setup: Letter, landscape, chosen in the dialog
+  PAGESETUPDLGA psd{};
+  psd.lStructSize = sizeof psd;
+  psd.Flags = PSD_INHUNDREDTHSOFMILLIMETERS;
+  psd.hDevMode = pd.hDevMode;
+  psd.hDevNames = pd.hDevNames;
+  g_step = [] {
+    HWND d = find_dialog("页面设置");
+    if (!d) return false;
+    HWND combo = GetDlgItem(d, ZY_PD_PAPER);
+    int i = (int)SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"Letter");
+    SendMessageA(combo, CB_SETCURSEL, i, 0);
+    CheckRadioButton(d, ZY_PD_PORTRAIT, ZY_PD_LANDSCAPE, ZY_PD_LANDSCAPE);
+    hl::press(VK_RETURN);
+    return true;
+  };
+  SetTimer(nullptr, 0, 10, step_timer);
+  ASSERT_TRUE(PageSetupDlgA(&psd));
+  EXPECT_EQ(psd.ptPaperSize.x, 27940);
+  EXPECT_EQ(psd.ptPaperSize.y, 21590);
+  dm = (DEVMODEA*)GlobalLock(psd.hDevMode);
+  EXPECT_EQ(dm->dmPaperSize, DMPAPER_LETTER);
+  EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+  HDC dc = CreateDCA("WINSPOOL", nullptr, nullptr, dm);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 6600);  // 11 inches at 600 dpi
+  DeleteDC(dc);
+  GlobalFree(psd.hDevMode);
+  GlobalFree(psd.hDevNames);
+}

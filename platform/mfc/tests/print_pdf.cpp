@@ -215,7 +215,11 @@ TEST(PrintCups, DefaultDestinationGetsTheFile) {
   n = sizeof name;
   EXPECT_TRUE(GetDefaultPrinterA(name, &n));
   EXPECT_STREQ(name, "Office");
-  HDC dc = CreateDCA("WINSPOOL", "Office", nullptr, nullptr);
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_COPIES;
+  dm.dmCopies = 3;  // the printer makes the copies
+  HDC dc = CreateDCA("WINSPOOL", "Office", nullptr, &dm);
   ASSERT_NE(dc, nullptr);
   DOCINFOA di{sizeof di, "rpt", nullptr, nullptr, 0};
   ASSERT_GT(StartDocA(dc, &di), 0);
@@ -230,7 +234,7 @@ TEST(PrintCups, DefaultDestinationGetsTheFile) {
     usleep(10000);
     log = env.lp_log();
   }
-  EXPECT_NE(log.find("-d Office"), std::string::npos) << log;
+  EXPECT_NE(log.find("-d Office -n 3"), std::string::npos) << log;
   EXPECT_NE(log.find(pdf), std::string::npos) << log;
 }
 
