@@ -417,7 +417,7 @@ bool plat::print_has_cups() { return !cups_default().empty(); }
 std::string plat::print_output_folder() {
   char path[MAX_PATH] = {0};
   if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, path) != S_OK) return {};
-  return path;
+  return PathIsDirectoryA(path) ? path : "";
 }
 
 std::string plat::print_last_output() {

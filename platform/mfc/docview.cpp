@@ -331,10 +331,12 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::OnNcDestroy() {
   // the main window of a program's thread ends its message loop; a library's does not
+  CWinApp* program = AfxGetAppModuleState()->m_pCurrentWinApp;
   for (CWinThread* t : {static_cast<CWinThread*>(AfxGetApp()), AfxGetThread()}) {
     if (!t || t->m_pMainWnd != this) continue;
     t->m_pMainWnd = nullptr;
-    if (!AfxGetModuleState()->m_bDLL && t == AfxGetThread()) ::PostQuitMessage(0);
+    bool library_app = t->IsKindOf(RUNTIME_CLASS(CWinApp)) && program && t != program;
+    if (!library_app && !AfxGetModuleState()->m_bDLL && t == AfxGetThread()) ::PostQuitMessage(0);
   }
   if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault) ::DestroyMenu(m_hMenuDefault);
   m_hMenuDefault = nullptr;

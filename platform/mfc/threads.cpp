@@ -50,12 +50,9 @@ void AfxEndThread(UINT nExitCode, BOOL bDelete) {
   (void)nExitCode;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
-                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
-  if (!pfnThreadProc) return nullptr;
-  auto* t = new CWinThread;
-  t->m_pfnThreadProc = pfnThreadProc;
-  t->m_pThreadParams = pParam;
+// Starts a thread object's thread with its priority set before it runs.
+static CWinThread* start(CWinThread* t, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                         LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
   if (!t->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
     delete t;
     return nullptr;
@@ -65,18 +62,20 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
   return t;
 }
 
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  if (!pfnThreadProc) return nullptr;
+  auto* t = new CWinThread;
+  t->m_pfnThreadProc = pfnThreadProc;
+  t->m_pThreadParams = pParam;
+  return start(t, nPriority, nStackSize, dwCreateFlags, lpSecurityAttrs);
+}
+
 CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
                            LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
   if (!pThreadClass || !pThreadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread))) return nullptr;
   auto* t = static_cast<CWinThread*>(pThreadClass->CreateObject());
-  if (!t) return nullptr;
-  if (!t->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
-    delete t;
-    return nullptr;
-  }
-  t->SetThreadPriority(nPriority);
-  if (!(dwCreateFlags & CREATE_SUSPENDED)) t->ResumeThread();
-  return t;
+  return t ? start(t, nPriority, nStackSize, dwCreateFlags, lpSecurityAttrs) : nullptr;
 }
 
 // ---- settings -----------------------------------------------------------------------------

@@ -101,7 +101,8 @@ namespace plat {
 std::string print_printer_name();
 // True when finished jobs go on to CUPS.
 bool print_has_cups();
-// The folder jobs without an output path are written to (Windows path).
+// The folder jobs without an output path are written to (Windows path), made when
+// missing; empty when there is no such folder.
 std::string print_output_folder();
 // Host path of the last PDF this process finished (empty before the first).
 std::string print_last_output();

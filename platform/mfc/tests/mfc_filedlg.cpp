@@ -6,19 +6,11 @@
 #include <fstream>
 #include <functional>
 
+#include "../../user/tests/modal_script.h"
 #include "plat/userheadless.h"
 
 namespace hl = plat::headless;
 
-namespace {
-std::function<bool()> g_fd_step;
-void CALLBACK fd_timer(HWND, UINT, UINT_PTR id, DWORD) {
-  if (g_fd_step && g_fd_step()) {
-    g_fd_step = nullptr;
-    KillTimer(nullptr, id);
-  }
-}
-}  // namespace
 
 TEST(FileDialogMfc, FiltersAndResult) {
   char tmpl[] = "/tmp/zy_cfd_XXXXXX";
@@ -32,7 +24,7 @@ TEST(FileDialogMfc, FiltersAndResult) {
                     "声音文件 (*.wav)|*.wav|所有文件 (*.*)|*.*||");
     dlg.m_ofn.lpstrInitialDir = win.c_str();
     int filters = 0;
-    g_fd_step = [&] {
+    modal_script::run([&] {
       HWND fg = GetForegroundWindow();
       if (!GetDlgItem(fg, ZY_OFN_NAME)) return false;
       filters = (int)SendDlgItemMessageA(fg, ZY_OFN_FILTER, CB_GETCOUNT, 0, 0);
@@ -43,8 +35,7 @@ TEST(FileDialogMfc, FiltersAndResult) {
         hl::press(VK_RETURN);
       }
       return true;
-    };
-    SetTimer(nullptr, 0, 10, fd_timer);
+    });
     INT_PTR r = dlg.DoModal();
     EXPECT_EQ(filters, 2);
     if (cancel) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <afxwin.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../../user/tests/modal_script.h"
 #include "../../user/tests/msgrec.h"
 #include "plat/textconv.h"
 #include "plat/userheadless.h"
@@ -87,14 +89,6 @@ struct Frame {
   HWND hwnd = nullptr;
 };
 
-// Runs `step` on a thread timer until it answers true (a modal loop runs meanwhile).
-std::function<bool()> g_step;
-void CALLBACK step_timer(HWND, UINT, UINT_PTR id, DWORD) {
-  if (g_step && g_step()) {
-    g_step = nullptr;
-    KillTimer(nullptr, id);
-  }
-}
 
 // The visible dialog whose caption is `caption`.
 HWND find_dialog(const char* caption) {
@@ -193,7 +187,7 @@ TEST(DocView, PrintThreePagesThroughTheDialog) {
   Env env;
   g_log.clear();
   Frame f;
-  g_step = [] {
+  modal_script::run([] {
     HWND d = find_dialog("打印");
     if (!d) return false;
     char where[256];
@@ -201,10 +195,9 @@ TEST(DocView, PrintThreePagesThroughTheDialog) {
     EXPECT_NE(strstr(where, "没有打印机"), nullptr) << where;  // no CUPS: the dialog says where the file goes
     hl::press(VK_RETURN);
     return true;
-  };
-  SetTimer(nullptr, 0, 10, step_timer);
+  });
   f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
-  EXPECT_FALSE(g_step);
+  EXPECT_FALSE(modal_script::pending());
   std::vector<std::string> want{"prepare", "begin", "print 1", "print 2", "print 3", "end"};
   EXPECT_EQ(printing_log(), want);
   EXPECT_EQ(g_horzres, 4761);
@@ -238,19 +231,18 @@ TEST(DocView, PrintDialogRangeCancelAndBadRange) {
   Frame f;
   // cancel: nothing printed, nothing begun
   g_log.clear();
-  g_step = [] {
+  modal_script::run([] {
     if (!find_dialog("打印")) return false;
     hl::press(VK_ESCAPE);
     return true;
-  };
-  SetTimer(nullptr, 0, 10, step_timer);
+  });
   f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
   EXPECT_EQ(printing_log(), std::vector<std::string>{"prepare"});
   EXPECT_EQ(env.doc_files(), "");
   // a range beyond the document is refused with a message, then pages 2 to 3 print
   g_log.clear();
   int stage = 0;
-  g_step = [&] {
+  modal_script::run([&] {
     HWND d = find_dialog("打印");
     if (stage == 0 && d) {
       CheckRadioButton(d, ZY_PD_ALL, ZY_PD_RANGE, ZY_PD_RANGE);
@@ -268,8 +260,7 @@ TEST(DocView, PrintDialogRangeCancelAndBadRange) {
       return true;
     }
     return false;
-  };
-  SetTimer(nullptr, 0, 10, step_timer);
+  });
   f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
   EXPECT_EQ(stage, 2);
   std::vector<std::string> want{"prepare", "begin", "print 2", "print 3", "end"};
@@ -279,6 +270,36 @@ TEST(DocView, PrintDialogRangeCancelAndBadRange) {
   g_log.clear();
   f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
   EXPECT_EQ(printing_log().size(), 6u);
+}
+
+TEST(DocView, PrintDialogRefusesAnUnwritableFolder) {
+  Env env;
+  std::ofstream(env.docs) << "a file where the documents folder should be";
+  Frame f;
+  g_log.clear();
+  int stage = 0;
+  std::string where;
+  modal_script::run([&] {
+    HWND d = find_dialog("打印");
+    if (stage == 0 && d) {
+      char t[256];
+      GetDlgItemTextA(d, ZY_PD_WHERE, t, sizeof t);
+      where = t;
+      hl::press(VK_RETURN);
+      stage = 1;
+    } else if (stage == 1 && find_text("无法写入输出文件夹")) {
+      hl::press(VK_RETURN);
+      stage = 2;
+    } else if (stage == 2 && d && !find_text("无法写入输出文件夹")) {
+      hl::press(VK_ESCAPE);
+      return true;
+    }
+    return false;
+  });
+  f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(where, "输出文件夹不可用");
+  EXPECT_EQ(printing_log(), std::vector<std::string>{"prepare"});  // nothing begun, nothing written
 }
 
 TEST(DocView, PrintPreviewPagesToolbarAndClose) {
@@ -399,14 +420,13 @@ TEST(DocView, RefusedPreviewShowsTheCommandFailure) {
   Frame f;
   g_prepare_answer = FALSE;
   bool seen = false;
-  g_step = [&] {
+  modal_script::run([&] {
     HWND box = find_text("命令失败");
     if (!box) return false;
     seen = true;
     hl::press(VK_RETURN);
     return true;
-  };
-  SetTimer(nullptr, 0, 10, step_timer);
+  });
   f.view->OnFilePrintPreview();
   g_prepare_answer = TRUE;
   EXPECT_TRUE(seen);
@@ -463,7 +483,7 @@ TEST(PrintDialogs, DefaultsErrorsAndPageSetup) {
   psd.Flags = PSD_INHUNDREDTHSOFMILLIMETERS;
   psd.hDevMode = pd.hDevMode;
   psd.hDevNames = pd.hDevNames;
-  g_step = [] {
+  modal_script::run([] {
     HWND d = find_dialog("页面设置");
     if (!d) return false;
     HWND combo = GetDlgItem(d, ZY_PD_PAPER);
@@ -472,8 +492,7 @@ TEST(PrintDialogs, DefaultsErrorsAndPageSetup) {
     CheckRadioButton(d, ZY_PD_PORTRAIT, ZY_PD_LANDSCAPE, ZY_PD_LANDSCAPE);
     hl::press(VK_RETURN);
     return true;
-  };
-  SetTimer(nullptr, 0, 10, step_timer);
+  });
   ASSERT_TRUE(PageSetupDlgA(&psd));
   EXPECT_EQ(psd.ptPaperSize.x, 27940);
   EXPECT_EQ(psd.ptPaperSize.y, 21590);

@@ -20,6 +20,11 @@ HDC printer(short paper = 0, short orient = 0, short dpi = 0) {
   return CreateDCA("WINSPOOL", nullptr, nullptr, &dm);
 }
 
+// A job of one empty page; true when every step succeeded.
+bool print_blank(HDC dc, const DOCINFOA& di) {
+  return StartDocA(dc, &di) > 0 && StartPage(dc) > 0 && EndPage(dc) > 0 && EndDoc(dc) > 0;
+}
+
 // printer pixels at 600 dpi (offset 100) to pixels of a 150-dpi rendering
 int at150(int printer_px) { return (printer_px + 100) / 4; }
 
@@ -166,10 +171,7 @@ TEST(PrintJob, OutputFoldersAndNames) {
   std::string first;
   for (int i = 0; i < 2; ++i) {
     HDC dc = printer();
-    ASSERT_GT(StartDocA(dc, &di), 0);
-    StartPage(dc);
-    EndPage(dc);
-    ASSERT_GT(EndDoc(dc), 0);
+    ASSERT_TRUE(print_blank(dc, di));
     DeleteDC(dc);
     std::string out = plat::print_last_output();
     EXPECT_NE(out, first);
@@ -183,10 +185,7 @@ TEST(PrintJob, OutputFoldersAndNames) {
     if (ch == '/') ch = '\\';
   DOCINFOA named{sizeof named, "n", win.c_str(), nullptr, 0};
   HDC dc = printer();
-  ASSERT_GT(StartDocA(dc, &named), 0);
-  StartPage(dc);
-  EndPage(dc);
-  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(print_blank(dc, named));
   EXPECT_EQ(plat::print_last_output(), target);
   EXPECT_EQ(printtest::pdf_pages(target), 1);
   // a missing folder for the output file, and a documents "folder" that is a file
@@ -222,10 +221,7 @@ TEST(PrintCups, DefaultDestinationGetsTheFile) {
   HDC dc = CreateDCA("WINSPOOL", "Office", nullptr, &dm);
   ASSERT_NE(dc, nullptr);
   DOCINFOA di{sizeof di, "rpt", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocA(dc, &di), 0);
-  StartPage(dc);
-  EndPage(dc);
-  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(print_blank(dc, di));
   DeleteDC(dc);
   std::string pdf = plat::print_last_output();
   // lp runs in the background: wait for its log
@@ -242,10 +238,7 @@ TEST(PrintCups, WithoutLpTheFileStaysInDocuments) {
   Env env;
   HDC dc = printer();
   DOCINFOA di{sizeof di, "rpt", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocA(dc, &di), 0);
-  StartPage(dc);
-  EndPage(dc);
-  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(print_blank(dc, di));
   DeleteDC(dc);
   EXPECT_EQ(printtest::pdf_pages(plat::print_last_output()), 1);
   EXPECT_EQ(env.lp_log(), "");

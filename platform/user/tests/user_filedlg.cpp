@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "modal_script.h"
 #include "msgrec.h"
 #include "plat/userheadless.h"
 
@@ -14,17 +15,7 @@ namespace hl = plat::headless;
 
 namespace {
 
-std::function<bool()> g_step;
-void CALLBACK step_timer(HWND, UINT, UINT_PTR id, DWORD) {
-  if (g_step && g_step()) {
-    g_step = nullptr;
-    KillTimer(nullptr, id);
-  }
-}
-void script(std::function<bool()> f) {
-  g_step = std::move(f);
-  SetTimer(nullptr, 0, 10, step_timer);
-}
+using modal_script::run;
 
 HWND visible(const char* caption) {
   HWND h = FindWindowA("#32770", caption);
@@ -82,7 +73,7 @@ TEST(FileDialog, OpenListsByFilterAndAddsTheDefaultExtension) {
   o.lpstrFileTitle = title;
   o.nMaxFileTitle = sizeof title;
   std::vector<std::string> seen_wav, seen_all;
-  script([&] {
+  run([&] {
     HWND d = visible("打开");
     if (!d) return false;
     seen_wav = list_items(d);
@@ -110,7 +101,7 @@ TEST(FileDialog, MissingFileIsRefusedAndCancelIsNoError) {
   char buf[MAX_PATH] = "";
   OPENFILENAMEA o = make_ofn(f, buf, sizeof buf, OFN_FILEMUSTEXIST);
   int stage = 0;
-  script([&] {
+  run([&] {
     HWND fg = GetForegroundWindow();
     bool dialog = GetDlgItem(fg, ZY_OFN_NAME) != nullptr;
     if (stage == 0 && dialog) {
@@ -137,7 +128,7 @@ TEST(FileDialog, SaveAsksBeforeReplacing) {
   char buf[MAX_PATH] = "";
   OPENFILENAMEA o = make_ofn(f, buf, sizeof buf, OFN_OVERWRITEPROMPT);
   int stage = 0, prompts = 0;
-  script([&] {
+  run([&] {
     HWND fg = GetForegroundWindow();
     bool dialog = GetDlgItem(fg, ZY_OFN_NAME) != nullptr;
     if (stage == 0 && dialog) {
@@ -165,7 +156,7 @@ TEST(FileDialog, ShortBufferAndBadStructure) {
   Folder f;
   char buf[8] = "";
   OPENFILENAMEA o = make_ofn(f, buf, sizeof buf, 0);
-  script([&] {
+  run([&] {
     if (!visible("打开")) return false;
     hl::type_text("a.wav");
     hl::press(VK_RETURN);
