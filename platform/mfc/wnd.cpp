@@ -276,8 +276,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                              cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   // a window destroyed while it was being created has had its WM_NCDESTROY (and
   // PostNcDestroy, which may have deleted this object); one never made has not
-  if (!AfxUnhookWindowCreate()) PostNcDestroy();
-  if (!h) return FALSE;
+  BOOL hooked = AfxUnhookWindowCreate();
+  if (!h) {
+    if (!hooked) PostNcDestroy();
+    return FALSE;
+  }
   return m_hWnd == h;
 }
 
