@@ -262,6 +262,7 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
   UINT p = 0;
   while (p < len) {
     if (m_nExpected == 0) {
+      const UINT at = p;
       p += m_headScan.PushBytes(data + p, len - p);
       if (!m_headScan.IsFull()) break;
       // the scanner holds exactly the head bytes
@@ -275,11 +276,20 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
         ResetAssembly();
         return false;
       }
+      const UINT head = m_headScan.GetBufSize();
+      if (p - at == head && len - p >= announced) {
+        // the whole packet in this receive (the scanner took its head in one run): one copy
+        m_headScan.Restart();
+        COMM_BUF packet;
+        if (packet.AllocUninit(head + announced)) memcpy(packet.GetBuf(), data + at, (size_t)head + announced);
+        p += announced;
+        DoRecvData(packet);
+        continue;
+      }
       // the packet's one buffer: head, then the body as it arrives (empty if it cannot be had)
-      UINT head = m_headScan.GetBufSize();
       m_nHeadLen = head;
       if (m_packet.AllocUninit(head + announced)) memcpy(m_packet.GetBuf(), m_headScan.GetBuf(), head);
-      m_headScan.Reset();
+      m_headScan.Restart();
       m_nExpected = announced;
     }
     if (m_nCollected < m_nExpected) {
@@ -307,7 +317,7 @@ void CLongComm::ResetAssembly() {
   m_nCollected = 0;
   m_nHeadLen = 0;
   m_packet.Free();
-  m_headScan.Reset();
+  m_headScan.Restart();
 }
 
 void CLongComm::QueueChunk(COMM_BUF* chunk) {
