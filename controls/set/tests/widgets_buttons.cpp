@@ -316,3 +316,58 @@ TEST_F(Buttons, AnOverriddenTipsWindowIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, AHostWithEveryKindHoveredAndPressed) {
+  ClickHost host;
+  const ZYNS::CColorProperty* text = ZYNS::gdi_mgr.GetColorProperty(121);
+  const ZYNS::CColorProperty* back = ZYNS::gdi_mgr.GetColorProperty(131);
+  const ZYNS::CColorProperty* hot = ZYNS::gdi_mgr.GetColorProperty(132);
+  ZYNS::CTextButton tb;
+  tb.SetText("文字按钮");
+  ZYNS::CMenuButton mb;
+  mb.SetWindowTextA("菜单", 1);
+  mb.m_pArrowLineColor = hot;
+  ZYNS::CIconButton ib;
+  ib.SetText("图标");
+  ib.SetIcon(ZYNS::gdi_mgr.GetImageProperty(54));
+  for (ZYNS::CTextButton* b : std::initializer_list<ZYNS::CTextButton*>{&tb, &mb, &ib}) {
+    b->SetFont(ZYNS::gdi_mgr.GetFontProperty(0));
+    b->SetTextColor(text, text, text, text);
+    b->SetBackColor(back, hot, hot, back);
+    b->SetFrameColor(hot, text, text, hot);
+  }
+  ZYNS::CCheckButton cb;
+  cb.SetFont(ZYNS::gdi_mgr.GetFontProperty(0));
+  cb.SetTextColor(text, text, text, text);
+  cb.SetText("选项");
+  cb.SetImage(ZYNS::gdi_mgr.GetImageProperty(17));
+  cb.SetCheck(ZYNS::CCheckButton::em_check);
+  ZYNS::CCommStatu comm;
+  comm.SetIcon(ZYNS::gdi_mgr.GetImageProperty(43));
+  comm.SetCommState(3, "broken");
+  ZYNS::CPrimitive* all[] = {&tb, &mb, &ib, &cb, &comm};
+  for (int i = 0; i < 5; ++i) {
+    all[i]->SetRect(CRect(10 + i * 75, 20, 80 + i * 75, 50));
+    all[i]->SetParent(&host);
+  }
+  InvalidateRect(host.hwnd, nullptr, FALSE);
+  UpdateWindow(host.hwnd);
+  std::vector<uint32_t> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(plat::headless::window_pixels(host.hwnd, &before, &w, &h));
+  EXPECT_TRUE(host_test::Shot(host.hwnd, "buttons_normal"));
+  Move(host, 30, 30);  // hover the text button
+  UpdateWindow(host.hwnd);
+  ASSERT_TRUE(plat::headless::window_pixels(host.hwnd, &after, &w, &h));
+  EXPECT_NE(before[(size_t)25 * w + 15], after[(size_t)25 * w + 15]);  // its background changed
+  EXPECT_TRUE(host_test::Shot(host.hwnd, "buttons_hover"));
+  Button(host, 30, 30, true);
+  UpdateWindow(host.hwnd);
+  EXPECT_TRUE(host_test::Shot(host.hwnd, "buttons_pressed"));
+  Button(host, 30, 30, false);
+  EXPECT_EQ(comm.GetCommState(), 1);
+}
+
+}  // namespace

@@ -352,3 +352,60 @@ TEST_F(CanvasFixture, ScrollCodesWheelAndForeignBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// The canvas in a host, driven by injected input: the bars' messages go to the host,
+// which routes them back into the tree to the canvas, which tells the client.
+TEST_F(CanvasFixture, ScrollsItsClientThroughTheHost) {
+  host_test::Host host(100, 100, 300, 200);
+  Client client;
+  client.view = CSize(300, 200);
+  client.doc = CSize(200, 2000);
+  client.page = 20;
+  ZYNS::CScrollCanvas canvas(&client);
+  canvas.InitData();
+  canvas.SetParent(&host);
+  canvas.SetRect(CRect(0, 0, 300, 200));
+  auto& v = canvas.GetScrollBarObj(SB_VERT);
+  ASSERT_TRUE(v.IsShow());
+  EXPECT_FALSE(canvas.GetScrollBarObj(SB_HORZ).IsShow());
+  auto screen = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(host.hwnd, &p);
+    return p;
+  };
+  plat::headless::leave_screen();
+  plat::headless::pump();
+  // the lower arrow, then the lower page area (apart, so no double click)
+  POINT arrow = screen(292, 195);
+  plat::headless::click(arrow.x, arrow.y);
+  plat::headless::pump();
+  EXPECT_EQ(client.pos, 1);
+  POINT page = screen(292, 150);
+  plat::headless::click(page.x, page.y);
+  plat::headless::pump();
+  EXPECT_EQ(client.pos, 21);
+  // the wheel, towards the end
+  POINT mid = screen(100, 100);
+  plat::headless::move(mid.x, mid.y);
+  plat::headless::wheel(mid.x, mid.y, -120);
+  plat::headless::pump();
+  EXPECT_EQ(client.pos, 24);
+  {
+    SCROLLINFO si{sizeof si};
+    v.GetScrollInfo(&si, SIF_ALL);
+    EXPECT_EQ(si.nPos, 24);  // the bar follows
+  }
+  // the document shrinks: the bar goes
+  client.doc = CSize(200, 100);
+  client.pos = 0;
+  canvas.UpdateScrollBar();
+  EXPECT_FALSE(v.IsShow());
+  client.doc = CSize(400, 2000);
+  canvas.SetRect(CRect(0, 0, 300, 200));
+  EXPECT_TRUE(v.IsShow());
+  EXPECT_TRUE(canvas.GetScrollBarObj(SB_HORZ).IsShow());
+}
+
+}  // namespace
