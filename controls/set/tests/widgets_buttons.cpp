@@ -371,3 +371,33 @@ TEST_F(Buttons, AHostWithEveryKindHoveredAndPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, ConnectionStateTipsAnchorAtTheButtonAbove) {
+  ClickHost host;
+  ZYNS::CCommStatu comm;
+  comm.SetIcon(ZYNS::gdi_mgr.GetImageProperty(43));
+  comm.SetRect(CRect(100, 100, 140, 130));
+  comm.SetParent(&host);
+  comm.SetTipsGdi(ZYNS::gdi_mgr.GetImageProperty(54));
+  comm.SetTitle("行情连接");
+  comm.SetCommState(1, "connected");
+  comm.ShowTips(ZYNS::em_show_tips);
+  ZYNS::CTipsWndBase* own = comm.GetTipInfoWnd();
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, ZYNS::dui_mgr.GetTipsWnd());
+  ASSERT_TRUE(::IsWindowVisible(own->GetSafeHwnd()));
+  RECT wr;
+  GetWindowRect(own->GetSafeHwnd(), &wr);
+  CRect anchor;
+  comm.GetRectEx(anchor);
+  EXPECT_EQ(wr.left, anchor.left - 10);  // style 2 (above), offset (-10, 10)
+  EXPECT_EQ(wr.bottom, anchor.top - 10);
+  comm.SetCommState(2, "connecting");  // an open tip takes the new text at once
+  CString text;
+  own->GetWindowText(text);
+  EXPECT_STREQ((const char*)text, "connecting");
+}
+
+}  // namespace

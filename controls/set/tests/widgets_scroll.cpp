@@ -154,6 +154,8 @@ TEST_F(ScrollFixture, HeldArrowRepeatsWhileTheCursorStaysOnIt) {
   plat::headless::pump();
   EXPECT_EQ(Count(SB_LINEDOWN), 1);  // one at once
   // the delay tick starts the repeat without a notification, then one per period
+  ASSERT_TRUE(host_test::PumpUntil([&] { return bar->RepeatId() != 0; }));
+  EXPECT_LE(Count(SB_LINEDOWN), 2);  // at most one period may have passed since
   ASSERT_TRUE(host_test::PumpUntil([&] { return Count(SB_LINEDOWN) >= 4; }));
   EXPECT_NE(bar->RepeatId(), 0u);
   // moving off stops the repeat for good, even when the cursor comes back
