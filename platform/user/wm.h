@@ -230,6 +230,8 @@ void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
 // Input manager
 // Turns raw events into queued messages, for a read of messages first..last (0, 0: all).
 void process_raw_input(UINT first = 0, UINT last = 0);
+// The QS_ bits of the input injected and not yet turned into messages.
+DWORD raw_input_status();
 void on_window_destroyed(HWND hwnd);
 void on_mouse_message_retrieved(Queue& q, MSG& m);
 void check_hover(Queue& q);
