@@ -72,6 +72,9 @@ class CDialogEx : public CDialog {
 
 // Data exchange: a failed validation throws this (UpdateData catches it).
 class CUserException {};
+// A window class or other resource that could not be made.
+class CResourceException {};
+[[noreturn]] inline void AfxThrowResourceException() { throw CResourceException(); }
 
 class CDataExchange {
  public:
