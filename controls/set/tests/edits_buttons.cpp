@@ -73,25 +73,11 @@ void DrawInto(CCustomButtonBase& b, Canvas& c, UINT itemState) {
   b.DrawItem(&di);
 }
 
-class Buttons : public dlgbase_test::Themed {
+class Buttons : public dlgbase_test::ThemedFrame {
  protected:
-  void SetUp() override {
-    dlgbase_test::Themed::SetUp();
-    ASSERT_TRUE(frame.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 500, 50, 400, 300, nullptr, nullptr));
-    SetForegroundWindow(frame.m_hWnd);
-  }
   void TearDown() override {
-    frame.DestroyWindow();
-    hl::pump();
     ui_setting_mgr.SetStyleTheme(0);
-    dlgbase_test::Themed::TearDown();
-  }
-  COLORREF FramePixel(int x, int y) {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    if (!hl::window_pixels(frame.m_hWnd, &px, &w, &h)) return CLR_INVALID;
-    uint32_t v = px[y * w + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    dlgbase_test::ThemedFrame::TearDown();
   }
   // Switches to theme 0 (dark) or 1 (light) and tells the subscribers.
   void SwitchTheme(int theme) {
@@ -101,7 +87,6 @@ class Buttons : public dlgbase_test::Themed {
     clibc_mgr.Broadcast(::update_style, 0, 0, false);
     hl::pump();
   }
-  CWnd frame;
 };
 
 TEST_F(Buttons, CreatedAndAttachedButtonsAreOwnerDrawnAndThemed) {

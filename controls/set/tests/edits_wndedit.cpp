@@ -26,19 +26,12 @@ struct Colour {
   CColorProperty* p;
 };
 
-class WndEdits : public dlgbase_test::Themed {
+class WndEdits : public dlgbase_test::ThemedFrame {
  protected:
   void SetUp() override {
-    dlgbase_test::Themed::SetUp();
-    ASSERT_TRUE(frame.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 500, 50, 400, 300, nullptr, nullptr));
-    SetForegroundWindow(frame.m_hWnd);
+    dlgbase_test::ThemedFrame::SetUp();
     other = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 250, 100, 20, frame.m_hWnd, nullptr, nullptr,
                             nullptr);
-  }
-  void TearDown() override {
-    frame.DestroyWindow();
-    hl::pump();
-    dlgbase_test::Themed::TearDown();
   }
   // A 200x32 field at (10, 10) of the frame, themed, with a help text.
   void Make(CWndEdit& e, bool font = true) {
@@ -51,13 +44,6 @@ class WndEdits : public dlgbase_test::Themed {
     if (font) e.m_pFont = const_cast<CFontProperty*>(gdi_mgr.GetFontProperty(0));
     ASSERT_TRUE(e.Create("WndEdit", "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 42), &frame, 7));
   }
-  COLORREF FramePixel(int x, int y) {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    if (!hl::window_pixels(frame.m_hWnd, &px, &w, &h)) return CLR_INVALID;
-    uint32_t v = px[y * w + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
   void Repaint() {
     frame.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     hl::pump();
@@ -69,7 +55,6 @@ class WndEdits : public dlgbase_test::Themed {
       for (int x = 11; x < 209; ++x) n += FramePixel(x, y) == help.p->GetColor();
     return n;
   }
-  CWnd frame;
   HWND other = nullptr;
   Colour back{RGB(250, 250, 240)}, text{RGB(0, 0, 90)}, border{RGB(0, 120, 0)}, focus{RGB(200, 0, 0)},
       help{RGB(140, 40, 160)};
