@@ -98,6 +98,10 @@ class CWorkThreadBase : public CThreadInferface {
       pthread_mutex_unlock(&m_mutex);
       DoAction(action);
     }
+    // Actions still queued when the flag is seen are discarded, also after the last action.
+    pthread_mutex_lock(&m_mutex);
+    m_queue.clear();
+    pthread_mutex_unlock(&m_mutex);
     return 0;
   }
   // The flag is published and signalled under the queue's mutex, so a thread about to wait
