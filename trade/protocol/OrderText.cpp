@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CodeTableMgr.h"
+#include "FormatHelper.h"
+#include "InstMgr.h"
 #include "LanguageMgr.h"
+#include "TradeConst.h"
 
 namespace global_func {
 
@@ -146,6 +150,82 @@ std::string StripTradeTypePrefix(const std::string& text, int market) {
     default: break;
   }
   return out;
+}
+
+std::string GetTradeTypeText(const TradeType& type) {
+  const std::string desc = gCodeTableMgr.GetCodeDesc(trade_const::kExchCode, GetExchCode(type, 1));
+  return StripTradeTypePrefix(desc, GetMarketIndex(type.nKind));
+}
+
+std::string GetMarketIdText(int market) {
+  return gCodeTableMgr.GetCodeDesc(trade_const::kMarketId, GetMarketIdCode(market));
+}
+
+std::string GetVarietyTypeText(int type) {
+  return gCodeTableMgr.GetCodeDesc(trade_const::kVarietyType, GetVarietyTypeCode(type));
+}
+
+std::string FormatPriceByInst(double price, const InsInfo& ins) {
+  double tick = 0.01;
+  if (!gInstMgr.GetTick(tick, ins)) tick = 0.01;
+  return FormatNumber(price, CountDecimals(tick));
+}
+
+std::string FormatPriceNoComma(double price, const InsInfo& ins) { return RemoveComma(FormatPriceByInst(price, ins)); }
+
+namespace {
+bool IsPricelessOrder(const OrderCommon& order) {
+  return order.tradeType.IsDDAorMA() || IsMarketPriceType(order.strOrderType);
+}
+std::string ExchCodeText(const OrderCommon& order) {
+  return gCodeTableMgr.GetCodeDesc(trade_const::kExchCode, GetExchCode(order.tradeType, 1));
+}
+}  // namespace
+
+std::string FormatOrderPrice(const OrderCommon& order) {
+  return IsPricelessOrder(order) ? std::string("--") : FormatPriceByInst(order.dPrice, order.insInfo);
+}
+
+std::string FormatOrderDetail(const OrderCommon& order) {
+  char buf[2048];
+  snprintf(buf, sizeof buf, "%s：%s \r\n%s：%s \r\n%s：%s \r\n%s：%d \r\n", gLanguageMgr.Inst.c_str(),
+           order.insInfo.strCode.c_str(), gLanguageMgr.TradeType.c_str(), GetTradeTypeText(order.tradeType).c_str(),
+           gLanguageMgr.Price.c_str(), FormatOrderPrice(order).c_str(), gLanguageMgr.GetTips("Amount", "手数").c_str(),
+           order.nAmount);
+  return buf;
+}
+
+std::string FormatOrderConfirmShort(const OrderCommon& order) {
+  char buf[2048];
+  if (IsPricelessOrder(order))
+    snprintf(buf, sizeof buf, "下单: %s %s %d手", order.insInfo.strCode.c_str(), ExchCodeText(order).c_str(),
+             order.nAmount);
+  else
+    snprintf(buf, sizeof buf, "下单: %s %s %d手 价格: %s", order.insInfo.strCode.c_str(), ExchCodeText(order).c_str(),
+             order.nAmount, FormatPriceByInst(order.dPrice, order.insInfo).c_str());
+  return buf;
+}
+
+std::string FormatOrderConfirm(const OrderCommon& order) {
+  char buf[2048];
+  snprintf(buf, sizeof buf, "%s%s%s %s %d%s", order.insInfo.strCode.c_str(),
+           gLanguageMgr.GetTips("Useprice", "以价格").c_str(), FormatPriceByInst(order.dPrice, order.insInfo).c_str(),
+           ExchCodeText(order).c_str(), order.nAmount, gLanguageMgr.GetTips("Amounts", "手").c_str());
+  return buf;
+}
+
+std::string FormatPriceCell(const std::string& text, const InsInfo& ins) {
+  std::string t = text;
+  NormalizeScientific(t);
+  return FormatPriceByInst(atof(t.c_str()), ins);
+}
+
+int GetLots(double quantity, const InsInfo& ins) {
+  double unit = 0;
+  if (!gInstMgr.GetMeasureUnit(unit, ins, false)) return 0;
+  const long long per = std::llround(unit);
+  if (per == 0) return 0;
+  return static_cast<int>(quantity / static_cast<double>(per));
 }
 
 std::string FormatDouble(double value, int decimals) {

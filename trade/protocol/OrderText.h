@@ -44,6 +44,24 @@ std::string GetPreOrderKindText(int kind, bool server);
 // "延期" of "延期中立仓").
 std::string StripTradeTypePrefix(const std::string& text, int market);
 
+// The description of code type "exch_code" for GetExchCode (type, 1) without its market prefix.
+std::string GetTradeTypeText(const TradeType& type);
+std::string GetMarketIdText(int market);       // description of code type "b_market_id"
+std::string GetVarietyTypeText(int type);      // description of code type "b_variety_type"
+
+// The price grouped, with as many decimals as the instrument's tick (0.01 when unknown).
+std::string FormatPriceByInst(double price, const InsInfo& ins);
+std::string FormatPriceNoComma(double price, const InsInfo& ins);
+// "--" for kinds 8 and 9 and market-price types, else FormatPriceByInst.
+std::string FormatOrderPrice(const OrderCommon& order);
+std::string FormatOrderDetail(const OrderCommon& order);
+std::string FormatOrderConfirmShort(const OrderCommon& order);
+std::string FormatOrderConfirm(const OrderCommon& order);
+// List format 13: the number of the text (exponent form first made plain) by the instrument.
+std::string FormatPriceCell(const std::string& text, const InsInfo& ins);
+// The quantity in lots of the instrument; 0 when unknown or when its measure rounds to 0.
+int GetLots(double quantity, const InsInfo& ins);
+
 // decimals below 1: "%.f"; otherwise that many decimals, magnitudes below 1e-6 as 0.
 std::string FormatDouble(double value, int decimals);
 // 0 within the tolerance, 1 when a is above b by more, -1 otherwise.

@@ -9,6 +9,8 @@
 
 #include "LanguageMgr.h"
 #include "MD5.h"
+#include "OrderText.h"
+#include "SelInstMgr.h"
 #include "SettingMgr.h"
 #include "TipsHandler.h"
 #include "TradeConst.h"
@@ -203,6 +205,7 @@ void CTradeHandler::RecordOrderNo(uint64_t n) {
 void CTradeHandler::InitAfterLogin() {
   const std::string login = gTradeContext.GetLoginId();
   if (!login.empty()) gSettingMgr.SetUserFolder(login);
+  gSelInstMgr.Reload();
   InitOrderNoSeed();
 }
 
@@ -352,6 +355,51 @@ int CTradeHandler::ModifyFundPwd(Req202201& req, RspHead& rsp, int mode) {
   if (!req.fund_pwd.empty()) req.fund_pwd = EncryptPwd(req.fund_pwd, true);
   if (!req.old_fund_pwd.empty()) req.old_fund_pwd = EncryptPwd(req.old_fund_pwd, true);
   return Run(req, rsp, "202201", "资金密码修改", true, mode);
+}
+
+int CTradeHandler::Order(Rsp400101& rsp, const OrderCommon& order, int mode) {
+  Req400101 req;
+  req.acct_no = req.cust_id = gTradeContext.GetUserId();
+  req.prod_code = order.insInfo.strCode;
+  req.exch_type = global_func::GetExchCode(order.tradeType, order.insInfo.nExchType);
+  req.entr_price = global_func::FormatPriceNoComma(order.dPrice, order.insInfo);
+  req.entr_amount = order.nAmount;
+  req.match_type = "1";
+  const uint64_t serial = m_nOrderNo.fetch_add(1);
+  req.client_serial_no = Hex(serial);
+  SetOrderTradeType(req, order.tradeType);
+  // The number is kept before the order leaves, so a re-login never gives it again.
+  RecordOrderNo(serial);
+  const int sent = Send(req, rsp, "400101", true);
+  const int result = CheckResult(sent, rsp);
+  if (!CheckSession(result, rsp)) return -2;
+  if (IsShowTips(result, mode)) {
+    const std::string colon = gLanguageMgr.GetColon();
+    auto line = [&](const std::string& label, const std::string& value) { return label + colon + value + "\r\n"; };
+    ResultTip tip;
+    tip.nShowMode = 1;
+    tip.strTitle = gLanguageMgr.GetTips("trade", "下单") + (result == 0 ? gLanguageMgr.sus : gLanguageMgr.failed);
+    tip.strMsg = line(gLanguageMgr.Inst, order.insInfo.strCode) +
+                 line(gLanguageMgr.TradeType, global_func::GetTradeTypeText(order.tradeType)) +
+                 line(gLanguageMgr.Price, global_func::FormatOrderPrice(order)) +
+                 line(gLanguageMgr.Hand, std::to_string(order.nAmount)) +
+                 line(gLanguageMgr.GetTips("LocalOrderNo", "本地报单号"), rsp.local_order_no);
+    if (!order.strPreOrderId.empty())
+      tip.strMsg += line(gLanguageMgr.GetTips("RelatePreOrder", "关联的预埋单ID"), order.strPreOrderId);
+    tip.strMsg += line(gLanguageMgr.GetTips("TipsInfo", "提示信息"), rsp.rsp_msg);
+    gTradeContext.ShowTips(tip);
+  }
+  gTradeContext.PlaySound(gSettingMgr.GetSystemText(result == 0 ? "TipsAndFeedBackOrderSucceedSoundFile"
+                                                                : "TipsAndFeedBackOrderFailSoundFile"));
+  WriteOrderLog(rsp, order, result);
+  return result;
+}
+
+void CTradeHandler::WriteOrderLog(const Rsp400101& rsp, const OrderCommon& order, int result) {
+  SXL_LOG("user", 3, "用户下单:%s,本地报单号:%s,合约代码:%s,交易类型:%s,价格:%s,手数:%s,关联预埋单ID:%s,提示信息:%s",
+          result == 0 ? "成功" : "失败", rsp.local_order_no.c_str(), order.insInfo.strCode.c_str(),
+          global_func::GetTradeTypeText(order.tradeType).c_str(), global_func::FormatOrderPrice(order).c_str(),
+          std::to_string(order.nAmount).c_str(), order.strPreOrderId.c_str(), rsp.rsp_msg.c_str());
 }
 
 int CTradeHandler::CancelOrder(Req406101& req, RspHead& rsp, int mode) {

@@ -73,6 +73,10 @@ class CTradeHandler {
   int QueryRisk(Req309901& req, Rsp309901& rsp, int mode);
   int ModifyLoginPwd(ReqU02401& req, RspHead& rsp, int mode);
   int ModifyFundPwd(Req202201& req, RspHead& rsp, int mode);
+  // Sends the order with the next local number (kept in the record first), the trade-type
+  // fields and the instrument's price text; the tip, the result sound and the order log.
+  int Order(Rsp400101& rsp, const OrderCommon& order, int mode);
+  static void WriteOrderLog(const Rsp400101& rsp, const OrderCommon& order, int result);
   int CancelOrder(Req406101& req, RspHead& rsp, int mode);
   int ClosePosiTrial(Req407101& req, Rsp407101& rsp, int mode);
   int AffirmStatement(Req220100& req, Rsp220100& rsp, int mode);
