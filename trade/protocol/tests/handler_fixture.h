@@ -3,6 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +80,42 @@ inline std::string HeadArea(const Record& r) {
   if (!doc.Parse(r.head.c_str())) return "<unparsed>";
   return ZYNS::CcJSONNode(doc.FindItem("h_area_code")).GetStringEx("");
 }
+
+// A player on PATH that appends the file it is given to a log (the layer finds players once).
+class SoundLog {
+ public:
+  static SoundLog& Get() {
+    static SoundLog s;
+    return s;
+  }
+  std::vector<std::string> Lines() {
+    std::ifstream in(log);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  bool WaitLines(size_t n) {
+    for (int i = 0; i < 2000; ++i) {
+      if (Lines().size() >= n) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  void Clear() { std::ofstream(log, std::ios::trunc); }
+  std::filesystem::path dir;
+  std::string log;
+
+ private:
+  SoundLog() {
+    char tmpl[] = "/tmp/zy-sound-XXXXXX";
+    dir = mkdtemp(tmpl);
+    log = (dir / "played.txt").string();
+    const std::filesystem::path player = dir / "paplay";
+    std::ofstream(player) << "#!/bin/sh\necho \"$@\" >> '" << log << "'\n";
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    setenv("PATH", (dir.string() + ":" + getenv("PATH")).c_str(), 1);
+  }
+};
 
 class HandlerFolder : public TradeFolder {
  protected:

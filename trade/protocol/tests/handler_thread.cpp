@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TradeContext.h"
+#include "handler_fixture.h"
 #include "TradeThread.h"
 #include "gtest/gtest.h"
 
@@ -133,44 +134,8 @@ TEST(WorkThread, StopWithoutStartDoesNothing) {
 
 // ---------------------------------------------------------------- sounds
 
-// A player on PATH that appends the file it is given to a log (the layer finds players once).
-class SoundLog {
- public:
-  static SoundLog& Get() {
-    static SoundLog s;
-    return s;
-  }
-  std::vector<std::string> Lines() {
-    std::ifstream in(log);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
-  bool WaitLines(size_t n) {
-    for (int i = 0; i < 2000; ++i) {
-      if (Lines().size() >= n) return true;
-      usleep(10000);
-    }
-    return false;
-  }
-  void Clear() { std::ofstream(log, std::ios::trunc); }
-  fs::path dir;
-  std::string log;
-
- private:
-  SoundLog() {
-    char tmpl[] = "/tmp/zy-sound-XXXXXX";
-    dir = mkdtemp(tmpl);
-    log = (dir / "played.txt").string();
-    const fs::path player = dir / "paplay";
-    std::ofstream(player) << "#!/bin/sh\necho \"$@\" >> '" << log << "'\n";
-    fs::permissions(player, fs::perms::owner_all);
-    setenv("PATH", (dir.string() + ":" + getenv("PATH")).c_str(), 1);
-  }
-};
-
 TEST(WorkThreadSound, FilesPlayOnTheWorkThreadAndSBeeps) {
-  SoundLog& log = SoundLog::Get();
+  zytrade::SoundLog& log = zytrade::SoundLog::Get();
   log.Clear();
   const std::string wav = (log.dir / "order_ok.wav").string();
   std::ofstream(wav) << "RIFF";
