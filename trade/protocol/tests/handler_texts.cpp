@@ -2,7 +2,10 @@
 #include <cmath>
 #include <string>
 
+#include "CodeTableMgr.h"
 #include "FormatHelper.h"
+#include "GlobalFunc.h"
+#include "InstMgr.h"
 #include "GDIMgr.h"
 #include "OtherCfgMgr.h"
 #include "LanguageMgr.h"
@@ -286,6 +289,101 @@ TEST_F(FormattingShipped, BankNamesAndColours) {
   EXPECT_EQ(GetUpDownColor(5), ZYNS::gdi_mgr.GetColorProperty(30)->GetColor());
   EXPECT_EQ(GetUpDownColor(4), ZYNS::gdi_mgr.GetColorProperty(31)->GetColor());
   EXPECT_EQ(GetUpDownColor(3), ZYNS::gdi_mgr.GetColorProperty(29)->GetColor());
+}
+
+}  // namespace
+
+namespace {
+
+class ListColumns : public zytrade::TradeFolder {};
+
+TEST_F(ListColumns, PositionsOfTheUserKey) {
+  WriteFile("Setting/cols.ini", "[info]\r\nAllColumnIDs=a∧b∧∧d∧\r\nAllColumnNames=甲∧乙∧丙∧丁\r\n"
+                                "UserColumnIndexs=3∧0∧9∧-1∧x∧1∧\r\nEmpty=\r\n");
+  const std::string ini = plat::to_windows_path((dir / "Setting/cols.ini").string());
+  std::vector<std::string> out;
+  global_func::GetListColumns(ini, "UserColumnIndexs", false, out);
+  // 9 and -1 lie outside; "x" reads as 0
+  EXPECT_EQ(out, (std::vector<std::string>{"d", "a", "a", "b"}));
+  out.clear();
+  global_func::GetListColumns(ini, "UserColumnIndexs", true, out);
+  EXPECT_EQ(out, (std::vector<std::string>{"丁", "甲", "甲", "乙"}));
+  out.clear();
+  global_func::GetListColumns(ini, "Empty", true, out);
+  EXPECT_TRUE(out.empty());
+  WriteFile("Setting/cols.ini", "[info]\r\nAllColumnIDs=a∧∧c\r\nUserColumnIndexs=2∧1\r\n");
+  global_func::GetListColumns(ini, "UserColumnIndexs", false, out);
+  EXPECT_EQ(out, (std::vector<std::string>{"c", ""}));  // an empty name keeps its place
+}
+
+TEST(ListHelpers, RemoveDuplicateInstKeepsTheFirst) {
+  std::vector<InsInfo> v = {InsInfo("a", 1), InsInfo("b", 1), InsInfo("a", 2), InsInfo("a", 1), InsInfo("b", 1)};
+  global_func::RemoveDuplicateInst(v);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0], InsInfo("a", 1));
+  EXPECT_EQ(v[1], InsInfo("b", 1));
+  EXPECT_EQ(v[2], InsInfo("a", 2));
+  EXPECT_EQ(global_func::ParseMarketId("99"), 6);
+  EXPECT_EQ(global_func::ParseMarketId(global_func::GetMarketIdCode(2)), 2);
+}
+
+TEST(OrderTextsByInstrument, PricesByTickAndTradeTypeTexts) {
+  gInstMgr.Clear();
+  gCodeTableMgr.Clear();
+  ProdCodeInfo au;
+  au.insInfo = InsInfo("Au(T+D)", 1);
+  au.dTick = 0.05;
+  au.nMarket = 1;
+  gInstMgr.AddInst(au);
+  ProdCodeInfo ag;
+  ag.insInfo = InsInfo("Ag(T+D)", 1);
+  ag.dTick = 1;
+  ag.nMarket = 1;
+  ag.dMeasureUnit = 1000;
+  gInstMgr.AddInst(ag);
+  EXPECT_EQ(FormatPriceByInst(1234.567, InsInfo("Au(T+D)", 1)), "1,234.57");
+  EXPECT_EQ(FormatPriceByInst(4321.4, InsInfo("Ag(T+D)", 1)), "4,321");
+  EXPECT_EQ(FormatPriceByInst(1234.5, InsInfo("Unknown", 1)), "1,234.50");  // tick 0.01
+  EXPECT_EQ(FormatPriceNoComma(1234567.5, InsInfo("Unknown", 1)), "1234567.50");
+  EXPECT_EQ(FormatPriceCell("1.5E3", InsInfo("Ag(T+D)", 1)), "1,500");
+  EXPECT_EQ(GetLots(5000, InsInfo("Ag(T+D)", 1)), 5);
+  EXPECT_EQ(GetLots(5000, InsInfo("Au(T+D)", 1)), 0);  // measure 0
+  EXPECT_EQ(GetLots(5000, InsInfo("Unknown", 1)), 0);
+
+  gCodeTableMgr.Add("exch_code", CCodeTableMgr::Entry("4041", "现货延期交收开多仓"));
+  gCodeTableMgr.Add("exch_code", CCodeTableMgr::Entry("4011", "现货实盘买入"));
+  gCodeTableMgr.Add("b_market_id", CCodeTableMgr::Entry("02", "延期"));
+  EXPECT_EQ(GetTradeTypeText(TradeType(1, 3)), "开多仓");
+  EXPECT_EQ(GetTradeTypeText(TradeType(1, 1)), "买入");
+  EXPECT_EQ(GetTradeTypeText(TradeType(2, 1)), "4012");  // not in the table: the code itself
+  EXPECT_EQ(GetMarketIdText(1), "延期");
+  EXPECT_EQ(GetVarietyTypeText(1), "1");
+
+  OrderCommon o;
+  o.insInfo = InsInfo("Au(T+D)", 1);
+  o.tradeType = TradeType(1, 3);
+  o.dPrice = 300.05;
+  o.nAmount = 3;
+  EXPECT_EQ(FormatOrderPrice(o), "300.05");
+  EXPECT_EQ(FormatOrderConfirmShort(o), "下单: Au(T+D) 现货延期交收开多仓 3手 价格: 300.05");
+  o.tradeType = TradeType(1, 8);
+  EXPECT_EQ(FormatOrderPrice(o), "--");
+  EXPECT_EQ(FormatOrderConfirmShort(o), "下单: Au(T+D) 4045 3手");
+  o.tradeType = TradeType(1, 3);
+  o.strOrderType = "5";
+  EXPECT_EQ(FormatOrderPrice(o), "--");
+  gInstMgr.Clear();
+  gCodeTableMgr.Clear();
+}
+
+TEST_F(OrderTextsLanguage, OrderDetailAndConfirm) {
+  OrderCommon o;
+  o.insInfo = InsInfo("Xx", 1);
+  o.tradeType = TradeType(2, 1);
+  o.dPrice = 12.5;
+  o.nAmount = 4;
+  EXPECT_EQ(FormatOrderDetail(o), "合约代码：Xx \r\n交易方式：4012 \r\n价格：12.50 \r\n手数：4 \r\n");
+  EXPECT_EQ(FormatOrderConfirm(o), "Xx以价格12.50 4012 4手");
 }
 
 }  // namespace
