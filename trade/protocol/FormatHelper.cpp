@@ -107,13 +107,16 @@ std::string MoneyToChinese(double yuan) {
 }
 
 int CountDecimals(double value) {
-  if (std::fabs(value - std::trunc(value)) <= 1e-6) return 0;
-  std::string s = Printf("%f", value);
-  const size_t dot = s.find('.');
-  if (dot == std::string::npos) return 0;
-  s = s.substr(dot + 1);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  return static_cast<int>(s.size());
+  if (!std::isfinite(value) || std::fabs(value - std::trunc(value)) <= 1e-6) return 0;
+  // The six decimals "%f" prints, without its trailing zeros.
+  long long micro = std::llround(std::fabs(value - std::trunc(value)) * 1e6);
+  if (micro <= 0 || micro >= 1000000) return 0;
+  int n = 6;
+  while (micro % 10 == 0) {
+    micro /= 10;
+    --n;
+  }
+  return n;
 }
 
 int SumToInt(double a, double b) {

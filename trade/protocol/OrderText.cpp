@@ -234,9 +234,7 @@ std::string FormatDouble(double value, int decimals) {
     snprintf(buf, sizeof buf, "%.f", value);
     return buf;
   }
-  char format[10];
-  snprintf(format, sizeof format, "%c.%df", '%', decimals > 99 ? 99 : decimals);
-  snprintf(buf, sizeof buf, format, std::fabs(value) < 1e-6 ? 0.0 : value);
+  snprintf(buf, sizeof buf, "%.*f", decimals > 99 ? 99 : decimals, std::fabs(value) < 1e-6 ? 0.0 : value);
   return buf;
 }
 

@@ -200,6 +200,10 @@ TEST(Formatting, NumberTexts) {
   EXPECT_EQ(CountDecimals(5.0), 0);
   EXPECT_EQ(CountDecimals(0.05), 2);
   EXPECT_EQ(CountDecimals(1.5), 1);
+  EXPECT_EQ(CountDecimals(0.0000004), 0);
+  EXPECT_EQ(CountDecimals(0.000012), 6);
+  EXPECT_EQ(CountDecimals(-2.125), 3);
+  EXPECT_EQ(CountDecimals(0.9999996), 0);
   EXPECT_EQ(SumToInt(1.7, 2.6), 4);
   EXPECT_EQ(SumToInt(-1.7, 0), -1);
   EXPECT_EQ(TextToInt("12abc"), 12);
