@@ -113,6 +113,7 @@ static void font_metrics(PangoFontDescription* d, double* asc, double* desc, dou
 
 FontFace::~FontFace() {
   for (auto& e : layouts) g_object_unref(e.second.layout);
+  if (scratch) g_object_unref(scratch);
   if (desc) pango_font_description_free(desc);
   if (attrs) pango_attr_list_unref(attrs);
 }
@@ -196,6 +197,17 @@ PangoLayout* FontFace::layout(const std::string& utf8) {
     lru.pop_back();
   }
   return l;
+}
+
+PangoLayout* FontFace::scratch_layout(const std::string& utf8) {
+  if (!scratch) {
+    scratch = pango_layout_new(context());
+    pango_layout_set_font_description(scratch, desc);
+    pango_layout_set_attributes(scratch, attrs);
+    pango_layout_set_single_paragraph_mode(scratch, TRUE);
+  }
+  pango_layout_set_text(scratch, utf8.data(), (int)utf8.size());
+  return scratch;
 }
 
 static void append_utf8(std::string& s, uint32_t cp) {
@@ -354,7 +366,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
     if (simple && f.xscale == 1) {
       // one run at a device position: no state to change
       std::string u = to_utf8(c, n);
-      PangoLayout* l = f.layout(u);
+      PangoLayout* l = f.scratch_layout(u);
       cairo_move_to(v.cr, x, y + f.ascent - pango_layout_get_baseline(l) / PANGO_SCALE);
       pango_cairo_show_layout(v.cr, l);
       return;
