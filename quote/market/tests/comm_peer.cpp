@@ -143,6 +143,7 @@ TEST_F(QuotePeer, HeldMarketAnswerDropsTheConnectionWhichReconnectsToTheSecondSe
   EXPECT_EQ(msgs(first, "0x0905").size(), 0u);  // refused: never written
   EXPECT_EQ(msgs(first, "0x0101").size(), 1u);
   EXPECT_TRUE(WaitLine(first, "CLOSED 0"));
+  EXPECT_TRUE(WaitLine(second, "MSG 0x0102"));  // the peer prints after it answered
   EXPECT_EQ(msgs(second, "0x0102").size(), 1u);
   EXPECT_TRUE(GetQuoteComm()->IsInitMarket());
   ExpectNoViolation(first);
