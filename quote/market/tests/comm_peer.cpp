@@ -90,6 +90,7 @@ class QuotePeer : public QuoteFolder {
     ASSERT_TRUE(WaitLine(p, "DONE " + cmd, before + 1)) << cmd;
   }
   void ExpectNoViolation(zytest::Peer& p) {
+    msgs(p);  // all it printed so far
     for (auto& l : p.lines_with("VIOLATION")) ADD_FAILURE() << l;
   }
 };
@@ -126,7 +127,7 @@ TEST_F(QuotePeer, WrongPasswordIsWhatThePeerSees) {
   StartAt(peer.port(), Host());
   ASSERT_TRUE(WaitLine(peer, "MSG 0x0102"));
   EXPECT_EQ(field(msgs(peer, "0x0102")[0], "password_ok"), "false");
-  EXPECT_EQ(peer.lines_with("VIOLATION 0 wrong password").size(), 1u);
+  EXPECT_TRUE(WaitLine(peer, "VIOLATION 0 wrong password"));
 }
 
 TEST_F(QuotePeer, HeldMarketAnswerDropsTheConnectionWhichReconnectsToTheSecondServer) {

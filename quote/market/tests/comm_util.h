@@ -257,7 +257,11 @@ class QuoteFolder : public ::testing::Test {
 };
 
 // The "MSG" record lines of a quote_server peer (of one type, "0x0102"), in order.
+// Waits first for everything the peer printed before now: a command's DONE line follows it
+// in the pipe, and the peer prints a record before it answers.
 inline std::vector<std::string> msgs(zytest::Peer& p, const std::string& type = "") {
+  size_t done = p.lines_with("DONE stats").size();
+  if (p.command("stats")) p.wait_count("DONE stats", done + 1);
   std::vector<std::string> out;
   for (auto& l : p.lines())
     if (l.rfind("MSG " + type, 0) == 0)
