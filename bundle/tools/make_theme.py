@@ -1163,6 +1163,17 @@ def popup_xml():
     return '\n'.join(out) + '\n'
 
 
+# Banks of the transfer and statement screens; the trading-server peer's bank fixtures use these ids.
+BANKS = [(1, '中国工商银行'), (2, '中国农业银行'), (3, '中国银行'), (4, '中国建设银行'), (5, '交通银行')]
+
+
+def bank_xml():
+    out = [XML_HEAD]
+    for bid, name in BANKS:
+        out.append('<bank id="%d" name="%s" icon=""/>' % (bid, name))
+    return '\n'.join(out) + '\n'
+
+
 MENU_FILES = ['menu_system.xml', 'menu_quote.xml', 'menu_analysis.xml', 'menu_trade.xml', 'menu_help.xml',
               'menu_price.xml', 'menu_chart.xml']
 
@@ -1197,6 +1208,7 @@ def main():
     write('Setting/FrameCfg/popup_window_info.xml', popup_xml())
     write('Setting/FrameCfg/tab.xml', tab_xml())
     write('Setting/FrameCfg/layout.xml', layout_xml())
+    write('Setting/FrameCfg/bank_info.xml', bank_xml())
     import texts
     for fname, text in texts.language_files().items():
         write('Setting/language/' + fname, text)

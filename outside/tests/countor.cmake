@@ -1,3 +1,3 @@
 zy_test(outside_countor_tests LABEL outside
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_countor.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/outside_countor.cpp
   LIBS Countor Scribex zytest)

@@ -1,4 +1,4 @@
 zy_test(outside_patchel2_tests LABEL outside
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_patchel2.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/outside_patchel2.cpp
   LIBS zytest)
 add_dependencies(outside_patchel2_tests Patchel2)

@@ -1,3 +1,3 @@
 zy_test(outside_scribex_platform_tests LABEL outside
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_scribex_platform.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/outside_scribex_platform.cpp
   LIBS Scribex plat_kernel)

@@ -3,9 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "../user/gdiweak.h"
-#include "../user/wm.h"
-#include "plat/userdrv.h"
+#include "user/internal.h"
 #include "plat/userheadless.h"
 
 namespace plat::user {

@@ -28,10 +28,9 @@
 #include <thread>
 #include <vector>
 
-#include "plat/gdi_internal.h"
+#include "user/internal.h"
 #include "plat/paths.h"
 #include "plat/textconv.h"
-#include "plat/userdrv.h"
 #include "windows.h"
 
 #include <X11/Xatom.h>

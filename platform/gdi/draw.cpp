@@ -486,8 +486,23 @@ BOOL WINAPI AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT start, FLOAT sweep) {
 }
 
 // ---- rectangles and regions with a given brush (user32 and gdi32)
-DWORD GetSysColor(int index) __attribute__((weak));
-static COLORREF sys_color(int index) { return GetSysColor ? GetSysColor(index) : RGB(255, 255, 255); }
+namespace {
+// The classic Windows colour scheme.
+const COLORREF kSysColors[31] = {
+    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+    RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
+    RGB(240, 240, 240)};
+}  // namespace
+
+COLORREF plat::gdi_sys_color(int index) {
+  if (index < 0 || index >= (int)(sizeof kSysColors / sizeof kSysColors[0])) return 0;
+  return kSysColors[index];
+}
+static COLORREF sys_color(int index) { return plat::gdi_sys_color(index); }
 
 static BOOL with_brush(HDC hdc, HBRUSH hbr, const std::function<void(DC&, Target&, const Brush&)>& f) {
   DRAW_DC(hdc, FALSE);

@@ -474,9 +474,8 @@ BOOL WINAPI DrawStateA(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM ldata, WPA
   };
   BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   if (flags & DSS_DISABLED) {
-    DWORD GetSysColor(int) __attribute__((weak));
-    uint32_t hi = colorref_to_px(GetSysColor ? GetSysColor(20) : RGB(255, 255, 255));   // COLOR_3DHILIGHT
-    uint32_t sh = colorref_to_px(GetSysColor ? GetSysColor(16) : RGB(160, 160, 160));   // COLOR_3DSHADOW
+    uint32_t hi = colorref_to_px(plat::gdi_sys_color(20));  // COLOR_3DHILIGHT
+    uint32_t sh = colorref_to_px(plat::gdi_sys_color(16));  // COLOR_3DSHADOW
     std::vector<uint32_t> orig(s.bits, s.bits + cx * cy), tmp;
     recolour(hi, tmp);
     memcpy(s.bits, tmp.data(), tmp.size() * 4);

@@ -8,9 +8,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "../gdi/gdi_impl.h"
-#include "../gdi/image_impl.h"
-#include "../gdi/text_impl.h"
+#include "gdi/internal.h"
 #include "plat/paths.h"
 
 namespace Gdiplus {

@@ -2,7 +2,7 @@
 // owner-drawn buttons.
 #include <string>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "wm.h"
 
 namespace plat::user {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "wm.h"
 
 using namespace plat::user;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/textconv.h"
 #include "wm.h"
 #include "menu_int.h"

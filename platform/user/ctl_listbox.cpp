@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/textconv.h"
 #include "plat/winnls.h"
 #include "wm.h"

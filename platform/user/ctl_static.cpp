@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "wm.h"
 
 using namespace plat::user;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdiweak.h"
+#include "internal.h"
 #include "plat/userdrv.h"
 #include "wm.h"
 #include "menu_int.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/shellapi.h"
 #include "plat/textconv.h"
 #include "plat/userdrv.h"

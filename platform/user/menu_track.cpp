@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "menu_int.h"
 #include "plat/textconv.h"
 #include "plat/userdrv.h"

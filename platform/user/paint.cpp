@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "gdiweak.h"
+#include "internal.h"
 #include "plat/userdrv.h"
 #include "wm.h"
 

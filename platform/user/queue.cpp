@@ -283,7 +283,8 @@ clock::time_point next_timer_due(const std::shared_ptr<Queue>& q) {
   return t;
 }
 
-LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout, bool* ok) {
+LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* ok, const SendLimit* limit) {
+  const UINT flags = limit ? limit->flags : 0;
   if (ok) *ok = true;
   auto w = get_window(hwnd);
   if (!w) {
@@ -320,8 +321,8 @@ LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT
     me->awaiting = sm;
     me->awaiting_tid = w->tid;
   }
-  const bool forever = timeout == 0 && !(flags & 0x80000000u) ? true : false;
-  const auto deadline = clock::now() + std::chrono::milliseconds(timeout);
+  const bool forever = !limit;
+  const auto deadline = clock::now() + std::chrono::milliseconds(limit ? limit->timeout_ms : 0);
   bool timed_out = false;
   for (;;) {
     if (!(flags & SMTO_BLOCK)) serve_sent(me);
@@ -381,7 +382,7 @@ LRESULT broadcast(UINT msg, WPARAM wp, LPARAM lp, bool post) {
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (hwnd == HWND_BROADCAST) return broadcast(msg, wp, lp, false);
-  return send_message(hwnd, msg, wp, lp, 0, 0, nullptr);
+  return send_message(hwnd, msg, wp, lp, nullptr, nullptr);
 }
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return SendMessageA(hwnd, msg, wp, lp); }
 
@@ -392,7 +393,8 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flag
     if (result) *result = 0;
     return TRUE;
   }
-  LRESULT r = send_message(hwnd, msg, wp, lp, flags | 0x80000000u, timeout, &ok);
+  const SendLimit limit{flags, timeout};
+  LRESULT r = send_message(hwnd, msg, wp, lp, &ok, &limit);
   if (result) *result = (DWORD_PTR)r;
   return ok ? TRUE : 0;
 }

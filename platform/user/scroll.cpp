@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/userdrv.h"
 #include "wm.h"
 

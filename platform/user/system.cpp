@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "gdiweak.h"
+#include "internal.h"
 #include "plat/userdrv.h"
 #include "plat/winbase.h"
 #include "wm.h"
@@ -218,28 +218,16 @@ BOOL SystemParametersInfo(UINT action, UINT param, PVOID pv, UINT winini) {
   return SystemParametersInfoA(action, param, pv, winini);
 }
 
-namespace {
-// The classic Windows colour scheme.
-const COLORREF kSysColors[31] = {
-    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
-    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-    RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
-    RGB(240, 240, 240)};
-}  // namespace
 
 DWORD GetSysColor(int index) {
-  if (index < 0 || index > COLOR_MENUBAR) return 0;
-  return kSysColors[index];
+  return plat::gdi_sys_color(index);
 }
 
 HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index > COLOR_MENUBAR) return nullptr;
   static HBRUSH cache[31];
   std::lock_guard<std::mutex> lk(sys_mutex());
-  if (!cache[index]) cache[index] = CreateSolidBrush(kSysColors[index]);
+  if (!cache[index]) cache[index] = CreateSolidBrush(plat::gdi_sys_color(index));
   return cache[index];
 }
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdiweak.h"
+#include "internal.h"
 #include "plat/userdrv.h"
 #include "plat/textconv.h"
 #include "wm.h"

@@ -179,7 +179,14 @@ std::shared_ptr<Queue> my_queue();
 std::shared_ptr<Queue> queue_of(DWORD tid);
 
 void finish_send_locked(const std::shared_ptr<SentMsg>& sm, LRESULT r);
-LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout, bool* ok);
+// How long a send may wait for its reply: SMTO_ flags and a time-out (SendMessageTimeout).
+struct SendLimit {
+  UINT flags = 0;
+  UINT timeout_ms = 0;
+};
+// Sends and waits for the reply, without limit when `limit` is null; `ok` (may be null)
+// says whether a reply came.
+LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* ok, const SendLimit* limit);
 bool post_to(const std::shared_ptr<Queue>& q, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 bool peek_internal(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags);
 std::chrono::steady_clock::time_point next_timer_due(const std::shared_ptr<Queue>& q);

@@ -1,7 +1,7 @@
 zy_test(plat_gdi_tests LABEL platform-gdi
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/test_raster.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/test_text.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/test_image.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/test_gdiplus.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/test_afxgdi.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/gdi_raster.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/gdi_text.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/gdi_image.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/gdi_gdiplus.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/gdi/tests/gdi_afxgdi.cpp
   LIBS plat_gdi)

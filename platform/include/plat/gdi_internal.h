@@ -70,6 +70,10 @@ HICON gdi_icon_from_image(const DecodedImage& img, bool cursor);
 // An icon's picture as premultiplied BGRA rows top-down, with its hot spot.
 bool gdi_icon_pixels(HICON icon, std::vector<uint32_t>* pixels, int* width, int* height, int* hot_x, int* hot_y);
 
+// The system colour scheme (COLOR_xxx index; 0 outside the table): brushes given as
+// COLOR_xxx + 1 paint with it, and the window layer's GetSysColor reads it.
+COLORREF gdi_sys_color(int index);
+
 // Resources: the module layer registers how LoadImage/LoadBitmap without LR_LOADFROMFILE
 // find the bytes of a resource (a .bmp/.ico/.cur/.png file image) of a module.
 using ImageResourceLookup = std::function<bool(HINSTANCE inst, LPCSTR name, UINT type, std::vector<uint8_t>* bytes)>;

@@ -2,9 +2,8 @@
 // smooth bar (horizontal or vertical), and the marquee animation.
 #include <algorithm>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/cc_bars.h"
-#include "wm.h"
 
 using namespace plat::user;
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/cc_bars.h"
-#include "wm.h"
 
 namespace plat::user {
 void scroll_draw_arrow(HDC dc, RECT r, int dir, bool pressed, bool disabled);

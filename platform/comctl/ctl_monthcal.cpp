@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/civil.h"
 #include "plat/commctrl.h"
-#include "wm.h"
 
 using namespace plat::user;
 

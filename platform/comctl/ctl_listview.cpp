@@ -8,9 +8,8 @@
 #include <new>
 #include <string>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/cc_listview.h"
-#include "wm.h"
 
 using namespace plat::user;
 

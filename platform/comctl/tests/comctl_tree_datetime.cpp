@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl_tree_host.h"
+#include "comctl_tree_host.h"
 #include "plat/winbase.h"
 
 using namespace ctltest;

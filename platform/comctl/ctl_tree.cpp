@@ -7,11 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/commctrl.h"
-#include "plat/userdrv.h"
+#include "plat/userdrv.h"  // raw_input_pending
 #include "plat/winnls.h"
-#include "wm.h"
 
 using namespace plat::user;
 

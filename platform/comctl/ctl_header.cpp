@@ -4,9 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/cc_listview.h"
-#include "wm.h"
 
 using namespace plat::user;
 

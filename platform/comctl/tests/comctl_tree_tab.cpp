@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl_tree_host.h"
+#include "comctl_tree_host.h"
 
 using namespace ctltest;
 namespace hl = plat::headless;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ctl_common.h"
+#include "plat/ctl_common.h"
 #include "plat/commctrl.h"
-#include "wm.h"
 
 using namespace plat::user;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl_tree_host.h"
+#include "comctl_tree_host.h"
 
 using namespace ctltest;
 namespace hl = plat::headless;

@@ -1,0 +1,74 @@
+#include "LanguageMgr.h"
+
+#include <cstring>
+
+#include "NameMgr.h"
+#include "UISettingMgr.h"
+
+CLanguageMgr gLanguageMgr;
+
+namespace {
+const DWORD kLoginTextSize = 100;
+
+struct TextKey {
+  const char* section;
+  std::string CLanguageMgr::*member;
+  const char* key;
+  const char* def;
+};
+
+const TextKey kTextKeys[] = {
+#define LANG_TEXT(section, member, key, def) {#section, &CLanguageMgr::member, key, def},
+#include "TextKeys.inc"
+#undef LANG_TEXT
+};
+
+// Fresh reader of one section of the current language file.
+CConfigMgrVC LoadSection(const char* section) {
+  CConfigMgrVC reader;
+  reader.Load2(section);
+  return reader;
+}
+
+// Every member of the section, in table order: the file's value when the key is present.
+void LoadMembers(CLanguageMgr& mgr, const char* section) {
+  CConfigMgrVC reader = LoadSection(section);
+  for (const TextKey& k : kTextKeys)
+    if (strcmp(k.section, section) == 0) reader.m_cfg.GetProperty(mgr.*k.member, k.key, k.def);
+}
+}  // namespace
+
+void CLanguageMgr::LoadTexts() {
+  LoadCustomTexts();
+  LoadSystemTexts();
+  LoadMenuTexts();
+  LoadTipsTexts();
+}
+
+void CLanguageMgr::LoadCustomTexts() { LoadMembers(*this, "Custom"); }
+
+void CLanguageMgr::LoadSystemTexts() {
+  LoadMembers(*this, "System");
+  static const char* const kSymbols[5] = {">=", "<=", "=", "<", ">"};
+  for (int i = 0; i < 5; ++i) CompareSymbols[i] = kSymbols[i];
+}
+
+void CLanguageMgr::LoadMenuTexts() { LoadMembers(*this, "Menu"); }
+
+void CLanguageMgr::LoadTipsTexts() { LoadMembers(*this, "Tips"); }
+
+std::string CLanguageMgr::GetTips(const std::string& key, std::string def) const {
+  CConfigMgrVC reader = LoadSection("Tips");
+  std::string out;
+  reader.m_cfg.GetProperty(out, key, def);
+  return out;
+}
+
+std::string CLanguageMgr::GetColon() const { return ZYNS::ui_setting_mgr.GetLanguageType() == 0 ? "：" : ":"; }
+
+CString CLanguageMgr::GetLoginText(const char* key) const {
+  char buf[kLoginTextSize] = {};
+  std::string file = ZYNS::ui_setting_mgr.GetLanguageFile();
+  GetPrivateProfileStringA("Login", key, "", buf, kLoginTextSize, file.c_str());
+  return CString(buf);
+}
