@@ -50,8 +50,8 @@ class COleDispatchException : public CException {
   SCODE m_scError;
 };
 
-void AfxThrowOleException(SCODE sc);
-void AfxThrowOleDispatchException(WORD code, LPCTSTR description, UINT help_id = 0);
+[[noreturn]] void AfxThrowOleException(SCODE sc);
+[[noreturn]] void AfxThrowOleDispatchException(WORD code, LPCTSTR description, UINT help_id = 0);
 
 BOOL AfxOleInit();
 void AfxOleTerm(BOOL just_revoke = FALSE);

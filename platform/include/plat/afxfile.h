@@ -84,12 +84,12 @@ class CArchiveException : public CException {
   CString m_strFileName;
 };
 
-void AfxThrowMemoryException();
-void AfxThrowNotSupportedException();
-void AfxThrowResourceException();
-void AfxThrowInvalidArgException();
-void AfxThrowFileException(int cause, LONG os_error = -1, LPCTSTR file = nullptr);
-void AfxThrowArchiveException(int cause, LPCTSTR file = nullptr);
+[[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] void AfxThrowNotSupportedException();
+[[noreturn]] void AfxThrowResourceException();
+[[noreturn]] void AfxThrowInvalidArgException();
+[[noreturn]] void AfxThrowFileException(int cause, LONG os_error = -1, LPCTSTR file = nullptr);
+[[noreturn]] void AfxThrowArchiveException(int cause, LPCTSTR file = nullptr);
 
 struct CFileStatus {
   CTime m_ctime, m_mtime, m_atime;
