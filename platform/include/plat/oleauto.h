@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gdi_stream.h"
+#include "winnls.h"
 #include "wintypes.h"
 
 #ifndef PLAT_OLEAUTO_DECLARED
@@ -85,8 +86,6 @@ typedef LONG SCODE;
 #define VARIANT_ALPHABOOL 0x2
 #define VARIANT_TRUE ((VARIANT_BOOL)-1)
 #define VARIANT_FALSE ((VARIANT_BOOL)0)
-#define LOCALE_USER_DEFAULT 0x0400
-#define LOCALE_SYSTEM_DEFAULT 0x0800
 
 struct IClassFactory : IUnknown {
   virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;

@@ -1323,6 +1323,8 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
+// Restores a minimised window and makes it the foreground one (what Alt+Tab does).
+void SwitchToThisWindow(HWND hwnd, BOOL alt_tab);
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 BOOL GetKeyboardState(PBYTE state);
