@@ -4,3 +4,4 @@
 #include "plat/afxgdi.h"
 #include "plat/afxwin.h"
 #include "plat/afxdisp_ole.h"
+#include "plat/afxole_dnd.h"

@@ -2,3 +2,4 @@
 #include <windows.h>
 #include "plat/gdi_stream.h"
 #include "plat/oleauto.h"
+#include "plat/oleidl.h"

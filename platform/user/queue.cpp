@@ -902,24 +902,57 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   return TRUE;
 }
 
-// ---- registered messages ------------------------------------------------------------------
+// ---- registered messages and clipboard formats (one name table, as on Windows) ------------
+namespace {
+struct AtomTable {
+  std::mutex m;
+  std::map<std::string, UINT> ids;  // upper-case name -> id
+  std::vector<std::string> names;   // id - 0xC000 -> the name as first registered
+};
+// usable from static initialisers of any library: the table is built on first use
+AtomTable& atoms() {
+  static auto* t = new AtomTable;
+  return *t;
+}
+}  // namespace
+
 UINT RegisterWindowMessageA(LPCSTR name) {
   if (!name || !*name) {
     SetLastErrorUser(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  // usable from static initialisers of any library: the table is built on first use
-  static std::mutex* m = new std::mutex;
-  static auto* table = new std::map<std::string, UINT>;
   std::string key(name);
   for (auto& c : key)
     if (c >= 'a' && c <= 'z') c = (char)(c - 32);
-  std::lock_guard<std::mutex> lk(*m);
-  auto it = table->find(key);
-  if (it != table->end()) return it->second;
-  UINT id = 0xC000 + (UINT)table->size();
+  AtomTable& t = atoms();
+  std::lock_guard<std::mutex> lk(t.m);
+  auto it = t.ids.find(key);
+  if (it != t.ids.end()) return it->second;
+  UINT id = 0xC000 + (UINT)t.names.size();
   if (id > 0xFFFF) return 0;
-  (*table)[key] = id;
+  t.ids[key] = id;
+  t.names.push_back(name);
   return id;
 }
+UINT RegisterClipboardFormatA(LPCSTR name) { return RegisterWindowMessageA(name); }
+UINT RegisterClipboardFormat(LPCSTR name) { return RegisterWindowMessageA(name); }
+
+int GetClipboardFormatNameA(UINT format, LPSTR buf, int max) {
+  if (!buf || max <= 0) {
+    SetLastErrorUser(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  AtomTable& t = atoms();
+  std::lock_guard<std::mutex> lk(t.m);
+  if (format < 0xC000 || format - 0xC000 >= t.names.size()) {  // the predefined formats have no name
+    SetLastErrorUser(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::string& n = t.names[format - 0xC000];
+  int len = std::min((int)n.size(), max - 1);
+  memcpy(buf, n.data(), (size_t)len);
+  buf[len] = 0;
+  return len;
+}
+int GetClipboardFormatName(UINT format, LPSTR buf, int max) { return GetClipboardFormatNameA(format, buf, max); }
 UINT RegisterWindowMessage(LPCSTR name) { return RegisterWindowMessageA(name); }

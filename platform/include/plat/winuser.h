@@ -1394,6 +1394,11 @@ HANDLE GetClipboardData(UINT fmt);
 BOOL IsClipboardFormatAvailable(UINT fmt);
 HWND GetClipboardOwner();
 int CountClipboardFormats();
+// Registered formats share the registered messages' names and numbers (0xC000 up).
+UINT RegisterClipboardFormatA(LPCSTR name);
+UINT RegisterClipboardFormat(LPCSTR name);
+int GetClipboardFormatNameA(UINT format, LPSTR buf, int max);  // characters copied; 0 for predefined formats
+int GetClipboardFormatName(UINT format, LPSTR buf, int max);
 
 // IME: no input method editor here; the calls succeed and do nothing.
 typedef HANDLE HIMC;
