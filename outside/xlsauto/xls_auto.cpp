@@ -273,61 +273,53 @@ void save_and_show(const Book& book) {
 
 // ---- objects
 
-class Range;
-
-class Font : public Disp {
+// An object that works on a rectangle of a sheet.
+class OnRange : public Disp {
  public:
-  Font(std::shared_ptr<Sheet> s, Rect r) : sheet_(std::move(s)), rect_(r) {}
-  HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
+  OnRange(std::shared_ptr<Sheet> s, Rect r) : sheet_(std::move(s)), rect_(r) {}
 
- private:
+ protected:
   std::shared_ptr<Sheet> sheet_;
   Rect rect_;
 };
 
-class Interior : public Disp {
+class Font : public OnRange {
  public:
-  Interior(std::shared_ptr<Sheet> s, Rect r) : sheet_(std::move(s)), rect_(r) {}
+  using OnRange::OnRange;
   HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
-
- private:
-  std::shared_ptr<Sheet> sheet_;
-  Rect rect_;
 };
 
-class Border : public Disp {
+class Interior : public OnRange {
  public:
-  Border(std::shared_ptr<Sheet> s, Rect r, long index) : sheet_(std::move(s)), rect_(r), index_(index) {}
+  using OnRange::OnRange;
+  HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
+};
+
+class Borders : public OnRange {
+ public:
+  using OnRange::OnRange;
+  HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
+};
+
+class Border : public OnRange {
+ public:
+  Border(std::shared_ptr<Sheet> s, Rect r, long index) : OnRange(std::move(s), r), index_(index) {}
   HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
 
  private:
-  std::shared_ptr<Sheet> sheet_;
-  Rect rect_;
   long index_;
   long style_ = 1, weight_ = 2, color_ = -1;
 };
 
-class Borders : public Disp {
+class Range : public OnRange {
  public:
-  Borders(std::shared_ptr<Sheet> s, Rect r) : sheet_(std::move(s)), rect_(r) {}
-  HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
-
- private:
-  std::shared_ptr<Sheet> sheet_;
-  Rect rect_;
-};
-
-class Range : public Disp {
- public:
-  Range(std::shared_ptr<Sheet> s, Rect r) : sheet_(std::move(s)), rect_(r) {}
+  using OnRange::OnRange;
   HRESULT member(DISPID id, WORD flags, Call& c, VARIANT* result) override;
 
  private:
   HRESULT put_value(int row, int col, const VARIANT* v);
   HRESULT border_around(Call& c);
   void autofit();
-  std::shared_ptr<Sheet> sheet_;
-  Rect rect_;
 };
 
 class Worksheet : public Disp {

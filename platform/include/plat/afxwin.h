@@ -656,6 +656,17 @@ class CWinApp : public CWinThread {
   HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
   HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
   HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursor(MAKEINTRESOURCEA(nIDResource)); }
+
+  // Settings: under HKEY_CURRENT_USER\Software\<key>\<profile name>\<section> after
+  // SetRegistryKey, else in the INI file m_pszProfileName (the program's name + ".INI").
+  void SetRegistryKey(LPCTSTR lpszRegistryKey);
+  void SetRegistryKey(UINT nIDRegistryKey);  // the key from the string table
+  UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+  CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+  BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+  BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);  // null value: delete it
+  HKEY GetAppRegistryKey();               // the caller closes it; null without a registry key
+  HKEY GetSectionKey(LPCTSTR lpszSection);  // the same
 };
 
 class CWaitCursor {
