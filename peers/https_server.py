@@ -17,11 +17,12 @@ import argparse
 import os
 import socket
 import ssl
-import subprocess
 import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from peerlib import make_certificates
 
 lock = threading.Lock()
 opts = None
@@ -33,26 +34,6 @@ def out(data):
     with lock:
         sys.stdout.buffer.write(data + b"\n")
         sys.stdout.flush()
-
-
-def openssl(*args):
-    subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def make_certificates(folder, host):
-    ca_key, ca = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
-    key, csr, cert = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
-    ext = os.path.join(folder, "server.ext")
-    openssl("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", ca_key)
-    openssl("req", "-x509", "-new", "-key", ca_key, "-sha256", "-days", "2", "-subj", "/CN=Test CA", "-out", ca)
-    openssl("ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", key)
-    openssl("req", "-new", "-key", key, "-subj", "/CN=" + (host or "localhost"), "-out", csr)
-    san = ("DNS:" + host) if host else "DNS:localhost,IP:127.0.0.1"
-    with open(ext, "w") as f:
-        f.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\n" % san)
-    openssl("x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-days", "2",
-            "-sha256", "-extfile", ext, "-out", cert)
-    return cert, key
 
 
 class Handler(BaseHTTPRequestHandler):

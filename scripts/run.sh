@@ -8,13 +8,32 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 if [ -x "$BUILD/dist/KWTR" ]; then
   unset ZY_HEADLESS
+  # the test peers, stopped at exit: the quote server on every port of the shipped
+  # quote-server list, and the trading server on the port of Setting/config.ini's trade_svr,
+  # over HTTPS with a test CA made now in the program folder's Cert/ (ca_file)
+  PEERS=()
+  XVFB_PID=""
+  cleanup() {
+    for p in "${PEERS[@]}"; do kill "$p" 2>/dev/null || true; done
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  }
+  trap cleanup EXIT
+  for port in $(python3 scripts/quote_ports.py "$BUILD/dist/Setting/quote_server.xml"); do
+    python3 peers/quote_server.py --port "$port" </dev/null >"$BUILD/quote_server.$port.log" 2>&1 &
+    PEERS+=($!)
+  done
+  mkdir -p "$BUILD/dist/Cert"
+  exec 4< <(python3 -u peers/trade_server.py --port 18443 --tls --dir "$BUILD/dist/Cert" & echo "PID $!")
+  read -r -t 30 LINE <&4 && PEERS+=("${LINE#PID }")
+  read -r -t 60 LINE <&4 || { echo "run: the trading-server peer did not start" >&2; exit 1; }
   if [ -n "${DISPLAY:-}" ]; then
-    # a display is there: the client shows its windows on it
-    exec "$BUILD/dist/KWTR" "$@"
+    # a display is there: the client shows its windows on it (a child, so the peers stop after it)
+    "$BUILD/dist/KWTR" "$@"
+    exit $?
   fi
   # no display: a private Xvfb (it picks a free display number), then a screenshot
   exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "PID $!")
-  XVFB_PID="" XNUM=""
+  XNUM=""
   while [ -z "$XVFB_PID" ] || [ -z "$XNUM" ]; do
     read -r -t 30 LINE <&3 || { echo "run: Xvfb did not start" >&2; [ -n "$XVFB_PID" ] && kill "$XVFB_PID"; exit 1; }
     case "$LINE" in
@@ -23,7 +42,6 @@ if [ -x "$BUILD/dist/KWTR" ]; then
     esac
   done
   export DISPLAY=":$XNUM"
-  trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
   "$BUILD/dist/KWTR" "$@" &
   CLIENT=$!
   sleep "${RUN_SCREENSHOT_DELAY:-8}"

@@ -1,5 +1,6 @@
 // Test support: runs a peer from peers/ (python3 script) as a child process. The peer
-// binds port 0, prints "READY <port>" and then whatever it records, one line each.
+// binds port 0, prints "READY <port>" and then whatever it records, one line each; it
+// reads commands on its standard input (command()).
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -38,20 +39,27 @@ class Peer {
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
-    int fds[2];
+    int fds[2], ins[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (pipe2(ins, O_CLOEXEC) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      throw std::runtime_error("pipe");
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, ins[0], 0);
     if (posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), environ) != 0) {
       posix_spawn_file_actions_destroy(&fa);
-      close(fds[0]);
-      close(fds[1]);
+      for (int f : {fds[0], fds[1], ins[0], ins[1]}) close(f);
       throw std::runtime_error("cannot start " + path);
     }
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
+    close(ins[0]);
     fd_ = fds[0];
+    in_ = ins[1];
     reader_ = std::thread([this] { read_loop(); });
     bool ready;
     {
@@ -69,6 +77,28 @@ class Peer {
 
   int port() const { return port_; }
 
+  // Writes one command line to the peer's standard input.
+  bool command(const std::string& line) {
+    static const bool no_sigpipe = (signal(SIGPIPE, SIG_IGN), true);  // a dead peer fails the write
+    (void)no_sigpipe;
+    std::string l = line + "\n";
+    std::lock_guard<std::mutex> lk(in_m_);
+    size_t at = 0;
+    while (in_ >= 0 && at < l.size()) {
+      ssize_t n = write(in_, l.data() + at, l.size() - at);
+      if (n <= 0) return false;
+      at += (size_t)n;
+    }
+    return at == l.size();
+  }
+  // Lines printed after READY that contain text, from the n-th such line on.
+  std::vector<std::string> lines_with(const std::string& text) {
+    std::vector<std::string> out;
+    for (auto& l : lines())
+      if (l.find(text) != std::string::npos) out.push_back(l);
+    return out;
+  }
+
   // Lines the peer printed after READY.
   std::vector<std::string> lines() {
     std::lock_guard<std::mutex> lk(m_);
@@ -85,7 +115,23 @@ class Peer {
     });
     return found;
   }
+  // Waits until at least n printed lines contain text; false on time-out.
+  bool wait_count(const std::string& text, size_t n, int timeout_ms = 10000) {
+    std::unique_lock<std::mutex> lk(m_);
+    return cv_.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] {
+      size_t k = 0;
+      for (auto& l : lines_) k += l.find(text) != std::string::npos;
+      return k >= n || eof_;
+    });
+  }
   void stop() {
+    {
+      std::lock_guard<std::mutex> lk(in_m_);
+      if (in_ >= 0) {
+        close(in_);
+        in_ = -1;
+      }
+    }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int st;
@@ -125,6 +171,8 @@ class Peer {
   }
   pid_t pid_ = -1;
   int fd_ = -1;
+  int in_ = -1;
+  std::mutex in_m_;
   std::thread reader_;
   std::mutex m_;
   std::condition_variable cv_;

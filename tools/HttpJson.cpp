@@ -1,5 +1,7 @@
 #include "HttpJson.h"
 
+#include <plat/paths.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -103,6 +105,9 @@ int CHttpClient::Perform(bool post, const char* url, const char* text, const ST_
     std::lock_guard<std::mutex> lk(g_caLock);
     ca = g_caFile;
   }
+  // The system names files in the Windows view (a drive letter or backslashes); libcurl opens host paths.
+  if (!ca.empty() && (ca.find('\\') != std::string::npos || (ca.size() > 1 && ca[1] == ':')))
+    ca = plat::to_host_path(ca);
   if (!ca.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca.c_str());
 
   curl_slist* outer = t_headers;  // a hook may itself run a request

@@ -97,6 +97,18 @@ class CMapArray {
     return m_entries[pos]->value;
   }
   int GetCount() const { return static_cast<int>(m_entries.size()); }
+  // Removes the key's pair; the entries behind it move up one position. False when absent.
+  bool RemoveKey(ARG_KEY key) {
+    auto it = m_index.find(key);
+    if (it == m_index.end()) return false;
+    int pos = it->second;
+    delete m_entries[pos];
+    m_entries.erase(m_entries.begin() + pos);
+    m_index.erase(it);
+    for (auto& e : m_index)
+      if (e.second > pos) --e.second;
+    return true;
+  }
   void Clear() {
     for (Pair* p : m_entries) delete p;
     m_entries.clear();

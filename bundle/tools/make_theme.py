@@ -1174,6 +1174,52 @@ def bank_xml():
     return '\n'.join(out) + '\n'
 
 
+# The trading module's settings. The addresses are the local peers that scripts/run.sh starts;
+# check_key is the demo key the trading-server peer shares (a deployment replaces it) and
+# ca_file, relative to the program folder, the test CA that run.sh makes there.
+TRADE_PORT = 18443
+PUSH_PORT = 18444
+CONFIG_INI = """[info]
+ShowOffLine=0
+print=11
+DebugWindow=0
+SetListcfg=0
+LocalMatchHis=0
+time_out=5
+query_delay=5
+trade_route=
+trade_svr=https://127.0.0.1:%d/
+broadcast_svr=127.0.0.1:%d
+check_key=ZyDemoCheckKey16
+ca_file=Cert\\ca.pem
+bank_no=0000
+branch_id=B00000
+CheckTradePrice=1
+OrderFlowTimer=5
+QueryOrderMatchDelay=2
+QueryOrderMatchCount=20
+ModifyOrderDelay=5000
+""" % (TRADE_PORT, PUSH_PORT)
+
+USER_FLAGS = [('QtLoadAllInst', 0), ('ActiveOrderCheckInterval', 1), ('MatchFlash', 1), ('MatchCheckInterval', 1),
+              ('PartMatchTime', 2), ('AllMatchTime', 2), ('ShowDeferMode', 0), ('AskConfirm', 1),
+              ('PosiOFConfirm', 1), ('CancelOrderConfirm', 1), ('ModifyOrderConfirm', 1), ('ClickUpdateTrade', 1),
+              ('DbClickUpdateTrade', 1), ('CovPosiConfirm', 1), ('ClickUpdateOrder', 1), ('DClickSendOrder', 1),
+              ('ActiveOrder', 1), ('OppCovConfirm', 1), ('FundShowList', 1), ('MultiQtShowMode', 0),
+              ('PreOrderConfirm', 1), ('checkAskCreatePreorder', 1), ('TipsAndFeedBackOrderSucceed', 0),
+              ('TipsAndFeedBackOrderFail', 0), ('TipsAndFeedBackDealSucceed', 0),
+              ('TipsAndFeedBackCancelSucceed', 0), ('TipsAndFeedBackCancelFail', 0), ('AutoLockScreenFreeTime', 0)]
+USER_TEXTS = ['TipsAndFeedBackOrderSucceedSoundFile', 'TipsAndFeedBackOrderFailSoundFile',
+              'TipsAndFeedBackDealSucceedSoundFile', 'TipsAndFeedBackCancelSucceedSoundFile',
+              'TipsAndFeedBackCancelFailSoundFile', 'TipsAndFeedBackOpenCloseRestSoundFile',
+              'TipsAndFeedBackBeforeDealSoundFile', 'TipsAndFeedBackBeforeDealTime']
+
+
+def config_user_ini():
+    lines = ['[system]'] + ['%s=%d' % kv for kv in USER_FLAGS] + ['%s=' % k for k in USER_TEXTS]
+    return '\n'.join(lines) + '\n'
+
+
 MENU_FILES = ['menu_system.xml', 'menu_quote.xml', 'menu_analysis.xml', 'menu_trade.xml', 'menu_help.xml',
               'menu_price.xml', 'menu_chart.xml']
 
@@ -1209,6 +1255,8 @@ def main():
     write('Setting/FrameCfg/tab.xml', tab_xml())
     write('Setting/FrameCfg/layout.xml', layout_xml())
     write('Setting/FrameCfg/bank_info.xml', bank_xml())
+    write('Setting/config.ini', CONFIG_INI)
+    write('Setting/config_user.ini', config_user_ini())
     import texts
     for fname, text in texts.language_files().items():
         write('Setting/language/' + fname, text)

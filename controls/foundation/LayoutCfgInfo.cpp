@@ -1,5 +1,7 @@
 #include "LayoutCfgInfo.h"
 
+#include "Primitive.h"
+
 #include <strings.h>
 
 #include <cmath>

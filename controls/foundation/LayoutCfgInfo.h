@@ -12,18 +12,7 @@
 
 namespace ZYNS {
 
-#ifndef ZY_LAYOUT_INTERFACE_DEFINED
-#define ZY_LAYOUT_INTERFACE_DEFINED
-// What a laid-out element offers the engine.
-class ILayoutInterface {
- public:
-  virtual ~ILayoutInterface() = default;
-  virtual CRect DoGetRect() = 0;
-  virtual void DoSetRect(const CRect& rect) = 0;
-  virtual BOOL DoRecalcSize(CSize& size) = 0;
-  virtual BOOL DoIsShow() = 0;
-};
-#endif
+class ILayoutInterface;  // Primitive.h: what a laid-out element offers the engine
 
 class CLayoutItemInfo;
 class CLayoutCfgInfo;

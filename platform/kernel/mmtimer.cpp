@@ -119,21 +119,33 @@ MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK cb, DWORD_PTR user, UINT 
   return t->id;
 }
 
-MMRESULT timeKillEvent(UINT id) {
+namespace {
+// Waits (s.m held through lk) until no callback of the timer runs, unless that callback
+// waits on the calling thread in a SendMessage. A callback killing a timer never waits.
+void wait_for_callback(std::unique_lock<std::mutex>& lk, UINT id) {
   State& s = st();
-  std::unique_lock<std::mutex> lk(s.m);
-  auto it = s.timers.find(id);
-  if (it == s.timers.end()) return MMSYSERR_INVALPARAM;
-  s.queue.erase({it->second->due, id});
-  s.timers.erase(it);
   DWORD self = GetCurrentThreadId();
-  if (self == s.thread_id) return TIMERR_NOERROR;  // from a callback: nothing to wait for
-  // Wait for a running callback of this timer, unless it waits on us in a SendMessage.
+  if (self == s.thread_id) return;
   while (s.running == id) {
     plat::SendBlockedQuery q = g_blocked_query;
     if (q && q(s.thread_id, self)) break;
     s.finished.wait_for(lk, std::chrono::milliseconds(q ? 5 : 50));
   }
+}
+}  // namespace
+
+MMRESULT timeKillEvent(UINT id) {
+  State& s = st();
+  std::unique_lock<std::mutex> lk(s.m);
+  auto it = s.timers.find(id);
+  if (it == s.timers.end()) {
+    // a one-shot left the table before its callback ran: still wait for that callback
+    if (id && s.running == id) wait_for_callback(lk, id);
+    return MMSYSERR_INVALPARAM;
+  }
+  s.queue.erase({it->second->due, id});
+  s.timers.erase(it);
+  wait_for_callback(lk, id);
   return TIMERR_NOERROR;
 }
 

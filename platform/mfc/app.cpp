@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,6 +22,21 @@ HINSTANCE zy_module_of_address(const void* addr) {
 
 // ---- module state ------------------------------------------------------------------------
 namespace {
+// Application objects constructed inside a library, by the library's module; guarded by
+// lib_apps_mutex(). They belong to that library's module state, never to the program's.
+std::mutex& lib_apps_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<HINSTANCE, CWinApp*>& lib_apps() {
+  static auto* m = new std::map<HINSTANCE, CWinApp*>;
+  return *m;
+}
+// The library whose image holds the object, or null for the program (or the heap).
+HINSTANCE library_of_object(const void* obj) {
+  HINSTANCE h = zy_module_of_address(obj);
+  return h && h != GetModuleHandleA(nullptr) ? h : nullptr;
+}
 AFX_MODULE_STATE& app_state() {
   static AFX_MODULE_STATE s;
   return s;
@@ -34,6 +50,13 @@ CWinThread*& current_thread() {
   return t;
 }
 }  // namespace
+
+CWinApp* zy_module_app(HINSTANCE module) {
+  if (!module) return nullptr;
+  std::lock_guard<std::mutex> lk(lib_apps_mutex());
+  auto it = lib_apps().find(module);
+  return it == lib_apps().end() ? nullptr : it->second;
+}
 
 AFX_MODULE_STATE* AfxGetAppModuleState() {
   AFX_MODULE_STATE& s = app_state();
@@ -211,6 +234,13 @@ bool pump_through_app() {
 }  // namespace
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
+  if (HINSTANCE lib = library_of_object(this)) {
+    // a library's application: the library's module state sees it, the program never does
+    std::lock_guard<std::mutex> lk(lib_apps_mutex());
+    lib_apps().emplace(lib, this);
+    m_hInstance = lib;
+    return;
+  }
   AFX_MODULE_STATE* s = AfxGetAppModuleState();
   if (!s->m_pCurrentWinApp) s->m_pCurrentWinApp = this;
   m_hInstance = s->m_hCurrentInstanceHandle;
@@ -220,6 +250,14 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  {
+    std::lock_guard<std::mutex> lk(lib_apps_mutex());
+    for (auto it = lib_apps().begin(); it != lib_apps().end(); ++it)
+      if (it->second == this) {
+        lib_apps().erase(it);
+        return;
+      }
+  }
   AFX_MODULE_STATE* s = AfxGetAppModuleState();
   if (s->m_pCurrentWinApp == this) s->m_pCurrentWinApp = nullptr;
   plat::headless::set_pump_one(nullptr);

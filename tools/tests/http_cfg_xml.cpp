@@ -201,6 +201,23 @@ TEST(CMapArray, KeysUniqueOrderKeptValuesNotOwned) {
   EXPECT_EQ(1, a);
 }
 
+TEST(CMapArray, RemoveKeyKeepsTheOrderAndTheIndex) {
+  int a = 1, b = 2, c = 3;
+  CMapArray<int, int*, int, int> m;
+  m.Add(30, &a);
+  m.Add(10, &b);
+  m.Add(20, &c);
+  EXPECT_FALSE(m.RemoveKey(40));
+  EXPECT_TRUE(m.RemoveKey(30));
+  EXPECT_FALSE(m.RemoveKey(30));
+  ASSERT_EQ(2, m.GetCount());
+  EXPECT_EQ(&b, m.GetAt(0));
+  EXPECT_EQ(1, m.FindIndex(20));
+  EXPECT_EQ(&c, m.Find(20));
+  EXPECT_TRUE(m.Add(30, &a));  // appended again at the end
+  EXPECT_EQ(2, m.FindIndex(30));
+}
+
 TEST(CXmlCfgBase, SetAttribReplacesInPlaceAndCopiesAreIndependent) {
   Rec r;
   r.SetAttrib("a", "1");

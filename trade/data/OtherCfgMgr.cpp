@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GDIMgr.h"
+#include "SettingMgr.h"
 #include "TextHelper.h"
 #include "UISettingMgr.h"
 #include "scribex.h"
@@ -15,7 +16,6 @@ CTradeRouteMap gTradeRouteMap;
 
 namespace {
 const int kTradeRouteEntry = 16;
-const int kRouteBufferSize = 8192;
 }  // namespace
 
 bool CBankInfoCfg::ParsingAttrib(const pugi::xml_attribute& attr) {
@@ -44,12 +44,7 @@ const CBankInfoCfg* COtherCfgMgr::FindBank(const std::string& code) const {
 
 void COtherCfgMgr::Clear() { ZYNS::ClearCfg(m_banks); }
 
-int CTradeRouteMap::Load() {
-  std::string file = ZYNS::ui_setting_mgr.GetSettingPath() + "config.ini";
-  std::vector<char> buf(kRouteBufferSize, '\0');
-  GetPrivateProfileStringA("info", "trade_route", "", buf.data(), kRouteBufferSize, file.c_str());
-  return Load(std::string(buf.data()));
-}
+int CTradeRouteMap::Load() { return Load(gSettingMgr.GetTradeRoute()); }
 
 int CTradeRouteMap::Load(const std::string& setting) {
   m_map.clear();

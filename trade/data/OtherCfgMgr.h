@@ -42,7 +42,7 @@ extern COtherCfgMgr gOtherCfgMgr;
 
 class CTradeRouteMap {
  public:
-  // Rebuilds the map from the route setting ("code,index;code,index;..."); always 0.
+  // Rebuilds the map from the settings manager's route setting ("code,index;..."); always 0.
   int Load();
   // Same, from the given setting text.
   int Load(const std::string& setting);

@@ -24,6 +24,8 @@ struct TradeType {
   bool IsDDA() const { return nKind == 8; }
   bool IsMA() const { return nKind == 9; }
   bool IsDDAorMA() const { return IsDDA() || IsMA(); }
+  // The deferred closing kinds 4 to 7.
+  bool IsDeferClose() const { return nKind >= 4 && nKind <= 7; }
   // Deferred open buying, another deferred kind selling, or forward buying.
   bool IsLongSide() const {
     if (nKind == 2) return nDirection == DIR_BUY;

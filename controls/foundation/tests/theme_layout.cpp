@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutCfgInfo.h"
+#include "Primitive.h"
 #include "scribex.h"
 
 using namespace ZYNS;
@@ -11,16 +12,16 @@ struct Element : ILayoutInterface {
   CRect rect{0, 0, 0, 0};
   bool shown = true;
   int asked = 0;
-  BOOL answer = TRUE;
+  int answer = 1;
   CSize size{40, 12};
-  CRect DoGetRect() override { return rect; }
+  const CRect& DoGetRect() override { return rect; }
   void DoSetRect(const CRect& r) override { rect = r; }
-  BOOL DoRecalcSize(CSize& s) override {
+  int DoRecalcSize(CSize& s) override {
     ++asked;
     if (answer) s = size;
     return answer;
   }
-  BOOL DoIsShow() override { return shown; }
+  int DoIsShow() override { return shown; }
 };
 
 CLayoutCfgInfo* Load(pugi::xml_document& doc, const std::string& items, const char* attrs = "") {

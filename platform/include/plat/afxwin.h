@@ -276,7 +276,10 @@ __attribute__((visibility("hidden"))) inline AFX_MODULE_STATE* AfxGetStaticModul
     state.m_hCurrentResourceHandle = state.m_hCurrentInstanceHandle;
     state.m_bDLL = TRUE;
   }
-  if (!state.m_pCurrentWinApp) state.m_pCurrentWinApp = AfxGetAppModuleState()->m_pCurrentWinApp;
+  // a library's own application object, else the program's
+  extern CWinApp* zy_module_app(HINSTANCE module);
+  CWinApp* own = zy_module_app(state.m_hCurrentInstanceHandle);
+  state.m_pCurrentWinApp = own ? own : AfxGetAppModuleState()->m_pCurrentWinApp;
   return &state;
 }
 struct AFX_MAINTAIN_STATE2 {

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "kernel1_fixture.h"
@@ -48,9 +49,37 @@ TEST(Modules, LoadLibraryMapsDllNamesAndFindsProcedures) {
   EXPECT_TRUE(ends_with(info->host_path, "/libk1testmod.so"));
   EXPECT_EQ(plat::module_for_address((void*)answer), info);
 
+  // the region of the library's code: the module handle is its allocation base
+  MEMORY_BASIC_INFORMATION mbi{};
+  ASSERT_EQ(VirtualQuery((const void*)answer, &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ((HMODULE)mbi.AllocationBase, h);
+  EXPECT_EQ(mbi.Type, (DWORD)MEM_IMAGE);
+  EXPECT_EQ(mbi.State, (DWORD)MEM_COMMIT);
+  EXPECT_TRUE(mbi.Protect & (PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE));
+  EXPECT_LE((uintptr_t)mbi.BaseAddress, (uintptr_t)(void*)answer);
+  EXPECT_GT((uintptr_t)mbi.BaseAddress + mbi.RegionSize, (uintptr_t)(void*)answer);
+
   EXPECT_TRUE(FreeLibrary(h));
   EXPECT_TRUE(FreeLibrary(h));
   EXPECT_TRUE(FreeLibrary(h));
+}
+
+TEST(Modules, VirtualQueryOfHeapAndUnmappedAddresses) {
+  auto block = std::make_unique<char[]>(64);
+  MEMORY_BASIC_INFORMATION mbi{};
+  ASSERT_EQ(VirtualQuery(block.get(), &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ(mbi.Type, (DWORD)MEM_PRIVATE);
+  EXPECT_EQ(mbi.Protect, (DWORD)PAGE_READWRITE);
+  EXPECT_LE((uintptr_t)mbi.AllocationBase, (uintptr_t)block.get());
+  // the program's own code answers the program's handle
+  ASSERT_EQ(VirtualQuery((const void*)&test_lib_dir, &mbi, sizeof mbi), sizeof mbi);
+  EXPECT_EQ((HMODULE)mbi.AllocationBase, GetModuleHandleA(nullptr));
+
+  SetLastError(0);
+  EXPECT_EQ(VirtualQuery(nullptr, &mbi, sizeof mbi), 0u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(VirtualQuery(block.get(), &mbi, sizeof mbi - 1), 0u);
+  EXPECT_EQ(VirtualQuery(block.get(), nullptr, sizeof mbi), 0u);
 }
 
 TEST(Modules, MainProgramAndLayerLibraries) {

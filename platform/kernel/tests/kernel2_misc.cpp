@@ -149,19 +149,28 @@ TEST(Kernel2MmTimer, CallbackMayKillItsOwnTimer) {
   EXPECT_EQ(3, c.n.load());
 }
 
+// A one-shot has left the table when its callback runs: its kill answers MMSYSERR_INVALPARAM
+// but waits all the same.
+const struct KillCase {
+  UINT kind;
+  MMRESULT result;
+} kill_cases[] = {{TIME_PERIODIC, TIMERR_NOERROR}, {TIME_ONESHOT, MMSYSERR_INVALPARAM}};
+
 TEST(Kernel2MmTimer, KillWaitsForARunningCallback) {
   static std::atomic<int> pstate{0};  // 1 running, 2 finished
-  pstate = 0;
   auto pcb = [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     pstate = 1;
     Sleep(200);
     pstate = 2;
   };
-  UINT id = timeSetEvent(1, 1, pcb, 0, TIME_PERIODIC);
-  ASSERT_NE(0u, id);
-  while (pstate == 0) Sleep(1);
-  EXPECT_EQ((MMRESULT)TIMERR_NOERROR, timeKillEvent(id));
-  EXPECT_EQ(2, pstate.load());  // the running callback had finished
+  for (const KillCase& c : kill_cases) {
+    pstate = 0;
+    UINT id = timeSetEvent(1, 1, pcb, 0, c.kind);
+    ASSERT_NE(0u, id);
+    while (pstate == 0) Sleep(1);
+    EXPECT_EQ(c.result, timeKillEvent(id)) << c.kind;
+    EXPECT_EQ(2, pstate.load()) << c.kind;  // the running callback had finished
+  }
 }
 
 std::atomic<DWORD> g_blocked_target{0};
@@ -172,8 +181,6 @@ bool blocked_query(DWORD sender, DWORD target) {
 TEST(Kernel2MmTimer, KillReturnsAtOnceWhenTheCallbackSendsToTheKiller) {
   static std::atomic<int> pstate{0};
   static std::atomic<bool> release{false};
-  pstate = 0;
-  release = false;
   auto pcb = [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     pstate = 1;
     while (!release) Sleep(1);  // stands for a SendMessage to the killing thread
@@ -181,12 +188,16 @@ TEST(Kernel2MmTimer, KillReturnsAtOnceWhenTheCallbackSendsToTheKiller) {
   };
   plat::set_sendmessage_blocked_query(blocked_query);
   g_blocked_target = GetCurrentThreadId();
-  UINT id = timeSetEvent(1, 1, pcb, 0, TIME_PERIODIC);
-  while (pstate == 0) Sleep(1);
-  EXPECT_EQ((MMRESULT)TIMERR_NOERROR, timeKillEvent(id));
-  EXPECT_EQ(1, pstate.load());  // returned while the callback still waits on us
-  release = true;
-  while (pstate != 2) Sleep(1);
+  for (const KillCase& c : kill_cases) {
+    pstate = 0;
+    release = false;
+    UINT id = timeSetEvent(1, 1, pcb, 0, c.kind);
+    while (pstate == 0) Sleep(1);
+    EXPECT_EQ(c.result, timeKillEvent(id)) << c.kind;
+    EXPECT_EQ(1, pstate.load()) << c.kind;  // returned while the callback still waits on us
+    release = true;
+    while (pstate != 2) Sleep(1);
+  }
   plat::set_sendmessage_blocked_query(nullptr);
 }
 

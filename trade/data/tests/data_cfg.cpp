@@ -5,6 +5,7 @@
 
 #include "GDIMgr.h"
 #include "OtherCfgMgr.h"
+#include "SettingMgr.h"
 #include "scribex.h"
 #include "theme_fixture.h"
 
@@ -18,8 +19,10 @@ class TradeCfg : public zytheme::ThemeFolder {
     banks.Clear();
     ThemeFolder::TearDown();
   }
+  // The route setting as the settings manager reads it from config.ini.
   void WriteRoute(const std::string& setting) {
-    WriteFile("Setting/config.ini", "[info]\r\ntrade_route=" + setting + "\r\n");
+    WriteFile("Setting/config.ini", "[info]\r\ntrade_route=" + setting + "\r\nbroadcast_svr=127.0.0.1:1\r\n");
+    gSettingMgr.Init();
   }
   // frame.cfg with entry 16 replaced (an empty text removes the entry and every later one).
   void LoadFrame(const std::string& entry16) {
@@ -74,7 +77,8 @@ TEST_F(TradeCfg, RouteSettingFromConfigAndUrl) {
   routes.Load();
   EXPECT_EQ(routes.GetUrl("400101", base), base);  // index beyond the values
 
-  WriteFile("Setting/config.ini", "");
+  WriteFile("Setting/config.ini", "[info]\r\nbroadcast_svr=127.0.0.1:1\r\n");
+  gSettingMgr.Init();
   routes.Load();
   EXPECT_EQ(routes.GetIndex("400101"), 0);
 }
@@ -119,7 +123,9 @@ TEST_F(TradeCfg, MissingBankFile) {
   EXPECT_EQ(banks.FindBank("1"), nullptr);
   EXPECT_EQ(cap.count("加载银行信息配置文件失败", "sys"), 1);
   for (const sxl::Line& l : cap.lines()) {
-    if (l.text.find("加载银行信息配置文件失败") != std::string::npos) EXPECT_EQ(l.level, 3);
+    if (l.text.find("加载银行信息配置文件失败") != std::string::npos) {
+      EXPECT_EQ(l.level, 3);
+    }
   }
 }
 

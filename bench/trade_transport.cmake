@@ -1,0 +1,5 @@
+zy_bench(trade_transport_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trade_transport.cpp LIBS ZYTrade_static)
+if(TARGET trade_transport_bench)
+  pkg_check_modules(TRADE_BENCH_CJSON REQUIRED IMPORTED_TARGET libcjson)
+  target_link_libraries(trade_transport_bench PRIVATE PkgConfig::TRADE_BENCH_CJSON)
+endif()

@@ -1,0 +1,146 @@
+#include "CustomBorder.h"
+
+namespace ZYNS {
+
+namespace {
+const char kBorderProp[] = "lpcsBorderProcData";
+}
+
+CCustomBorder::CCustomBorder()
+    : m_hBack(::CreateSolidBrush(0x282828)), m_hBorder(::CreateSolidBrush(0xE7AC49)),
+      m_hHigh(::CreateSolidBrush(0xFDC860)), m_hDisable(::CreateSolidBrush(0xEEEEEE)) {}
+
+CCustomBorder::~CCustomBorder() {
+  for (HBRUSH b : {m_hBack, m_hBorder, m_hHigh, m_hDisable})
+    if (b) ::DeleteObject(b);
+}
+
+void CCustomBorder::Replace(HBRUSH& brush, COLORREF color) {
+  if (brush) ::DeleteObject(brush);
+  brush = ::CreateSolidBrush(color);
+}
+
+COLORREF CCustomBorder::GetBrushColor(HBRUSH brush) {
+  LOGBRUSH lb{};
+  if (!brush || !::GetObjectA(brush, sizeof lb, &lb)) return 0;
+  return lb.lbColor;
+}
+
+int CCustomBorder::DoSetFocus(BOOL set) {
+  if (!set || !::IsWindow(m_hCtrl) || !::IsWindowVisible(m_hCtrl) || !::IsWindowEnabled(m_hCtrl)) return 0;
+  ::SetFocus(m_hCtrl);
+  return 1;
+}
+
+int CCustomBorder::DoIsFocus() { return m_hCtrl && ::GetFocus() == m_hCtrl ? 1 : 0; }
+
+void CCustomBorder::InitCtrl(HWND ctrl) {
+  if (!::IsWindow(ctrl)) return;
+  LONG style = ::GetWindowLongA(ctrl, GWL_STYLE);
+  ::SetWindowLongA(ctrl, GWL_STYLE, (style & ~(WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME)) | WS_BORDER);
+  LONG ex = ::GetWindowLongA(ctrl, GWL_EXSTYLE);
+  ::SetWindowLongA(ctrl, GWL_EXSTYLE, ex & ~(WS_EX_STATICEDGE | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE));
+  ::SetWindowPos(ctrl, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowProc(ctrl);
+}
+
+void CCustomBorder::Clear() {
+  if (m_pfnOldProc && ::IsWindow(m_hCtrl)) {
+    ::SetWindowLongPtrA(m_hCtrl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnOldProc));
+    ::RemovePropA(m_hCtrl, kBorderProp);
+  }
+  m_pfnOldProc = nullptr;
+  m_hCtrl = nullptr;
+}
+
+void CCustomBorder::SetWindowProc(HWND ctrl) {
+  Clear();
+  m_hCtrl = ctrl;
+  m_pfnOldProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(ctrl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CCustomBorder::_ControlProc)));
+  ::SetPropA(ctrl, kBorderProp, reinterpret_cast<HANDLE>(this));
+}
+
+LRESULT CALLBACK CCustomBorder::_ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = ::IsWindow(hwnd) ? reinterpret_cast<CCustomBorder*>(::GetPropA(hwnd, kBorderProp)) : nullptr;
+  return self ? self->ControlProc(message, wParam, lParam) : 0;
+}
+
+LRESULT CCustomBorder::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC previous = m_pfnOldProc;
+  HWND wnd = m_hCtrl;
+  switch (message) {
+    case WM_DESTROY:
+      Release();
+      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+    case WM_NCPAINT: {
+      Draw();
+      LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+      Draw();  // over the standard frame the default painting just drew
+      return r;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_WINDOWPOSCHANGED:
+      Draw();
+      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+    default:
+      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+  }
+}
+
+void CCustomBorder::GetBorderSize(HWND wnd, SIZE& size) {
+  size = SIZE{0, 0};
+  LONG ex = ::GetWindowLongA(wnd, GWL_EXSTYLE);
+  if (ex & WS_EX_CLIENTEDGE) size = SIZE{2, 2};
+  if (ex & WS_EX_WINDOWEDGE) size.cx += 3, size.cy += 3;
+  if ((ex & WS_EX_STATICEDGE) && size.cx == 0) size = SIZE{1, 1};
+  if (size.cx == 0) {
+    RECT w{};
+    POINT c{0, 0};
+    ::GetWindowRect(wnd, &w);
+    ::ClientToScreen(wnd, &c);
+    if (c.x - w.left == 1) size = SIZE{1, 1};
+  }
+}
+
+void CCustomBorder::DrawBorder(HDC dc, RECT* rect, int type) {
+  HBRUSH frame = ::IsWindowEnabled(m_hCtrl) ? m_hBorder : m_hDisable;
+  if (type == 1) {
+    ::FrameRect(dc, rect, frame);
+  } else if (type == 2) {
+    ::FrameRect(dc, rect, m_hBack);
+    RECT inner = *rect;
+    ::InflateRect(&inner, -1, -1);
+    ::FrameRect(dc, &inner, frame);
+  }
+}
+
+void CCustomBorder::DrawHigh(HDC dc, RECT* rect, int type) {
+  if (type == 1) {
+    ::FrameRect(dc, rect, m_hHigh);
+  } else if (type == 2) {
+    RECT inner = *rect;
+    ::InflateRect(&inner, -1, -1);
+    ::FrameRect(dc, &inner, m_hHigh);
+  }
+}
+
+void CCustomBorder::Draw() {
+  if (!::IsWindow(m_hCtrl) || !::IsWindowVisible(m_hCtrl)) return;
+  SIZE border{};
+  GetBorderSize(m_hCtrl, border);
+  if ((border.cx == 0 && border.cy == 0) || (border.cx > 2 && border.cy > 2)) return;
+  HDC dc = ::GetWindowDC(m_hCtrl);
+  if (!dc) return;
+  RECT w{};
+  ::GetWindowRect(m_hCtrl, &w);
+  RECT r{0, 0, w.right - w.left, w.bottom - w.top};
+  DrawBorder(dc, &r, border.cx);
+  if (::GetFocus() == m_hCtrl) DrawHigh(dc, &r, border.cx);
+  ::ReleaseDC(m_hCtrl, dc);
+}
+
+}  // namespace ZYNS

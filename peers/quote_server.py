@@ -1,0 +1,690 @@
+#!/usr/bin/env python3
+"""Quote server: the binary quote protocol ("2010" packets) for the quote connection's tests.
+
+Usage: quote_server.py [--port N] [--markets FILE | --contracts N] [--password TEXT]
+  Serves one connection after another (across client reconnects). Every received message
+  is printed as "MSG <type> <json>": time, connection, type, index, key, flags, length, count,
+  codes, hex, the inner messages of a combined request and the protocol violations found
+  (also printed as "VIOLATION <conn> <text>").
+Markets: a JSON file (default quote_markets.json beside this script) or N synthetic
+contracts (child types 1 and 2, spread over 0x6100, 0x6300 and 0x8100).
+Commands on stdin, one a line:
+  mode plain|zip|combined|combinedzip   answer form (combined: behind an 8-byte inner head)
+  writes whole|split|merged             one write a packet / each packet in pieces / one write
+  junk N                                N junk bytes before the next write
+  overcount                             the next realtime answer or push announces one more
+  silent on|off                         answer and push nothing
+  hold on|off                           hold back market-initialisation answers
+  delay MS                              delay market-initialisation answers
+  kline bars|0206|020C|0D03             answer of K-line requests
+  push N                                N full-push records over the 0x0A01 set ("PUSHED n")
+  spush [MARKET:CODE,...]               one short push (default: the 0x0A02 set)
+  stream RATE SECONDS                   tick stream of full pushes ("STREAMED n" at the end)
+  one_market MARKET                     a single-market answer (0x0105)
+  send HEX                              raw bytes to the client
+  close | reset                         end the connection (reset: RST)
+  down MS                               refuse connections for MS ms
+  restart MS                            reset, then refuse connections for MS ms
+  stats                                 "STATS <json>": connection, push sets, counts
+Prints READY <port>, "CONN <n>" per connection and "CLOSED <n>" at its end.
+"""
+import argparse
+import json
+import os
+import random
+import socket
+import struct
+import sys
+import threading
+import time
+import zlib
+
+from peerlib import recv_exact, say
+
+DEFAULT_PASSWORD = "5D0C7A19E3B84F26A1C9D07E4B2F8A63"
+MAX_BODY = 1 << 20
+
+T_LOGIN, T_INIT, T_ONE, T_AFTER, T_HELLO = 0x0102, 0x0101, 0x0105, 0x0902, 0x0905
+T_RT, T_FS, T_HFS, T_KL, T_TICK, T_LTICK, T_MV = 0x0201, 0x0301, 0x0304, 0x0402, 0x0601, 0x0603, 0x060B
+T_PUSH, T_SPUSH, T_COMB, T_ZIP = 0x0A01, 0x0A02, 0x8FFE, 0x8001
+
+
+def category(market):
+    hi = market >> 12
+    if hi == 0x6:
+        return 2 if (market >> 8) & 0xF == 0x3 else 1
+    return {0x8: 3, 0x5: 4}.get(hi, 0)
+
+
+def record_len(market, child):
+    cat = category(market)
+    if cat == 3:
+        return 56
+    if cat == 4:
+        return 144
+    if cat in (1, 2):
+        return 196 if child == 3 else 144
+    return 32
+
+
+def code_bytes(market, code):
+    return struct.pack("<H", market) + code.encode("ascii")[:6].ljust(6, b"\0")
+
+
+def parse_code(b):
+    return "%04X:%s" % (struct.unpack_from("<H", b)[0], b[2:8].rstrip(b"\0").decode("latin-1"))
+
+
+def head(mtype, index=0, key=0, count=0, flags=0, code=b"\0" * 8, count32=False):
+    h = struct.pack("<HBBI", mtype, index, flags, key) + code
+    return h + (struct.pack("<i", count) if count32 else struct.pack("<hH", count, 0))
+
+
+def packet(body):
+    return b"2010" + struct.pack("<I", len(body)) + body
+
+
+class Contract:
+    def __init__(self, market, code, name, child, prev_close):
+        self.market, self.code, self.name, self.child = market, code, name, child
+        self.prev_close = prev_close
+        self.price = prev_close
+        self.volume = 0
+        self.ticks = 0
+
+    def key(self):
+        return "%04X:%s" % (self.market, self.code)
+
+    def step(self):
+        self.ticks += 1
+        self.price = self.prev_close + (self.ticks * 7) % 41 - 20
+        self.volume += 3
+
+    def realtime(self):
+        n = record_len(self.market, self.child)
+        r = bytearray(n)
+        r[0:8] = code_bytes(self.market, self.code)
+        struct.pack_into("<HH", r, 8, self.ticks % 240, self.ticks % 60)
+        if n < 48:
+            return bytes(r)
+        p = self.price
+        struct.pack_into("<i", r, 24, self.prev_close)
+        struct.pack_into("<iiii", r, 32, self.prev_close, max(p, self.prev_close) + 5, min(p, self.prev_close) - 5, p)
+        cat = category(self.market)
+        if n == 56:
+            struct.pack_into("<ii", r, 48, p - 1, p + 1)
+        elif cat in (1, 2):
+            struct.pack_into("<i", r, 48, self.volume)
+            bid, ask = (116, 156) if n == 196 else (56, 96)
+            if n == 196:
+                struct.pack_into("<ii", r, 52, 1000 + self.ticks, self.prev_close)
+            for lv in range(5):
+                struct.pack_into("<ii", r, bid + 8 * lv, p - 1 - lv, 10 + lv)
+                struct.pack_into("<ii", r, ask + 8 * lv, p + 1 + lv, 20 + lv)
+        return bytes(r)
+
+
+class Market:
+    def __init__(self, m):
+        self.type = int(str(m["type"]), 0)
+        self.name = m.get("name", "")
+        self.unit = int(m.get("price_unit", 100))
+        self.minutes = int(m.get("minutes", 240))
+        self.segments = [tuple(s) for s in m.get("segments", [[570, 690], [780, 900]])]
+        self.date = int(m.get("date", 20261217))
+        self.value = int(m.get("value", 0))
+        self.contracts = [Contract(self.type, c["code"], c.get("name", c["code"]), int(c.get("child_type", 0)),
+                                   int(c.get("prev_close", 45000))) for c in m.get("contracts", [])]
+
+    def time_entry(self):
+        e = bytearray(80)
+        name = self.name.encode("gbk")[:19]
+        e[0:len(name)] = name
+        struct.pack_into("<H", e, 20, self.type)
+        struct.pack_into("<HH", e, 26, self.unit, self.minutes)
+        for i in range(11):
+            seg = self.segments[i] if i < len(self.segments) else (-1, -1)
+            struct.pack_into("<hh", e, 32 + 4 * i, seg[0], seg[1])
+        return bytes(e)
+
+    def stock_records(self):
+        out = b""
+        for c in self.contracts:
+            name = c.name.encode("gbk")[:15].ljust(16, b"\0")
+            out += name + code_bytes(c.market, c.code) + struct.pack("<II", c.prev_close, 5000)
+        return out
+
+
+def load_markets(args):
+    if args.contracts:
+        types = [0x6100, 0x6300, 0x8100]
+        ms = [{"type": t, "name": "M%04X" % t, "contracts": []} for t in types]
+        for i in range(args.contracts):
+            ms[i % 3]["contracts"].append({"code": "C%05d" % i, "child_type": 1 + (i // 3) % 2,
+                                           "prev_close": 40000 + i})
+        return [Market(m) for m in ms]
+    path = args.markets or os.path.join(os.path.dirname(os.path.abspath(__file__)), "quote_markets.json")
+    with open(path, encoding="utf-8") as f:
+        return [Market(m) for m in json.load(f)["markets"]]
+
+
+class State:
+    def __init__(self, args):
+        self.args = args
+        self.markets = load_markets(args)
+        self.by_key = {}
+        for m in self.markets:
+            for c in m.contracts:
+                self.by_key[c.key()] = c
+        self.lock = threading.Lock()
+        self.mode = "plain"
+        self.writes = "whole"
+        self.junk = 0
+        self.overcount = False
+        self.silent = False
+        self.hold = False
+        self.delay_ms = 0
+        self.kline = "bars"
+        self.conn = None
+        self.conn_no = -1
+        self.down_until = 0.0
+        self.pushed = 0
+        self.streamed = 0
+        self.listener = None
+
+    def contract(self, key):
+        c = self.by_key.get(key)
+        if c is None:
+            market, _, code = key.partition(":")
+            c = Contract(int(market, 16), code, code, 0, 45000)
+            self.by_key[key] = c
+        return c
+
+
+class Conn:
+    def __init__(self, state, sock, no):
+        self.state, self.sock, self.no = state, sock, no
+        self.send_lock = threading.Lock()
+        self.sets = {T_PUSH: [], T_SPUSH: []}
+        self.closed = False
+        self.init_answered = False
+        self.logged_in = False
+
+    # ---- writing -----------------------------------------------------------------------
+    def wrap(self, bodies):
+        """Packets in the configured answer form."""
+        mode = self.state.mode
+        big = [b for b in bodies if len(b) > 0xFFFF]
+        if mode in ("combined", "combinedzip") and big:
+            # an inner body's length is 16-bit: the long ones travel on their own
+            return self.wrap([b for b in bodies if len(b) <= 0xFFFF]) + [packet(b) for b in big]
+        if mode in ("combined", "combinedzip") and bodies:
+            comb = struct.pack("<H", T_COMB) + b"\0" * 14 + struct.pack("<H", len(bodies))
+            comb += b"".join(struct.pack("<H", len(b)) for b in bodies) + b"".join(bodies)
+            payload = b"\0" * 8 + comb
+            if mode == "combinedzip":
+                z = zlib.compress(payload)
+                return [packet(struct.pack("<HHII", T_ZIP, 0, len(z), len(payload)) + z)]
+            return [packet(payload)]
+        if mode == "zip":
+            out = []
+            for b in bodies:
+                z = zlib.compress(b)
+                out.append(packet(struct.pack("<HHII", T_ZIP, 0, len(z), len(b)) + z))
+            return out
+        return [packet(b) for b in bodies]
+
+    def junk_bytes(self, n):
+        # no "2" at all: the junk can neither hold a head flag nor end in the flag's "2"
+        pool = bytes(x for x in range(256) if x != 0x32)
+        rnd = random.Random(n)
+        return bytes(rnd.choice(pool) for _ in range(n))
+
+    def write(self, bodies, wrap=True):
+        if not bodies or self.closed:
+            return
+        pkts = self.wrap(bodies) if wrap else bodies
+        with self.send_lock:
+            try:
+                if self.state.junk:
+                    self.sock.sendall(self.junk_bytes(self.state.junk))
+                    self.state.junk = 0
+                if self.state.writes == "merged":
+                    self.sock.sendall(b"".join(pkts))
+                elif self.state.writes == "split":
+                    for p in pkts:
+                        cuts = [1, 5, len(p) // 2]
+                        at = 0
+                        for c in cuts:
+                            if c > at and c < len(p):
+                                self.sock.sendall(p[at:c])
+                                at = c
+                                time.sleep(0.02)
+                        self.sock.sendall(p[at:])
+                else:
+                    for p in pkts:
+                        self.sock.sendall(p)
+            except OSError:
+                self.closed = True
+
+    # ---- checking ----------------------------------------------------------------------
+    def check_body(self, body, rec, inner=False):
+        v = rec["violations"]
+        if len(body) < 2:
+            v.append("short body")
+            return
+        t = struct.unpack_from("<H", body)[0]
+        rec["type"] = "0x%04X" % t
+        if t == T_HELLO:
+            if len(body) != 4 or body[2:4] != b"\0\0":
+                v.append("heartbeat of %d bytes" % len(body))
+            if inner:
+                v.append("heartbeat inside a combined request")
+            if not (self.logged_in and self.init_answered):
+                v.append("heartbeat before initialisation")
+            return
+        if t == T_ZIP:
+            self.check_zip(body, rec)
+            return
+        if len(body) < 20:
+            v.append("body of %d bytes" % len(body))
+            return
+        _, index, flags, key = struct.unpack_from("<HBBI", body)
+        count = struct.unpack_from("<H", body, 16)[0]
+        rec.update(index=index, key=key, flags=flags, count=count)
+        if body[18:20] != b"\0\0":
+            v.append("reserved bytes not 0")
+        if flags != (0x04 if t in (T_LOGIN, T_INIT) else 0):
+            v.append("flags 0x%02X" % flags)
+        subscription = t in (T_PUSH, T_SPUSH)
+        if inner and subscription:
+            if index != 0 or key != 0:
+                v.append("numbered subscription inside a combined request")
+        elif not 1 <= index <= 126:
+            v.append("index %d" % index)
+        expect = {T_LOGIN: (156, 16), T_INIT: (36, 1), T_AFTER: (28, 0), T_FS: (28, 1), T_TICK: (28, 1),
+                  T_MV: (28, 1), T_HFS: (44, 2), T_LTICK: (36, 1), T_KL: (44, 2)}
+        if t in expect:
+            length, cnt = expect[t]
+            if len(body) != length or count != cnt:
+                v.append("length %d count %d" % (len(body), count))
+        elif t == T_RT:
+            if count < 1 or len(body) != 20 + 8 * count:
+                v.append("length %d count %d" % (len(body), count))
+        elif subscription:
+            if len(body) != 20 + 8 * max(count, 1):
+                v.append("length %d count %d" % (len(body), count))
+        else:
+            v.append("unknown type")
+            return
+        if t in (T_FS, T_TICK, T_MV) and body[8:16] != body[20:28]:
+            v.append("head code differs")
+        elif t not in (T_FS, T_TICK, T_MV) and body[8:16] != b"\0" * 8:
+            v.append("head code not 0")
+        if t == T_INIT and body[20:36] != b"\0" * 16:
+            v.append("market request bytes not 0")
+        if t == T_AFTER and body[20:28] != b"\0" * 8:
+            v.append("post-login bytes not 0")
+        if t in (T_RT, T_PUSH, T_SPUSH):
+            rec["codes"] = [parse_code(body[20 + 8 * i:28 + 8 * i]) for i in range(count)
+                            if 28 + 8 * i <= len(body)]
+        elif t in (T_FS, T_TICK, T_MV, T_HFS, T_LTICK):
+            rec["codes"] = [parse_code(body[20:28])]
+        elif t == T_KL:
+            rec["codes"] = [parse_code(body[32:40])]
+            pn, size, begin, day, period = struct.unpack_from("<hHiHh", body, 20)
+            rec["kline"] = {"num": pn, "size": size, "begin": begin, "day": day, "period": period}
+        if t == T_LOGIN:
+            self.check_login(body, rec)
+
+    def check_login(self, body, rec):
+        v = rec["violations"]
+        user_field, pwd_field = body[20:84], body[84:156]
+        user = user_field.split(b"\0")[0].decode("latin-1")
+        pwd = pwd_field.split(b"\0")[0].decode("latin-1")
+        rec["user"] = user
+        if len(user) != 16 or any(ch not in "0123456789abcdefABCDEF" for ch in user):
+            v.append("user identifier %r" % user)
+        if user_field[len(user):] != b"\0" * (64 - len(user)) or pwd_field[len(pwd):] != b"\0" * (72 - len(pwd)):
+            v.append("login fields not NUL-padded")
+        rec["password_ok"] = pwd == self.state.args.password
+        if not rec["password_ok"]:
+            v.append("wrong password")
+
+    def check_zip(self, body, rec):
+        v = rec["violations"]
+        if len(body) < 12:
+            v.append("compressed body of %d bytes" % len(body))
+            return
+        _, zero, zlen, ulen = struct.unpack_from("<HHII", body)
+        rec.update(zlen=zlen, ulen=ulen)
+        if zero != 0:
+            v.append("compressed head bytes not 0")
+        if len(body) != bound(ulen) + 12:
+            v.append("compressed body %d bytes for %d" % (len(body), ulen))
+        if zlen > len(body) - 12 or body[12 + zlen:] != b"\0" * (len(body) - 12 - zlen):
+            v.append("compressed padding")
+        try:
+            plain = zlib.decompress(body[12:12 + zlen])
+        except zlib.error:
+            v.append("broken zlib")
+            return
+        if len(plain) != ulen:
+            v.append("uncompressed %d bytes, announced %d" % (len(plain), ulen))
+        if len(plain) < 18 or struct.unpack_from("<H", plain)[0] != T_COMB:
+            v.append("compressed payload is not a combined body")
+            return
+        n = struct.unpack_from("<H", plain, 16)[0]
+        lens = struct.unpack_from("<%dH" % n, plain, 18) if len(plain) >= 18 + 2 * n else ()
+        if len(lens) != n:
+            v.append("combined length table")
+            return
+        at = 18 + 2 * n
+        if plain[2:16] != b"\0" * 14:
+            v.append("combined head bytes not 0")
+        if at + sum(lens) != len(plain):
+            v.append("combined lengths %d for %d" % (at + sum(lens), len(plain)))
+        rec["inner"] = []
+        rec["inner_bodies"] = []
+        for ln in lens:
+            sub = plain[at:at + ln]
+            at += ln
+            irec = {"violations": []}
+            self.check_body(sub, irec, inner=True)
+            v.extend("inner: " + x for x in irec["violations"])
+            rec["inner"].append(irec)
+            rec["inner_bodies"].append(sub)
+
+    # ---- answering ---------------------------------------------------------------------
+    def realtime_body(self, mtype, contracts, index=0, key=0):
+        recs = b"".join(c.realtime() for c in contracts)
+        count = len(contracts) + (1 if self.state.overcount else 0)
+        self.state.overcount = False
+        return head(mtype, index, key, count) + recs
+
+    def answer(self, body):
+        t = struct.unpack_from("<H", body)[0]
+        if t == T_HELLO or len(body) < 20:
+            return []
+        _, index, _, key = struct.unpack_from("<HBBI", body)
+        st = self.state
+        if t == T_LOGIN:
+            self.logged_in = True
+            return [head(T_LOGIN, index, key, 0) + struct.pack("<i", 1) + b"QC000001".ljust(32, b"\0")]
+        if t == T_INIT:
+            if st.hold:
+                return []
+            if st.delay_ms:
+                time.sleep(st.delay_ms / 1000.0)
+            self.init_answered = True
+            out = head(T_INIT, index, key, len(st.markets))
+            for m in st.markets:
+                out += b"\0" * 20 + struct.pack("<HhII", m.type, 1, m.date, m.value) + m.time_entry()
+                out += struct.pack("<hH", len(m.contracts), 0) + m.stock_records()
+            return [out]
+        if t == T_AFTER:
+            return [head(T_AFTER, index, key)]
+        if t in (T_PUSH, T_SPUSH):
+            count = struct.unpack_from("<H", body, 16)[0]
+            with st.lock:
+                self.sets[t] = [parse_code(body[20 + 8 * i:28 + 8 * i]) for i in range(count)]
+            return []
+        if t == T_RT:
+            count = struct.unpack_from("<H", body, 16)[0]
+            cs = [st.contract(parse_code(body[20 + 8 * i:28 + 8 * i])) for i in range(count)]
+            return [self.realtime_body(T_RT, cs, index, key)]
+        code = body[20:28]
+        c = st.contract(parse_code(code)) if t != T_KL else st.contract(parse_code(body[32:40]))
+        if t == T_FS:
+            n = 30
+            rt = bytearray(Contract(c.market, c.code, c.name, 3, c.prev_close).realtime())
+            pts = b"".join(struct.pack("<ii", c.prev_close + i, 100 * (i + 1)) for i in range(n))
+            return [head(T_FS, index, key, n, code=code) + bytes(rt[8:196]) + pts]
+        if t == T_HFS:
+            day = struct.unpack_from("<i", body, 28)[0]
+            n = 20
+            out = bytearray(head(T_HFS, index, key) + b"\0" * 172)
+            struct.pack_into("<Ii", out, 16, day & 0xFFFFFFFF, c.prev_close)
+            struct.pack_into("<ii", out, 28, c.prev_close + 30, c.prev_close - 30)
+            struct.pack_into("<h", out, 188, n)
+            pts = b"".join(struct.pack("<ii", c.prev_close + i, 10 * (i + 1)) + b"\0" * 12 for i in range(n))
+            return [bytes(out) + pts]
+        if t == T_KL:
+            if st.kline == "0206":
+                return [head(0x0206, index, key)]
+            if st.kline == "0D03":
+                return [head(0x0D03, index, key)]
+            if st.kline == "020C":
+                return [head(0x020C, index, key, 1234, count32=True)]
+            size, begin = struct.unpack_from("<Hi", body, 22)
+            n = max(0, min((size - begin) & 0xFFFF, 200))
+            bars = b"".join(struct.pack("<Iiiiiiii", 20260101 + i, c.prev_close, c.prev_close + 9, c.prev_close - 9,
+                                        c.prev_close + i % 5, 0, 100 + i, 0) for i in range(n))
+            return [head(T_KL, index, key, n, count32=True) + bars]
+        if t in (T_TICK, T_LTICK):
+            n = struct.unpack_from("<H", body, 28)[0] if t == T_LTICK else 20
+            ticks = b"".join(struct.pack("<HBBiiiii", i, i % 2, i % 60, c.prev_close + i, 10 * i, c.prev_close - 1,
+                                         c.prev_close + 1, 0) for i in range(n))
+            return [head(t, index, key, n, count32=True) + ticks]
+        if t == T_MV:
+            n = 60
+            return [head(T_MV, index, key, n, code=code) + b"".join(struct.pack("<I", i % 7) for i in range(n))]
+        return []
+
+    def push(self, n):
+        """n full-push records over the 0x0A01 set, one to four a packet; the number sent."""
+        with self.state.lock:
+            keys = list(self.sets[T_PUSH])
+        if not keys or self.state.silent:
+            return 0
+        sent = 0
+        rnd = random.Random(self.no * 7919 + n)
+        at = 0
+        while sent < n and not self.closed:
+            k = min(rnd.randint(1, 4), n - sent)
+            cs = []
+            for _ in range(k):
+                c = self.state.contract(keys[at % len(keys)])
+                at += 1
+                c.step()
+                cs.append(c)
+            self.write([self.realtime_body(T_PUSH, cs)])
+            if not self.closed:
+                sent += k
+        return sent
+
+    def short_push(self, keys):
+        if self.state.silent:
+            return
+        recs = b""
+        for key in keys:
+            c = self.state.contract(key)
+            c.step()
+            recs += code_bytes(c.market, c.code) + struct.pack("<i", c.price) + b"\0" * 20
+        self.write([head(T_SPUSH, 0, 0, len(keys)) + recs])
+
+    def stream(self, rate, seconds):
+        start = time.time()
+        sent = 0
+        while not self.closed and time.time() - start < seconds:
+            k = self.push(min(4, max(1, rate // 100)))
+            if k == 0:
+                time.sleep(0.01)
+                continue
+            sent += k
+            ahead = start + sent / float(rate) - time.time()
+            if ahead > 0:
+                time.sleep(ahead)
+        with self.state.lock:
+            self.state.streamed += sent
+        say("STREAMED %d" % sent)
+
+    # ---- the connection ----------------------------------------------------------------
+    def serve(self):
+        st = self.state
+        while True:
+            h = recv_exact(self.sock, 8)
+            rec = {"t": round(time.time(), 3), "conn": self.no, "violations": []}
+            if h[:4] != b"2010":
+                rec["violations"].append("bad flag %s" % h.hex())
+                self.report(rec, b"")
+                return
+            n = struct.unpack_from("<I", h, 4)[0]
+            if n > MAX_BODY:
+                rec["violations"].append("length %d" % n)
+                self.report(rec, b"")
+                return
+            body = recv_exact(self.sock, n)
+            rec["len"] = n
+            self.check_body(body, rec)
+            inner = rec.pop("inner_bodies", None)
+            self.report(rec, h + body)
+            if st.silent:
+                continue
+            answers = []
+            for b in (inner if inner is not None else [body]):
+                answers += self.answer(b)
+            self.write(answers)
+
+    def report(self, rec, raw):
+        rec["hex"] = raw.hex() if len(raw) <= 4096 else raw[:4096].hex()
+        say("MSG %s %s" % (rec.get("type", "?"), json.dumps(rec, sort_keys=True)))
+        for x in rec["violations"]:
+            say("VIOLATION %d %s" % (self.no, x))
+
+
+def bound(n):
+    # zlib's compressBound
+    return n + (n >> 12) + (n >> 14) + (n >> 25) + 13
+
+
+def command(st, line):
+    words = line.split()
+    if not words:
+        return
+    cmd, args = words[0], words[1:]
+    c = st.conn
+    if cmd == "mode":
+        st.mode = args[0]
+    elif cmd == "writes":
+        st.writes = args[0]
+    elif cmd == "junk":
+        st.junk = int(args[0])
+    elif cmd == "overcount":
+        st.overcount = True
+    elif cmd == "silent":
+        st.silent = args[0] == "on"
+    elif cmd == "hold":
+        st.hold = args[0] == "on"
+        say("HOLD %s" % args[0])
+    elif cmd == "delay":
+        st.delay_ms = int(args[0])
+    elif cmd == "kline":
+        st.kline = args[0]
+    elif cmd == "push" and c:
+        n = c.push(int(args[0]))
+        with st.lock:
+            st.pushed += n
+        say("PUSHED %d" % n)
+    elif cmd == "spush" and c:
+        keys = args[0].split(",") if args else list(c.sets[T_SPUSH])
+        c.short_push(keys)
+        say("SPUSHED %d" % len(keys))
+    elif cmd == "stream" and c:
+        threading.Thread(target=c.stream, args=(int(args[0]), float(args[1])), daemon=True).start()
+    elif cmd == "one_market" and c:
+        m = next((m for m in st.markets if m.type == int(args[0], 0)), None)
+        if m:
+            body = head(T_ONE, 0, 0, len(m.contracts)) + b"\0" * 20
+            body += struct.pack("<HhII", m.type, 1, m.date, m.value) + m.time_entry()
+            body += m.stock_records() if m.contracts else b"\0" * 32
+            c.write([body])
+    elif cmd == "send" and c:
+        c.write([bytes.fromhex(args[0])], wrap=False)
+    elif cmd in ("close", "reset", "restart") and c:
+        if cmd == "restart":
+            st.down_until = time.time() + int(args[0]) / 1000.0
+        end(c, cmd != "close")
+    elif cmd == "down":
+        st.down_until = time.time() + int(args[0]) / 1000.0
+    elif cmd == "stats":
+        with st.lock:
+            sets = {"a01": list(c.sets[T_PUSH]) if c else [], "a02": list(c.sets[T_SPUSH]) if c else []}
+            say("STATS " + json.dumps({"conn": st.conn_no, "sets": sets, "pushed": st.pushed,
+                                       "streamed": st.streamed}, sort_keys=True))
+    else:
+        say("BADCMD " + line.strip())
+
+
+def end(c, abrupt):
+    c.closed = True
+    try:
+        if abrupt:
+            c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        else:
+            c.sock.shutdown(socket.SHUT_RDWR)
+        c.sock.close()
+    except OSError:
+        pass
+
+
+def read_commands(st):
+    for line in sys.stdin:
+        try:
+            command(st, line)
+        except Exception as e:  # a bad command must not end the server
+            say("BADCMD %s %s" % (line.strip(), e))
+
+
+def listen(port):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", port))
+    s.listen(8)
+    s.settimeout(0.05)
+    return s
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--markets", default="")
+    ap.add_argument("--contracts", type=int, default=0)
+    ap.add_argument("--password", default=DEFAULT_PASSWORD)
+    st = State(ap.parse_args())
+    srv = listen(st.args.port)
+    port = srv.getsockname()[1]
+    say("READY %d" % port)
+    threading.Thread(target=read_commands, args=(st,), daemon=True).start()
+    n = 0
+    while True:
+        if time.time() < st.down_until:
+            if srv:
+                srv.close()
+                srv = None
+                say("DOWN")
+            time.sleep(0.02)
+            continue
+        if srv is None:
+            srv = listen(port)
+            say("UP")
+        try:
+            sock, _ = srv.accept()
+        except (socket.timeout, OSError):
+            continue
+        sock.settimeout(None)
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        c = Conn(st, sock, n)
+        st.conn, st.conn_no = c, n
+        say("CONN %d" % n)
+        try:
+            c.serve()
+        except (EOFError, OSError):
+            pass
+        end(c, False)
+        say("CLOSED %d" % n)
+        n += 1
+
+
+if __name__ == "__main__":
+    main()

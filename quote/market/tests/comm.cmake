@@ -1,0 +1,4 @@
+# Quote connection: packets, request building, splitting, realtime records, push routes,
+# the module entry, and the scenarios against the quote test server.
+file(GLOB _quote_comm_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/comm_*.cpp)
+zy_test(quote_comm_tests LABEL quote-comm SOURCES ${_quote_comm_tests} LIBS ZYQuote zytest TIMEOUT 180)

@@ -1,0 +1,152 @@
+#include "TradeContext.h"
+
+#include <plat/afxwin.h>
+
+#include "GlobalMsg.h"
+#include "IniFile.h"
+#include "LanguageMgr.h"
+#include "LoginTrans.h"
+#include "SettingMgr.h"
+#include "TextHelper.h"
+#include "UISettingMgr.h"
+
+CTradeContext gTradeContext;
+
+namespace {
+// The pending message-box hook of the context and the window the box is centred over; both are
+// used on the thread that shows the box.
+HHOOK g_hCbtHook = nullptr;
+HWND g_hCentre = nullptr;
+
+void CentreOver(HWND box, HWND over) {
+  RECT b, o;
+  if (!GetWindowRect(box, &b) || !GetWindowRect(over, &o)) return;
+  const int w = b.right - b.left, h = b.bottom - b.top;
+  const int x = o.left + ((o.right - o.left) - w) / 2, y = o.top + ((o.bottom - o.top) - h) / 2;
+  SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+}  // namespace
+
+CTradeContext::~CTradeContext() { RemoveHook(); }
+
+void CTradeContext::LoadBankBranch() {
+  ZYNS::CIniFile ini((ZYNS::ui_setting_mgr.GetSettingPath() + "config.ini").c_str());
+  m_strBankNo = ini.GetIniStringEx("info", "bank_no", "0000").GetString();
+  m_strBranchId = ini.GetIniStringEx("info", "branch_id", "B00000").GetString();
+}
+
+void CTradeContext::SetLoginAnswer(const RspU80101& rsp) {
+  m_strSessionId = rsp.session_id;
+  m_strUid = rsp.uid;
+  m_strUserId = rsp.user_id;
+  m_strBranchName = rsp.branch_name;
+  m_strBranchId = rsp.branch_id;
+  m_strUserName = rsp.user_name;
+  m_strCustName = rsp.cust_name;
+  m_strCertNum = rsp.cert_num;
+  m_strExchDate = rsp.exch_date;
+  m_strLastExchDate = rsp.last_exch_date;
+  m_strSysStat = rsp.m_sys_stat;
+  m_strAreaCode = rsp.area_code;
+  m_strFundUrl = rsp.fund_url;
+  m_takeMen = rsp.alm_take_man_list;
+  m_noReadBulletins = rsp.alm_noread_bulletin_list;
+  m_nNoAffirmRptNum = ZYNS::StringToInt(rsp.no_affirm_rpt_num.c_str());
+}
+
+void CTradeContext::Reset() {
+  m_strLoginId.clear();
+  m_strSessionId.clear();
+  m_strUid.clear();
+  m_strUserId.clear();
+  m_strBranchName.clear();
+  m_strBranchId.clear();
+  m_strUserName.clear();
+  m_strCustName.clear();
+  m_strCertNum.clear();
+  m_strExchDate.clear();
+  m_strLastExchDate.clear();
+  m_strSysStat.clear();
+  m_strPwdDigest.clear();
+  m_takeMen.Clear();
+  m_noReadBulletins.Clear();
+  m_nNoAffirmRptNum = 0;
+  m_curInst = InsInfo();
+}
+
+HWND CTradeContext::GetMainWnd() const {
+  return m_hTradeMainWnd && IsWindow(m_hTradeMainWnd) ? m_hTradeMainWnd : hLoginWnd;
+}
+
+BOOL CTradeContext::PostMsgToMain(UINT msg, WPARAM wp, LPARAM lp) const {
+  HWND main = GetMainWnd();
+  return main ? PostMessageA(main, msg, wp, lp) : FALSE;
+}
+
+LRESULT CTradeContext::SendMsgToMain(UINT msg, WPARAM wp, LPARAM lp) const {
+  HWND main = GetMainWnd();
+  if (main) SendMessageA(main, msg, wp, lp);
+  return 0;
+}
+
+HWND CTradeContext::GetTradeChildWnd(int id) const {
+  TradeChildWndQuery q = {id, nullptr};
+  SendMsgToMain(global_msg::get_trade_childwnd, 0, reinterpret_cast<LPARAM>(&q));
+  return q.pWnd ? q.pWnd->GetSafeHwnd() : nullptr;
+}
+
+void CTradeContext::RemoveHook() {
+  if (g_hCbtHook) UnhookWindowsHookEx(g_hCbtHook);
+  g_hCbtHook = nullptr;
+  g_hCentre = nullptr;
+}
+
+LRESULT CALLBACK CTradeContext::CbtProc(int code, WPARAM wp, LPARAM lp) {
+  HHOOK hook = g_hCbtHook;
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wp);
+    if (IsWindow(box) && g_hCentre && IsWindow(g_hCentre)) CentreOver(box, g_hCentre);
+    const bool chinese = ZYNS::ui_setting_mgr.GetLanguageType() == 0;
+    SetDlgItemTextA(box, IDYES, chinese ? "是" : "Yes");
+    SetDlgItemTextA(box, IDNO, chinese ? "否" : "No");
+    SetDlgItemTextA(box, IDOK, chinese ? "确定" : "OK");
+    SetDlgItemTextA(box, IDCANCEL, chinese ? "取消" : "Cancel");
+    if (g_hCbtHook) UnhookWindowsHookEx(g_hCbtHook);
+    g_hCbtHook = nullptr;
+  }
+  return CallNextHookEx(hook, code, wp, lp);
+}
+
+int CTradeContext::MessageBoxEx(const char* text, const char* caption, HWND parent, UINT type) {
+  RemoveHook();
+  g_hCbtHook = SetWindowsHookExA(WH_CBT, &CTradeContext::CbtProc, nullptr, GetCurrentThreadId());
+  HWND owner = parent ? parent : GetMainWnd();
+  g_hCentre = owner;
+  if (!parent) {
+    HWND fg = GetForegroundWindow();
+    DWORD fgPid = 0, mainPid = 0;
+    if (fg) GetWindowThreadProcessId(fg, &fgPid);
+    if (GetMainWnd()) GetWindowThreadProcessId(GetMainWnd(), &mainPid);
+    if (fg && mainPid != 0 && fgPid == mainPid) owner = fg;
+  }
+  return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
+}
+
+int CTradeContext::MessageBox(const char* text, HWND parent) {
+  return MessageBoxEx(text, gLanguageMgr.SystemTitle.c_str(), parent, MB_ICONEXCLAMATION | MB_OK);
+}
+
+namespace global_func {
+void SendMainThreadMsg(int type, void* data) {
+  MainThreadMsg* rec = new MainThreadMsg;
+  rec->nType = type;
+  rec->pData = data;
+  HWND main = gTradeContext.GetMainWnd();
+  if (!main) {
+    if (type == 0) delete static_cast<std::string*>(data);
+    delete rec;
+    return;
+  }
+  SendMessageA(main, global_msg::main_thread_msg, reinterpret_cast<WPARAM>(rec), 0);
+}
+}  // namespace global_func
