@@ -9,4 +9,4 @@
 #include "plat/wingdi.h"     // GDI
 #include "plat/winuser.h"    // windows, messages, input, dialogs, controls, menus
 #include "plat/shellapi.h"   // file drops
-#include "plat/winmem.h"     // memory regions, process list
+#include "plat/winmem.h"     // process list

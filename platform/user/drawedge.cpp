@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal.h"
+#include "plat/ctl_common.h"
 #include "plat/paths.h"
 #include "windows.h"
 
@@ -37,13 +38,14 @@ void fill(HDC dc, const RECT& r, int sys) {
   DeleteObject(b);
 }
 
-void glyph_line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
-  HPEN pen = CreatePen(PS_SOLID, 1, c);
-  HGDIOBJ old = SelectObject(dc, pen);
-  MoveToEx(dc, x0, y0, nullptr);
-  LineTo(dc, x1, y1);
-  SelectObject(dc, old);
-  DeleteObject(pen);
+// A filled ellipse in r shrunk by 1/div of its size on each side.
+void dot(HDC dc, const RECT& r, int div, COLORREF c) {
+  HBRUSH b = CreateSolidBrush(c);
+  HGDIOBJ o = SelectObject(dc, b);
+  int w = (r.right - r.left) / div, h = (r.bottom - r.top) / div;
+  Ellipse(dc, r.left + w, r.top + h, r.right - w, r.bottom - h);
+  SelectObject(dc, o);
+  DeleteObject(b);
 }
 
 // A filled triangle pointing in direction d (0 up, 1 down, 2 left, 3 right) centred in r.
@@ -135,21 +137,14 @@ BOOL DrawFrameControl(HDC dc, LPRECT rc, UINT type, UINT state) {
         SelectObject(dc, op);
         DeleteObject(b);
         DeleteObject(p);
-        if (state & DFCS_CHECKED) {
-          HBRUSH dot = CreateSolidBrush(ink);
-          HGDIOBJ o = SelectObject(dc, dot);
-          int w = (r.right - r.left) / 4, h = (r.bottom - r.top) / 4;
-          Ellipse(dc, r.left + w, r.top + h, r.right - w, r.bottom - h);
-          SelectObject(dc, o);
-          DeleteObject(dot);
-        }
+        if (state & DFCS_CHECKED) dot(dc, r, 4, ink);
       } else {  // check box
         DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST | (state & DFCS_FLAT ? BF_FLAT : 0));
         fill(dc, r, pushed ? COLOR_3DFACE : COLOR_WINDOW);
         if (state & DFCS_CHECKED) {
           int w = r.right - r.left, h = r.bottom - r.top;
-          glyph_line(dc, r.left + w / 5, r.top + h / 2, r.left + w * 2 / 5, r.bottom - h / 4, ink);
-          glyph_line(dc, r.left + w * 2 / 5, r.bottom - h / 4, r.right - w / 5, r.top + h / 5, ink);
+          plat::user::line(dc, r.left + w / 5, r.top + h / 2, r.left + w * 2 / 5, r.bottom - h / 4, ink);
+          plat::user::line(dc, r.left + w * 2 / 5, r.bottom - h / 4, r.right - w / 5, r.top + h / 5, ink);
         }
       }
       return TRUE;
@@ -164,8 +159,8 @@ BOOL DrawFrameControl(HDC dc, LPRECT rc, UINT type, UINT state) {
       int w = r.right - r.left, h = r.bottom - r.top;
       RECT in{r.left + w / 4, r.top + h / 4, r.right - w / 4, r.bottom - h / 4};
       if (g == DFCS_CAPTIONCLOSE) {
-        glyph_line(dc, in.left, in.top, in.right, in.bottom, ink);
-        glyph_line(dc, in.right - 1, in.top, in.left - 1, in.bottom, ink);
+        plat::user::line(dc, in.left, in.top, in.right, in.bottom, ink);
+        plat::user::line(dc, in.right - 1, in.top, in.left - 1, in.bottom, ink);
       } else if (g == DFCS_CAPTIONMIN) {
         hline(dc, in.left, in.right, in.bottom - 1, ink);
       } else {
@@ -179,17 +174,11 @@ BOOL DrawFrameControl(HDC dc, LPRECT rc, UINT type, UINT state) {
     case DFC_MENU: {
       UINT g = state & 0xFF;
       if (g == DFCS_MENUARROW) arrow(dc, r, 3, ink);
-      else if (g == DFCS_MENUBULLET) {
-        HBRUSH dot = CreateSolidBrush(ink);
-        HGDIOBJ o = SelectObject(dc, dot);
-        int w = (r.right - r.left) / 3, h = (r.bottom - r.top) / 3;
-        Ellipse(dc, r.left + w, r.top + h, r.right - w, r.bottom - h);
-        SelectObject(dc, o);
-        DeleteObject(dot);
-      } else {
+      else if (g == DFCS_MENUBULLET) dot(dc, r, 3, ink);
+      else {
         int w = r.right - r.left, h = r.bottom - r.top;
-        glyph_line(dc, r.left + w / 4, r.top + h / 2, r.left + w / 2 - 1, r.bottom - h / 4, ink);
-        glyph_line(dc, r.left + w / 2 - 1, r.bottom - h / 4, r.right - w / 4, r.top + h / 4, ink);
+        plat::user::line(dc, r.left + w / 4, r.top + h / 2, r.left + w / 2 - 1, r.bottom - h / 4, ink);
+        plat::user::line(dc, r.left + w / 2 - 1, r.bottom - h / 4, r.right - w / 4, r.top + h / 4, ink);
       }
       return TRUE;
     }

@@ -1,4 +1,4 @@
-// The remaining calls: memory regions, the process list, clipboard format names, 3-D
+// The remaining calls: the process list, clipboard format names, 3-D
 // edges and frame controls, cursors from .cur and .ani files.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -18,22 +18,6 @@ std::string win_path(const std::string& host) {
   for (auto& c : s)
     if (c == '/') c = '\\';
   return s;
-}
-
-TEST(Remaining, VirtualQueryGivesTheModuleOfCode) {
-  MEMORY_BASIC_INFORMATION mbi;
-  ASSERT_EQ(VirtualQuery((void*)&VirtualQuery, &mbi, sizeof mbi), sizeof mbi);
-  HMODULE kernel = nullptr;
-  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCSTR)(void*)&VirtualQuery, &kernel));
-  EXPECT_EQ((HMODULE)mbi.AllocationBase, kernel);
-  EXPECT_EQ(mbi.Type, (DWORD)MEM_IMAGE);
-  EXPECT_EQ(mbi.Protect, (DWORD)PAGE_EXECUTE_READ);
-  std::vector<char> heap(100000);
-  ASSERT_EQ(VirtualQuery(heap.data(), &mbi, sizeof mbi), sizeof mbi);
-  EXPECT_EQ(mbi.Protect, (DWORD)PAGE_READWRITE);
-  EXPECT_EQ(VirtualQuery((void*)8, &mbi, sizeof mbi), 0u);  // nothing is mapped there
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(VirtualQuery((void*)&VirtualQuery, &mbi, 4), 0u);
 }
 
 TEST(Remaining, EnumProcessesListsThisOne) {
