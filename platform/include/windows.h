@@ -12,3 +12,4 @@
 #include "plat/winuser.h"    // windows, messages, input, dialogs, controls, menus
 #include "plat/winuser_extra.h"  // edges, frame controls, flat scroll bars, clipboard names
 #include "plat/shellapi.h"   // file drops
+#include "plat/winmem.h"     // process list

@@ -83,7 +83,9 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
   if (!lpszRegistryKey) return;
   // kept for the program's life, as MFC keeps its copies
   m_pszRegistryKey = strdup(lpszRegistryKey);
-  if (!m_pszProfileName) m_pszProfileName = strdup(m_pszAppName ? m_pszAppName : "");
+  // the profile name becomes the application's name, as in MFC (a caller's own string is
+  // not freed: it may not come from the heap)
+  m_pszProfileName = strdup(m_pszAppName ? m_pszAppName : "");
 }
 
 void CWinApp::SetRegistryKey(UINT nIDRegistryKey) {

@@ -72,9 +72,6 @@ class CDialogEx : public CDialog {
 
 // Data exchange: a failed validation throws this (UpdateData catches it).
 class CUserException {};
-// A window class or other resource that could not be made.
-class CResourceException {};
-[[noreturn]] inline void AfxThrowResourceException() { throw CResourceException(); }
 
 class CDataExchange {
  public:
@@ -191,6 +188,7 @@ class CEdit : public CWnd {
   void Clear() { ::SendMessageA(m_hWnd, WM_CLEAR, 0, 0); }
 };
 
+#include "afxfile.h"  // CResourceException
 #include "plat/afx_lists.h"
 #include "plat/afx_menu.h"
 #include "plat/afx_bars.h"
