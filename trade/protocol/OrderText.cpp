@@ -8,6 +8,7 @@
 #include "CodeTableMgr.h"
 #include "FormatHelper.h"
 #include "InstMgr.h"
+#include "GlobalFunc.h"
 #include "LanguageMgr.h"
 #include "TradeConst.h"
 
@@ -226,6 +227,17 @@ int GetLots(double quantity, const InsInfo& ins) {
   const long long per = std::llround(unit);
   if (per == 0) return 0;
   return static_cast<int>(quantity / static_cast<double>(per));
+}
+
+int GetDefaultOrderPrice(double& price, const QtCommon& qt, int side) {
+  for (int kind : {side == 2 ? 2 : 3, 1}) {
+    price = qt.GetValue(kind);
+    if (!IsZero(price)) return 0;
+  }
+  const int type = gInstMgr.GetInstType(qt.insInfo);
+  if (type != MARKET_DEFER && type != MARKET_SPOT) return 0;
+  price = qt.GetValue(type == MARKET_DEFER ? 12 : 13);
+  return IsZero(price) ? -1 : 0;
 }
 
 std::string FormatDouble(double value, int decimals) {

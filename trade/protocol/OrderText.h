@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "QtCommon.h"
 #include "TradeType.h"
 
 namespace global_func {
@@ -61,6 +62,11 @@ std::string FormatOrderConfirm(const OrderCommon& order);
 std::string FormatPriceCell(const std::string& text, const InsInfo& ins);
 // The quantity in lots of the instrument; 0 when unknown or when its measure rounds to 0.
 int GetLots(double quantity, const InsInfo& ins);
+
+// The default order price of the quotation: bid1 for side 2 (else ask1), then last, then
+// lastSettle (deferred) or lastClose (spot); 0 when one is not zero, -1 when the last tried is
+// zero too. Instruments of other kinds stop after last (0, price 0).
+int GetDefaultOrderPrice(double& price, const QtCommon& qt, int side);
 
 // decimals below 1: "%.f"; otherwise that many decimals, magnitudes below 1e-6 as 0.
 std::string FormatDouble(double value, int decimals);

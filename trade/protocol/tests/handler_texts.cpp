@@ -376,6 +376,45 @@ TEST(OrderTextsByInstrument, PricesByTickAndTradeTypeTexts) {
   o.tradeType = TradeType(1, 3);
   o.strOrderType = "5";
   EXPECT_EQ(FormatOrderPrice(o), "--");
+
+  // default order prices: bid1 or ask1 by side, last, then lastSettle / lastClose by kind
+  ProdCodeInfo spot;
+  spot.insInfo = InsInfo("Au99.99", 1);
+  spot.nMarket = 0;
+  gInstMgr.AddInst(spot);
+  QtCommon q;
+  q.insInfo = InsInfo("Au(T+D)", 1);
+  q.bid[0] = 10;
+  q.ask[0] = 11;
+  q.last = 12;
+  q.lastSettle = 13;
+  q.lastClose = 14;
+  double price = -1;
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 2), 0);
+  EXPECT_EQ(price, 10);
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 1), 0);
+  EXPECT_EQ(price, 11);
+  q.ask[0] = 0.0000005;  // counts as zero
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 1), 0);
+  EXPECT_EQ(price, 12);
+  q.last = 0;
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 1), 0);
+  EXPECT_EQ(price, 13);  // deferred: last settlement
+  q.insInfo = InsInfo("Au99.99", 1);
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 1), 0);
+  EXPECT_EQ(price, 14);  // spot: last close
+  q.lastClose = 0;
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 1), -1);
+  q.insInfo = InsInfo("Unknown", 1);
+  EXPECT_EQ(GetDefaultOrderPrice(price, q, 1), 0);  // another kind stops after last
+  EXPECT_EQ(price, 0);
+  EXPECT_EQ(q.GetValue(23), 0);
+  q.ask[9] = 7;
+  q.bid[5] = 6;
+  EXPECT_EQ(q.GetValue(23), 7);
+  EXPECT_EQ(q.GetValue(14), 6);
+  EXPECT_EQ(q.GetValue(24), 0);
+  EXPECT_EQ(q.GetValue(-1), 0);
   gInstMgr.Clear();
   gCodeTableMgr.Clear();
 }
