@@ -423,6 +423,7 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
 }
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   CString s;
-  s.LoadString(nIDPrompt);
+  if (!s.LoadString(nIDPrompt))
+    if (const char* text = AfxFrameworkPrompt(nIDPrompt)) s = text;
   return AfxMessageBox(s, nType, nIDHelp);
 }

@@ -44,6 +44,7 @@ struct Host : ZYNS::CPrimitiveHandle {
     static bool registered = false;
     if (!registered) {
       WNDCLASSA wc{};
+      wc.style = CS_DBLCLKS;
       wc.lpfnWndProc = Proc;
       wc.lpszClassName = "host_test_window";
       RegisterClassA(&wc);
