@@ -1,7 +1,11 @@
 #include "WndEdit.h"
 
+#include <vector>
+
 #include "DrawFunc.h"
+#include "GlobalMsg.h"
 #include "MDC.h"
+#include "PrimitiveButton.h"
 #include "ProcessHelper.h"
 #include "StateImage.h"
 
@@ -118,13 +122,15 @@ void CWndEdit::CheckShowEdit() {
   ShowEdit(m_pEdit->GetWindowTextLength() > 0, 0);
 }
 
-void CWndEdit::ReSize() {
+void CWndEdit::ReSize() { LayoutEdit(m_margin); }
+
+void CWndEdit::LayoutEdit(const CMargin& margin) {
   if (!m_pEdit || !::IsWindow(m_pEdit->m_hWnd) || !m_pFont || !m_pFont->GetFont()) return;
   CRect r;
   GetClientRectEx(r);
   int h = GetFontHeight(m_pFont->GetFont());
   int top = r.top + (r.Height() - h) / 2;
-  m_pEdit->MoveWindow(r.left + m_margin.GetL(), top, r.Width() - m_margin.GetL() - m_margin.GetR(), h, TRUE);
+  m_pEdit->MoveWindow(r.left + margin.GetL(), top, r.Width() - margin.GetL() - margin.GetR(), h, TRUE);
 }
 
 void CWndEdit::ReleaseEditProc() {
@@ -233,6 +239,118 @@ HBRUSH CWndEdit::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     if (m_pBack->GetBrush()) brush = m_pBack->GetBrush();
   }
   return brush;
+}
+
+// ---- CBtnEdit -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CBtnEdit, CWndEdit)
+
+BEGIN_MESSAGE_MAP(CBtnEdit, CWndEdit)
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_REGISTERED_MESSAGE(::button_click, OnEBtnClicked)
+END_MESSAGE_MAP()
+
+CBtnEdit::CBtnEdit() = default;
+
+CBtnEdit::~CBtnEdit() { DeleteButtons(); }
+
+int CBtnEdit::InitCtrl() {
+  int ok = CWndEdit::InitCtrl();
+  if (!::IsWindow(m_hWnd)) return ok;
+  SetOwnerWnd(m_hWnd);
+  if (m_nBtnFlags & 1) CreateBtn(0);
+  if (m_nBtnFlags & 2) CreateBtn(1);
+  ReSize();
+  return ok;
+}
+
+CImageButton* CBtnEdit::CreateBtn(int id, int) {
+  if (GetBtn(id)) return nullptr;
+  CImageButton* b = CImageButton::New();
+  if (!b) return nullptr;
+  b->SetParent(static_cast<CPrimitive*>(this));
+  b->SetId(id);
+  b->SetTipsStyle(0);
+  return b;
+}
+
+CImageButton* CBtnEdit::GetBtn(int id) { return dynamic_cast<CImageButton*>(GetChild(id)); }
+
+void CBtnEdit::DeleteButtons() {
+  std::vector<CPrimitive*> kids;
+  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
+    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
+  for (CPrimitive* p : kids) p->Delete();
+}
+
+void CBtnEdit::SetBtnImage(int id, CImageProperty* image) {
+  CImageButton* b = GetBtn(id);
+  if (!b) return;
+  b->SetIcon(image);
+  CRect cell;
+  if (image && image->GetImage() && image->GetImage()->GetRect(0, cell))
+    b->SetRect(CRect(0, 0, cell.Width(), cell.Height()));
+}
+
+void CBtnEdit::SetBack(CColorProperty* back) {
+  for (int id : {0, 1})
+    if (CImageButton* b = GetBtn(id)) b->SetBackColor(back);
+  CWndEdit::SetBack(back);
+}
+
+void CBtnEdit::ReSize() {
+  CRect r;
+  GetClientRectEx(r);
+  CMargin m = m_margin;
+  int l = m.GetL(), rr = m.GetR();
+  if (CImageButton* b = (m_nBtnFlags & 1) ? GetBtn(0) : nullptr) {
+    CRect br = b->GetRect();
+    int w = br.Width(), h = br.Height();
+    // in the inner rectangle, so that the inner edit lies 5 pixels from each button
+    b->SetRect(CRect(CPoint(r.left + m.GetL(), r.top + (r.Height() - h) / 2), CSize(w, h)));
+    l += w + 5;
+  }
+  if (CImageButton* b = (m_nBtnFlags & 2) ? GetBtn(1) : nullptr) {
+    CRect br = b->GetRect();
+    int w = br.Width(), h = br.Height();
+    b->SetRect(CRect(CPoint(r.right - m.GetR() - w, r.top + (r.Height() - h) / 2), CSize(w, h)));
+    rr += w + 5;
+  }
+  LayoutEdit(CMargin(l, m.GetT(), rr, m.GetB()));
+}
+
+void CBtnEdit::DoPaint(CDC* dc, const CRect& rect) {
+  CWndEdit::DoPaint(dc, rect);
+  DrawView(dc);
+  if ((m_nBtnFlags & 2) && m_pFrameColor) {
+    CRect er;
+    GetEditRect(er);
+    CRect line(er.right + 1, rect.top, er.right + 2, rect.bottom);
+    dc->FillSolidRect(&line, m_pFrameColor->GetColor());
+  }
+}
+
+LRESULT CBtnEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT ignored = 0;
+  HandMouseMessage(message, wParam, lParam, &ignored);
+  return CWndEdit::WindowProc(message, wParam, lParam);
+}
+
+void CBtnEdit::OnSize(UINT type, int cx, int cy) {
+  CWndEdit::OnSize(type, cx, cy);
+  ReSize();
+}
+
+void CBtnEdit::OnDestroy() {
+  DeleteButtons();
+  CWndEdit::OnDestroy();
+}
+
+LRESULT CBtnEdit::OnEBtnClicked(WPARAM wParam, LPARAM) {
+  const int kind = HIWORD(wParam);
+  if (LOWORD(wParam) == 1 && (kind == 0 || kind == 5)) DoClickBtn(1);
+  return 0;
 }
 
 }  // namespace ZYNS

@@ -8,6 +8,7 @@
 
 #include "GdiProperty.h"
 #include "Primitive.h"
+#include "PrimitiveHandle.h"
 #include "ZYControlsDef.h"
 
 namespace ZYNS {
@@ -60,6 +61,9 @@ class ZYCONTROLS_API CWndEdit : public CWnd {
   void ShowEdit(int show, int focus);
   void CheckShowEdit();
   virtual void ReSize();
+  // Places the inner edit in the inner rectangle with the given margins, centred on the
+  // font height; nothing without the inner edit or a font.
+  void LayoutEdit(const CMargin& margin);
   void ReleaseEditProc();
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -75,6 +79,45 @@ class ZYCONTROLS_API CWndEdit : public CWnd {
 
  private:
   void RegisterCtrlClass();
+};
+
+class CImageButton;
+
+// A window edit that also hosts elements: up to two image buttons inside the frame (bit 1
+// of m_nBtnFlags: the left one, id 0; bit 2: the right one, id 1), the inner edit between
+// them. A click or double click on the right button calls DoClickBtn(1).
+class ZYCONTROLS_API CBtnEdit : public CWndEdit, public CPrimitiveHandle {
+  DECLARE_DYNAMIC(CBtnEdit)
+
+ public:
+  CBtnEdit();
+  ~CBtnEdit() override;
+
+  const char* GetClassNameA() override { return "WndEdit"; }
+  int InitCtrl() override;
+  void Release() override { CWndEdit::Release(); }
+  HWND GetWnd() override { return m_hWnd; }
+  // The button's image, and its size from the image's first state (placed by the next layout).
+  void SetBtnImage(int id, CImageProperty* image);
+  void SetBack(CColorProperty* back);
+  void ReLayout() { ReSize(); }
+
+  UINT m_nBtnFlags = 1;
+
+ protected:
+  virtual void DoClickBtn(int id) {}
+  // Null when a button with the id exists.
+  CImageButton* CreateBtn(int id, int = 0);
+  CImageButton* GetBtn(int id);
+  void DeleteButtons();
+  void DoPaint(CDC* dc, const CRect& rect) override;
+  // The buttons at the margins, the inner edit 5 pixels from each; the owner's margins stay.
+  void ReSize() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnEBtnClicked(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 };
 
 }  // namespace ZYNS

@@ -27,6 +27,7 @@ class ProbeBtn : public CTextBtn {
   int hovers = 0, leaves = 0;
   using CTextBtn::DrawBack;
   using CTextBtn::DrawButton;
+  CToolTipCtrl& Tip() { return m_ToolTip; }
 
  protected:
   void DrawButton(CDC* dc, const CRect& rect, UINT state) override {
@@ -115,6 +116,24 @@ TEST_F(Buttons, CreatedAndAttachedButtonsAreOwnerDrawnAndThemed) {
   EXPECT_EQ(FramePixel(10 + 4, 10 + 4), Theme(9));
   attached.DestroyWindow();
   clibc_mgr.Broadcast(::update_style, 0, 0, false);  // unsubscribed on destruction
+}
+
+TEST_F(Buttons, ToolTipTakesTheGivenTextOrTheCaption) {
+  ProbeBtn b;
+  ASSERT_TRUE(b.Create("Send", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 34), &frame, 1));
+  static const char kTip[] = "Send the order";
+  b.SetToolTip(1, kTip);
+  ASSERT_TRUE(IsWindow(b.Tip().m_hWnd));
+  EXPECT_EQ(GetWindow(b.Tip().m_hWnd, GW_OWNER), frame.m_hWnd);  // a popup's owner is the top-level window
+  CString text;
+  b.Tip().GetText(text, &b);
+  EXPECT_EQ(text, CString(kTip));
+  HWND first = b.Tip().m_hWnd;
+  b.SetToolTip(1, nullptr);  // the caption, on the same tip window
+  EXPECT_EQ(b.Tip().m_hWnd, first);
+  b.Tip().GetText(text, &b);
+  EXPECT_EQ(text, CString("Send"));
+  EXPECT_EQ(b.Tip().GetToolCount(), 1);
 }
 
 struct StateCase {
