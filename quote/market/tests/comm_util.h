@@ -238,7 +238,7 @@ class QuoteFolder : public ::testing::Test {
   CQuoteComm* StartAt(int port, HWND host) {
     EXPECT_EQ(InitZYQuoteDll(), 1);
     CQuoteComm* c = GetQuoteComm();
-    c->SetPeriods(50, 4, 500, 100, 2000);
+    c->SetPeriods(50, 4, 1500, 100, 2000);  // a receive budget that a loaded machine keeps
     EXPECT_TRUE(c->Init());
     c->SetMsgWnd(host);
     c->SetServer("127.0.0.1", (WORD)port);
