@@ -135,3 +135,111 @@ TEST_F(Cursor, EmptyDataBoxSizeAndFilledBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chart's host window that counts hide_info_box.
+struct Notify {
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == hide_info_box && hide_info_box) {
+      auto* self = (Notify*)::GetWindowLongPtrA(h, GWLP_USERDATA);
+      if (self) ++self->hides;
+      return 0;
+    }
+    return ::DefWindowProcA(h, m, w, l);
+  }
+  Notify() {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = &Proc;
+      wc.lpszClassName = "frame_notify";
+      ::RegisterClassA(&wc);
+      registered = true;
+    }
+    hwnd = ::CreateWindowExA(0, "frame_notify", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
+  }
+  ~Notify() { ::DestroyWindow(hwnd); }
+  HWND hwnd;
+  int hides = 0;
+};
+
+void FillBox(CBoxInfoWnd& wnd) {
+  CDataBox* box = wnd.GetDataBox();
+  box->AddLabel("最新");
+  box->AddPriceText()->SetText("1234.50");
+  CSize size;
+  box->CalcSize(size);
+  wnd.SetSize(size);
+}
+
+CRect WindowRect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return CRect(r);
+}
+
+TEST_F(Cursor, BoxWindowShowsWithoutFocusDragsAndHidesThePrevious) {
+  ZYNS::CPopWndRectInfo* saved = ZYNS::gdi_mgr.GetPopWindowRectInfo(1);
+  ASSERT_NE(saved, nullptr);
+  saved->Reset(1);  // no place yet
+  Notify first, second;
+  ::SetForegroundWindow(first.hwnd);
+  ::SetFocus(first.hwnd);
+  CBoxInfoWnd a, b;
+  a.SetNotifyWnd(first.hwnd);
+  b.SetNotifyWnd(second.hwnd);
+  ASSERT_EQ(a.Create(first.hwnd, nullptr), 1);
+  ASSERT_EQ(b.Create(second.hwnd, nullptr), 1);
+  FillBox(a);
+  FillBox(b);
+  HWND ha = a.GetSafeHwnd();
+  LONG style = ::GetWindowLongA(ha, GWL_STYLE), ex = ::GetWindowLongA(ha, GWL_EXSTYLE);
+  EXPECT_EQ(style & WS_CAPTION, 0);
+  EXPECT_EQ(style & WS_THICKFRAME, 0);
+  EXPECT_NE(ex & WS_EX_NOACTIVATE, 0);
+  EXPECT_NE(ex & WS_EX_TOPMOST, 0);
+  EXPECT_NE(ex & WS_EX_TOOLWINDOW, 0);
+
+  a.ShowBox(TRUE, 300, 200);
+  host_test::PumpUntil([] { return true; });
+  EXPECT_TRUE(a.IsVisible());
+  EXPECT_EQ(WindowRect(ha), CRect(300, 200, 390, 200 + WindowRect(ha).Height()));
+  EXPECT_EQ(::GetFocus(), first.hwnd);
+  EXPECT_FALSE(saved->IsRectValid());  // its own placing is not a move by the user
+  host_test::Shot(ha, "quote_frame_databox");
+
+  // The title strip answers HTCAPTION; a drag on it moves the box and keeps the place.
+  EXPECT_EQ(::SendMessageA(ha, WM_NCHITTEST, 0, MAKELPARAM(340, 205)), HTCAPTION);
+  EXPECT_NE(::SendMessageA(ha, WM_NCHITTEST, 0, MAKELPARAM(340, 230)), HTCAPTION);
+  plat::headless::drag(340, 205, 440, 305);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return WindowRect(ha).left == 400; }));
+  EXPECT_EQ(WindowRect(ha).top, 300);
+  ASSERT_TRUE(saved->IsRectValid());
+  EXPECT_EQ(saved->GetRect().TopLeft(), CPoint(400, 300));
+  EXPECT_EQ(::GetFocus(), first.hwnd);
+
+  a.ShowBox(FALSE, 0, 0);
+  EXPECT_FALSE(a.IsVisible());
+  a.ShowBox(TRUE, 10, 10);  // the kept place wins
+  EXPECT_EQ(WindowRect(ha).TopLeft(), CPoint(400, 300));
+  EXPECT_EQ(first.hides, 0);
+
+  b.ShowBox(TRUE, 50, 50);  // another chart's box: the first chart hides its own
+  EXPECT_EQ(first.hides, 1);
+  b.ShowBox(TRUE, 50, 50);
+  EXPECT_EQ(first.hides, 1);
+  EXPECT_EQ(second.hides, 0);
+  EXPECT_EQ(WindowRect(b.GetSafeHwnd()).TopLeft(), CPoint(400, 300));
+
+  // update_style repaints the box.
+  ::SendMessageA(ha, ::update_style, 0, 0);
+  RECT dirty{};
+  EXPECT_TRUE(::GetUpdateRect(ha, &dirty, FALSE));
+  a.Destroy();
+  b.Destroy();
+  saved->Reset(1);
+}
+
+}  // namespace
