@@ -1,0 +1,71 @@
+#include "ShowView.h"
+
+#include <cstring>
+
+#include "MarketData.h"
+#include "QuoteCfgMgr.h"
+
+CDataShowViewInterface::CDataShowViewInterface() = default;
+CDataShowViewInterface& CDataShowViewInterface::operator=(const CDataShowViewInterface&) = default;
+CDataShowViewInterface::~CDataShowViewInterface() = default;
+void CDataShowViewInterface::DoUpdateStock() {}
+
+void CDataShowViewBase::Refresh() { ZYNS::CPrimitive::Refresh(nullptr); }
+
+void CDataShowViewBase::SetOwnerWnd(HWND hwnd) { ZYNS::CPrimitive::SetOwnerWnd(hwnd); }
+
+BOOL CDataShowViewBase::DoWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT r = 0;
+  if (message == WM_NCHITTEST) {
+    HWND owner = GetOwnerWnd();
+    r = owner ? ::DefWindowProcA(owner, message, wParam, lParam) : HTCLIENT;
+    if (HandOtherMessage(message, wParam, lParam, &r)) return FALSE;  // an element claims it
+    if (result) *result = HTCLIENT;
+    return TRUE;
+  }
+  if (HandMouseMessage(message, wParam, lParam, &r)) return FALSE;  // the host still runs its default
+  if (HandOtherMessage(message, wParam, lParam, &r)) {
+    if (result) *result = r;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CDataShowViewBase::PreTranslateMessage(MSG* msg) {
+  if (!msg) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP && msg->message != WM_SYSKEYDOWN &&
+      msg->message != WM_SYSKEYUP)
+    return FALSE;
+  LRESULT r = 0;
+  return HandKeysMessage(msg->message, msg->wParam, msg->lParam, &r) ? TRUE : FALSE;
+}
+
+namespace {
+void CopyStock(st_show_view_info& info) {
+  if (!info.market) return;
+  const BYTE* record = info.market->GetStock(std::string(info.code));
+  if (record) memcpy(info.stock, record, SHOW_STOCK_RECORD_SIZE);
+}
+}  // namespace
+
+void st_show_view_info::UpdateStockInfo() {
+  market_cfg = GetQuoteCfgMgr()->GetMarketCfg(market_id);
+  if (!market_cfg) return;
+  std::string c(code);
+  if (market_cfg->GetMarketId() == -1) {
+    stock_cfg = market_cfg->FindStock(c);
+    if (!stock_cfg) return;
+    market = GetMarketData()->GetMarket((WORD)stock_cfg->market);
+    if (!market) return;
+    CopyStock(*this);
+    return;
+  }
+  market = GetMarketData()->GetMarket((WORD)market_cfg->GetMarketId());
+  if (!market) {
+    stock_cfg = market_cfg->FindStock(c);
+    if (stock_cfg) market = GetMarketData()->GetMarket((WORD)stock_cfg->market);
+  }
+  CopyStock(*this);
+}
+
+void DestroyDataShowView(CDataShowViewInterface* view) { delete view; }
