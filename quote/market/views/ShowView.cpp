@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MarketData.h"
+#include "PageMgr.h"
 #include "QuoteCfgMgr.h"
 
 CDataShowViewInterface::CDataShowViewInterface() = default;
@@ -66,6 +67,37 @@ void st_show_view_info::UpdateStockInfo() {
     if (stock_cfg) market = GetMarketData()->GetMarket((WORD)stock_cfg->market);
   }
   CopyStock(*this);
+}
+
+bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_view_info& info) {
+  if (!record) return false;
+  info = st_show_view_info();
+  info.page_kind = record->kind;
+  if (auto* list = dynamic_cast<const ZYNS::st_quote_list_page_info*>(record)) {
+    info.code = list->code;
+    info.market_id = list_id;
+  } else if (auto* jsfx = dynamic_cast<const ZYNS::st_quote_jsfx_page_info*>(record)) {
+    info.code = jsfx->code;
+    info.market_id = jsfx->market_id;
+    info.param1 = jsfx->param1;
+    info.param2 = jsfx->param2;
+    info.param3 = jsfx->param3;
+  } else if (auto* kline = dynamic_cast<const ZYNS::st_kline_page_info*>(record)) {
+    info.code = kline->code;
+    info.market_id = kline->market_id;
+    info.param1 = kline->param1;
+    info.param2 = kline->param2;
+    info.param3 = kline->param3;
+  } else if (auto* fenshi = dynamic_cast<const ZYNS::st_fenshi_page_info*>(record)) {
+    info.code = fenshi->code;
+    info.market_id = fenshi->market_id;
+  }
+  info.UpdateStockInfo();
+  return true;
+}
+
+void AttachShowView(CDataShowViewInterface* page, const ZYNS::st_page_info* record) {
+  if (page && record) page->SetOwnerWnd(record->window);
 }
 
 void DestroyDataShowView(CDataShowViewInterface* view) { delete view; }

@@ -82,5 +82,16 @@ struct ZYQUOTE_API st_show_view_info {
   BYTE stock[SHOW_STOCK_RECORD_SIZE] = {};
 };
 
+namespace ZYNS {
+struct st_page_info;
+}
+
+// The context of a page record as every creation export builds it: the record's kind, code,
+// market id and (technical analysis, K-line) its three page parameters, or for a quote-list
+// record the given list id; then resolved. False for a null record.
+ZYQUOTE_API bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_view_info& info);
+// Hands the context's owner window to the page being created (the page's creation step follows).
+ZYQUOTE_API void AttachShowView(CDataShowViewInterface* page, const ZYNS::st_page_info* record);
+
 // Destroys a page made by one of the creation exports; null is ignored.
 extern "C" ZYQUOTE_API void DestroyDataShowView(CDataShowViewInterface* view);

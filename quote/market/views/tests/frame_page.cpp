@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "MarketData.h"
+#include "PageMgr.h"
 #include "QuoteCfgBase.h"
 #include "QuoteCfgMgr.h"
 #include "ShowView.h"
@@ -112,6 +113,43 @@ TEST_F(Page, StockInfoWithoutRecordsOrMarkets) {
     EXPECT_EQ(info.stock[0], 0xAB);
     EXPECT_EQ(info.stock[51], 0xAB);
   }
+}
+
+TEST_F(Page, ContextFromPageRecords) {
+  AddMarketCfg("<market id=\"28674\" name=\"ex2\"><item code=\"K\" market=\"28674\"/></market>");
+  st_show_view_info info;
+  EXPECT_FALSE(MakeShowViewInfo(nullptr, 0, info));
+  ZYNS::st_kline_page_info k;
+  k.kind = 5;
+  k.code = "K";
+  k.market_id = 28674;
+  k.param1 = 6;
+  k.param2 = 1;
+  k.param3 = 20;
+  k.window = hwnd;
+  ASSERT_TRUE(MakeShowViewInfo(&k, 0, info));
+  EXPECT_EQ(info.page_kind, 5);
+  EXPECT_STREQ(info.code, "K");
+  EXPECT_EQ(info.param1, 6);
+  EXPECT_EQ(info.param2, 1);
+  EXPECT_EQ(info.param3, 20);
+  ASSERT_NE(info.GetMarketCfg(), nullptr);
+  EXPECT_EQ(info.GetMarketCfg()->GetMarketId(), 28674);
+  ZYNS::st_fenshi_page_info f;
+  f.kind = 4;
+  f.code = "Z";
+  f.market_id = 4243;
+  ASSERT_TRUE(MakeShowViewInfo(&f, 0, info));
+  EXPECT_EQ(info.param1, -1);
+  EXPECT_EQ(info.GetMarketCfg(), nullptr);
+  ZYNS::st_quote_list_page_info l;
+  l.code = "";
+  ASSERT_TRUE(MakeShowViewInfo(&l, 28674, info));
+  EXPECT_EQ(info.page_kind, 0);
+  EXPECT_EQ(info.market_id, 28674);
+  TestPage page;
+  AttachShowView(&page, &k);
+  EXPECT_EQ(page.GetOwnerWnd(), hwnd);
 }
 
 }  // namespace
