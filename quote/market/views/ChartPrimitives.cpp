@@ -54,25 +54,21 @@ void CKLine::Draw(CDC* pDC) {
     const st_kline_row& k = m_pData->rows[i];
     int x = m_pData->x[i];
     int x1 = x - m_nBarWidth / 2, x2 = x1 + m_nBarWidth;
-    if (IsRising(i)) {
-      if (k.open == k.close) {
-        DrawSegment(dc, x1, k.close, x2, k.close, rise);
-      } else {
-        RECT body{x1, k.close, x2, k.open};
-        ZYNS::DrawFrame(dc, &body, rise);
-      }
-      if (k.high < k.close) DrawSegment(dc, x, k.high, x, k.close, rise);
-      if (k.open < k.low) DrawSegment(dc, x, k.low - 1, x, k.open - 1, rise);
+    bool rising = IsRising(i);
+    COLORREF color = rising ? rise : fall;
+    // The body's upper and lower edges: close over open when rising, open over close when falling.
+    int top = rising ? k.close : k.open, bottom = rising ? k.open : k.close;
+    if (k.open == k.close) {
+      DrawSegment(dc, x1, k.close, x2, k.close, color);
     } else {
-      if (k.open == k.close) {
-        DrawSegment(dc, x1, k.close, x2, k.close, fall);
-      } else {
-        RECT body{x1, k.open, x2, k.close};
-        ZYNS::DrawFillRect(dc, &body, fall);
-      }
-      if (k.high < k.open) DrawSegment(dc, x, k.high, x, k.open, fall);
-      if (k.close < k.low) DrawSegment(dc, x, k.low - 1, x, k.close - 1, fall);
+      RECT body{x1, top, x2, bottom};
+      if (rising)
+        ZYNS::DrawFrame(dc, &body, color);  // hollow
+      else
+        ZYNS::DrawFillRect(dc, &body, color);
     }
+    if (k.high < top) DrawSegment(dc, x, k.high, x, top, color);
+    if (bottom < k.low) DrawSegment(dc, x, k.low - 1, x, bottom - 1, color);
   }
 }
 
@@ -186,13 +182,36 @@ void CMarkText::Draw(CDC* pDC) {
   }
 }
 
+// ---- text stacks ----------------------------------------------------------------------------
+namespace text_stack {
+void Delete(std::vector<ZYNS::CText*>& texts) {
+  for (ZYNS::CText* t : texts) delete t;
+  texts.clear();
+}
+
+void Place(const std::vector<ZYNS::CText*>& texts, int x, int y, bool across) {
+  for (ZYNS::CText* t : texts) {
+    const CRect& r = t->GetRect();
+    int w = r.Width(), h = r.Height();
+    t->SetRect(CRect(x, y, x + w, y + h));
+    (across ? x : y) += across ? w : h;
+  }
+}
+
+void DrawOffscreen(HDC dc, const CRect& rect, COLORREF background, void (*paint)(HDC, const void*), const void* ctx) {
+  if (!dc || rect.IsRectEmpty()) return;
+  ZYNS::CMDC mem(nullptr, rect.Width(), rect.Height());
+  if (!mem.GetDC()) return;
+  mem.FillSolidMemDC(background);
+  paint(mem.GetDC(), ctx);
+  mem.BitBlt(dc, rect);
+}
+}  // namespace text_stack
+
 // ---- CTitle ----------------------------------------------------------------------------------
 CTitle::~CTitle() { DeleteTexts(); }
 
-void CTitle::DeleteTexts() {
-  for (ZYNS::CText* t : m_texts) delete t;
-  m_texts.clear();
-}
+void CTitle::DeleteTexts() { text_stack::Delete(m_texts); }
 
 void CTitle::Clear() {
   DeleteTexts();
@@ -228,26 +247,17 @@ BOOL CTitle::CalcSize(CSize& size) {
   return TRUE;
 }
 
-void CTitle::UpdateRect() {
-  int x = m_margin.GetL(), y = m_margin.GetT();
-  for (ZYNS::CText* t : m_texts) {
-    const CRect& r = t->GetRect();
-    t->SetRect(CRect(x, y, x + r.Width(), y + r.Height()));
-    x += r.Width();
-  }
-}
+void CTitle::UpdateRect() { text_stack::Place(m_texts, m_margin.GetL(), m_margin.GetT(), true); }
 
 void CTitle::Draw(CDC* pDC) {
-  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
-  if (!dc || m_rect.IsRectEmpty()) return;
-  ZYNS::CMDC mem(nullptr, m_rect.Width(), m_rect.Height());
-  if (!mem.GetDC()) return;
-  mem.FillSolidMemDC(quote_gdi::Color(m_nBackColor, RGB(0, 0, 0)));
-  CDC mdc;
-  mdc.Attach(mem.GetDC());
-  for (ZYNS::CText* t : m_texts) t->Draw(&mdc);
-  mdc.Detach();
-  mem.BitBlt(dc, m_rect);
+  auto paint = [](HDC mem, const void* ctx) {
+    CDC mdc;
+    mdc.Attach(mem);
+    for (ZYNS::CText* t : *static_cast<const std::vector<ZYNS::CText*>*>(ctx)) t->Draw(&mdc);
+    mdc.Detach();
+  };
+  text_stack::DrawOffscreen(pDC ? pDC->GetSafeHdc() : nullptr, m_rect, quote_gdi::Color(m_nBackColor, RGB(0, 0, 0)),
+                            paint, &m_texts);
 }
 
 // ---- CPriceText ------------------------------------------------------------------------------

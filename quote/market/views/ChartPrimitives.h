@@ -138,6 +138,16 @@ class ZYQUOTE_API CMarkText : public ZYNS::CText {
   int m_nOffset = 10;
 };
 
+// Text stacks of the title and the data box: owned texts placed one after another, drawn
+// through a memory context of the owner's size.
+namespace text_stack {
+void Delete(std::vector<ZYNS::CText*>& texts);
+// Each text keeps its size; left to right (across) or top to bottom from (x, y).
+void Place(const std::vector<ZYNS::CText*>& texts, int x, int y, bool across);
+// Fills rect's size with the background, lets paint draw into it, then copies it to rect.
+void DrawOffscreen(HDC dc, const CRect& rect, COLORREF background, void (*paint)(HDC, const void*), const void* ctx);
+}  // namespace text_stack
+
 class ZYQUOTE_API CTitle : public ZYNS::CPrimitive {
  public:
   ~CTitle() override;

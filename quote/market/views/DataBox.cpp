@@ -22,10 +22,7 @@ const int kPopupRecord = 1;
 // ---- CDataBox --------------------------------------------------------------------------------
 CDataBox::~CDataBox() { DeleteTexts(); }
 
-void CDataBox::DeleteTexts() {
-  for (ZYNS::CText* t : m_texts) delete t;
-  m_texts.clear();
-}
+void CDataBox::DeleteTexts() { text_stack::Delete(m_texts); }
 
 void CDataBox::Clear() {
   DeleteTexts();
@@ -70,33 +67,25 @@ CRect CDataBox::GetTitleRect() const {
   return r;
 }
 
-void CDataBox::UpdateRect() {
-  int x = m_margin.GetL(), y = m_margin.GetT() + m_nTitleHeight;
-  for (ZYNS::CText* t : m_texts) {
-    const CRect& r = t->GetRect();
-    t->SetRect(CRect(x, y, x + r.Width(), y + r.Height()));
-    y += r.Height();
-  }
-}
+void CDataBox::UpdateRect() { text_stack::Place(m_texts, m_margin.GetL(), m_margin.GetT() + m_nTitleHeight, false); }
 
 void CDataBox::Draw(CDC* pDC) {
-  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
-  if (!dc || m_rect.IsRectEmpty()) return;
-  ZYNS::CMDC mem(nullptr, m_rect.Width(), m_rect.Height());
-  if (!mem.GetDC()) return;
-  COLORREF frame = quote_gdi::Color(m_nFrameColor, RGB(128, 128, 128));
-  mem.FillSolidMemDC(quote_gdi::Color(m_nBackColor, RGB(0, 0, 0)));
-  CRect whole(0, 0, m_rect.Width(), m_rect.Height());
-  ZYNS::DrawFrame(mem.GetDC(), &whole, frame);
-  CDC mdc;
-  mdc.Attach(mem.GetDC());
-  CRect strip = whole;
-  strip.DeflateRect(1, 1);
-  strip.bottom = strip.top + m_nTitleHeight;
-  ZYNS::DrawMoveFlag(&mdc, strip, TRUE, frame, RGB(52, 52, 52), RGB(255, 255, 255), 8);
-  for (ZYNS::CText* t : m_texts) t->Draw(&mdc);
-  mdc.Detach();
-  mem.BitBlt(dc, m_rect);
+  auto paint = [](HDC mem, const void* ctx) {
+    const CDataBox* box = static_cast<const CDataBox*>(ctx);
+    COLORREF frame = quote_gdi::Color(box->m_nFrameColor, RGB(128, 128, 128));
+    CRect whole(0, 0, box->m_rect.Width(), box->m_rect.Height());
+    ZYNS::DrawFrame(mem, &whole, frame);
+    CDC mdc;
+    mdc.Attach(mem);
+    CRect strip = whole;
+    strip.DeflateRect(1, 1);
+    strip.bottom = strip.top + box->m_nTitleHeight;
+    ZYNS::DrawMoveFlag(&mdc, strip, TRUE, frame, RGB(52, 52, 52), RGB(255, 255, 255), 8);
+    for (ZYNS::CText* t : box->m_texts) t->Draw(&mdc);
+    mdc.Detach();
+  };
+  text_stack::DrawOffscreen(pDC ? pDC->GetSafeHdc() : nullptr, m_rect, quote_gdi::Color(m_nBackColor, RGB(0, 0, 0)),
+                            paint, this);
 }
 
 bool CDataBox::InTitle(CPoint screen) const {

@@ -69,6 +69,18 @@ void st_show_view_info::UpdateStockInfo() {
   CopyStock(*this);
 }
 
+namespace {
+// The technical-analysis and K-line records share one layout.
+template <class Record>
+void TakeChartRecord(const Record& r, st_show_view_info& info) {
+  info.code = r.code;
+  info.market_id = r.market_id;
+  info.param1 = r.param1;
+  info.param2 = r.param2;
+  info.param3 = r.param3;
+}
+}  // namespace
+
 bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_view_info& info) {
   if (!record) return false;
   info = st_show_view_info();
@@ -77,17 +89,9 @@ bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_vie
     info.code = list->code;
     info.market_id = list_id;
   } else if (auto* jsfx = dynamic_cast<const ZYNS::st_quote_jsfx_page_info*>(record)) {
-    info.code = jsfx->code;
-    info.market_id = jsfx->market_id;
-    info.param1 = jsfx->param1;
-    info.param2 = jsfx->param2;
-    info.param3 = jsfx->param3;
+    TakeChartRecord(*jsfx, info);
   } else if (auto* kline = dynamic_cast<const ZYNS::st_kline_page_info*>(record)) {
-    info.code = kline->code;
-    info.market_id = kline->market_id;
-    info.param1 = kline->param1;
-    info.param2 = kline->param2;
-    info.param3 = kline->param3;
+    TakeChartRecord(*kline, info);
   } else if (auto* fenshi = dynamic_cast<const ZYNS::st_fenshi_page_info*>(record)) {
     info.code = fenshi->code;
     info.market_id = fenshi->market_id;
