@@ -243,3 +243,61 @@ TEST_F(Cursor, BoxWindowShowsWithoutFocusDragsAndHidesThePrevious) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include <plat/paths.h>
+
+#include "NameMgr.h"
+#include "UISettingMgr.h"
+
+namespace {
+
+// The kept place survives the theme's save and a reload (in a copy of the shipped folders).
+TEST_F(Cursor, BoxPlaceSurvivesSaveAndReload) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("quote_frame_theme_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* sub : {"Setting", "Res"})
+    fs::copy(fs::path(ZY_DIST_DIR) / sub, dir / sub, fs::copy_options::recursive);
+  auto load = [](const std::string& root) {
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(root + "/").c_str());
+    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+  };
+  load(dir.string());
+  Notify owner;
+  {
+    ZYNS::gdi_mgr.GetPopWindowRectInfo(1)->Reset(1);
+    CBoxInfoWnd box;
+    box.SetNotifyWnd(owner.hwnd);
+    ASSERT_EQ(box.Create(owner.hwnd, nullptr), 1);
+    FillBox(box);
+    box.ShowBox(TRUE, 500, 400);
+    host_test::PumpUntil([] { return true; });
+    plat::headless::drag(540, 405, 600, 455);
+    ASSERT_TRUE(host_test::PumpUntil([&] { return WindowRect(box.GetSafeHwnd()).left == 560; }));
+    box.Destroy();
+  }
+  ZYNS::gdi_mgr.Save();
+  ZYNS::gdi_mgr.Clear();  // nothing kept in memory: the place comes from the file
+  EXPECT_EQ(ZYNS::gdi_mgr.GetPopWindowRectInfo(1), nullptr);
+  load(dir.string());
+  {
+    ZYNS::CPopWndRectInfo* saved = ZYNS::gdi_mgr.GetPopWindowRectInfo(1);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->IsRectValid());
+    CBoxInfoWnd box;
+    box.SetNotifyWnd(owner.hwnd);
+    ASSERT_EQ(box.Create(owner.hwnd, nullptr), 1);
+    FillBox(box);
+    box.ShowBox(TRUE, 10, 10);
+    EXPECT_EQ(WindowRect(box.GetSafeHwnd()).TopLeft(), CPoint(560, 450));
+    box.Destroy();
+  }
+  load(ZY_DIST_DIR);
+  fs::remove_all(dir);
+}
+
+}  // namespace
