@@ -4,6 +4,9 @@
 
 #include "GlobalMsg.h"
 #include "OrderText.h"
+#include "ResultTable.h"
+#include "SettingMgr.h"
+#include "TradeContext.h"
 #include "ZYControlsApp.h"
 #include "scribex.h"
 
@@ -176,4 +179,68 @@ void COrderHandler::GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::st
 void CAllMarketOrderHander::Clear() {
   gOrderHandler.Clear();
   SXL_LOG("sys", 4, "清理完毕,line:%d,func:%s", __LINE__, "CAllMarketOrderHander::Clear");
+}
+
+namespace {
+const char kHisSection[] = "LocalMatchHis";
+const char kHisKey[] = "MatchNo";
+}  // namespace
+
+CHisMatchNo& CHisMatchNo::GetInstance() {
+  static CHisMatchNo instance;
+  return instance;
+}
+
+bool CHisMatchNo::IsHisMatchFlow(const MatchInfo& match) {
+  if (!gSettingMgr.IsLocalMatchHis()) return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_keys.count(match.strMatchKey)) {
+    SXL_LOG("user", 3, "成交单[%s,%s]当天已经通知，不再重复提醒", match.strMatchNo.c_str(), match.strOrderNo.c_str());
+    return true;
+  }
+  m_keys[match.strMatchKey] = 0;
+  Save();
+  return false;
+}
+
+void CHisMatchNo::Save() {
+  std::string text = gTradeContext.GetExchDate() + "｜∧";
+  for (const auto& kv : m_keys) text += kv.first + "｜";
+  text += "∧";
+  WritePrivateProfileStringA(kHisSection, kHisKey, text.c_str(), gSettingMgr.GetUserCfgFile().c_str());
+}
+
+void CHisMatchNo::ClearHistory() {
+  if (!gSettingMgr.IsLocalMatchHis()) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_keys.clear();
+  WritePrivateProfileStringA(kHisSection, kHisKey, "", gSettingMgr.GetUserCfgFile().c_str());
+}
+
+void CHisMatchNo::LoadFromUserCfg() {
+  if (!gSettingMgr.IsLocalMatchHis()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keys.clear();
+  }
+  std::vector<char> buf(1 << 20);
+  GetPrivateProfileStringA(kHisSection, kHisKey, "", buf.data(), static_cast<DWORD>(buf.size()),
+                           gSettingMgr.GetUserCfgFile().c_str());
+  const std::string text = buf.data();
+  if (text.empty()) return;
+  CResultNode node(text, 0);
+  if (node.GetChildCount() < 2) return;
+  if (node.GetChild(0).GetCell(0) != gTradeContext.GetExchDate()) {
+    ClearHistory();
+    return;
+  }
+  const CResultNode keys = node.GetChild(1);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (int i = 0; i < keys.GetItemCount(); ++i)
+    if (!keys.GetCell(i).empty()) m_keys[keys.GetCell(i)] = 0;
+}
+
+size_t CHisMatchNo::GetCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_keys.size();
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <pthread.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,4 +77,24 @@ class CAllMarketOrderHander {
  public:
   // Empties the store and logs the clean-up line.
   static void Clear();
+};
+
+// The fills already announced today (config.ini switch LocalMatchHis; inert while it is 0),
+// kept as MatchNo of section LocalMatchHis in user_config.ini: the exchange date, then the keys.
+class CHisMatchNo {
+ public:
+  static CHisMatchNo& GetInstance();
+  // False (and the key kept and saved) for a new fill; true with a log line for a known one.
+  bool IsHisMatchFlow(const MatchInfo& match);
+  void ClearHistory();
+  // The saved keys of today's exchange date; an older date clears them.
+  void LoadFromUserCfg();
+  size_t GetCount() const;
+
+ private:
+  CHisMatchNo() = default;
+  void Save();  // under m_mutex
+
+  mutable std::mutex m_mutex;
+  std::map<std::string, int> m_keys;
 };
