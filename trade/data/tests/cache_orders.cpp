@@ -9,6 +9,7 @@
 #include "OrderHandler.h"
 #include "ZYControlsApp.h"
 #include "gtest/gtest.h"
+#include "handler_fixture.h"
 #include "scribex.h"
 
 namespace {
@@ -16,48 +17,31 @@ namespace {
 // A window subscribed to the three store messages; it reads the order list while handling.
 class StoreWatcher {
  public:
-  StoreWatcher() {
-    global_func::RegisterGlobalMsg();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "StoreWatcher";
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, "StoreWatcher", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    Got().clear();
-    for (UINT m : {global_msg::rec_entry_flow, global_msg::rec_order_cancel, global_msg::rec_match_flow})
-      ZYNS::clibc_mgr.Subscribe(m, hwnd);
-  }
-  ~StoreWatcher() {
-    for (UINT m : {global_msg::rec_entry_flow, global_msg::rec_order_cancel, global_msg::rec_match_flow})
-      ZYNS::clibc_mgr.Unsubscribe(m, hwnd);
-    DestroyWindow(hwnd);
-  }
   struct Seen {
     UINT msg;
-    std::string key;      // local order number, or the match key
+    std::string key;       // local order number, or the match key
     size_t ordersInStore;  // read during the send
   };
+  StoreWatcher()
+      : m_wnd({&global_msg::rec_entry_flow, &global_msg::rec_order_cancel, &global_msg::rec_match_flow}, &StoreWatcher::On) {
+    Got().clear();
+  }
   static std::vector<Seen>& Got() {
     static std::vector<Seen> g;
     return g;
   }
-  HWND hwnd;
 
  private:
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    if (m != 0 && (m == global_msg::rec_entry_flow || m == global_msg::rec_order_cancel ||
-                   m == global_msg::rec_match_flow)) {
-      std::vector<OrderInfo> all;
-      gOrderHandler.GetOrderList(all, 0);
-      std::string key;
-      if (m == global_msg::rec_entry_flow) key = reinterpret_cast<const OrderInfo*>(wp)->strLocalOrderNo;
-      if (m == global_msg::rec_order_cancel) key = reinterpret_cast<const CancelInfo*>(wp)->strLocalOrderNo;
-      if (m == global_msg::rec_match_flow) key = reinterpret_cast<const MatchInfo*>(wp)->strMatchKey;
-      Got().push_back({m, key, all.size()});
-      return 0;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+  static void On(UINT m, WPARAM wp, LPARAM) {
+    std::vector<OrderInfo> all;
+    gOrderHandler.GetOrderList(all, 0);
+    std::string key;
+    if (m == global_msg::rec_entry_flow) key = reinterpret_cast<const OrderInfo*>(wp)->strLocalOrderNo;
+    if (m == global_msg::rec_order_cancel) key = reinterpret_cast<const CancelInfo*>(wp)->strLocalOrderNo;
+    if (m == global_msg::rec_match_flow) key = reinterpret_cast<const MatchInfo*>(wp)->strMatchKey;
+    Got().push_back({m, key, all.size()});
   }
+  zytrade::SubscribedWnd m_wnd;
 };
 
 OrderInfo Order(const std::string& local, const std::string& status, int remain = 0, const std::string& no = "") {

@@ -29,23 +29,15 @@ CBroadcastPacket Packet(std::initializer_list<std::pair<const char*, std::string
   return p;
 }
 
+// Keeps the last rev_quotation copy, their count, and the states and defer-delivery codes sent.
 class QuoteWatcher {
  public:
-  QuoteWatcher() {
-    global_func::RegisterGlobalMsg();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "QuoteWatcher";
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, "QuoteWatcher", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  QuoteWatcher()
+      : m_wnd({&global_msg::rev_quotation, &global_msg::inst_state_change, &global_msg::rev_defer_delivery_quotation},
+              &QuoteWatcher::On) {
     Last() = QtCommon();
     Count() = 0;
     States().clear();
-    for (UINT m : Msgs()) ZYNS::clibc_mgr.Subscribe(m, hwnd);
-  }
-  ~QuoteWatcher() {
-    for (UINT m : Msgs()) ZYNS::clibc_mgr.Unsubscribe(m, hwnd);
-    DestroyWindow(hwnd);
   }
   static QtCommon& Last() {
     static QtCommon q;
@@ -59,28 +51,19 @@ class QuoteWatcher {
     static std::vector<std::pair<std::string, LPARAM>> s;
     return s;
   }
-  HWND hwnd;
 
  private:
-  static std::vector<UINT> Msgs() {
-    return {global_msg::rev_quotation, global_msg::inst_state_change, global_msg::rev_defer_delivery_quotation};
-  }
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    if (m != 0 && m == global_msg::rev_quotation) {
+  static void On(UINT m, WPARAM wp, LPARAM lp) {
+    if (m == global_msg::rev_quotation) {
       Last() = *reinterpret_cast<const QtCommon*>(wp);
       ++Count();
-      return 0;
-    }
-    if (m != 0 && m == global_msg::inst_state_change) {
+    } else if (m == global_msg::inst_state_change) {
       States().push_back({reinterpret_cast<const InstStateInfo*>(wp)->tradeState, lp});
-      return 0;
-    }
-    if (m != 0 && m == global_msg::rev_defer_delivery_quotation) {
+    } else {
       States().push_back({"defer:" + reinterpret_cast<const DeferDeliveryQuote*>(wp)->instID, lp});
-      return 0;
     }
-    return DefWindowProcA(h, m, wp, lp);
   }
+  zytrade::SubscribedWnd m_wnd;
 };
 
 class Quotes : public zytrade::TradeFolder {
