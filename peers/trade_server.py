@@ -23,6 +23,7 @@ Steps:
   close           close without a reply
   midbody         close in the middle of the body
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
+A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
 terminal "0000", type "82").
@@ -179,6 +180,11 @@ FIXTURES = {
 
 
 def fixture(code, body):
+    if code == "U80101":
+        # the client sends the 32-digit lower-case MD5 of the password, never the password
+        pwd = body.get("user_pwd", "") if isinstance(body, dict) else ""
+        if len(pwd) != 32 or any(ch not in "0123456789abcdef" for ch in pwd):
+            return {"rsp_code": "ZY1002", "rsp_msg": "密码摘要错误"}
     if code == "600701":
         # a statement date of six digits (a month) asks for the monthly statement
         monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6

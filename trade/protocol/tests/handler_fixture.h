@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -21,34 +22,68 @@
 
 namespace zytrade {
 
-// The main window of the session: keeps (message, wParam) of 1025, update_tips and show_tips.
-class TestMainWnd {
+// A hidden window subscribed through clibc_mgr to the given messages (the addresses of their
+// ids, read once the module's messages are registered); each one that comes (sent or posted)
+// goes to the handler with its wParam and lParam.
+class SubscribedWnd {
  public:
-  TestMainWnd() {
+  using Handler = std::function<void(UINT, WPARAM, LPARAM)>;
+  SubscribedWnd(std::initializer_list<const UINT*> msgs, Handler handler) : m_handler(std::move(handler)) {
     global_func::RegisterGlobalMsg();
+    for (const UINT* m : msgs) m_msgs.push_back(*m);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "HandlerTestMain";
+    wc.lpszClassName = "TradeSubscribedWnd";
     RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, "HandlerTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+    hwnd = CreateWindowExA(0, "TradeSubscribedWnd", "main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
                            nullptr, nullptr);
-    Got().clear();
-    gTradeContext.SetTradeMainWnd(hwnd);
-    ZYNS::clibc_mgr.Subscribe(global_msg::update_tips, hwnd);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    for (UINT m : m_msgs) ZYNS::clibc_mgr.Subscribe(m, hwnd);
   }
-  ~TestMainWnd() {
-    ZYNS::clibc_mgr.Unsubscribe(global_msg::update_tips, hwnd);
-    gTradeContext.SetTradeMainWnd(nullptr);
+  ~SubscribedWnd() {
+    for (UINT m : m_msgs) ZYNS::clibc_mgr.Unsubscribe(m, hwnd);
     DestroyWindow(hwnd);
   }
+  SubscribedWnd(const SubscribedWnd&) = delete;
+  SubscribedWnd& operator=(const SubscribedWnd&) = delete;
   // Dispatches what is queued for the thread.
   static void Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
+  HWND hwnd;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<SubscribedWnd*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    if (self && m != 0 && self->Handles(m)) {
+      self->m_handler(m, wp, lp);
+      return 0;
+    }
+    return DefWindowProcA(h, m, wp, lp);
+  }
+  bool Handles(UINT m) const {
+    for (UINT x : m_msgs)
+      if (x == m) return true;
+    return false;
+  }
+  std::vector<UINT> m_msgs;
+  Handler m_handler;
+};
+
+// The main window of the session: keeps (message, wParam) of 1025, update_tips and show_tips.
+class TestMainWnd {
+ public:
+  TestMainWnd()
+      : m_wnd({&kSessionEnd, &global_msg::update_tips, &global_msg::show_tips},
+              [](UINT m, WPARAM wp, LPARAM) { Got().push_back({m, wp}); }) {
+    Got().clear();
+    gTradeContext.SetTradeMainWnd(m_wnd.hwnd);
+  }
+  ~TestMainWnd() { gTradeContext.SetTradeMainWnd(nullptr); }
   // How many times msg came (after pumping).
   static int Count(UINT msg) {
-    Pump();
+    SubscribedWnd::Pump();
     int n = 0;
     for (auto& g : Got()) n += g.first == msg;
     return n;
@@ -57,13 +92,10 @@ class TestMainWnd {
     static std::vector<std::pair<UINT, WPARAM>> g;
     return g;
   }
-  HWND hwnd;
+  static constexpr UINT kSessionEnd = 1025;
 
  private:
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == 1025 || m == global_msg::update_tips || m == global_msg::show_tips) Got().push_back({m, wp});
-    return DefWindowProcA(h, m, wp, lp);
-  }
+  SubscribedWnd m_wnd;
 };
 
 // The text of a member of a recorded body.

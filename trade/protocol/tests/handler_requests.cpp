@@ -161,6 +161,16 @@ TEST_F(Handler, LoginRefusedShowsTheMessageBox) {
   EXPECT_EQ(gTradeContext.GetPwdDigest(), "d41d8cd98f00b204e9800998ecf8427e");  // the empty password
 }
 
+TEST_F(Handler, ThePeerRefusesALoginWithoutADigest) {
+  zytest::Peer peer("trade_server.py");
+  ConfigurePeer(peer);
+  ReqU80101 req;
+  req.user_pwd = "123456";
+  RspU80101 rsp;
+  EXPECT_EQ(gHttpComm.Request(req, rsp, "U80101", "", 0), 0);  // sent as typed, bypassing the handler
+  EXPECT_EQ(rsp.rsp_code, "ZY1002");
+}
+
 TEST(HandlerDigest, FullAndMiddle) {
   const std::string full = CTradeHandler::EncryptPwd("123456", false);
   EXPECT_EQ(full, "e10adc3949ba59abbe56e057f20f883e");
