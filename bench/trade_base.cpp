@@ -2,40 +2,20 @@
 // language file (every pre-order list row asks it) beside the platform's profile reader, and
 // the result table's text form at the size of an instrument cache (2,000 rows, 20 columns).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "LanguageMgr.h"
-#include "NameMgr.h"
 #include "ResultTable.h"
 #include "UISettingMgr.h"
-#include "plat/paths.h"
 #include "plat/winbase.h"
+#include "trade_bench_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ShippedSettings {
-  ShippedSettings() {
-    char tmpl[] = "/tmp/trade_bench.XXXXXX";
-    dir = mkdtemp(tmpl);
-    fs::copy(fs::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
-    ZYNS::name_mgr.Init();
-    ZYNS::ui_setting_mgr.SetLanguageType(0);
-  }
-  ~ShippedSettings() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
-};
-
-ShippedSettings& Settings() {
-  static ShippedSettings s;
+zybench::ShippedSettings& Settings() {
+  static zybench::ShippedSettings s("trade_bench");
+  ZYNS::ui_setting_mgr.SetLanguageType(0);
   return s;
 }
 

@@ -326,6 +326,22 @@ void push_raw_input(const RawEvent& e) {
   wake_all_queues(QS_RAWINPUT);
 }
 
+DWORD raw_input_status() {
+  std::lock_guard<std::mutex> lk(st().m);
+  DWORD bits = 0;
+  for (auto& pe : st().raw) {
+    switch (pe.e.kind) {
+      case RawKind::Move: bits |= QS_MOUSEMOVE; break;
+      case RawKind::Button:
+      case RawKind::Wheel: bits |= QS_MOUSEBUTTON; break;
+      case RawKind::Key:
+      case RawKind::Char: bits |= QS_KEY; break;
+      case RawKind::Leave: break;
+    }
+  }
+  return bits;
+}
+
 bool raw_input_pending() {
   std::lock_guard<std::mutex> lk(st().m);
   return !st().raw.empty();
@@ -435,6 +451,14 @@ void process_raw_input(UINT first, UINT last) {
       std::lock_guard<std::mutex> lk(wait_mutex());
       input_waiting = !me->input.empty();
     }
+    // keys go to the focus of the thread with the activation: that thread turns them into messages
+    HWND fg;
+    {
+      std::lock_guard<std::mutex> lk(s.m);
+      fg = s.foreground;
+    }
+    auto fgw = fg ? get_window(fg) : nullptr;
+    const bool keys_here = !fgw || fgw->tid == current_tid();
     Pending e;
     {
       std::lock_guard<std::mutex> lk(s.m);
@@ -446,6 +470,7 @@ void process_raw_input(UINT first, UINT last) {
         while (it != s.raw.end() && is_mouse_kind(it->e.kind)) ++it;
         if (it == s.raw.end()) return;
       }
+      if (!is_mouse_kind(it->e.kind) && !keys_here) return;
       e = *it;
       it = s.raw.erase(it);
       // consecutive moves merge

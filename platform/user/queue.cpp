@@ -780,8 +780,8 @@ DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL wait_all, D
 
 DWORD GetQueueStatus(UINT flags) {
   auto q = my_queue();
+  DWORD cur = raw_input_status();  // input is in the queue as soon as it is injected
   std::lock_guard<std::mutex> lk(plat::wait_mutex());
-  DWORD cur = 0;
   if (!q->posted.empty() || q->quit) cur |= QS_POSTMESSAGE;
   for (auto& m : q->input) cur |= category(m.message) == QS_KEY ? QS_KEY : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
   if (q->paint_pending) cur |= QS_PAINT;

@@ -218,6 +218,8 @@ bool is_visible_locked(const Window& w);  // visible with all ancestors
 void mark_paint_pending(const std::shared_ptr<Queue>& q);
 HWND find_paint_window(DWORD tid, HWND filter);
 void resize_surface_locked(Window& w);
+// Points the DCs handed out by GetDC/GetWindowDC for w at its current surface and client area.
+void refresh_kept_dcs_locked(Window& w);
 // What the next composition of the window's top-level window redoes: the part of r
 // (surface coordinates of w) not covered by windows above it; or, with r null, the whole
 // window (after moves, resizes, z-order changes and destruction).
@@ -228,6 +230,8 @@ void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
 // Input manager
 // Turns raw events into queued messages, for a read of messages first..last (0, 0: all).
 void process_raw_input(UINT first = 0, UINT last = 0);
+// The QS_ bits of the input injected and not yet turned into messages.
+DWORD raw_input_status();
 void on_window_destroyed(HWND hwnd);
 void on_mouse_message_retrieved(Queue& q, MSG& m);
 void check_hover(Queue& q);

@@ -141,7 +141,7 @@ TEST(Download, StalledTransferEnds) {
   req.m_strUrl = s.url("/a.bin");
   req.m_strLocalPath = out.path + "a.bin";
   req.m_pSink = new CUrlFile;
-  req.m_nLowSpeedTime = 2;
+  req.m_nLowSpeedTime = 1;
   EXPECT_FALSE(CInetSession::Perform(req));
   EXPECT_EQ(req.m_nResult, DL_LIB_FAILED);
   EXPECT_EQ(req.m_nCurlCode, CURLE_OPERATION_TIMEDOUT);

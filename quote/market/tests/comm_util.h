@@ -191,6 +191,7 @@ class QuoteFolder : public ::testing::Test {
     char tmpl[] = "/tmp/zyquote.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
+    Windows::get() = Windows();
     WriteSettings(kPassword, 0);
     ZYNS::RegisterGlobalMessages();  // the control library's start-up
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
@@ -206,6 +207,15 @@ class QuoteFolder : public ::testing::Test {
   }
   void WriteSettings(const std::string& password, UINT maxBody) {
     fs::create_directories(dir / "Setting" / "QuoteCfg");
+    // the quote configuration the module needs to start
+    for (auto& [name, text] : std::map<std::string, std::string>{
+             {"market.xml", "<market id=\"24832\" list_id=\"0\"/><market id=\"25344\"/><market id=\"33024\"/>"},
+             {"cust_market.xml", "<market id=\"-1\" name=\"自选\"/>"},
+             {"stock_exten.xml", "<market id=\"24832\" decimal=\"2\"/>"},
+             {"multi_qt_list.xml", "<list id=\"0\"/>"},
+             {"card_qt_list.xml", "<list id=\"0\"/>"}})
+      if (!fs::exists(dir / "Setting" / "QuoteCfg" / name))
+        std::ofstream(dir / "Setting" / "QuoteCfg" / name, std::ios::binary) << text;
     std::ofstream f(dir / "Setting" / "QuoteCfg" / "quote_login.ini", std::ios::binary);
     f << "[login]\r\npassword=" << password << "\r\n";
     if (maxBody) f << "[comm]\r\nmax_body_size=" << maxBody << "\r\n";

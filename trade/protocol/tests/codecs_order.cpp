@@ -119,14 +119,17 @@ TEST_F(RefCodecs, BodiesAndTables) {
     int rows;
     std::string row1;
   } cases[] = {
-      {"100101", R"({"code_type":""})", "code_type,code_id,code_desc,", 2,
-       "code_desc=延期;code_id=1.00;code_type=b_market_id;"},
-      {"100201", R"({"market_id":"","active_flag":""})", "prod_code,tick,market_id,", 2,
-       "market_id=01;prod_code=Ag(T+D);"},
-      {"100401", "{}", "variety_id,name,", 1, ""},
-      {"100501", R"({"oper_flag":"1"})", "variety_id,sub_variety_id,diff,", 1, ""},
-      {"100601", "{}", "stor_id,stor_name,city_code,", 1, ""},
-      {"100701", "{}", "city_code,city_name,", 2, "city_code=BJ;"},
+      {"100101", R"({"code_type":""})", "code_type,code_id,code_desc,", 6,
+       "code_desc=延期;code_id=02;code_type=b_market_id;"},
+      {"100201", R"({"market_id":"","active_flag":""})",
+       "prod_code,prod_name,variety_type,variety_id,tick,upper_limit_value,lower_limit_value,active_flag,exch_unit,"
+       "measure_unit,market_id,",
+       4, ""},
+      {"100401", "{}", "variety_id,name,abbr,variety_type,min_pickup,pickup_base,weight_unit,destroy_flag,", 3, ""},
+      {"100501", R"({"oper_flag":"1"})", "prod_code,seq_no,variety_id,", 2,
+       "prod_code=Au(T+D);seq_no=2.00;variety_id=Au9995;"},
+      {"100601", "{}", "stor_id,stor_name,addr,tel,fax,link_man,zip_code,use_variety_type,is_take,city_code,", 2, ""},
+      {"100701", "{}", "city_code,city_name,all_stor_id,stor_id_default,", 3, ""},
       {"903001", R"({"para_id":"DeferDeliveryTestPriceUpRate"})", "para_id,para_value,", 1, ""},
       {"803101", R"({"start_date":"20261201","end_date":"20261231","bulletin_id":"N1","title":"t"})",
        "bulletin_id,title,start_date,", 1, ""},
@@ -157,13 +160,23 @@ TEST_F(RefCodecs, BodiesAndTables) {
   EXPECT_EQ(para.table.GetString(0, "para_value"), "0.07");
 }
 
-TEST_F(RefCodecs, FeeRatesWithOneTable) {
+TEST_F(RefCodecs, FeeRatesAndGroups) {
   Rsp204101 rsp;
   EXPECT_EQ((Exchange(Req204101{"0101"}, rsp, "204101")), R"({"acct_no":"0101"})");
-  EXPECT_EQ(rsp.fare_info.GetRowCount(), 1);
-  EXPECT_EQ(rsp.fare_info.GetString(0, "fare_value"), "0.00");
-  EXPECT_EQ(rsp.largeside_inst_group.GetRowCount(), 0);
-  EXPECT_TRUE(rsp.largeside_inst_group.GetColumns().empty());
+  EXPECT_EQ(rsp.fare_info.GetRowCount(), 4);
+  EXPECT_EQ(rsp.fare_info.GetString(0, "fare_value"), "0.0005");
+  EXPECT_EQ(rsp.fare_info.GetString(2, "fare_value"), "0.10");  // a number: two decimals
+  EXPECT_EQ(rsp.fare_info.GetString(1, "fare_value"), "0.0001");
+  EXPECT_EQ(rsp.largeside_inst_group.GetRowCount(), 2);
+
+  // an answer with only htm_fare_info leaves the second table empty
+  CRspJsonPacket only;
+  only.Decode(R"({"rsp_code":"ZY0000","data":{"htm_fare_info":[{"a":"1"}]}})");
+  Rsp204101 one;
+  JsonToStruct(one, only);
+  EXPECT_EQ(one.fare_info.GetRowCount(), 1);
+  EXPECT_EQ(one.largeside_inst_group.GetRowCount(), 0);
+  EXPECT_TRUE(one.largeside_inst_group.GetColumns().empty());
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// Helpers of the trading module shared by its subsystems: code mappings, number tests, list
+// helpers.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "InsInfo.h"
+
+class CSGEFareMgr;
+
+namespace global_func {
+// "00" 0, "01" 2, "02" 1, "05" 5, "03" 3; anything else 6.
+int ParseMarketId(const std::string& id);
+// "1" 1, "3" 2, "2" 3; anything else 0.
+int ParseVarietyType(const std::string& type);
+// "1" 0, "2" 1, "3" 2; anything else 3.
+int GetFareModeIndex(const std::string& mode);
+// The fee manager for exchange kind 1, else null.
+CSGEFareMgr* GetFareMgr(int exchType);
+// Within 1e-6 of zero, both ends included.
+bool IsZero(double value);
+// Removes every entry equal to an earlier one (code and exchange type), keeping the order.
+void RemoveDuplicateInst(std::vector<InsInfo>& list);
+// The lower-case text contains the lower-case part.
+bool ContainsNoCase(const std::string& text, const std::string& part);
+// The columns of section info at the positions listed under userKey (AllColumnNames when names
+// is set, else AllColumnIDs; both split at "∧"); positions outside the list are skipped.
+void GetListColumns(const std::string& iniPath, const std::string& userKey, bool names, std::vector<std::string>& out);
+}  // namespace global_func
+
+// Keeps the first occurrence of each instrument.
+void RemoveDuplicates(std::vector<InsInfo>& list);
