@@ -11,6 +11,7 @@ Usage: trade_server.py [--port N] [--tls --dir DIR] [--key KEY] [STEP ... [next 
 Steps:
   fixture         the per-code fixture (the default)
   body:TEXT       TEXT (UTF-8) as the JSON body
+  code:CODE       the per-code fixture answered with rsp_code CODE ("ZY0000", "se0001", "SE", "ZY4013" ...)
   split:A,B,...   the fixture reply written in pieces ending at these byte offsets
   chunked:N       the fixture body in N chunks of chunked encoding, all in one write
   html            an HTML page with status 200
@@ -322,6 +323,11 @@ class TradeServer:
             name, _, arg = st.partition(":")
             if name == "fixture":
                 c.sendall(http_reply(reply))
+            elif name == "code":
+                answer = dict(fixture(code, body))
+                answer["rsp_code"] = arg
+                answer["rsp_msg"] = "处理成功" if arg == "ZY0000" else "应答 " + arg
+                c.sendall(http_reply(json.dumps(answer, ensure_ascii=False).encode("utf-8")))
             elif name == "body":
                 c.sendall(http_reply(arg.encode("utf-8")))
             elif name == "split":

@@ -13,6 +13,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 openssl xvfb x11-apps xclip xdotool imagemagick openbox
   clang libclang-rt-14-dev
+  poppler-utils
 )
 
 missing=()

@@ -23,7 +23,8 @@ CLongComm::CLongComm(CCommEvent* sink)
       m_eStat(COMM_STAT_CLOSED),
       m_nExpected(0),
       m_nCollected(0),
-      m_nHeadLen(0) {
+      m_nHeadLen(0),
+      m_bDelivering(false) {
   InitializeCriticalSection(&m_csAssembly);
   InitializeCriticalSection(&m_csQueue);
   InitializeCriticalSection(&m_csClose);
@@ -280,10 +281,9 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
       if (p - at == head && len - p >= announced) {
         // the whole packet in this receive (the scanner took its head in one run): one copy
         m_headScan.Restart();
-        COMM_BUF packet;
-        if (packet.AllocUninit(head + announced)) memcpy(packet.GetBuf(), data + at, (size_t)head + announced);
+        if (m_packet.AllocUninit(head + announced)) memcpy(m_packet.GetBuf(), data + at, (size_t)head + announced);
         p += announced;
-        DoRecvData(packet);
+        Deliver();
         continue;
       }
       // the packet's one buffer: head, then the body as it arrives (empty if it cannot be had)
@@ -299,12 +299,18 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
       p += take;
     }
     if (m_nCollected < m_nExpected) break;
-    COMM_BUF packet;
-    packet.MoveData(m_packet);
-    ResetAssembly();
-    DoRecvData(packet);
+    m_nExpected = m_nCollected = 0;
+    Deliver();
   }
   return true;
+}
+
+void CLongComm::Deliver() {
+  // the packet stays whole while the handler has it, whatever the handler clears
+  m_bDelivering = true;
+  DoRecvData(m_packet);
+  m_bDelivering = false;
+  m_packet.Free();
 }
 
 void CLongComm::ClearRecvBuf() {
@@ -316,7 +322,7 @@ void CLongComm::ResetAssembly() {
   m_nExpected = 0;
   m_nCollected = 0;
   m_nHeadLen = 0;
-  m_packet.Free();
+  if (!m_bDelivering) m_packet.Free();
   m_headScan.Restart();
 }
 

@@ -169,6 +169,8 @@ struct Queue : public Waitable {
   HWND caret_hwnd = nullptr;
   int caret_w = 0, caret_h = 0, caret_hide = 1;
   POINT caret_pos{};
+  HBITMAP caret_bitmap = nullptr;  // null: solid, (HBITMAP)1: grey, else XORed
+  bool caret_on = false;           // drawn (inverted) on the window now
 
   int kind() const override { return KOBJ_QUEUE; }
   bool signaled_locked(DWORD tid) const override;
@@ -256,5 +258,13 @@ bool ipc_window_info(HWND h, RemoteInfo* out);
 BOOL ipc_show_window(HWND h, int cmd);
 BOOL ipc_set_foreground(HWND h);
 uint32_t ipc_own_value(HWND h);
+
+// Names registered with RegisterWindowMessage and RegisterClipboardFormat (0xC000 ..).
+struct AtomTable {
+  std::mutex m;
+  std::map<std::string, UINT> ids;  // upper-case name -> id
+  std::map<UINT, std::string> names;  // id -> the name as first registered
+};
+AtomTable& atom_table();
 
 }  // namespace plat::user

@@ -21,30 +21,12 @@ class CountingCombo : public CDataComb {
   using CBaseComboBox::DrawButton;
 };
 
-class Combos : public dlgbase_test::Themed {
+class Combos : public dlgbase_test::ThemedFrame {
  protected:
-  void SetUp() override {
-    dlgbase_test::Themed::SetUp();
-    ASSERT_TRUE(frame.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 500, 50, 400, 300, nullptr, nullptr));
-    SetForegroundWindow(frame.m_hWnd);
-  }
-  void TearDown() override {
-    frame.DestroyWindow();
-    hl::pump();
-    dlgbase_test::Themed::TearDown();
-  }
-  COLORREF FramePixel(int x, int y) {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    if (!hl::window_pixels(frame.m_hWnd, &px, &w, &h)) return CLR_INVALID;
-    uint32_t v = px[y * w + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
   void Repaint(CWnd& w) {
     w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
     hl::pump();
   }
-  CWnd frame;
 };
 
 TEST_F(Combos, DataStringsTable) {

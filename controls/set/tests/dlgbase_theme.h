@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <plat/afxwin.h>
+#include <plat/userheadless.h>
 
 #include <vector>
 
@@ -31,15 +33,35 @@ class Themed : public zytheme::ThemeFolder {
     const ZYNS::CColorProperty* c = ZYNS::gdi_mgr.GetColorProperty(id);
     return c ? c->GetColor() : CLR_INVALID;
   }
-  // The COLORREF of a pixel of the host (with its children), in host client coordinates.
-  COLORREF Pixel(int x, int y) {
+  // The COLORREF of a pixel of a window (with its children), in its window coordinates.
+  static COLORREF WindowPixel(HWND wnd, int x, int y) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
-    if (!plat::headless::window_pixels(host, &px, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
+    if (!plat::headless::window_pixels(wnd, &px, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
     uint32_t v = px[y * w + x];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   }
+  // A pixel of the host, in host client coordinates.
+  COLORREF Pixel(int x, int y) { return WindowPixel(host, x, y); }
   HWND host = nullptr;
+};
+
+// The themed setting with a framework popup window at (500, 50), 400 x 300, for controls
+// whose parent must be a framework window (reflected notifications, owner drawing).
+class ThemedFrame : public Themed {
+ protected:
+  void SetUp() override {
+    Themed::SetUp();
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 500, 50, 400, 300, nullptr, nullptr));
+    SetForegroundWindow(frame.m_hWnd);
+  }
+  void TearDown() override {
+    frame.DestroyWindow();
+    plat::headless::pump();
+    Themed::TearDown();
+  }
+  COLORREF FramePixel(int x, int y) { return WindowPixel(frame.m_hWnd, x, y); }
+  CWnd frame;
 };
 
 }  // namespace dlgbase_test

@@ -72,6 +72,9 @@ class CDialogEx : public CDialog {
 
 // Data exchange: a failed validation throws this (UpdateData catches it).
 class CUserException {};
+// A window class or other resource that could not be made.
+class CResourceException {};
+[[noreturn]] inline void AfxThrowResourceException() { throw CResourceException(); }
 
 class CDataExchange {
  public:
@@ -124,6 +127,8 @@ class CButton : public CWnd {
   HICON SetIcon(HICON h) { return (HICON)::SendMessageA(m_hWnd, BM_SETIMAGE, IMAGE_ICON, (LPARAM)h); }
   HICON GetIcon() const { return (HICON)::SendMessageA(m_hWnd, BM_GETIMAGE, IMAGE_ICON, 0); }
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  // WM_DRAWITEM from the parent goes to DrawItem.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CStatic : public CWnd {
