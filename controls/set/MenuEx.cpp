@@ -1,6 +1,7 @@
 #include "MenuEx.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace ZYNS {
 
@@ -10,6 +11,11 @@ UINT CMenuEx::sm_uMsgMenuCommand = ::RegisterWindowMessageA("CMenuEx::sm_uMsgMen
 CMenuEx* CMenuEx::m_pRootMenu = nullptr;
 CMenuEx* CMenuEx::m_pCurMenu = nullptr;
 HWND CMenuEx::sm_hMsgWnd = nullptr;
+WNDPROC CMenuEx::sm_pOldProc = nullptr;
+
+namespace {
+constexpr UINT kCloseMenu = 0x401;  // thread message ending the loop
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CMenuEx, CPopupWnd)
   ON_WM_MOUSEACTIVATE()
@@ -209,6 +215,7 @@ void CMenuEx::Refresh() {
 
 // ---- show and hide -----------------------------------------------------------------------------
 BOOL CMenuEx::ShowMenu(UINT flags, const CRect& R) {
+  if (!::IsWindow(m_hWnd)) Create();
   if (::IsWindow(sm_hMsgWnd)) ::SendMessageA(sm_hMsgWnd, sm_uMsgMenuShow, (WPARAM)this, 0);
   const int W = ::GetSystemMetrics(SM_CXSCREEN);
   const int H = ::GetSystemMetrics(SM_CYSCREEN);
@@ -356,6 +363,289 @@ BOOL CMenuEx::ScrollMenuItem(int up) {
   }
   Refresh();
   return result;
+}
+
+// ---- the modal loop ----------------------------------------------------------------------------
+void CMenuEx::CloseMenu() { ::PostThreadMessageA(::GetCurrentThreadId(), kCloseMenu, 0, 0); }
+
+void CMenuEx::SendMsg(UINT message, WPARAM wParam, LPARAM lParam) {
+  ::PostThreadMessageA(::GetCurrentThreadId(), message, wParam, lParam);
+}
+
+BOOL CMenuEx::IsShowLeftEnd() {
+  if (!m_pCurMenu || !m_pCurMenu->m_pParentItem) return TRUE;
+  CMenuEx* parent = m_pCurMenu->m_pParentItem->GetOwnerMenu();
+  return !parent || !parent->IsShow();
+}
+
+BOOL CMenuEx::IsShowRightEnd() {
+  return !m_pCurMenu || !m_pCurMenu->m_pSelItem || !m_pCurMenu->m_pSelItem->GetChildMenu();
+}
+
+LRESULT CALLBACK CMenuEx::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KILLFOCUS) CloseMenu();
+  return ::CallWindowProcA(sm_pOldProc, hwnd, message, wParam, lParam);
+}
+
+void CMenuEx::DblclkItem(CMenuItem* item) {
+  CloseMenu();
+  ::PostMessageA(sm_hMsgWnd, sm_uMsgMenuCommand, (WPARAM)item, 0);
+}
+
+void CMenuEx::ShowChild(CMenuItem* item, BOOL select_first) {
+  CMenuEx* child = item->GetChildMenu();
+  CRect r;
+  if (!child || !GetItemRect(item, r)) return;
+  ClientToScreen(&r);
+  child->ShowMenu(em_menu_right, r);
+  if (select_first) child->SelItem(child->GetNextValidItem(nullptr));
+}
+
+void CMenuEx::ScrollIntoView(CMenuItem* item) {
+  if (!item || !m_bScroll) return;
+  CRect area, r;
+  GetItemClientRect(area);
+  // Every step moves by at least one item, so the item count bounds the steps.
+  for (int i = 0, n = GetItemCount(); i <= n && GetItemRect(item, r) && r.top < area.top; ++i)
+    if (!ScrollMenuItem(1)) break;
+  for (int i = 0, n = GetItemCount(); i <= n && GetItemRect(item, r) && r.bottom > area.bottom; ++i)
+    if (!ScrollMenuItem(0)) break;
+}
+
+BOOL CMenuEx::PopupMouseMoveHandle(CPoint pt) {
+  if (!IsShow()) return FALSE;
+  CRect w;
+  GetWindowRect(&w);
+  if (!w.PtInRect(pt)) {
+    CMenuEx* parent = m_pParentItem ? m_pParentItem->GetOwnerMenu() : nullptr;
+    if (parent) parent->PopupMouseMoveHandle(pt);
+    return TRUE;
+  }
+  CPoint c = pt;
+  ScreenToClient(&c);
+  CMenuItemBase* hit = HitTestPoint(c);
+  if (!hit) return TRUE;
+  auto* item = dynamic_cast<CMenuItem*>(hit);
+  if (!item || item->IsDisable()) {
+    SelItem(nullptr);
+    return TRUE;
+  }
+  CMenuEx* child = item->GetChildMenu();
+  if (item == m_pSelItem) {
+    if (child && child->IsShow() && child->GetSelItem())
+      child->SelItem(nullptr);
+    else if (child && !child->IsShow())
+      ShowChild(item, FALSE);
+    return FALSE;
+  }
+  SelItem(item);
+  if (child) ShowChild(item, FALSE);
+  return TRUE;
+}
+
+BOOL CMenuEx::PopupMouseDownHandle(CPoint pt) {
+  CMenuEx* menu = HitTestPoint(pt, this);
+  if (!menu) return FALSE;
+  CPoint c = pt;
+  menu->ScreenToClient(&c);
+  if (auto* arrow = dynamic_cast<CMenuScrollArrow*>(menu->HitTestPoint(c)); arrow && !arrow->m_bDisable) {
+    arrow->m_bPressed = TRUE;
+    menu->ScrollMenuItem(arrow->m_nDirection == 0);
+  }
+  return TRUE;
+}
+
+BOOL CMenuEx::PopupMouseUpHandle(CPoint pt) {
+  if (!IsShow()) return FALSE;
+  CRect w;
+  GetWindowRect(&w);
+  if (!w.PtInRect(pt)) {
+    CMenuEx* parent = m_pParentItem ? m_pParentItem->GetOwnerMenu() : nullptr;
+    if (!m_pParentItem || (parent && parent->PopupMouseUpHandle(pt))) CloseMenu();
+    return TRUE;
+  }
+  CPoint c = pt;
+  ScreenToClient(&c);
+  CMenuItemBase* hit = HitTestPoint(c);
+  if (!hit) return TRUE;
+  if (auto* arrow = dynamic_cast<CMenuScrollArrow*>(hit)) {
+    if (!arrow->m_bDisable) {
+      arrow->m_bPressed = FALSE;
+      Refresh();
+    }
+    return TRUE;
+  }
+  auto* item = dynamic_cast<CMenuItem*>(hit);
+  if (!item) return TRUE;
+  if (item->IsDisable()) return FALSE;
+  if (item == m_pSelItem) {
+    if (CMenuEx* child = item->GetChildMenu()) {
+      CMenuItem* grand = child->GetSelItem();
+      if (grand && grand->GetChildMenu() && grand->GetChildMenu()->IsShow()) grand->GetChildMenu()->HideMenu();
+    } else {
+      DblclkItem(item);
+    }
+    return FALSE;
+  }
+  SelItem(item);
+  if (item->GetChildMenu()) ShowChild(item, FALSE);
+  return TRUE;
+}
+
+BOOL CMenuEx::PopupKeyBoardHandle(UINT key) {
+  CMenuEx* cm = m_pCurMenu;
+  if (!cm) return FALSE;
+  CMenuItem* sel = cm->m_pSelItem;
+  switch (key) {
+    case VK_RETURN:
+      if (sel) cm->DblclkItem(sel);
+      return TRUE;
+    case VK_LEFT: {
+      if (IsShowLeftEnd()) return FALSE;
+      cm->HideMenu();
+      return TRUE;
+    }
+    case VK_RIGHT:
+      if (IsShowRightEnd()) return FALSE;
+      cm->ShowChild(sel, TRUE);
+      return TRUE;
+    case VK_UP:
+    case VK_DOWN: {
+      CMenuItem* next = key == VK_UP ? cm->GetLastValidItem(sel) : cm->GetNextValidItem(sel);
+      cm->SelItem(next);
+      cm->ScrollIntoView(next);
+      return TRUE;
+    }
+    default:
+      break;
+  }
+  // Virtual-key codes: only 'A' to 'Z' are letters (0x61 to 0x7A are the keypad and F keys).
+  if (key < 'A' || key > 'Z') return TRUE;
+  for (int i = 0, n = cm->GetItemCount(); i < n; ++i) {
+    auto* item = dynamic_cast<CMenuItem*>(cm->GetItem(i));
+    if (!item || !item->IsHotKeyEqual((char)key)) continue;
+    if (item->IsDisable()) return TRUE;
+    if (item->GetChildMenu()) {
+      cm->SelItem(item);
+      cm->ShowChild(item, TRUE);
+    } else {
+      cm->DblclkItem(item);
+    }
+    return TRUE;
+  }
+  return TRUE;
+}
+
+int CMenuEx::TrackPopupMenu(UINT flags, const CRect& anchor, HWND msg_wnd, HWND pass_wnd, HWND focus_wnd) {
+  sm_hMsgWnd = msg_wnd;
+  if (!::GetActiveWindow()) return 0;
+  HWND focus = ::IsWindow(focus_wnd) ? focus_wnd : ::GetFocus();
+  if (!focus) return 0;
+  ::SetFocus(focus);
+  if (::IsWindow(msg_wnd)) ::SendMessageA(msg_wnd, WM_MOUSELEAVE, 0, 0);
+  WNDPROC old = (WNDPROC)::SetWindowLongPtrA(focus, GWLP_WNDPROC, (LONG_PTR)&CMenuEx::WndProc);
+  if (!old) return 0;
+  sm_pOldProc = old;
+
+  m_pRootMenu = this;
+  ShowMenu(flags, anchor);
+  // The desktop capture of the original changes nothing here: the loop sees the pointer
+  // through the menus' own messages and learns of outside clicks from WM_KILLFOCUS.
+
+  MSG msg{};
+  POINT last{INT_MIN, INT_MIN};
+  bool press_inside = false;
+  bool outside = false;
+  MSG press{};
+  for (;;) {
+    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      ::PostQuitMessage((int)msg.wParam);  // for the outer loop
+      break;
+    }
+    if (got < 0) break;
+    CMenuEx* cur = m_pCurMenu ? m_pCurMenu : this;
+    bool end = false, dispatch = false;
+    switch (msg.message) {
+      case WM_MOUSEMOVE:
+        if (msg.pt.x != last.x || msg.pt.y != last.y) {
+          last = msg.pt;
+          cur->PopupMouseMoveHandle(msg.pt);
+        }
+        break;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+      case WM_NCLBUTTONDOWN:
+      case WM_NCLBUTTONDBLCLK:
+      case WM_NCRBUTTONDOWN:
+        if (cur->PopupMouseDownHandle(msg.pt)) {
+          press_inside = true;
+          dispatch = true;
+        } else {
+          outside = true;
+          press = msg;
+          end = true;
+        }
+        break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+        if (press_inside) {
+          cur->PopupMouseUpHandle(msg.pt);
+          press_inside = false;
+        }
+        dispatch = true;
+        break;
+      case WM_MOUSELEAVE:
+        if (msg.hwnd) ::SendMessageA(msg.hwnd, WM_MOUSEMOVE, (WPARAM)-1, (LPARAM)-1);
+        break;
+      case WM_KEYDOWN:
+        if (msg.wParam == VK_ESCAPE)
+          end = true;
+        else
+          PopupKeyBoardHandle(LOBYTE(msg.wParam));
+        break;
+      case kCloseMenu:
+        if (!msg.hwnd) end = true;
+        break;
+      default:
+        break;
+    }
+    if (end) break;
+    if (!dispatch) {
+      switch (msg.message) {
+        case WM_PAINT:
+        case WM_NCPAINT:
+          dispatch = true;
+          break;
+        case WM_NCMOUSEMOVE:
+        case WM_MOUSEMOVE:
+        case WM_MOUSELEAVE:
+        case WM_MOUSEHOVER:
+        case WM_NCHITTEST: {
+          POINT cursor;
+          ::GetCursorPos(&cursor);
+          dispatch = ::IsWindow(pass_wnd) && ::WindowFromPoint(cursor) == pass_wnd;
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (dispatch) ::DispatchMessageA(&msg);
+  }
+
+  if (::IsWindow(focus)) ::SetWindowLongPtrA(focus, GWLP_WNDPROC, (LONG_PTR)old);
+  sm_pOldProc = nullptr;
+  HideMenu();
+  if (::IsWindow(focus_wnd)) ::PostMessageA(focus_wnd, WM_MOUSELEAVE, 0, 0);
+  if (outside) {
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    HWND target = ::WindowFromPoint(cursor);
+    if (target && ::IsWindowVisible(target)) ::PostMessageA(target, press.message, press.wParam, press.lParam);
+  }
+  return 0;
 }
 
 }  // namespace ZYNS

@@ -117,6 +117,15 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
   static UINT sm_uMsgMenuItemState;
   static UINT sm_uMsgMenuCommand;
 
+  // Modal loop until a choice or a dismissal; a choice is posted to the message window as
+  // sm_uMsgMenuCommand. Returns 0 in every case.
+  int TrackPopupMenu(UINT flags, const CRect& anchor, HWND msg_wnd, HWND pass_wnd = nullptr, HWND focus_wnd = nullptr);
+  static void CloseMenu();
+  void SendMsg(UINT message, WPARAM wParam, LPARAM lParam);
+  // The open menu cannot go further left (no parent shown) or right (no sub-menu to open).
+  static BOOL IsShowLeftEnd();
+  static BOOL IsShowRightEnd();
+
   // Shows the menu at the anchor (screen coordinates); TRUE.
   BOOL ShowMenu(UINT flags, const CRect& anchor);
   void HideMenu();
@@ -125,6 +134,12 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
 
  protected:
   static void SetCurMenu(CMenuEx* menu) { m_pCurMenu = menu; }
+  void DblclkItem(CMenuItem* item);
+  BOOL PopupMouseMoveHandle(CPoint screen);
+  BOOL PopupMouseDownHandle(CPoint screen);
+  BOOL PopupMouseUpHandle(CPoint screen);
+  BOOL PopupKeyBoardHandle(UINT key);
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   afx_msg int OnMouseActivate(CWnd*, UINT, UINT) { return MA_NOACTIVATE; }
   DECLARE_MESSAGE_MAP()
 
@@ -135,6 +150,10 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
  private:
   static void SetBrush(HBRUSH& brush, COLORREF c);
   void ArrowRect(int direction, CRect& out);
+  void ShowChild(CMenuItem* item, BOOL select_first);
+  void ScrollIntoView(CMenuItem* item);
+
+  static WNDPROC sm_pOldProc;
 
   unsigned m_nMenuId = (unsigned)-1;
   CMenuItem* m_pParentItem = nullptr;
