@@ -17,6 +17,8 @@ namespace {
 constexpr UINT kCloseMenu = 0x401;  // thread message ending the loop
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CMenuEx, CWnd)
+
 BEGIN_MESSAGE_MAP(CMenuEx, CPopupWnd)
   ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()

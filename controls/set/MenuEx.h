@@ -37,6 +37,8 @@ enum : UINT {
 };
 
 class ZYCONTROLS_API CMenuEx : public CPopupWnd {
+  DECLARE_DYNAMIC(CMenuEx)
+
  public:
   CMenuEx();
   ~CMenuEx() override;

@@ -183,6 +183,21 @@ TEST_F(Loop, PostedDiscardedSentAnswered) {
   EXPECT_EQ(host.timers, 0);
 }
 
+// Keyboard selection scrolls a tall menu until the selected item is in view.
+TEST_F(Loop, KeyboardScrollsTallMenu) {
+  CMenuEx tall;
+  ASSERT_EQ(tall.Create(), 1);
+  for (int i = 0; i < 30; ++i) tall.InsertMenuA(CMenuItem::New("item", 100 + i, -1), -1);
+  tall.InsertMenuA(ZYNS::CSeparateItem::New(), 29);
+  Keys({VK_UP, VK_RETURN});  // wraps to the last item
+  tall.TrackPopupMenu(ZYNS::em_menu_below, CRect(0, 0, 10, 0), host.hwnd, nullptr, host.hwnd);
+  plat::headless::pump();
+  ASSERT_EQ(host.commands.size(), 1u);
+  EXPECT_EQ(host.commands[0]->GetID(), 129u);
+  EXPECT_LT(tall.GetScrollOffset(), 0);
+  tall.Destroy();
+}
+
 TEST_F(Loop, WithoutFocusWindowShowsNothing) {
   ::SetFocus(nullptr);
   EXPECT_EQ(menu.TrackPopupMenu(ZYNS::em_menu_below, CRect(120, 120, 200, 140), host.hwnd, nullptr, nullptr), 0);
