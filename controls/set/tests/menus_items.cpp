@@ -408,3 +408,29 @@ TEST_F(Menus, TallMenuScrollsWithArrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuLook, SetGdiAppliesEveryField) {
+  CMenuEx menu;
+  CMenuImage image;
+  HFONT font = ZYNS::CreateFontA(14, "Sans", 0);
+  ZYNS::tagMenuGdiInfo info{RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0), RGB(5, 0, 0), RGB(6, 0, 0),
+                            RGB(7, 0, 0), RGB(8, 0, 0), RGB(9, 0, 0), font,         28,           &image};
+  menu.SetGdi(info);
+  EXPECT_EQ(ZYNS::GetBrushColor(menu.GetBorderColor()), RGB(1, 0, 0));
+  EXPECT_EQ(ZYNS::GetBrushColor(menu.GetItemBackColor()), RGB(2, 0, 0));
+  EXPECT_EQ(ZYNS::GetBrushColor(menu.GetSelItemBackColor()), RGB(3, 0, 0));
+  EXPECT_EQ(ZYNS::GetBrushColor(menu.GetImageBackColor()), RGB(4, 0, 0));
+  EXPECT_EQ(ZYNS::GetBrushColor(menu.GetArrowColor()), RGB(5, 0, 0));
+  EXPECT_EQ(menu.GetTextColor(), RGB(6, 0, 0));
+  EXPECT_EQ(menu.GetSelTextColor(), RGB(7, 0, 0));
+  EXPECT_EQ(menu.GetDisableTextColor(), RGB(8, 0, 0));
+  EXPECT_EQ(menu.GetSeparateColor(), RGB(9, 0, 0));
+  EXPECT_EQ(menu.GetFont(), font);
+  EXPECT_EQ(menu.GetItemHeight(), 28);
+  EXPECT_EQ(menu.GetImage(CMenuImage::em_image_normal), nullptr);  // the image holds no strip
+  ::DeleteObject(font);
+}
+
+}  // namespace

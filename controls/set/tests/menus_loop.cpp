@@ -19,7 +19,7 @@ namespace {
 struct TestApp : CWinApp {
 } test_app;
 
-constexpr UINT kPosted = WM_USER + 6, kSent = WM_USER + 5;
+constexpr UINT kPosted = WM_USER + 6, kSent = WM_USER + 5, kFocusTo = WM_USER + 7;
 
 // The message window: records menu shows, commands and a few other messages.
 struct MsgHost : host_test::Host {
@@ -41,6 +41,7 @@ struct MsgHost : host_test::Host {
       if (m == kPosted) ++self->posted;
       if (m == kSent) return ++self->sent + 100;
       if (m == WM_LBUTTONDOWN) ++self->presses;
+      if (m == kFocusTo) ::SetFocus((HWND)w);
     }
     return Proc(h, m, w, l);
   }
@@ -196,6 +197,22 @@ TEST_F(Loop, KeyboardScrollsTallMenu) {
   EXPECT_EQ(host.commands[0]->GetID(), 129u);
   EXPECT_LT(tall.GetScrollOffset(), 0);
   tall.Destroy();
+}
+
+// The focus window losing the focus closes the menus (its subclass sees WM_KILLFOCUS).
+TEST_F(Loop, FocusLossCloses) {
+  host_test::Host other(600, 500, 100, 100);
+  std::thread t([&] {
+    ::WaitForSingleObject(host.shown_event, 10000);
+    ::SendMessageA(host.hwnd, kFocusTo, (WPARAM)other.hwnd, 0);  // served inside the loop
+  });
+  Track();
+  t.join();
+  EXPECT_FALSE(menu.IsShow());
+  EXPECT_TRUE(host.commands.empty());
+  EXPECT_EQ(::GetFocus(), other.hwnd);
+  // The focus window's own procedure is back.
+  EXPECT_EQ(::GetWindowLongPtrA(host.hwnd, GWLP_WNDPROC), (LONG_PTR)&MsgHost::MsgProc);
 }
 
 TEST_F(Loop, WithoutFocusWindowShowsNothing) {
