@@ -11,3 +11,6 @@ BOOL FlatSB_SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
   return SetScrollRange(hwnd, bar, min, max, redraw);
 }
 BOOL FlatSB_GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max) { return GetScrollRange(hwnd, bar, min, max); }
+BOOL FlatSB_GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si) { return GetScrollInfo(hwnd, bar, si); }
+int FlatSB_SetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si, BOOL redraw) { return SetScrollInfo(hwnd, bar, si, redraw); }
+BOOL FlatSB_SetScrollProp(HWND, UINT, INT_PTR, BOOL) { return TRUE; }
