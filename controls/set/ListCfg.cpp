@@ -52,54 +52,50 @@ void CListCfgBase::StructToXml(pugi::xml_node& node) {
 
 // Style --------------------------------------------------------------------------------------
 
+namespace {
+typedef int st_list_head_cell_style::*StyleSlot;
+// The thirteen style attributes in their write order; "format" is base 16.
+const struct {
+  const char* name;
+  StyleSlot value;
+} kStyleAttribs[] = {
+    {"font", &st_list_head_cell_style::font},
+    {"format", &st_list_head_cell_style::format},
+    {"back_color", &st_list_head_cell_style::back_color},
+    {"text_color", &st_list_head_cell_style::text_color},
+    {"text_color_type", &st_list_head_cell_style::text_color_type},
+    {"col_type", &st_list_head_cell_style::col_type},
+    {"head_font", &st_list_head_cell_style::head_font},
+    {"head_text_color", &st_list_head_cell_style::head_text_color},
+    {"head_back_color", &st_list_head_cell_style::head_back_color},
+    {"line_x_color", &st_list_head_cell_style::line_x_color},
+    {"line_y_color", &st_list_head_cell_style::line_y_color},
+    {"head_line_x_color", &st_list_head_cell_style::head_line_x_color},
+    {"head_line_y_color", &st_list_head_cell_style::head_line_y_color},
+};
+const StyleSlot kFormat = &st_list_head_cell_style::format;
+}  // namespace
+
 bool st_list_head_cell_style::ParseStyleAttrib(const pugi::xml_attribute& attr) {
-  struct Slot {
-    const char* name;
-    int* value;
-  };
-  const Slot ints[] = {
-      {"font", &font},
-      {"back_color", &back_color},
-      {"text_color", &text_color},
-      {"line_x_color", &line_x_color},
-      {"line_y_color", &line_y_color},
-      {"text_color_type", &text_color_type},
-      {"col_type", &col_type},
-      {"head_font", &head_font},
-      {"head_text_color", &head_text_color},
-      {"head_back_color", &head_back_color},
-      {"head_line_x_color", &head_line_x_color},
-      {"head_line_y_color", &head_line_y_color},
-  };
-  if (Is(attr, "format")) {
-    format = ReadHex(attr.value());
+  for (const auto& a : kStyleAttribs) {
+    if (!Is(attr, a.name)) continue;
+    this->*a.value = a.value == kFormat ? ReadHex(attr.value()) : ReadInt(attr.value());
     return true;
-  }
-  for (const Slot& s : ints) {
-    if (Is(attr, s.name)) {
-      *s.value = ReadInt(attr.value());
-      return true;
-    }
   }
   return false;
 }
 
 void st_list_head_cell_style::AddStyleAttrib(pugi::xml_node& node) const {
-  char hex[16];
-  snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(format));
-  node.append_attribute("font").set_value(font);
-  node.append_attribute("format").set_value(hex);
-  node.append_attribute("back_color").set_value(back_color);
-  node.append_attribute("text_color").set_value(text_color);
-  node.append_attribute("text_color_type").set_value(text_color_type);
-  node.append_attribute("col_type").set_value(col_type);
-  node.append_attribute("head_font").set_value(head_font);
-  node.append_attribute("head_text_color").set_value(head_text_color);
-  node.append_attribute("head_back_color").set_value(head_back_color);
-  node.append_attribute("line_x_color").set_value(line_x_color);
-  node.append_attribute("line_y_color").set_value(line_y_color);
-  node.append_attribute("head_line_x_color").set_value(head_line_x_color);
-  node.append_attribute("head_line_y_color").set_value(head_line_y_color);
+  for (const auto& a : kStyleAttribs) {
+    pugi::xml_attribute attr = node.append_attribute(a.name);
+    if (a.value != kFormat) {
+      attr.set_value(this->*a.value);
+      continue;
+    }
+    char hex[16];
+    snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(format));
+    attr.set_value(hex);
+  }
 }
 
 // Field --------------------------------------------------------------------------------------
