@@ -43,7 +43,10 @@ struct Folder {
                                                          {"market.xml", markets},
                                                          {"cust_market.xml", "<market id=\"-1\"/>"},
                                                          {"multi_qt_list.xml", "<list id=\"0\"/>"},
-                                                         {"card_qt_list.xml", "<list id=\"0\"/>"}};
+                                                         {"card_qt_list.xml", "<list id=\"0\"/>"},
+                                                         {"sys_field.xml", "<field id=\"0\"/>"},
+                                                         {"tick_qt_short_list.xml", "<list id=\"0\"/>"},
+                                                         {"tick_qt_long_list.xml", "<list id=\"0\"/>"}};
     for (auto& [name, text] : files) {
       FILE* f = (fopen)((dir + "/Setting/QuoteCfg/" + name).c_str(), "wb");
       fwrite(text.data(), 1, text.size(), f);

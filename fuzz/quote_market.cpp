@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {"/market.xml", "<market id=\"24832\"><item code=\"AU9999\" market=\"24832\"/></market>"},
         {"/multi_qt_list.xml", "<list id=\"0\"/>"},
         {"/card_qt_list.xml", "<list id=\"0\"/>"},
+        {"/sys_field.xml", "<field id=\"0\"/>"},
+        {"/tick_qt_short_list.xml", "<list id=\"0\"/>"},
+        {"/tick_qt_long_list.xml", "<list id=\"0\"/>"},
         {"/cust_market.xml", "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/></market>"},
         {"/stock_exten.xml", "<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"3\"/><i code=\"AG9999\"/></m>"
                              "<m id=\"25344\"><i code=\"XAU\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>"}};

@@ -290,3 +290,23 @@ void card_quote_list_cfg_info::StructToXml(pugi::xml_node& node) {
   CQuoteCfgBase::StructToXml(node);
   if (!*node.name()) node.set_name("list");
 }
+
+bool quote_field_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
+  if (st_list_field_cfg_info::ParsingAttrib(attr)) return true;
+  if (Is(attr, "type"))
+    type = atoi(attr.value());
+  else if (Is(attr, "value_type"))
+    value_type = atoi(attr.value());
+  else if (Is(attr, "null_type"))
+    null_type = atoi(attr.value());
+  else
+    return false;
+  return true;
+}
+
+void quote_field_cfg_info::AddAttrib(pugi::xml_node& node) {
+  st_list_field_cfg_info::AddAttrib(node);
+  node.append_attribute("type").set_value(type);
+  node.append_attribute("value_type").set_value(value_type);
+  node.append_attribute("null_type").set_value(null_type);
+}

@@ -3,6 +3,7 @@
 // extensions and old trading times).
 #pragma once
 #include <GdiProperty.h>
+#include <ListCfg.h>
 #include <windows.h>
 
 #include <map>
@@ -224,4 +225,26 @@ class ZYQUOTE_API card_quote_list_cfg_info : public CQuoteCfgBase {
  protected:
   bool ParsingAttrib(const pugi::xml_attribute& attr) override;
   void AddAttrib(pugi::xml_node& node) override;
+};
+
+// One quote field (column kind) of user_field.xml or sys_field.xml (element "field").
+class ZYQUOTE_API quote_field_cfg_info : public ZYNS::st_list_field_cfg_info {
+ public:
+  static quote_field_cfg_info* New() { return new quote_field_cfg_info; }
+  void Delete() override { delete this; }
+
+  int type = -1;       // the field calculator; -1: the caller supplies the value
+  int value_type = 1;  // how the value formatter writes the value
+  int null_type = 0;   // what it shows without a value
+
+ protected:
+  bool ParsingAttrib(const pugi::xml_attribute& attr) override;
+  void AddAttrib(pugi::xml_node& node) override;
+};
+
+// One column list (user_list.xml and the tick-list files; element "list").
+class ZYQUOTE_API quote_list_cfg_info : public ZYNS::st_list_cfg_info {
+ public:
+  static quote_list_cfg_info* New() { return new quote_list_cfg_info; }
+  void Delete() override { delete this; }
 };

@@ -213,7 +213,10 @@ class QuoteFolder : public ::testing::Test {
              {"cust_market.xml", "<market id=\"-1\" name=\"自选\"/>"},
              {"stock_exten.xml", "<market id=\"24832\" decimal=\"2\"/>"},
              {"multi_qt_list.xml", "<list id=\"0\"/>"},
-             {"card_qt_list.xml", "<list id=\"0\"/>"}})
+             {"card_qt_list.xml", "<list id=\"0\"/>"},
+             {"sys_field.xml", "<field id=\"0\"/>"},
+             {"tick_qt_short_list.xml", "<list id=\"0\" field=\"20003,20004\"/>"},
+             {"tick_qt_long_list.xml", "<list id=\"0\" field=\"20003,20004,20005\"/>"}})
       if (!fs::exists(dir / "Setting" / "QuoteCfg" / name))
         std::ofstream(dir / "Setting" / "QuoteCfg" / name, std::ios::binary) << text;
     std::ofstream f(dir / "Setting" / "QuoteCfg" / "quote_login.ini", std::ios::binary);

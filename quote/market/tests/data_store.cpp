@@ -333,7 +333,8 @@ TEST_F(QuoteStore, StartFailsWithoutAConfigurationFileItNeeds) {
     const char* missing;
     int result;
   } cases[] = {{"market.xml", 0},      {"cust_market.xml", 0},    {"multi_qt_list.xml", 0}, {"card_qt_list.xml", 0},
-               {"stock_exten.xml", 0}, {"old_trade_time.xml", 1}, {"zhi_shu.xml", 1}};
+               {"stock_exten.xml", 0}, {"old_trade_time.xml", 1}, {"zhi_shu.xml", 1},
+               {"tick_qt_short_list.xml", 0}, {"tick_qt_long_list.xml", 0}};
   WriteCfg("zhi_shu.xml", "<z id=\"0\" code=\"XAU\" market=\"25344\"/>");
   WriteCfg("old_trade_time.xml", "<m id=\"24832\" date=\"1\"/>");
   for (auto& c : cases) {

@@ -136,7 +136,22 @@ TEST_F(QuoteView, ShippedProgramFolderStarts) {
   for (WORD t : {0x6100, 0x6300, 0x8100}) {
     ASSERT_NE(GetQuoteCfgMgr()->GetMarketCfg(t), nullptr) << std::hex << t;
     ASSERT_NE(GetQuoteCfgMgr()->GetStockExtenCfg(t), nullptr) << std::hex << t;
+    // every market's column list, and every column of it, is configured
+    quote_list_cfg_info* list = GetQuoteCfgMgr()->GetListCfg(GetQuoteCfgMgr()->GetMarketCfg(t)->list_id);
+    ASSERT_NE(list, nullptr) << std::hex << t;
+    EXPECT_FALSE(list->field_ids.empty());
+    for (int id : list->field_ids) EXPECT_NE(GetQuoteCfgMgr()->GetFieldCfg(id), nullptr) << id;
   }
+  for (int kind : {0, 1})
+    for (int id : {0, 1, 2}) {
+      quote_list_cfg_info* tick = GetQuoteCfgMgr()->GetTickListCfg(kind, id);
+      ASSERT_NE(tick, nullptr) << kind << "/" << id;
+      for (int f : tick->field_ids) {
+        ASSERT_NE(GetQuoteCfgMgr()->GetFieldCfg(f), nullptr) << f;
+        EXPECT_EQ(GetQuoteCfgMgr()->GetFieldCfg(f)->type, -1) << f;  // tick values come from the list
+      }
+    }
+  for (int id : {0, 8, 23, 24, 10083, 10230, 10240}) EXPECT_NE(GetQuoteCfgMgr()->GetFieldCfg(id), nullptr) << id;
   char code[20] = "AU(T+D)";
   unsigned int market = 0;
   EXPECT_EQ(StockCheck(code, &market), 1);
@@ -146,7 +161,8 @@ TEST_F(QuoteView, ShippedProgramFolderStarts) {
   EXPECT_EQ(GetMarketInfoEx(&info), 1);
   EXPECT_EQ(info.nMarket, 0x6100);
   ReleaseZYQuoteDll();
-  for (const char* f : {"market.xml", "cust_market.xml", "kline_view_setting.xml", "quote_view_setting.xml"})
+  for (const char* f : {"market.xml", "cust_market.xml", "user_list.xml", "user_field.xml", "kline_view_setting.xml",
+                        "quote_view_setting.xml"})
     EXPECT_TRUE(fs::exists(dir / "Setting" / "QuoteCfg" / f)) << f;
   fs::remove(dir / "Setting" / "QuoteCfg" / "market.xml");
   sxl::Capture cap;
