@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include "GlobalMsg.h"
+#include "HookMgr.h"
 #include "MenuBar.h"
+#include "ZYControlsApp.h"
 
 using ZYNS::CMenuBar;
 using ZYNS::CMenuBarItem;
@@ -263,6 +266,57 @@ TEST_F(Bar, AltThenHotKeyOpensItsMenu) {
   ASSERT_EQ(owner.shown.size(), 1u);
   EXPECT_EQ(owner.shown[0], &menus[2]);
   EXPECT_FALSE(bar->IsMenuKeyDown());
+}
+
+TEST_F(Bar, AltHeldTogglesOnce) {
+  plat::headless::key_down(VK_MENU);
+  plat::headless::key_down(VK_MENU);  // auto-repeat: no second toggle
+  plat::headless::key_up(VK_MENU);
+  plat::headless::press('V');  // still in the mode: opens View
+  plat::headless::press(VK_ESCAPE);
+  plat::headless::pump();
+  ASSERT_EQ(owner.shown.size(), 1u);
+  EXPECT_EQ(owner.shown[0], &menus[2]);
+}
+
+std::vector<ZYNS::st_hook_msg_info>* g_seen = nullptr;
+LRESULT CALLBACK Subscriber(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (::hook_message && m == ::hook_message && g_seen) g_seen->push_back(*(ZYNS::st_hook_msg_info*)w);
+  return DefWindowProcA(h, m, w, l);
+}
+
+// The bar's hook, installed after the library's, sees keys first and keeps Alt to itself.
+TEST_F(Bar, AltNeverReachesTheLibraryHook) {
+  if (!::hook_message) ZYNS::RegisterGlobalMessages();
+  CMenuBar::DeleteObject();
+  ZYNS::hook_mgr.InitKeyboardHook();
+  bar = CMenuBar::CreateObject();
+  bar->SetOwner(owner.hwnd, CPoint(10, 5));
+  ASSERT_TRUE(bar->Create(&root, owner.hwnd, TRUE, TRUE));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Subscriber;
+  wc.lpszClassName = "menu_bar_hook_subscriber";
+  RegisterClassA(&wc);
+  HWND sub = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  std::vector<ZYNS::st_hook_msg_info> seen;
+  g_seen = &seen;
+  ZYNS::clibc_mgr.Subscribe(::hook_message, sub);
+  plat::headless::press(VK_MENU);
+  plat::headless::press(VK_MENU);  // the mode off: later keys go their normal way
+  plat::headless::press('Q');
+  plat::headless::click(400, 300);  // ends the Alt loop
+  plat::headless::pump();
+  g_seen = nullptr;
+  ZYNS::clibc_mgr.Unsubscribe(::hook_message, sub);
+  ZYNS::hook_mgr.ReleaseKeyboardHook();
+  DestroyWindow(sub);
+  int alt = 0, q = 0;
+  for (auto& i : seen) {
+    alt += i.param1 == VK_MENU;
+    q += i.param1 == 'Q';
+  }
+  EXPECT_EQ(alt, 0);
+  EXPECT_EQ(q, 2);  // down and up
 }
 
 TEST_F(Bar, AltWithAnotherWindowInFrontDoesNothing) {
