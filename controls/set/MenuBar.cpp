@@ -81,11 +81,6 @@ CMenuBar::~CMenuBar() {
   if (sm_pObject == this) sm_pObject = nullptr;
 }
 
-void CMenuBar::SetBrush(HBRUSH& brush, COLORREF c) {
-  if (brush) ::DeleteObject(brush);
-  brush = ::CreateSolidBrush(c);
-}
-
 void CMenuBar::SetOwner(HWND owner, CPoint offset) {
   m_hOwner = owner;
   m_ptOffset = offset;

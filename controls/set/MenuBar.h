@@ -81,12 +81,12 @@ class ZYCONTROLS_API CMenuBar : public CPrimitive {
   CMenuBarItem* GetSelItem() const { return m_pSelItem; }
 
   void SetGdi(const tagMenuBarGdiInfo& info);
-  void SetDefaultBorderColor(COLORREF c) { SetBrush(m_hDefaultBorder, c); }
-  void SetActivateBorderColor(COLORREF c) { SetBrush(m_hActivateBorder, c); }
-  void SetSelectBorderColor(COLORREF c) { SetBrush(m_hSelectBorder, c); }
-  void SetDefaultItemBackColor(COLORREF c) { SetBrush(m_hDefaultBack, c); }
-  void SetActivateItemBackColor(COLORREF c) { SetBrush(m_hActivateBack, c); }
-  void SetSelectItemBackColor(COLORREF c) { SetBrush(m_hSelectBack, c); }
+  void SetDefaultBorderColor(COLORREF c) { CMenuEx::SetBrush(m_hDefaultBorder, c); }
+  void SetActivateBorderColor(COLORREF c) { CMenuEx::SetBrush(m_hActivateBorder, c); }
+  void SetSelectBorderColor(COLORREF c) { CMenuEx::SetBrush(m_hSelectBorder, c); }
+  void SetDefaultItemBackColor(COLORREF c) { CMenuEx::SetBrush(m_hDefaultBack, c); }
+  void SetActivateItemBackColor(COLORREF c) { CMenuEx::SetBrush(m_hActivateBack, c); }
+  void SetSelectItemBackColor(COLORREF c) { CMenuEx::SetBrush(m_hSelectBack, c); }
   void SetDefaultTextColor(COLORREF c) { m_crDefaultText = c; }
   void SetActivateTextColor(COLORREF c) { m_crActivateText = c; }
   void SetSelectTextColor(COLORREF c) { m_crSelectText = c; }
@@ -150,7 +150,6 @@ class ZYCONTROLS_API CMenuBar : public CPrimitive {
   void RefreshNC();
 
  private:
-  static void SetBrush(HBRUSH& brush, COLORREF c);
   CPoint ScreenOrigin();
   CMenuBarItem* StepItem(CMenuBarItem* from, int step, bool need_menu);
   static bool HasMenu(CMenuBarItem* item);

@@ -10,6 +10,7 @@
 #include "GlobalMsg.h"
 #include "HookMgr.h"
 #include "MenuBar.h"
+#include "ProcessHelper.h"
 #include "ZYControlsApp.h"
 
 using ZYNS::CMenuBar;
@@ -333,6 +334,38 @@ TEST_F(Bar, AltWithAnotherWindowInFrontDoesNothing) {
   EXPECT_EQ(dialog_keys, 0);
   EXPECT_FALSE(bar->IsMenuKeyDown());
   EXPECT_EQ(bar->GetSelItem(), nullptr);
+}
+
+// Non-client mode: the bar sits in the owner's frame, offset from its window corner, and
+// opens its menus from non-client presses.
+TEST_F(Bar, NonClientModeOpensBelowTheCaption) {
+  CMenuBar::DeleteObject();
+  HWND framed = CreateWindowExA(0, "menu_bar_owner", "framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 500, 300,
+                                nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongPtrA(framed, GWLP_USERDATA, (LONG_PTR)&owner);
+  ::SetForegroundWindow(framed);
+  ::SetActiveWindow(framed);
+  ::SetFocus(framed);
+  bar = CMenuBar::CreateObject();
+  bar->SetOwner(framed, CPoint(4, 2));
+  ASSERT_TRUE(bar->Create(&root, owner.hwnd, FALSE, TRUE));
+  bar->SetHeight(16);
+  CRect client;
+  ZYNS::GetClientRectEx(framed, client);
+  ASSERT_GT(client.top, 50 + 2 + 8);  // the bar's middle is in the frame
+  CRect r;
+  bar->GetItemRect(bar->GetItem(0), r);
+  Click(POINT{50 + 4 + r.CenterPoint().x, 50 + 2 + 8});
+  plat::headless::press(VK_ESCAPE);
+  plat::headless::pump();
+  ASSERT_EQ(owner.shown.size(), 1u);
+  EXPECT_EQ(owner.shown[0], &menus[0]);
+  CRect m;
+  ::GetWindowRect(menus[0].m_hWnd, &m);
+  EXPECT_EQ(m.top, 50 + 2 + 16);
+  EXPECT_EQ(m.left, 50 + 4);
+  CMenuBar::DeleteObject();
+  DestroyWindow(framed);
 }
 
 TEST_F(Bar, DestroyRestoresOwner) {
