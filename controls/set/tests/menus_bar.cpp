@@ -269,6 +269,24 @@ TEST_F(Bar, AltThenHotKeyOpensItsMenu) {
   EXPECT_FALSE(bar->IsMenuKeyDown());
 }
 
+TEST_F(Bar, QuitEndsAltModeAndReachesOuterLoop) {
+  // The timer fires once the Alt loop waits (after the key, input goes first).
+  static bool in_mode = false;
+  ::SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    in_mode = CMenuBar::GetObject()->IsMenuKeyDown();
+    ::PostQuitMessage(4);
+  });
+  plat::headless::press(VK_MENU);
+  plat::headless::pump();
+  EXPECT_TRUE(in_mode);
+  EXPECT_FALSE(bar->IsMenuKeyDown());
+  EXPECT_EQ(bar->GetSelItem(), nullptr);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 4u);
+}
+
 TEST_F(Bar, AltHeldTogglesOnce) {
   plat::headless::key_down(VK_MENU);
   plat::headless::key_down(VK_MENU);  // auto-repeat: no second toggle
