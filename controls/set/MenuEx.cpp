@@ -1,5 +1,7 @@
 #include "MenuEx.h"
 
+#include "MenuBar.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -647,6 +649,8 @@ int CMenuEx::TrackPopupMenu(UINT flags, const CRect& anchor, HWND msg_wnd, HWND 
     HWND target = ::WindowFromPoint(cursor);
     if (target && ::IsWindowVisible(target)) ::PostMessageA(target, press.message, press.wParam, press.lParam);
   }
+  HWND bar_owner = CMenuBar::CreateObject()->GetOwner();
+  if (::IsWindow(bar_owner)) ::PostMessageA(bar_owner, CMenuBar::sm_uMsgPopupMenu, 1, 0);
   return 0;
 }
 

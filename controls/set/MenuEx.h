@@ -134,6 +134,9 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
   // One step; FALSE when this end is reached or not scrolling.
   BOOL ScrollMenuItem(int up);
 
+  // Replaces an owned brush with a new solid one.
+  static void SetBrush(HBRUSH& brush, COLORREF c);
+
  protected:
   static void SetCurMenu(CMenuEx* menu) { m_pCurMenu = menu; }
   void DblclkItem(CMenuItem* item);
@@ -150,7 +153,6 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
   static HWND sm_hMsgWnd;
 
  private:
-  static void SetBrush(HBRUSH& brush, COLORREF c);
   void ArrowRect(int direction, CRect& out);
   void ShowChild(CMenuItem* item, BOOL select_first);
   void ScrollIntoView(CMenuItem* item);

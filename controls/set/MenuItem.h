@@ -63,6 +63,10 @@ class ZYCONTROLS_API CMenuItem : public CMenuItemBase {
   BOOL IsHotKeyEqual(char key) const;
   HBITMAP GetImage() const { return nullptr; }
 
+ protected:
+  // Stores the sub-menu without making this item its parent.
+  void StoreChildMenu(CMenuEx* menu) { m_pChildMenu = menu; }
+
  private:
   void SetFlag(int bit, int on);
 
