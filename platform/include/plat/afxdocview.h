@@ -3,6 +3,7 @@
 // the common file dialog (CFileDialog). Included at the end of afxwin.h.
 #pragma once
 #include "commdlg.h"
+#include "oleidl.h"
 
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
@@ -41,6 +42,25 @@
 #define AFX_IDP_COMMAND_FAILURE 61705
 
 class CView;
+class COleDataObject;
+
+// A window whose drop-target events go to its own handlers when a COleDropTarget's are the
+// defaults: the view classes derive from it (MFC's CView drag handlers).
+namespace plat {
+class ViewDropHandlers {
+ public:
+  virtual ~ViewDropHandlers() = default;
+  virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD key_state, CPoint point) { return DROPEFFECT_NONE; }
+  virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD key_state, CPoint point) { return DROPEFFECT_NONE; }
+  virtual void OnDragLeave() {}
+  virtual BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) { return FALSE; }
+  virtual DROPEFFECT OnDropEx(COleDataObject* data, DROPEFFECT drop_default, DROPEFFECT drop_list, CPoint point) {
+    return (DROPEFFECT)-1;
+  }
+  virtual DROPEFFECT OnDragScroll(DWORD key_state, CPoint point) { return DROPEFFECT_NONE; }
+};
+}  // namespace plat
+
 class CFrameWnd;
 class CDocument;
 class CDocTemplate;
@@ -215,7 +235,7 @@ struct CPrintPreviewState {
 };
 
 // ---- views -------------------------------------------------------------------------------
-class CView : public CWnd {
+class CView : public CWnd, public plat::ViewDropHandlers {
   DECLARE_DYNAMIC(CView)
  public:
   CView() = default;

@@ -7,22 +7,7 @@
 
 class COleDataObject;
 
-namespace plat {
-// A window whose drop-target events go to its own handlers when a COleDropTarget's are the
-// defaults: the view classes derive from it (MFC's CView drag handlers).
-class ViewDropHandlers {
- public:
-  virtual ~ViewDropHandlers() = default;
-  virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD key_state, CPoint point) { return DROPEFFECT_NONE; }
-  virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD key_state, CPoint point) { return DROPEFFECT_NONE; }
-  virtual void OnDragLeave() {}
-  virtual BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) { return FALSE; }
-  virtual DROPEFFECT OnDropEx(COleDataObject* data, DROPEFFECT drop_default, DROPEFFECT drop_list, CPoint point) {
-    return (DROPEFFECT)-1;
-  }
-  virtual DROPEFFECT OnDragScroll(DWORD key_state, CPoint point) { return DROPEFFECT_NONE; }
-};
-}  // namespace plat
+// plat::ViewDropHandlers, which the views derive from, is in afxdocview.h.
 
 // The receiving side's view of a data object.
 class COleDataObject {

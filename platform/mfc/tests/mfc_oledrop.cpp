@@ -67,9 +67,10 @@ BEGIN_MESSAGE_MAP(SourceWnd, CWnd)
   ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-// A view-like window: the target's default handlers reach its own.
-class ViewWnd : public CWnd, public plat::ViewDropHandlers {
+// A view: the target's default handlers reach its own.
+class ViewWnd : public CView {
  public:
+  void OnDraw(CDC*) override {}
   DROPEFFECT OnDragEnter(COleDataObject*, DWORD, CPoint) override {
     g_log.push_back("view enter");
     return DROPEFFECT_COPY;
@@ -181,15 +182,15 @@ TEST_F(OleDrop, LeavingTheTargetAndDroppingOutside) {
 }
 
 TEST_F(OleDrop, ViewsGetTheEventsThemselves) {
-  ViewWnd view;
-  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 100, 300, 200, 100, nullptr, 0));
+  auto* view = new ViewWnd;  // deletes itself when destroyed, as views do
+  ASSERT_TRUE(view->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 100, 300, 200, 100, nullptr, 0));
   COleDropTarget plain;  // no overrides: the view's handlers answer
-  ASSERT_TRUE(plain.Register(&view));
+  ASSERT_TRUE(plain.Register(view));
   drag(150, 150, 150, 350);
   const std::vector<std::string> want = {"start", "view enter", "view over", "view drop 黄金T+D", "end 1"};
   EXPECT_EQ(g_log, want);
   plain.Revoke();
-  view.DestroyWindow();
+  view->DestroyWindow();
 }
 
 TEST(OleApi, RegistrationErrors) {
