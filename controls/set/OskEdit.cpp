@@ -514,9 +514,13 @@ void COskEdit::Put(_PDVALUE* value) {
   m_values[s + 1] = value;
   m_nRecords = (int)m_values.size();
   ++m_nCount;
+  ShowStars(s + 1, e + 1);
+}
+
+void COskEdit::ShowStars(int start, int end) {
   std::string stars((size_t)m_nCount, '*');
   ::SetWindowTextA(m_hWnd, stars.c_str());
-  SetSel(s + 1, e + 1);
+  SetSel(start, end);
 }
 
 void COskEdit::Del() {
@@ -534,9 +538,7 @@ void COskEdit::Del() {
   m_values.swap(moved);
   m_nRecords = (int)m_values.size();
   --m_nCount;
-  std::string stars((size_t)m_nCount, '*');
-  ::SetWindowTextA(m_hWnd, stars.c_str());
-  SetSel(s - 1, e - 1);
+  ShowStars(s - 1, e - 1);
 }
 
 void COskEdit::OnChar(UINT nChar, UINT, UINT) {
@@ -630,6 +632,13 @@ void COskEdit::DrawBtn() {
   ::ReleaseDC(m_hWnd, dc);
 }
 
+bool COskEdit::InBtn(LPARAM screenPoint) {
+  CRect win, btn;
+  ::GetWindowRect(m_hWnd, &win);
+  GetBtnRect(btn);
+  return btn.PtInRect(CPoint(GET_X_LPARAM(screenPoint) - win.left, GET_Y_LPARAM(screenPoint) - win.top)) != FALSE;
+}
+
 LRESULT COskEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == g_uMsgChar && g_uMsgChar) {
     Put(reinterpret_cast<_PDVALUE*>(wParam));
@@ -705,22 +714,11 @@ LRESULT COskEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCHITTEST: {
       LRESULT r = CBaseEdit::WindowProc(message, wParam, lParam);
-      if ((r == HTNOWHERE || r == HTBORDER) && m_bShowBtn) {
-        CRect win, btn;
-        ::GetWindowRect(m_hWnd, &win);
-        GetBtnRect(btn);
-        if (btn.PtInRect(CPoint(GET_X_LPARAM(lParam) - win.left, GET_Y_LPARAM(lParam) - win.top))) return HTBORDER;
-      }
+      if ((r == HTNOWHERE || r == HTBORDER) && m_bShowBtn && InBtn(lParam)) return HTBORDER;
       return r;
     }
     case WM_NCLBUTTONDOWN:
-      if (m_bShowBtn) {
-        CRect win, btn;
-        ::GetWindowRect(m_hWnd, &win);
-        GetBtnRect(btn);
-        if (btn.PtInRect(CPoint(GET_X_LPARAM(lParam) - win.left, GET_Y_LPARAM(lParam) - win.top)))
-          ShowOsk(!IsShowOsk());
-      }
+      if (m_bShowBtn && InBtn(lParam)) ShowOsk(!IsShowOsk());
       break;
   }
   return CBaseEdit::WindowProc(message, wParam, lParam);

@@ -147,6 +147,7 @@ class ZYCONTROLS_API COskEdit : public CBaseEdit, public IMsgPassHandleInterface
   void GetBtnRect(CRect& rect);
   void DrawBtn();
   void SetGDI();
+  bool InBtn(LPARAM screenPoint);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PreSubclassWindow() override { CBaseEdit::PreSubclassWindow(); }
   afx_msg void OnDestroy();
@@ -160,6 +161,8 @@ class ZYCONTROLS_API COskEdit : public CBaseEdit, public IMsgPassHandleInterface
  private:
   void CreateOskWnd();
   void FreeWide();
+  // One "*" per held character, then the selection.
+  void ShowStars(int start, int end);
   // The clear characters in position order into a zeroed block of count + 5 bytes.
   std::vector<char> Decode() const;
 
