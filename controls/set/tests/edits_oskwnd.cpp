@@ -304,3 +304,30 @@ TEST_F(OskKeyboard, WatchedWindowAlreadyTakenIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OskKeyboard, PaintsInTheThemeColours) {
+  edit.ShowOsk(1);
+  hl::pump();
+  const st_osk_key* one = Key(OSK_KEY_NUMBER, '1');
+  const st_osk_key* minus = Key(OSK_KEY_SIGN, '-');
+  HWND osk = Osk().m_hWnd;
+  ASSERT_NE(Theme(40), Theme(41));
+  ASSERT_NE(Theme(40), Theme(43));
+  auto face = [&](const st_osk_key* k) { return WindowPixel(osk, k->rect.left + 2, k->rect.top + 2); };
+  EXPECT_EQ(WindowPixel(osk, 0, 0), Theme(45));
+  EXPECT_EQ(WindowPixel(osk, 2, 2), Theme(36));
+  EXPECT_EQ(WindowPixel(osk, one->rect.left, one->rect.top + 5), Theme(46));
+  EXPECT_EQ(face(one), Theme(40));
+  CRect w;
+  Osk().GetWindowRect(&w);
+  hl::move(w.left + one->rect.left + 3, w.top + one->rect.top + 3);
+  hl::pump();
+  EXPECT_EQ(face(one), Theme(41));
+  edit.DisableSign(1);
+  hl::pump();
+  EXPECT_EQ(face(minus), Theme(43));
+}
+
+}  // namespace
