@@ -517,6 +517,12 @@ void COskEdit::Put(_PDVALUE* value) {
   ShowStars(s + 1, e + 1);
 }
 
+void COskEdit::ResetSel() {
+  int s = 0, e = 0;
+  GetSel(s, e);
+  SetSel(s, e);
+}
+
 void COskEdit::ShowStars(int start, int end) {
   std::string stars((size_t)m_nCount, '*');
   ::SetWindowTextA(m_hWnd, stars.c_str());
@@ -652,21 +658,14 @@ LRESULT COskEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   switch (message) {
     case WM_MOUSEMOVE:
-      if ((wParam & (MK_LBUTTON | MK_SHIFT)) && ::IsWindow(m_hWnd)) {
-        int s = 0, e = 0;
-        GetSel(s, e);
-        SetSel(s, e);
-      }
+      if (wParam & (MK_LBUTTON | MK_SHIFT)) ResetSel();
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: {
-      int s = 0, e = 0;
-      GetSel(s, e);
-      SetSel(s, e);
+    case WM_RBUTTONDBLCLK:
+      ResetSel();
       return 0;
-    }
     case WM_CONTEXTMENU:
     case WM_PASTE:
     case WM_CUT:

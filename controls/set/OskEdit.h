@@ -163,6 +163,8 @@ class ZYCONTROLS_API COskEdit : public CBaseEdit, public IMsgPassHandleInterface
   void FreeWide();
   // One "*" per held character, then the selection.
   void ShowStars(int start, int end);
+  // Sets the current selection again: the mouse selects nothing.
+  void ResetSel();
   // The clear characters in position order into a zeroed block of count + 5 bytes.
   std::vector<char> Decode() const;
 
