@@ -7,6 +7,7 @@
 #include "CcJSON.h"
 #include "HttpComm.h"
 #include "OtherCfgMgr.h"
+#include "ResultTable.h"
 #include "SettingMgr.h"
 #include "TradeContext.h"
 #include "peer.h"
@@ -35,6 +36,15 @@ inline std::vector<Record> Records(zytest::Peer& peer) {
     out.push_back(r);
   }
   return out;
+}
+
+// A result table of the given columns and rows (short rows leave the later cells out).
+inline CResultTable Table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
+  CResultTable t;
+  for (const std::string& c : columns) t.AddColumn(c);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < columns.size() && c < rows[r].size(); ++c) t.AddCell(static_cast<int>(r), columns[c], rows[r][c]);
+  return t;
 }
 
 class TradeFolder : public zytheme::ThemeFolder {
