@@ -26,12 +26,7 @@ using zytrade::SubscribedWnd;
 
 using zytrade::Table;
 
-void SetArea(const std::string& area) {
-  RspU80101 login;
-  login.user_id = "0100000001";
-  login.area_code = area;
-  gTradeContext.SetLoginAnswer(login);
-}
+using zytrade::SetArea;
 
 const std::vector<std::string> kDefer = {"td_prod_code",           "td_long_amt",           "td_short_amt",
                                          "td_can_use_long",        "td_can_use_short",      "td_day_open_long",

@@ -18,12 +18,7 @@ namespace {
 
 using zytrade::SubscribedWnd;
 
-void SetArea(const std::string& area) {
-  RspU80101 login;
-  login.user_id = "0100000001";
-  login.area_code = area;
-  gTradeContext.SetLoginAnswer(login);
-}
+using zytrade::SetArea;
 
 class DelayReq : public zytrade::HandlerFolder {
  protected:

@@ -33,9 +33,7 @@ class MaxAmount : public zytrade::TradeFolder {
  protected:
   void SetUp() override {
     TradeFolder::SetUp();
-    RspU80101 login;
-    login.area_code = "bj";
-    gTradeContext.SetLoginAnswer(login);
+    zytrade::SetArea("bj");
     gCustomInfo.Clear();
     gInstMgr.ParseTable(Table({"prod_code", "variety_type", "active_flag", "measure_unit", "market_id"},
                               {{"Sp", "1", "1", "1", "00"},
