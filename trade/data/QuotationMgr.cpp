@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "BroadcastPacket.h"
+#include "CustomInfo.h"
 #include "GlobalMsg.h"
 #include "SeqNumHander.h"
 #include "SettingMgr.h"
@@ -52,7 +53,8 @@ void CQuotationMgr::UpdateQuotation(const CPairPacket& packet) {
       ParseNamedQuotation(it->second, packet);
     copy = it->second;
   }
-  // The account cache and the pre-order manager take the copy here once they exist.
+  gCustomInfo.OnQuotation(copy);
+  // The pre-order manager takes the copy here once it exists.
   Send(global_msg::rev_quotation, &copy, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "CustomInfo.h"
 #include "LanguageMgr.h"
 #include "MD5.h"
 #include "OrderText.h"
@@ -281,17 +282,23 @@ int CTradeHandler::QueryPosi(Req102000& req, Rsp102000& rsp, int mode) {
   req.qry_storage = "0";
   req.qry_defer = "1";
   req.qry_ls_margin = "1";
-  return Run(req, rsp, "102000", "获取当日持仓信息", true, mode);
+  const int result = Run(req, rsp, "102000", "获取当日持仓信息", true, mode);
+  if (result == 0) gCustomInfo.OnPosiAnswer(rsp);
+  return result;
 }
 
 int CTradeHandler::QueryFund(Req102001& req, Rsp102001& rsp, int mode) {
   req.acct_no = gTradeContext.GetUserId();
-  return Run(req, rsp, "102001", "获取当日资金信息", true, mode);
+  const int result = Run(req, rsp, "102001", "获取当日资金信息", true, mode);
+  if (result == 0) gCustomInfo.OnFundAnswer(rsp);
+  return result;
 }
 
 int CTradeHandler::QueryStorage(Req102002& req, Rsp102002& rsp, int mode) {
   req.acct_no = gTradeContext.GetUserId();
-  return Run(req, rsp, "102002", "获取当日库存信息", true, mode);
+  const int result = Run(req, rsp, "102002", "获取当日库存信息", true, mode);
+  if (result == 0) gCustomInfo.OnStorageAnswer(rsp);
+  return result;
 }
 
 int CTradeHandler::PageQuery(Req600200& req, Rsp600200& rsp, const std::string& name, int mode) {
@@ -336,7 +343,9 @@ int CTradeHandler::QueryForceCloseOrder(Req306901& req, Rsp306901& rsp, int mode
   return Run(req, rsp, "306901", "获取强平单信息", true, mode);
 }
 int CTradeHandler::QueryRisk(Req309901& req, Rsp309901& rsp, int mode) {
-  return Run(req, rsp, "309901", "风险信息查询", true, mode, 2);
+  const int result = Run(req, rsp, "309901", "风险信息查询", true, mode, 2);
+  if (result == 0) gCustomInfo.OnRiskAnswer(rsp);
+  return result;
 }
 
 int CTradeHandler::ModifyLoginPwd(ReqU02401& req, RspHead& rsp, int mode) {

@@ -46,6 +46,12 @@ class CThreadInferface {
 };
 
 struct ActionPara {
+  void SetValue(const std::string& key, const std::string& value) { values[key] = value; }
+  // "" for an absent key.
+  std::string GetValue(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+  }
   int nKind = 0;
   std::map<std::string, std::string> values;
   int nParam = 0;
