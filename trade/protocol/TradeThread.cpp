@@ -1,16 +1,24 @@
 #include "TradeThread.h"
 
+#include <sched.h>
 #include <windows.h>
 
 CWorkThreadHandler gWorkThreadHandler;
 
 int CThreadInferface::Start() {
   if (IsRunning()) return 0;
+  // A thread that stopped itself was detached and may still be leaving its loop: clearing the
+  // flag before it has gone would keep it serving beside the new one.
+  while (m_nAlive.load() != 0 && !pthread_equal(m_self, pthread_self())) sched_yield();
   m_nStop.store(0);
   m_nRunning.store(1);
+  m_nAlive.store(1);
   const int rc = pthread_create(&m_thread, nullptr, &CThreadInferface::Entry, this);
   m_bCreated = rc == 0;
-  if (rc != 0) m_nRunning.store(0);  // nothing to stop or wait for
+  if (rc != 0) {  // nothing to stop or wait for
+    m_nRunning.store(0);
+    m_nAlive.store(0);
+  }
   return rc;
 }
 
@@ -32,9 +40,11 @@ void CThreadInferface::Join() {
 
 void* CThreadInferface::Entry(void* self) {
   auto* t = static_cast<CThreadInferface*>(self);
+  t->m_self = pthread_self();
   t->OnStart();
   t->Run();
   t->OnExit();
+  t->m_nAlive.store(0);
   return nullptr;
 }
 

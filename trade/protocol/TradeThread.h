@@ -43,6 +43,8 @@ class CThreadInferface {
   bool m_bCreated = false;
   std::atomic<int> m_nStop{0};
   std::atomic<int> m_nRunning{0};
+  std::atomic<int> m_nAlive{0};  // the last thread made has not left Entry yet
+  pthread_t m_self{};
 };
 
 struct ActionPara {
