@@ -65,12 +65,12 @@ TEST(Scrambler, RecordsThatDoNotDecodeGiveNoCharacter) {
   const std::string kept = Clear(*good);
   // the outer header with an inner length beyond what follows, and beyond the buffers
   auto with_inner_length = [&](INT32 len) {
-    BYTE block[41];
+    std::vector<BYTE> block(kept.size() + 1);  // Decode's out holds n + 1 bytes
     CBase64 coder;
-    coder.Decode(kept.c_str(), block, (int)kept.size());
+    coder.Decode(kept.c_str(), block.data(), (int)kept.size());
     block[8] = (BYTE)len, block[9] = (BYTE)(len >> 8), block[10] = (BYTE)(len >> 16), block[11] = (BYTE)(len >> 24);
     CBase64 enc;
-    char* t = enc.Encode(block, 40);
+    char* t = enc.Encode(block.data(), 40);
     std::string s(t);
     HeapFree(GetProcessHeap(), 0, t);
     return s;
