@@ -14,7 +14,6 @@
 namespace ZYNS {
 
 namespace {
-COLORREF ColorOf(const CColorProperty* c) { return c ? c->GetColor() : 0; }
 const CBitImage* ImageOf(const CImageProperty* p) { return p ? p->GetImage() : nullptr; }
 }  // namespace
 

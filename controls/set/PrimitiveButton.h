@@ -58,7 +58,7 @@ class ZYCONTROLS_API CButtonBase : public CPrimitive, public CTipsHandle {
 
   void SetTipsText(const char* text) { m_strTips = text ? text : ""; }
   void SetButtonEvent(IButtonEvent* sink) { m_pEvent = sink; }
-  void SetTipsStyle(int on) { CPrimitive::ModifyStyle(on ? 0 : em_button_tips_style, on ? em_button_tips_style : 0, 0); }
+  void SetTipsStyle(int on) { CPrimitive::ModifyStyle(on ? 0 : (int)em_button_tips_style, on ? (int)em_button_tips_style : 0, 0); }
 
  protected:
   void SendClickedNotify();

@@ -51,7 +51,7 @@ bool parse_rect(const std::string& s, Rect* out) {
 namespace {
 
 // 0 means "unset" to libxlsxwriter; black has its own value.
-lxw_color_t rgb(long c) { return (c & 0xFFFFFF) == 0 ? LXW_COLOR_BLACK : (lxw_color_t)(c & 0xFFFFFF); }
+lxw_color_t rgb(long c) { return (c & 0xFFFFFF) == 0 ? (lxw_color_t)LXW_COLOR_BLACK : (lxw_color_t)(c & 0xFFFFFF); }
 
 class Formats {
  public:

@@ -244,7 +244,7 @@ TEST_F(Routing, KeysMoveTheElementFocus) {
     log.clear();
     r = -5;
     EXPECT_EQ(host.HandKeysMessage(s.msg, s.vk, 0, &r), s.ret) << s.log;
-    if (s.result != -1) EXPECT_EQ(r, s.result) << s.log;
+    if (s.result != -1) { EXPECT_EQ(r, s.result) << s.log; }
     std::string got;
     for (auto& e : log) got += (got.empty() ? "" : " ") + e;
     EXPECT_EQ(got, s.log);

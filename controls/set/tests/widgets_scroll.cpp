@@ -176,7 +176,7 @@ TEST_F(ScrollFixture, ABarDestroyedWhileItsArrowIsHeld) {
     plat::headless::move(arrow.x, arrow.y);
     plat::headless::button(arrow.x, arrow.y, 0, true);
     plat::headless::pump();
-    if (round) ASSERT_TRUE(host_test::PumpUntil([&] { return bar->RepeatId() != 0; }));
+    if (round) { ASSERT_TRUE(host_test::PumpUntil([&] { return bar->RepeatId() != 0; })); }
     bar.reset();  // timers stopped; a pending send finds no bar to call
     plat::headless::button(arrow.x, arrow.y, 0, false);
     plat::headless::pump();

@@ -76,10 +76,10 @@ TEST(Variant, ChangeTypeTable) {
     EXPECT_EQ(VariantChangeType(&out, &c.in, 0, c.to), c.hr) << "case " << k;
     if (c.hr == S_OK) {
       EXPECT_EQ(out.vt, c.to) << "case " << k;
-      if (c.text) EXPECT_EQ(std::u16string(out.bstrVal, SysStringLen(out.bstrVal)), c.text) << "case " << k;
-      else if (c.to == VT_I4) EXPECT_EQ(out.lVal, (LONG)c.number) << "case " << k;
-      else if (c.to == VT_R8) EXPECT_EQ(out.dblVal, c.number) << "case " << k;
-      else if (c.to == VT_BOOL) EXPECT_EQ(out.boolVal, (VARIANT_BOOL)c.number) << "case " << k;
+      if (c.text) { EXPECT_EQ(std::u16string(out.bstrVal, SysStringLen(out.bstrVal)), c.text) << "case " << k; }
+      else if (c.to == VT_I4) { EXPECT_EQ(out.lVal, (LONG)c.number) << "case " << k; }
+      else if (c.to == VT_R8) { EXPECT_EQ(out.dblVal, c.number) << "case " << k; }
+      else if (c.to == VT_BOOL) { EXPECT_EQ(out.boolVal, (VARIANT_BOOL)c.number) << "case " << k; }
     } else {
       EXPECT_EQ(out.vt, VT_EMPTY) << "case " << k;  // the destination stays untouched
     }

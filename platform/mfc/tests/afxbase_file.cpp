@@ -65,7 +65,7 @@ TEST_F(FileTest, OpenModesAndTheirFailures) {
     }
     EXPECT_EQ(std::string(f.GetFileName()), std::string(strrchr(c.name, '\\') ? strrchr(c.name, '\\') + 1 : c.name));
     f.Close();
-    if (c.after) EXPECT_EQ(get(c.name), c.after) << c.name;
+    if (c.after) { EXPECT_EQ(get(c.name), c.after) << c.name; }
   }
 }
 

@@ -26,7 +26,7 @@ TEST(SystemLibraries, NamesHandlesAndExports) {
     EXPECT_EQ(GetModuleHandleA(c.name.c_str()), m) << c.name;
     FARPROC p = GetProcAddress(m, c.proc);
     ASSERT_NE(p, nullptr) << c.name << " " << c.proc;
-    if (c.want) EXPECT_EQ((void*)p, c.want) << c.name;
+    if (c.want) { EXPECT_EQ((void*)p, c.want) << c.name; }
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(m, "NoSuchFunction"), nullptr) << c.name;
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PROC_NOT_FOUND) << c.name;

@@ -52,9 +52,9 @@ TEST_F(Panes, LayoutTable) {
     CRect inner = c.area;
     inner.DeflateRect(1, 1);
     EXPECT_EQ(pane.GetGrid()->GetRect(), inner) << c.what;
-    if (c.left) EXPECT_EQ(pane.GetLeftAxis()->GetRect(), c.left_rc) << c.what;
-    if (c.right) EXPECT_EQ(pane.GetRightAxis()->GetRect(), c.right_rc) << c.what;
-    if (c.title) EXPECT_EQ(pane.GetTitle()->GetRect(), c.title_rc) << c.what;
+    if (c.left) { EXPECT_EQ(pane.GetLeftAxis()->GetRect(), c.left_rc) << c.what; }
+    if (c.right) { EXPECT_EQ(pane.GetRightAxis()->GetRect(), c.right_rc) << c.what; }
+    if (c.title) { EXPECT_EQ(pane.GetTitle()->GetRect(), c.title_rc) << c.what; }
     EXPECT_EQ(pane.GetDrawView(), &view);
   }
 }
