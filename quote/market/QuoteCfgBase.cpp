@@ -17,19 +17,6 @@ std::vector<std::string> CutText(const std::string& text, const std::string& sep
   return out;
 }
 
-std::vector<int> ParseIntList(const std::string& text) {
-  std::vector<int> out;
-  for (const std::string& piece : CutText(text, ","))
-    if (!piece.empty()) out.push_back(atoi(piece.c_str()));
-  return out;
-}
-
-std::string FormatIntList(const std::vector<int>& list) {
-  std::string s;
-  for (size_t i = 0; i < list.size(); ++i) s += (i ? "," : "") + std::to_string(list[i]);
-  return s;
-}
-
 bool quote_stock_exten_item_info::ParsingAttrib(const pugi::xml_attribute& attr) {
   if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
   if (Is(attr, "code"))
@@ -225,13 +212,13 @@ void zhi_shu_cfg_info::AddAttrib(pugi::xml_node& node) {
 bool quote_item_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
   if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
   if (!Is(attr, "field")) return false;
-  field = ParseIntList(attr.value());
+  field = ZYNS::CListCfgBase::ReadIntList(attr.value());
   return true;
 }
 
 void quote_item_cfg_info::AddAttrib(pugi::xml_node& node) {
   CZYNSCfgBase::AddAttrib(node);
-  node.append_attribute("field").set_value(FormatIntList(field).c_str());
+  node.append_attribute("field").set_value(ZYNS::CListCfgBase::WriteIntList(field).c_str());
 }
 
 void quote_item_cfg_info::StructToXml(pugi::xml_node& node) {
@@ -242,13 +229,13 @@ void quote_item_cfg_info::StructToXml(pugi::xml_node& node) {
 bool multi_quote_list_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
   if (CZYNSCfgBase::ParsingAttrib(attr)) return true;
   if (!Is(attr, "width")) return false;
-  width = ParseIntList(attr.value());
+  width = ZYNS::CListCfgBase::ReadIntList(attr.value());
   return true;
 }
 
 void multi_quote_list_cfg_info::AddAttrib(pugi::xml_node& node) {
   CZYNSCfgBase::AddAttrib(node);
-  node.append_attribute("width").set_value(FormatIntList(width).c_str());
+  node.append_attribute("width").set_value(ZYNS::CListCfgBase::WriteIntList(width).c_str());
 }
 
 void multi_quote_list_cfg_info::XmlToStruct(const pugi::xml_node& node) {
@@ -271,9 +258,9 @@ bool card_quote_list_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
   if (Is(attr, "col"))
     col = atoi(attr.value());
   else if (Is(attr, "width"))
-    width = ParseIntList(attr.value());
+    width = ZYNS::CListCfgBase::ReadIntList(attr.value());
   else if (Is(attr, "field"))
-    field = ParseIntList(attr.value());
+    field = ZYNS::CListCfgBase::ReadIntList(attr.value());
   else
     return false;
   return true;
@@ -282,8 +269,8 @@ bool card_quote_list_cfg_info::ParsingAttrib(const pugi::xml_attribute& attr) {
 void card_quote_list_cfg_info::AddAttrib(pugi::xml_node& node) {
   CZYNSCfgBase::AddAttrib(node);
   node.append_attribute("col").set_value(col);
-  node.append_attribute("width").set_value(FormatIntList(width).c_str());
-  node.append_attribute("field").set_value(FormatIntList(field).c_str());
+  node.append_attribute("width").set_value(ZYNS::CListCfgBase::WriteIntList(width).c_str());
+  node.append_attribute("field").set_value(ZYNS::CListCfgBase::WriteIntList(field).c_str());
 }
 
 void card_quote_list_cfg_info::StructToXml(pugi::xml_node& node) {

@@ -16,9 +16,6 @@
 // Cuts text at every separator: each stretch before a separator is a piece (also when
 // empty), the stretch after the last one only when not empty; nothing for an empty text.
 ZYQUOTE_API std::vector<std::string> CutText(const std::string& text, const std::string& sep);
-// An integer list: the non-empty pieces cut at "," as integers; written joined by ",".
-ZYQUOTE_API std::vector<int> ParseIntList(const std::string& text);
-ZYQUOTE_API std::string FormatIntList(const std::vector<int>& list);
 
 class ZYQUOTE_API CQuoteCfgBase : public ZYNS::CZYNSCfgBase {
  public:

@@ -9,7 +9,7 @@ int CThreadInferface::Start() {
   if (IsRunning()) return 0;
   // A thread that stopped itself was detached and may still be leaving its loop: clearing the
   // flag before it has gone would keep it serving beside the new one.
-  while (m_nAlive.load() != 0 && !pthread_equal(m_self, pthread_self())) sched_yield();
+  while (m_nAlive.load() != 0 && !pthread_equal(m_thread, pthread_self())) sched_yield();
   m_nStop.store(0);
   m_nRunning.store(1);
   m_nAlive.store(1);
@@ -40,7 +40,6 @@ void CThreadInferface::Join() {
 
 void* CThreadInferface::Entry(void* self) {
   auto* t = static_cast<CThreadInferface*>(self);
-  t->m_self = pthread_self();
   t->OnStart();
   t->Run();
   t->OnExit();

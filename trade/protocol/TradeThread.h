@@ -44,7 +44,6 @@ class CThreadInferface {
   std::atomic<int> m_nStop{0};
   std::atomic<int> m_nRunning{0};
   std::atomic<int> m_nAlive{0};  // the last thread made has not left Entry yet
-  pthread_t m_self{};
 };
 
 struct ActionPara {

@@ -32,8 +32,8 @@ TEST(QuoteRecords, IntegerListsCutAndJoin) {
     const char* written;
   } cases[] = {{"1,,3,", {1, 3}, "1,3"}, {"", {}, ""}, {"5", {5}, "5"}, {",7", {7}, "7"}, {"x,2", {0, 2}, "0,2"}};
   for (auto& c : cases) {
-    EXPECT_EQ(ParseIntList(c.text), c.list) << c.text;
-    EXPECT_EQ(FormatIntList(ParseIntList(c.text)), c.written) << c.text;
+    EXPECT_EQ(ZYNS::CListCfgBase::ReadIntList(c.text), c.list) << c.text;
+    EXPECT_EQ(ZYNS::CListCfgBase::WriteIntList(ZYNS::CListCfgBase::ReadIntList(c.text)), c.written) << c.text;
   }
   EXPECT_EQ(CutText("a;;b;", ";"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_TRUE(CutText("a", "").empty());
