@@ -342,6 +342,10 @@ BOOL TranslateMessage(const MSG* msg) {
   }
   bool shift = GetKeyState(VK_SHIFT) < 0, caps = GetKeyState(VK_CAPITAL) & 1, ctrl = GetKeyState(VK_CONTROL) < 0;
   bool alt = msg->lParam & (1L << 29);
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !shift && !ctrl) {
+    if (auto w = get_window(msg->hwnd)) post_to(w->queue, msg->hwnd, WM_KEYF1, 0, 0);  // becomes WM_HELP
+    return TRUE;
+  }
   int c = key_char((UINT)msg->wParam, shift, caps, ctrl && !alt);
   if (!c) return TRUE;
   auto w = get_window(msg->hwnd);
