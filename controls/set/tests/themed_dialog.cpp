@@ -71,13 +71,19 @@ class ThemedDlg : public CNormDialog {
   std::function<void(ThemedDlg&)> onInit;
   CBaseEdit member;
   int updates = 0;
-  bool fonts = true;  // SetChildFont repaints the children by itself
+  bool fonts = true;
+  COLORREF mark = CLR_INVALID;  // DoPaint fills the client's top-left 4 x 4 pixels with it  // SetChildFont repaints the children by itself
 
  protected:
   void DoUpdateGDI() override {
     ++updates;
     if (fonts) SetChildFont(ThemeFont(0), m_hWnd);
     CNormDialog::DoUpdateGDI();
+  }
+  void DoPaint(CDC* pDC) override {
+    if (mark == CLR_INVALID) return;
+    CRect r(0, 0, 4, 4);
+    pDC->FillSolidRect(&r, mark);
   }
   BOOL OnInitDialog() override {
     CNormDialog::OnInitDialog();
@@ -359,6 +365,60 @@ TEST_F(ThemedDialog, ColoursIconHelpSizeAndCloseWithoutSystemMenu) {
   // options can change later
   dlg.ModifyControlOption(4, 1);
   EXPECT_EQ(dlg.GetControlOption(), 6u);
+  dlg.DestroyWindow();
+  hl::pump();
+}
+
+TEST_F(ThemedDialog, PaintsBackgroundThenContentWithoutErasing) {
+  ThemedDlg dlg(3);
+  dlg.mark = RGB(200, 10, 10);
+  ASSERT_TRUE(dlg.Create(kPlain, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  dlg.UpdateWindow();
+  hl::pump();
+  CRect wr, client;
+  dlg.GetWindowRect(&wr);
+  dlg.CWnd::GetClientRect(&client);
+  CPoint origin(0, 0);
+  dlg.ClientToScreen(&origin);
+  origin.Offset(-wr.left, -wr.top);
+  EXPECT_EQ(WindowPixel(dlg.m_hWnd, origin.x + 1, origin.y + 1), RGB(200, 10, 10));  // DoPaint after the background
+  EXPECT_EQ(WindowPixel(dlg.m_hWnd, origin.x + 5, origin.y + 1), Theme(0));
+  EXPECT_EQ(dlg.SendMessage(WM_ERASEBKGND, 0, 0), 1);  // nothing erased: OnPaint paints it all
+  dlg.DestroyWindow();
+  hl::pump();
+}
+
+// A theme without colour 0 and font 26 leaves the dialog's colours and the edit's font as they are.
+TEST_F(ThemedDialog, MissingThemeIdsChangeNothing) {
+  auto drop = [&](const std::string& rel, const std::string& id) {
+    std::string text = ReadFile(rel), kept, line;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      line = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+      if (line.find("id=\"" + id + "\"") == std::string::npos) kept += line;
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    ASSERT_LT(kept.size(), text.size());
+    WriteFile(rel, kept);
+  };
+  drop("Setting/GdiCfg/dark/color.xml", "0");
+  drop("Setting/GdiCfg/dark/font.xml", "26");
+  gdi_mgr.Clear();
+  ASSERT_EQ(gdi_mgr.Init(), 1);
+  ASSERT_EQ(gdi_mgr.GetColorProperty(0), nullptr);
+  ASSERT_EQ(gdi_mgr.GetFontProperty(26), nullptr);
+  ThemedDlg dlg(3);
+  ASSERT_TRUE(dlg.Create(kPlain, nullptr));
+  EXPECT_EQ(dlg.GetBkgndColor(), 0u);
+  EXPECT_EQ(dlg.GetTextColor(), Theme(1));
+  EXPECT_EQ((HFONT)::SendMessageA(::GetDlgItem(dlg.m_hWnd, ID_EDIT), WM_GETFONT, 0, 0), ThemeFont(0));
+  // no background brush yet: the framework's brush answers
+  HWND label = ::GetDlgItem(dlg.m_hWnd, ID_STATIC);
+  HDC dc = ::GetDC(label);
+  HBRUSH b = (HBRUSH)dlg.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)label);
+  ::ReleaseDC(label, dc);
+  EXPECT_EQ(b, ::GetSysColorBrush(COLOR_3DFACE));
   dlg.DestroyWindow();
   hl::pump();
 }
