@@ -12,6 +12,7 @@
 #include "MenuBar.h"
 #include "MenuMgr.h"
 #include "host_fixture.h"
+#include "scribex.h"
 #include "theme_fixture.h"
 
 using namespace ZYNS;
@@ -29,6 +30,8 @@ class MenuBuild : public zytheme::ThemeFolder {
     plat::headless::set_screen_size(1024, 768);
   }
   void TearDown() override {
+    // Building logs nothing on "sys".
+    for (const sxl::Line& l : cap.lines()) EXPECT_NE(l.channel, "sys") << l.text;
     mgr.Release();
     menu_data_mgr.Clear();
     CMenuBar::DeleteObject();
@@ -60,6 +63,7 @@ class MenuBuild : public zytheme::ThemeFolder {
     return out;
   }
   CMenuMgr mgr;
+  sxl::Capture cap;
 };
 
 const char kLevels[] =
@@ -124,6 +128,22 @@ TEST_F(MenuBuild, StylesFromTheThemeAndTheFrameEntries) {
   CMenuBar* bar = CMenuBar::GetObject();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetOffset(), CPoint(700, 5));
+}
+
+TEST_F(MenuBuild, UpdateStyleFollowsAThemeChange) {
+  Build(kLevels);
+  const COLORREF darkText = gdi_mgr.GetColorProperty(76)->GetColor();
+  const COLORREF darkBarText = gdi_mgr.GetColorProperty(83)->GetColor();
+  ui_setting_mgr.SetStyleTheme(1);
+  ASSERT_EQ(gdi_mgr.LoadGdi(), 1);
+  const COLORREF lightText = gdi_mgr.GetColorProperty(76)->GetColor();
+  ASSERT_NE(lightText, darkText);
+  EXPECT_EQ(mgr.GetMenu(23u)->GetTextColor(), darkText);
+  mgr.UpdateStyle();
+  for (CMenuEx* m : {mgr.GetMenu(0), mgr.GetMenu(20u), mgr.GetMenu(23u)}) EXPECT_EQ(m->GetTextColor(), lightText);
+  EXPECT_EQ(CMenuBar::GetObject()->GetDefaultTextColor(), gdi_mgr.GetColorProperty(83)->GetColor());
+  EXPECT_NE(CMenuBar::GetObject()->GetDefaultTextColor(), darkBarText);
+  ui_setting_mgr.SetStyleTheme(0);
 }
 
 TEST_F(MenuBuild, FrameEntryWithoutValueTwoGivesHeight28) {

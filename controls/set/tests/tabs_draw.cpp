@@ -143,7 +143,11 @@ class ShippedStrip : public TabDraw {
     strip.SetRect(CRect(10, 10, 400, 36));
     host.notes.clear();
   }
-  void TearDown() override { strip.Clear(); }
+  void TearDown() override {
+    strip.Clear();
+    for (const sxl::Line& l : cap.lines()) EXPECT_NE(l.channel, "sys") << l.text;
+  }
+  sxl::Capture cap;
   NotifyHost host{100, 100, 420, 120};
   CTextLabel strip;
 };
