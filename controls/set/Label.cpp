@@ -58,25 +58,31 @@ void CTabPage::SetSel(BOOL sel, BOOL notify) {
     Down();
   else
     Normal();
-  if (notify && m_pLabel) {
-    LABEL_MSG msg;
-    msg.code = 6;
-    msg.element = this;
-    msg.param = sel ? 1 : 0;
-    m_pLabel->SendTabNotifyMessage(&msg);
-  }
+  if (notify) Notify(6, sel ? 1 : 0);
+}
+
+void CTabPage::Notify(int code, int param) {
+  if (!m_pLabel) return;
+  LABEL_MSG msg;
+  msg.code = code;
+  msg.element = this;
+  msg.param = param;
+  m_pLabel->SendTabNotifyMessage(&msg);
+}
+
+void CTabPage::SetLengthRect(int length) {
+  const int h = m_pLabel ? m_pLabel->GetPageHeight() : 20;
+  if (m_pLabel && m_pLabel->IsVert())
+    m_rect.SetRect(0, 0, h, length);
+  else
+    m_rect.SetRect(0, 0, length, h);
 }
 
 void CTabPage::RecalcRect() {
   SIZE sz{0, 0};
   const CFontProperty* font = gdi_mgr.GetFontProperty(14);
   GetTextSize(m_strText.GetString(), font ? font->GetFont() : nullptr, nullptr, sz);
-  const int h = m_pLabel ? m_pLabel->GetPageHeight() : 20;
-  const int len = sz.cx + 2 * 5 + 2;
-  if (m_pLabel && m_pLabel->IsVert())
-    m_rect.SetRect(0, 0, h, len);
-  else
-    m_rect.SetRect(0, 0, len, h);
+  SetLengthRect(sz.cx + 2 * 5 + 2);
   m_rcTmp = m_rect;
 }
 
@@ -84,20 +90,14 @@ void CTabPage::MouseHover() {
   if (IsDown() || !m_pLabel) return;
   Activate();
   m_pLabel->Refresh();
-  LABEL_MSG msg;
-  msg.code = 11;
-  msg.element = this;
-  m_pLabel->SendTabNotifyMessage(&msg);
+  Notify(11, 0);
 }
 
 void CTabPage::MouseLeave() {
   if (IsDown() || !m_pLabel) return;
   Normal();
   m_pLabel->Refresh();
-  LABEL_MSG msg;
-  msg.code = 10;
-  msg.element = this;
-  m_pLabel->SendTabNotifyMessage(&msg);
+  Notify(10, 0);
 }
 
 void CTabPage::DrawCaption(CDC* pDC, const CRect& rect, UINT format) {
@@ -166,11 +166,7 @@ void CTextTabPage::RecalcRect() {
     CTabPage::RecalcRect();
     return;
   }
-  const int h = m_pLabel ? m_pLabel->GetPageHeight() : 20;
-  if (m_pLabel && m_pLabel->IsVert())
-    m_rect.SetRect(0, 0, h, m_nLength);
-  else
-    m_rect.SetRect(0, 0, m_nLength, h);
+  SetLengthRect(m_nLength);
 }
 
 void CTextTabPage::Draw(CDC* pDC) {
@@ -200,13 +196,7 @@ void CTextTabPage::Draw(CDC* pDC) {
 CImgTabPage::CImgTabPage(CImgLabel* strip, const char* caption, E_IMAGE_INDEX image, int length, DWORD_PTR data)
     : CTabPage(strip, caption, data), m_nImage(image), m_nLength(length) {}
 
-void CImgTabPage::RecalcRect() {
-  const int h = m_pLabel ? m_pLabel->GetPageHeight() : 20;
-  if (m_pLabel && m_pLabel->IsVert())
-    m_rect.SetRect(0, 0, h, m_nLength);
-  else
-    m_rect.SetRect(0, 0, m_nLength, h);
-}
+void CImgTabPage::RecalcRect() { SetLengthRect(m_nLength); }
 
 void CImgTabPage::Draw(CDC* pDC) {
   const CImageProperty* prop = gdi_mgr.GetImageProperty(m_nImage);

@@ -109,6 +109,10 @@ class ZYCONTROLS_API CTabPage : public CTabStates, public CTabElementBase {
 
  protected:
   void DrawCaption(CDC* pDC, const CRect& rect, UINT format);
+  // Sends a notification about this page through its strip.
+  void Notify(int code, int param);
+  // The rectangle of a tab of that length along the strip (at 0,0).
+  void SetLengthRect(int length);
 
   CRect m_rect{0, 0, 0, 0};
   CRect m_rcTmp{0, 0, 0, 0};
