@@ -1,11 +1,16 @@
 // Cross-thread SendMessage round trips and PostMessage throughput (every pushed quote
-// crosses from a network thread to the window thread this way).
+// crosses from a network thread to the window thread this way); composing and presenting
+// a window after a one-cell change against a full composition.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
+#include "fill_window.h"
+#include "plat/userheadless.h"
+#include "plat/wingdi.h"
 #include "plat/winuser.h"
 
 namespace {
@@ -83,5 +88,41 @@ void BM_SendMessageSameThread(benchmark::State& state) {
   DestroyWindow(h);
 }
 BENCHMARK(BM_SendMessageSameThread);
+
+// A 1920x1080 top-level window with 40 child windows, shown and painted.
+struct Grid {
+  HWND top;
+  std::vector<HWND> kids;
+  Grid() {
+    zytest::register_fill_class("BenchGrid");
+    top = CreateWindowExA(0, "BenchGrid", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1920, 1080, nullptr,
+                          nullptr, nullptr, nullptr);
+    for (int i = 0; i < 40; ++i)
+      kids.push_back(CreateWindowExA(0, "BenchGrid", "", WS_CHILD | WS_VISIBLE, 20 + (i % 8) * 236, 40 + (i / 8) * 206,
+                                     200, 180, top, nullptr, nullptr, nullptr));
+    UpdateWindow(top);
+    plat::headless::pump();
+  }
+  ~Grid() { DestroyWindow(top); }
+};
+
+// One 100x20 cell of one child repainted: composed and presented.
+void BM_ComposeOneCell(benchmark::State& state) {
+  Grid g;
+  RECT cell{40, 60, 140, 80};
+  for (auto _ : state) {
+    zytest::fill_colour() += 0x010203;
+    InvalidateRect(g.kids[17], &cell, FALSE);
+    UpdateWindow(g.kids[17]);
+  }
+}
+BENCHMARK(BM_ComposeOneCell)->Unit(benchmark::kMicrosecond);
+
+// The same window composed and presented whole.
+void BM_ComposeFull(benchmark::State& state) {
+  Grid g;
+  for (auto _ : state) plat::headless::present_window(g.top);
+}
+BENCHMARK(BM_ComposeFull)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,22 +9,42 @@ function(zy_subdirs)
   endforeach()
 endfunction()
 
+# Test programs: compiled without optimisation (the code under test is built as shipped;
+# optimising the test bodies costs most of the build and buys nothing) and with one
+# precompiled header of GoogleTest and the standard library shared by all of them.
+set(ZY_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <cstdio> <cstring>
+    <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+function(zy_test_flags name)
+  target_compile_options(${name} PRIVATE -O0 -pthread)
+  target_compile_definitions(${name} PRIVATE
+    ZY_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZY_DIST_DIR="${ZY_DIST}" ZY_TEST_BIN_DIR="${ZY_TEST_BIN}")
+endfunction()
+
 # zy_test(name LABEL label SOURCES ... LIBS ...)
 # One GoogleTest executable; every TEST becomes a CTest entry with the label,
 # run with TZ=Asia/Shanghai; the source and program folders are compile definitions.
 function(zy_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET zy_test_pch)
+    add_executable(zy_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/zy_test_pch.cpp)
+    set_target_properties(zy_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+    target_link_libraries(zy_test_pch PRIVATE GTest::gtest Threads::Threads)
+    zy_test_flags(zy_test_pch)
+    target_precompile_headers(zy_test_pch PRIVATE ${ZY_TEST_PCH_HEADERS})
+  endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN}
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    ZY_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZY_DIST_DIR="${ZY_DIST}" ZY_TEST_BIN_DIR="${ZY_TEST_BIN}")
+  zy_test_flags(${name})
+  target_precompile_headers(${name} REUSE_FROM zy_test_pch)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # DISABLED_ tests are child-process helpers that their parent test starts: not registered
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*.DISABLED_*"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "TZ=Asia/Shanghai")
 endfunction()

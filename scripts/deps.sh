@@ -6,7 +6,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   libpugixml-dev libcurl4-openssl-dev libcjson-dev zlib1g-dev libssl-dev
   libcairo2-dev libpango1.0-dev libpangocairo-1.0-0 libfontconfig-dev libfreetype-dev
-  libjpeg-dev libpng-dev libgif-dev
+  libpixman-1-dev libjpeg-dev libpng-dev libgif-dev
   libx11-dev libxext-dev libxtst-dev libxrender-dev libxfixes-dev libxcursor-dev
   fonts-wqy-microhei fonts-dejavu-core
   libxlsxwriter-dev

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The main job: builds everything and starts the client from the program folder.
+# The main job: builds the programs, libraries and shipped files of the program folder (no
+# tests, benchmarks or fuzz targets) and starts the client from it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "$(nproc)" --target zy_programs
 if [ -x "$BUILD/dist/KWTR" ]; then
   unset ZY_HEADLESS
   # the test peers, stopped at exit: the quote server on every port of the shipped

@@ -11,4 +11,5 @@ cd "$BUILD"
 export TZ=Asia/Shanghai
 # Windows live in memory under test; the X11 tests start their own Xvfb.
 export ZY_HEADLESS=1
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Most tests wait on peers, sockets and child processes: twice as many jobs as cores.
+ctest --output-on-failure -j "$(( $(nproc) * 2 ))" "$@"

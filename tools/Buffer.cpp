@@ -12,7 +12,21 @@ CBuffer::~CBuffer() { Free(); }
 BYTE* CBuffer::Alloc(UINT n) {
   Free();
   if (n == 0) return nullptr;
-  m_pData = static_cast<BYTE*>(calloc(n, 1));
+  // malloc and memset rather than calloc, which bypasses the thread's cache of small blocks
+  // (the empty asm keeps the compiler from folding the two back into calloc)
+  m_pData = static_cast<BYTE*>(malloc(n));
+  if (m_pData) {
+    asm volatile("" : : "r"(m_pData) : "memory");
+    memset(m_pData, 0, n);
+    m_nSize = n;
+  }
+  return m_pData;
+}
+
+BYTE* CBuffer::AllocUninit(UINT n) {
+  Free();
+  if (n == 0) return nullptr;
+  m_pData = static_cast<BYTE*>(malloc(n));
   if (m_pData) m_nSize = n;
   return m_pData;
 }

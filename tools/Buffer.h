@@ -14,6 +14,8 @@ class ZYTOOLS_API CBuffer {
 
   // Frees the current block and allocates n zero-filled bytes; null (and empty) for 0 or on failure.
   BYTE* Alloc(UINT n);
+  // The same without the zero fill, for a caller that writes every byte.
+  BYTE* AllocUninit(UINT n);
   void Free();
   // Copies n bytes to the start and zero-fills the rest; 0 (nothing changed) when n exceeds the size.
   int Copy(UINT n, const BYTE* src);

@@ -73,10 +73,14 @@ int CCommBase::RecvData(COMM_BUF& out, int budget, int& outCode) {
     outCode = -4;
     return 0;
   }
-  // Clear the record first so that a receive that records nothing is told apart.
+  // Clear the record first so that a failed receive that records nothing is told apart;
+  // a receive that succeeds leaves the record as it was.
+  st_error_info before;
+  before.copy(GetLastError());
   RecordError(0, 0);
   UINT n = Recv(s, m_recvBuf.GetBuf(), m_recvBuf.GetBufSize());
   if (n > 0) {
+    SetError(before);
     if (!out.Alloc(n)) {
       outCode = -4;
       return 0;
@@ -130,6 +134,35 @@ bool CHeadBuf::PushByte(BYTE b) {
   }
   Reset();
   return false;
+}
+
+UINT CHeadBuf::PushBytes(const BYTE* d, UINT n) {
+  BYTE* p = GetBuf();
+  if (!p) return IsFull() ? 0 : n;
+  const int total = m_nFlagLen + m_nRestLen, flagLen = m_nFlagLen;
+  const char* flag = m_sFlag.data();
+  int fill = m_nFill;
+  UINT i = 0;
+  int same = 0;
+  if (fill == 0 && n >= (UINT)total)
+    while (same < flagLen && d[same] == (BYTE)flag[same]) ++same;
+  if (fill == 0 && n >= (UINT)total && same == flagLen) {
+    // a whole head at hand (the common case)
+    memcpy(p, d, (size_t)total);
+    m_nFill = total;
+    return (UINT)total;
+  }
+  while (i < n && fill < total) {
+    BYTE b = d[i++];
+    if (fill >= flagLen || b == (BYTE)flag[fill]) {
+      p[fill++] = b;
+    } else {
+      Reset();
+      fill = 0;
+    }
+  }
+  m_nFill = fill;
+  return i;
 }
 
 void CHeadBuf::Reset() {

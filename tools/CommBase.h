@@ -51,6 +51,9 @@ class ZYTOOLS_API CHeadBuf : public COMM_BUF {
   bool SetFlag(const char* flag, int flagLen, int restLen);
   // Offers the next stream byte; false when it does not continue a head (the scanner resets).
   bool PushByte(BYTE b);
+  // Offers stream bytes as PushByte does, one after the other, until the head is full;
+  // returns how many were taken.
+  UINT PushBytes(const BYTE* d, UINT n);
   bool IsFull() const { return m_nFill == m_nFlagLen + m_nRestLen; }
   void Reset();
 

@@ -22,7 +22,8 @@ CLongComm::CLongComm(CCommEvent* sink)
       m_pSink(sink),
       m_eStat(COMM_STAT_CLOSED),
       m_nExpected(0),
-      m_nCollected(0) {
+      m_nCollected(0),
+      m_nHeadLen(0) {
   InitializeCriticalSection(&m_csAssembly);
   InitializeCriticalSection(&m_csQueue);
   InitializeCriticalSection(&m_csClose);
@@ -185,9 +186,8 @@ void CLongComm::BreakConnection() {
 }
 
 void CLongComm::CloseLocked() {
-  EnterCriticalSection(&m_csClose);
+  CAutoLock lock(&m_csClose);
   if (!Close()) SXL_LOG("sys", 1, "释放socket失败");
-  LeaveCriticalSection(&m_csClose);
 }
 
 void CLongComm::HelloProc() {
@@ -239,75 +239,17 @@ void CLongComm::RecvProc() {
 
 void CLongComm::RecvDataRoute() {
   while (!m_bStop && !m_threadRoute.IsPlanStop()) {
-    EnterCriticalSection(&m_csQueue);
-    if (m_queue.empty()) {
-      LeaveCriticalSection(&m_csQueue);
-      return;
+    COMM_BUF* chunk;
+    {
+      CAutoLock lock(&m_csQueue);
+      if (m_queue.empty()) return;
+      chunk = m_queue.front();
+      m_queue.pop_front();
     }
-    COMM_BUF* chunk = m_queue.front();
-    m_queue.pop_front();
-    LeaveCriticalSection(&m_csQueue);
     if (!chunk) continue;
-
-    EnterCriticalSection(&m_csAssembly);
-    const BYTE* data = chunk->GetBuf();
-    UINT len = chunk->GetBufSize();
-    UINT p = 0;
-    bool protocolError = false;
-    while (p < len) {
-      if (m_nExpected == 0) {
-        bool found = false;
-        for (; p < len; ++p) {
-          if (m_headScan.IsFull()) {
-            found = true;
-            break;
-          }
-          m_headScan.PushByte(data[p]);
-        }
-        if (!found) break;
-        COMM_BUF* head = new COMM_BUF;
-        if (head->Alloc(m_headScan.GetBufSize())) head->Copy(m_headScan.GetBufSize(), m_headScan.GetBuf());
-        ClearRecvBuf();
-        UINT announced = GetRecvSize(*head);
-        m_pieces.push_back(head);
-        if (announced == 0) {
-          // Nothing to deliver; the rest of this chunk is dropped.
-          ClearRecvBuf();
-          break;
-        }
-        if (announced == 0xFFFFFFFFu || announced > m_nMaxBody) {
-          ClearRecvBuf();
-          protocolError = true;
-          break;
-        }
-        m_nExpected = announced;
-      }
-      if (m_nCollected < m_nExpected) {
-        UINT take = std::min(m_nExpected - m_nCollected, len - p);
-        COMM_BUF* piece = new COMM_BUF;
-        if (piece->Alloc(take)) piece->Copy(take, data + p);
-        m_nCollected += take;
-        m_pieces.push_back(piece);
-        p += take;
-      }
-      if (m_nCollected < m_nExpected) break;
-      // A whole packet: head and body in one buffer.
-      unsigned long long total = 0;
-      for (COMM_BUF* piece : m_pieces) total += piece->GetBufSize();
-      COMM_BUF packet;
-      if (packet.Alloc((UINT)total)) {
-        UINT at = 0;
-        for (COMM_BUF* piece : m_pieces) {
-          if (piece->GetBufSize()) memcpy(packet.GetBuf() + at, piece->GetBuf(), piece->GetBufSize());
-          at += piece->GetBufSize();
-        }
-      }
-      ClearRecvBuf();
-      DoRecvData(packet);
-    }
+    bool ok = Reassemble(chunk->GetBuf(), chunk->GetBufSize());
     delete chunk;
-    LeaveCriticalSection(&m_csAssembly);
-    if (protocolError) {
+    if (!ok) {
       SXL_LOG("sys", 1, "报文长度超出上限,通知连接断开,socket:%d", (int)GetSafeSocket());
       ClearQueue();
       BreakConnection();
@@ -315,27 +257,68 @@ void CLongComm::RecvDataRoute() {
   }
 }
 
+bool CLongComm::Reassemble(const BYTE* data, UINT len) {
+  CAutoLock lock(&m_csAssembly);
+  UINT p = 0;
+  while (p < len) {
+    if (m_nExpected == 0) {
+      p += m_headScan.PushBytes(data + p, len - p);
+      if (!m_headScan.IsFull()) break;
+      // the scanner holds exactly the head bytes
+      UINT announced = GetRecvSize(m_headScan);
+      if (announced == 0) {
+        // Nothing to deliver; the rest of this chunk is dropped.
+        ResetAssembly();
+        break;
+      }
+      if (announced == 0xFFFFFFFFu || announced > m_nMaxBody) {
+        ResetAssembly();
+        return false;
+      }
+      // the packet's one buffer: head, then the body as it arrives (empty if it cannot be had)
+      UINT head = m_headScan.GetBufSize();
+      m_nHeadLen = head;
+      if (m_packet.AllocUninit(head + announced)) memcpy(m_packet.GetBuf(), m_headScan.GetBuf(), head);
+      m_headScan.Reset();
+      m_nExpected = announced;
+    }
+    if (m_nCollected < m_nExpected) {
+      UINT take = std::min(m_nExpected - m_nCollected, len - p);
+      if (m_packet.GetBuf()) memcpy(m_packet.GetBuf() + m_nHeadLen + m_nCollected, data + p, take);
+      m_nCollected += take;
+      p += take;
+    }
+    if (m_nCollected < m_nExpected) break;
+    COMM_BUF packet;
+    packet.MoveData(m_packet);
+    ResetAssembly();
+    DoRecvData(packet);
+  }
+  return true;
+}
+
 void CLongComm::ClearRecvBuf() {
-  EnterCriticalSection(&m_csAssembly);
+  CAutoLock lock(&m_csAssembly);
+  ResetAssembly();
+}
+
+void CLongComm::ResetAssembly() {
   m_nExpected = 0;
   m_nCollected = 0;
-  for (COMM_BUF* piece : m_pieces) delete piece;
-  m_pieces.clear();
+  m_nHeadLen = 0;
+  m_packet.Free();
   m_headScan.Reset();
-  LeaveCriticalSection(&m_csAssembly);
 }
 
 void CLongComm::QueueChunk(COMM_BUF* chunk) {
-  EnterCriticalSection(&m_csQueue);
+  CAutoLock lock(&m_csQueue);
   m_queue.push_back(chunk);
-  LeaveCriticalSection(&m_csQueue);
 }
 
 void CLongComm::ClearQueue() {
-  EnterCriticalSection(&m_csQueue);
+  CAutoLock lock(&m_csQueue);
   for (COMM_BUF* c : m_queue) delete c;
   m_queue.clear();
-  LeaveCriticalSection(&m_csQueue);
 }
 
 void CLongComm::RetryConnect() {
@@ -356,9 +339,10 @@ void CLongComm::StopWork() {
   m_bStop = true;
   SetEvent(m_hWorkWake);
   // Wake a receive waiting on the socket; the loops see the stop flag and end quietly.
-  EnterCriticalSection(&m_csClose);
-  if (IsConnect()) CProxy::ShutdownSock(GetSafeSocket());
-  LeaveCriticalSection(&m_csClose);
+  {
+    CAutoLock lock(&m_csClose);
+    if (IsConnect()) CProxy::ShutdownSock(GetSafeSocket());
+  }
   m_threadHello.Stop(INFINITE);
   m_threadRecv.Stop(INFINITE);
   m_bWorking = false;

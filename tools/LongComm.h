@@ -69,6 +69,10 @@ class ZYTOOLS_API CLongComm : public CCommBase {
   void RecvDataRoute();
   void RetryConnect();
   void ClearRecvBuf();
+  // Feeds received bytes to the reassembly: heads found by the scanner, bodies copied into
+  // the packet's one buffer, each whole packet to DoRecvData. False: a head announced a
+  // body over the limit (the connection is to be broken).
+  bool Reassemble(const BYTE* data, UINT len);
   // Appends a received chunk (taken over) to the queue of the dispatch thread.
   void QueueChunk(COMM_BUF* chunk);
   void StopWork();
@@ -87,6 +91,7 @@ class ZYTOOLS_API CLongComm : public CCommBase {
   // Reports the break of the current connection once: state 5 and the socket closed.
   void BreakConnection();
   void CloseLocked();
+  void ResetAssembly();  // m_csAssembly held
   void ClearQueue();
 
   CThreadEx m_threadHello;
@@ -110,9 +115,10 @@ class ZYTOOLS_API CLongComm : public CCommBase {
   std::atomic<E_COMM_CONNECT_STAT> m_eStat;
   ST_SERVER_INFO m_server;
   CHeadBuf m_headScan;
-  UINT m_nExpected;
-  UINT m_nCollected;
-  std::vector<COMM_BUF*> m_pieces;
+  UINT m_nExpected;   // body bytes of the packet being reassembled (0: looking for a head)
+  UINT m_nCollected;  // of them received
+  UINT m_nHeadLen;
+  COMM_BUF m_packet;  // head and body in one buffer
   CRITICAL_SECTION m_csAssembly;
   std::deque<COMM_BUF*> m_queue;
   CRITICAL_SECTION m_csQueue;

@@ -34,10 +34,12 @@ std::string b64(const char* data, size_t n) {
   return out;
 }
 
-// A header text as it stands when plain ASCII, else as an encoded word of the GBK bytes.
+// A header text as it stands when plain ASCII, else as an encoded word of the GBK bytes,
+// labelled GB18030: it covers every GBK character (GB2312 does not, and strict readers
+// refuse the ones outside it).
 std::string header_text(const char* s) {
   if (is_ascii(s)) return s;
-  return "=?GB2312?B?" + b64(s, strlen(s)) + "?=";
+  return "=?GB18030?B?" + b64(s, strlen(s)) + "?=";
 }
 
 // CR LF line ends throughout, and a "." doubled at the start of a line.
@@ -269,7 +271,7 @@ bool CSendMail::SendHead(SOCKET& sock) {
 }
 
 bool CSendMail::SendTextBody(SOCKET& sock) {
-  std::string part = "--INVT\r\nContent-Type: text/plain;\r\n  charset=\"gb2312\"\r\n\r\n";
+  std::string part = "--INVT\r\nContent-Type: text/plain;\r\n  charset=\"GB18030\"\r\n\r\n";
   part += body_lines(m_sMailInfo.m_pcBody);
   part += "\r\n\r\n";
   return SendText(sock, part);

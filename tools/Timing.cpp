@@ -146,8 +146,10 @@ void CTiming::GetFormat(char* buf) const {
 
 void CTiming::GetFormat(const SYSTEMTIME* st, char* buf) {
   if (!st || !buf) return;
-  std::snprintf(buf, 24, "%04d-%02d-%02d %02d:%02d:%02d:%03d", st->wYear, st->wMonth, st->wDay, st->wHour,
-                st->wMinute, st->wSecond, st->wMilliseconds);
+  // the caller's buffer holds 24 bytes: cut to fit
+  if (std::snprintf(buf, 24, "%04d-%02d-%02d %02d:%02d:%02d:%03d", st->wYear, st->wMonth, st->wDay, st->wHour,
+                    st->wMinute, st->wSecond, st->wMilliseconds) < 0)
+    buf[0] = 0;
 }
 
 void CTiming::GetFormat2(char* buf) const {
@@ -160,8 +162,9 @@ void CTiming::GetFormat3(char* buf) const {
   if (!buf) return;
   SYSTEMTIME st;
   GetTime(&st);
-  std::snprintf(buf, 15, "%04d%02d%02d%02d%02d%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
-                st.wSecond);
+  if (std::snprintf(buf, 15, "%04d%02d%02d%02d%02d%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                    st.wSecond) < 0)
+    buf[0] = 0;
 }
 
 void CTiming::GetFormat4(char* buf) const {

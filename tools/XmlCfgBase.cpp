@@ -82,7 +82,8 @@ int LoadDocument(const char* path, pugi::xml_document& doc) {
   bool failed = ferror(f) != 0;
   fclose(f);
   if (failed) return LogLoadFailure(pugi::status_io_error, path);
-  pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
+  // the bytes as they stand, whatever encoding the declaration names (the texts are GBK)
+  pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r) return LogLoadFailure(r.status, path);
   return 0;
 }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "user/internal.h"
 #include "plat/userheadless.h"
@@ -21,9 +23,36 @@ class HeadlessDriver : public plat::user::UserDriver {
     w_ = std::max(1, w);
     h_ = std::max(1, h);
   }
+  // The display shows what changed: recomposed and noted as presented.
+  void surface_changed(HWND top) override {
+    plat::user::compose_changes(top, [&](const uint32_t*, int, int, const std::vector<RECT>& changed) {
+      std::lock_guard<std::mutex> lk(m_);
+      auto& r = presented_[top];
+      r.insert(r.end(), changed.begin(), changed.end());
+    });
+  }
+  void window_destroyed(HWND hwnd) override {
+    std::lock_guard<std::mutex> lk(m_);
+    presented_.erase(hwnd);
+  }
+  bool take_presented(HWND top, std::vector<uint32_t>* pixels, int* width, int* height, std::vector<RECT>* rects) {
+    bool ok = plat::user::compose_changes(top, [&](const uint32_t* frame, int w, int h, const std::vector<RECT>& changed) {
+      if (pixels) pixels->assign(frame, frame + (size_t)w * h);
+      if (width) *width = w;
+      if (height) *height = h;
+      std::lock_guard<std::mutex> lk(m_);
+      auto& r = presented_[top];
+      r.insert(r.end(), changed.begin(), changed.end());
+      if (rects) *rects = r;
+      r.clear();
+    });
+    return ok;
+  }
 
  private:
   std::atomic<LONG> w_{1920}, h_{1080};
+  std::mutex m_;
+  std::map<HWND, std::vector<RECT>> presented_;
 };
 
 HeadlessDriver& headless_driver() {
@@ -147,6 +176,15 @@ int pump(int max_messages) {
   int n = 0;
   while (n < max_messages && g_pump.load()()) ++n;
   return n;
+}
+
+bool presented(HWND top, std::vector<uint32_t>* pixels, int* width, int* height, std::vector<RECT>* rects) {
+  return headless_driver().take_presented(top, pixels, width, height, rects);
+}
+
+void present_window(HWND top) {
+  plat::user::note_tree_change(top);
+  plat::user::driver()->surface_changed(top);
 }
 
 bool window_pixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {

@@ -1,8 +1,8 @@
 // The X11 display backend. Every visible top-level window of the layer has an X window of
 // the same place and size: normal windows are managed by the window manager (without its
 // decorations: the layer draws the caption), popups, menus and tips are override-redirect.
-// The window's composed surface is kept and put on the X window after each paint and on
-// exposure. An event thread reads the connection and feeds the input manager; every Xlib
+// The window's composed surface is kept; after each paint only the rectangles that changed
+// are copied into it and put on the X window, and exposures put it again. An event thread reads the connection and feeds the input manager; every Xlib
 // call is made under one mutex. The event thread also takes file drops (XDND, as a drop
 // target), follows focus changes made by the window manager or other programs into the
 // layer's activation, and reads typed text through an input method when one is open.
@@ -16,6 +16,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,7 +43,6 @@
 #include <X11/keysym.h>
 
 namespace plat::user {
-bool compose_window(HWND hwnd, std::vector<uint32_t>& out, int& ow, int& oh);
 std::vector<HWND> top_level_list();
 HWND drop_target_at(POINT screen_pt);
 bool deliver_drop(POINT screen_pt, const std::vector<std::string>& gbk_paths);
@@ -71,6 +71,7 @@ struct XWin {
   // shared-memory image the surface is put through (when the server has MIT-SHM)
   XShmSegmentInfo shm{};
   XImage* shm_img = nullptr;
+  std::vector<RECT> put_log;  // rectangles put since the last take_put_rects (bounded)
 };
 
 // Errors (a focus request on a window not yet viewable, a window gone meanwhile) are not
@@ -319,23 +320,40 @@ class X11Driver : public plat::user::UserDriver {
     XFlush(dpy_);
   }
 
+  // Only the rectangles that changed are copied out of the composition and put.
   void surface_changed(HWND top) override {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
     {
       std::lock_guard<std::mutex> lk(m_);
       if (!wins_.count(top)) return;
     }
-    if (!plat::user::compose_window(top, px, w, h)) return;
+    plat::user::compose_changes(top, [&](const uint32_t* frame, int w, int h, const std::vector<RECT>& changed) {
+      std::lock_guard<std::mutex> lk(m_);
+      auto it = wins_.find(top);
+      if (it == wins_.end()) return;
+      XWin& xw = it->second;
+      std::vector<RECT> rects = changed;
+      if (xw.pw != w || xw.ph != h || xw.px.size() != (size_t)w * h) {
+        xw.px.assign((size_t)w * h, 0);
+        xw.pw = w;
+        xw.ph = h;
+        rects.assign(1, RECT{0, 0, w, h});
+      }
+      for (const RECT& r : rects)
+        for (int y = r.top; y < r.bottom; ++y) {
+          const uint32_t* src = frame + (size_t)y * w;
+          uint32_t* dst = &xw.px[(size_t)y * w];
+          for (int x = r.left; x < r.right; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+        }
+      if (xw.mapped) put_rects_locked(xw, rects);
+      XFlush(dpy_);
+    });
+  }
+
+  std::vector<RECT> take_put_rects(HWND top) {
     std::lock_guard<std::mutex> lk(m_);
     auto it = wins_.find(top);
-    if (it == wins_.end()) return;
-    for (auto& p : px) p &= 0x00FFFFFFu;
-    it->second.px = std::move(px);
-    it->second.pw = w;
-    it->second.ph = h;
-    if (it->second.mapped) put_locked(it->second, 0, 0, w, h);
-    XFlush(dpy_);
+    if (it == wins_.end()) return {};
+    return std::exchange(it->second.put_log, {});
   }
 
   void window_destroyed(HWND hwnd) override {
@@ -675,28 +693,40 @@ class X11Driver : public plat::user::UserDriver {
   }
 
   // puts part of the kept surface on the window
-  void put_locked(XWin& w, int x, int y, int cw, int chh) {
+  void put_locked(XWin& w, int x, int y, int cw, int chh) { put_rects_locked(w, {RECT{x, y, x + cw, y + chh}}); }
+
+  // puts rectangles of the kept surface on the window, waiting once for the server
+  void put_rects_locked(XWin& w, const std::vector<RECT>& rects) {
     if (w.px.empty() || !w.mapped) return;
-    x = std::max(0, x);
-    y = std::max(0, y);
-    cw = std::min(cw, w.pw - x);
-    chh = std::min(chh, w.ph - y);
-    if (cw <= 0 || chh <= 0) return;
     GC gc = DefaultGC(dpy_, screen_);
-    if (shm_ && shm_image_locked(w)) {
-      for (int row = y; row < y + chh; ++row)
-        memcpy(w.shm_img->data + (size_t)row * w.shm_img->bytes_per_line + (size_t)x * 4,
-               &w.px[(size_t)row * w.pw + x], (size_t)cw * 4);
-      XShmPutImage(dpy_, w.xid, gc, w.shm_img, x, y, x, y, cw, chh, False);
-      XSync(dpy_, False);  // the server has read the segment before it is written again
-      return;
+    bool shm = shm_ && shm_image_locked(w);
+    XImage* img = nullptr;
+    bool put = false;
+    for (const RECT& r : rects) {
+      int x = std::max<int>(0, r.left), y = std::max<int>(0, r.top);
+      int cw = std::min<int>(r.right, w.pw) - x, chh = std::min<int>(r.bottom, w.ph) - y;
+      if (cw <= 0 || chh <= 0) continue;
+      if (w.put_log.size() < 1024) w.put_log.push_back(RECT{x, y, x + cw, y + chh});
+      if (shm) {
+        for (int row = y; row < y + chh; ++row)
+          memcpy(w.shm_img->data + (size_t)row * w.shm_img->bytes_per_line + (size_t)x * 4,
+                 &w.px[(size_t)row * w.pw + x], (size_t)cw * 4);
+        XShmPutImage(dpy_, w.xid, gc, w.shm_img, x, y, x, y, cw, chh, False);
+        put = true;
+        continue;
+      }
+      if (!img) {
+        img = XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, (char*)w.px.data(), w.pw, w.ph, 32, w.pw * 4);
+        if (!img) return;
+        img->byte_order = LSBFirst;
+      }
+      XPutImage(dpy_, w.xid, gc, img, x, y, x, y, cw, chh);
     }
-    XImage* img = XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, (char*)w.px.data(), w.pw, w.ph, 32, w.pw * 4);
-    if (!img) return;
-    img->byte_order = LSBFirst;
-    XPutImage(dpy_, w.xid, gc, img, x, y, x, y, cw, chh);
-    img->data = nullptr;  // the vector owns the pixels
-    XDestroyImage(img);
+    if (put) XSync(dpy_, False);  // the server has read the segment before it is written again
+    if (img) {
+      img->data = nullptr;  // the vector owns the pixels
+      XDestroyImage(img);
+    }
   }
 
   // a shared image of the surface's size; false (and no more tries) when the server
@@ -1383,6 +1413,15 @@ bool active() {
 bool input_method_open() {
   std::lock_guard<std::mutex> lk(g_start_mutex);
   return g_x11 && g_x11->has_input_method();
+}
+
+std::vector<RECT> take_put_rects(HWND top) {
+  X11Driver* d;
+  {
+    std::lock_guard<std::mutex> lk(g_start_mutex);
+    d = g_x11;
+  }
+  return d ? d->take_put_rects(top) : std::vector<RECT>{};
 }
 
 void sync() {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/wintypes.h"
+
 namespace plat::x11 {
 
 // Connects to the display (null: $DISPLAY) and installs the X11 driver. False when the
@@ -14,6 +16,9 @@ bool start(const char* display_name = nullptr);
 bool active();
 // Waits until the X server has handled every request sent so far (for tests).
 void sync();
+// The rectangles (window coordinates) of a top-level window's pixels put on its X window
+// since the last call (for tests).
+std::vector<RECT> take_put_rects(HWND top);
 // An input method is in use for typed text (else keys are looked up plainly).
 bool input_method_open();
 // The local files of a text/uri-list (file:// URIs of this host, percent-decoded): UTF-8

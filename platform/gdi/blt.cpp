@@ -1,9 +1,18 @@
 // Block transfers: PatBlt, BitBlt, StretchBlt, MaskBlt, AlphaBlend, TransparentBlt,
-// GradientFill and the DIB-to-device calls.
+// GradientFill and the DIB-to-device calls. The common cases between colour bitmaps run
+// as row loops (blt_fast.h) that give the bytes of the general per-pixel paths.
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "blt_fast.h"
 #include "gdi_impl.h"
 
 namespace plat::gdi {
@@ -82,6 +91,15 @@ struct PatternSource {
   }
 };
 
+// Where source pixel centres lie for destination index k of a length-dl axis from a
+// length-sl source: s0 + q + w1/(2 dl), q the first of the two pixels mixed and w1 the
+// exact weight of the second (in [0, 2 dl)).
+static inline void centre_pos(int sl, int dl, int k, int64_t* q, int64_t* w1) {
+  const int64_t d2 = 2 * (int64_t)dl, X = (2 * (int64_t)k + 1) * sl - dl;
+  *q = X >= 0 ? X / d2 : -((-X + d2 - 1) / d2);
+  *w1 = X - *q * d2;
+}
+
 // A source image sampled for a destination rectangle: nearest or averaged (HALFTONE).
 struct Sampler {
   const Bitmap* b = nullptr;
@@ -130,10 +148,13 @@ struct Sampler {
              (((acc[3] + n / 2) / n) << 24);
       return true;
     }
-    // enlarging: bilinear between source pixel centres
-    double fx = sx + (i + 0.5) * sw / dw - 0.5, fy = sy + (j + 0.5) * sh / dh - 0.5;
-    int x0 = (int)std::floor(fx), y0 = (int)std::floor(fy);
-    double ax = fx - x0, ay = fy - y0;
+    // enlarging: bilinear between source pixel centres, the exact mix rounded half up
+    int64_t qx, ax, qy, ay;
+    centre_pos(sw, dw, i, &qx, &ax);
+    centre_pos(sh, dh, j, &qy, &ay);
+    const int x0 = sx + (int)qx, y0 = sy + (int)qy;
+    const uint64_t a1 = (uint64_t)ax, a0 = 2 * (uint64_t)dw - a1, b1 = (uint64_t)ay, b0 = 2 * (uint64_t)dh - b1;
+    const uint64_t D = 4 * (uint64_t)dw * (uint64_t)dh;
     auto px = [&](int x, int y) {
       x = std::clamp(x, sx, sx + sw - 1);
       y = std::clamp(y, sy, sy + sh - 1);
@@ -144,9 +165,9 @@ struct Sampler {
     uint32_t p00 = px(x0, y0), p10 = px(x0 + 1, y0), p01 = px(x0, y0 + 1), p11 = px(x0 + 1, y0 + 1);
     uint32_t r = 0;
     for (int c = 0; c < 32; c += 8) {
-      double v = ((p00 >> c) & 255) * (1 - ax) * (1 - ay) + ((p10 >> c) & 255) * ax * (1 - ay) +
-                 ((p01 >> c) & 255) * (1 - ax) * ay + ((p11 >> c) & 255) * ax * ay;
-      r |= (uint32_t)std::lround(v) << c;
+      uint64_t n = (((p00 >> c) & 255) * a0 + ((p10 >> c) & 255) * a1) * b0 +
+                   (((p01 >> c) & 255) * a0 + ((p11 >> c) & 255) * a1) * b1;
+      r |= (uint32_t)((2 * n + D) / (2 * D)) << c;
     }
     *out = r;
     return true;
@@ -248,6 +269,341 @@ static void copy_rows(const Target& t, const BltRect& r, const Sampler& sm) {
   }
 }
 
+// Whether the sampler picks nearest pixels that all lie inside the source bitmap.
+static bool nearest_inside(const Sampler& s, const BltRect& r) {
+  if (s.halftone && (s.sw != r.w || s.sh != r.h)) return false;
+  return s.sx >= 0 && s.sy >= 0 && s.sx + s.sw <= s.b->width && s.sy + s.sh <= s.b->height;
+}
+
+// The nearest-sampled transfer as rows: f(dst, src, n) for every clip span of the
+// destination, src holding the n source pixels that land on dst (gathered once per
+// source row when scaled or mirrored). Only for nearest_inside samplers.
+template <class F>
+static void nearest_spans(const Target& t, const BltRect& r, const Sampler& s, F f) {
+  int ex1 = std::max<int>(r.x, t.clip_box.left), ex2 = std::min<int>(r.x + r.w, t.clip_box.right);
+  if (ex1 >= ex2) return;
+  const bool direct = s.sw == r.w && !s.flip_x;
+  std::vector<int> tab;
+  std::vector<uint32_t> buf;
+  if (!direct) {
+    tab = nearest_columns(0, s.sw, r.w, s.flip_x);
+    buf.resize((size_t)(ex2 - ex1));
+  }
+  int last = INT_MIN;
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    for (int y = y1; y < y2; ++y) {
+      int sy = nearest_row(s.sy, s.sh, r.h, y - r.y, s.flip_y);
+      // srow[k]: source column s.sx + k
+      const uint32_t* srow = s.copy.empty() ? s.b->row(sy) + s.sx : &s.copy[(size_t)(sy - s.sy) * s.cw];
+      const uint32_t* line = srow + (ex1 - r.x);  // line[k]: what lands on destination x = ex1 + k
+      if (!direct) {
+        if (sy != last) gather_row(buf.data(), srow, tab.data() + (ex1 - r.x), ex2 - ex1);
+        last = sy;
+        line = buf.data();
+      }
+      uint32_t* row = t.bmp->row(y);
+      for (const Span& sp : band.spans) {
+        int x1 = std::max({sp.x1, r.x, ex1}), x2 = std::min({sp.x2, r.x + r.w, ex2});
+        if (x1 < x2) f(row + x1, line + (x1 - ex1), x2 - x1);
+      }
+    }
+  }
+}
+
+// One axis of a HALFTONE enlargement: for each destination index the two source indices
+// (counted from the source start) and the weight of the second, w1/den in lowest terms.
+struct BilinearAxis {
+  std::vector<int> i0, i1;
+  std::vector<uint32_t> w1;
+  uint32_t den = 1;
+  // s0, sl: source start and length; dl: destination length
+  bool init(int s0, int sl, int dl, bool flip) {
+    i0.resize((size_t)dl);
+    i1.resize((size_t)dl);
+    w1.resize((size_t)dl);
+    uint64_t g = 2 * (uint64_t)dl;
+    std::vector<uint64_t> w((size_t)dl);
+    for (int i = 0; i < dl; ++i) {
+      int64_t q, a;
+      centre_pos(sl, dl, flip ? dl - 1 - i : i, &q, &a);
+      g = std::gcd(g, (uint64_t)a);
+      i0[(size_t)i] = std::clamp(s0 + (int)q, s0, s0 + sl - 1) - s0;
+      i1[(size_t)i] = std::clamp(s0 + (int)q + 1, s0, s0 + sl - 1) - s0;
+      w[(size_t)i] = (uint64_t)a;
+    }
+    if (2 * (uint64_t)dl / g >= (1u << 11)) return false;
+    den = (uint32_t)(2 * (uint64_t)dl / g);
+    for (size_t i = 0; i < w.size(); ++i) w1[i] = (uint32_t)(w[i] / g);
+    return true;
+  }
+};
+
+#if defined(__SSE2__)
+// The mixed pixels of one destination row [ex1, ex2) eight channels at a time, for weights
+// fine enough (den_x * den_y <= 128) that every sum stays in 16 bits. v is scratch of
+// 4 * sw entries.
+struct BilinearSimd {
+  const BilinearAxis& ax;
+  int sw, ex1, rx;
+  std::vector<uint64_t> w0, w1;  // per destination column: its weights, four 16-bit copies
+  std::vector<uint16_t> v;       // per source column: four channels mixed between two rows
+  uint16_t d, m;                 // 2D and its reciprocal for floor(T / 2D)
+  int sh;
+  bool exact;                    // the reciprocal alone is exact
+  BilinearSimd(const BilinearAxis& a, int sw_, int ex1_, int ex2, int rx_, uint32_t D) : ax(a), sw(sw_), ex1(ex1_), rx(rx_) {
+    for (int x = ex1; x < ex2; ++x) {
+      uint64_t a1 = ax.w1[(size_t)(x - rx)], a0 = ax.den - a1;
+      w0.push_back(a0 * 0x0001000100010001ull);
+      w1.push_back(a1 * 0x0001000100010001ull);
+    }
+    v.resize((size_t)sw * 4 + 8);
+    d = (uint16_t)(2 * D);
+    exact = division(d, 511 * D, &m, &sh);
+  }
+  // floor(T / d) for every T <= tmax as (T * m) >> (16 + sh) with a 16-bit m, when one
+  // works (checked on every T, kept per d); else m and sh for an estimate one short at most
+  static bool division(uint16_t d, uint32_t tmax, uint16_t* m, int* sh) {
+    static std::atomic<uint32_t> cache[257];  // bit 31 known, bit 30 exact, m, sh << 16... per d
+    uint32_t c = d <= 256 ? cache[d].load(std::memory_order_relaxed) : 0;
+    if (c >> 31) {
+      *m = (uint16_t)c;
+      *sh = (int)((c >> 16) & 31);
+      return (c >> 30) & 1;
+    }
+    bool ok = false;
+    for (*sh = 0; *sh < 16 && !ok; ++*sh) {
+      uint32_t mm = (uint32_t)(((1ull << (16 + *sh)) + d - 1) / d);
+      if (mm > 0xFFFF) break;
+      ok = true;
+      for (uint32_t t = 0; t <= tmax && ok; ++t) ok = ((t * mm) >> (16 + *sh)) == t / d;
+      if (ok) *m = (uint16_t)mm;
+    }
+    if (ok) --*sh;
+    else {
+      *sh = 0;
+      while ((2u << *sh) < d) ++*sh;  // 2^sh < d <= 2^(sh+1)
+      *m = (uint16_t)((1u << (16 + *sh)) / d);
+    }
+    if (d <= 256) cache[d] = (1u << 31) | (ok ? 1u << 30 : 0) | ((uint32_t)*sh << 16) | *m;
+    return ok;
+  }
+  static __m128i pair(const uint64_t* lo, const uint64_t* hi) {
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64((const __m128i*)lo)), (const double*)hi));
+  }
+  void row(uint32_t* out, int n, const uint32_t* r0, const uint32_t* r1, uint32_t b0, uint32_t b1) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i vb0 = _mm_set1_epi16((short)b0), vb1 = _mm_set1_epi16((short)b1);
+    uint16_t* pv = v.data();
+    int k = 0;
+    for (; k + 2 <= sw; k += 2) {
+      __m128i p0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(r0 + k)), z);
+      __m128i p1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(r1 + k)), z);
+      _mm_storeu_si128((__m128i*)(pv + (size_t)k * 4), _mm_add_epi16(_mm_mullo_epi16(p0, vb0), _mm_mullo_epi16(p1, vb1)));
+    }
+    for (; k < sw; ++k)
+      for (int c = 0; c < 4; ++c)
+        pv[(size_t)k * 4 + c] = (uint16_t)(((r0[k] >> (8 * c)) & 255) * b0 + ((r1[k] >> (8 * c)) & 255) * b1);
+    const uint64_t* v64 = reinterpret_cast<const uint64_t*>(pv);
+    const __m128i vd = _mm_set1_epi16((short)d), vdm1 = _mm_set1_epi16((short)(d - 1)), vm = _mm_set1_epi16((short)m);
+    const __m128i half = _mm_set1_epi16((short)(d / 2));
+    const __m128i shift = _mm_cvtsi32_si128(sh);
+    const int* i0 = ax.i0.data() + (ex1 - rx);
+    const int* i1 = ax.i1.data() + (ex1 - rx);
+    const uint64_t* pw0 = w0.data();
+    const uint64_t* pw1 = w1.data();
+    auto mix = [&](int a, int b, bool fix) {  // destination columns a and b
+      __m128i va = pair(v64 + i0[a], v64 + i0[b]);
+      __m128i vb = pair(v64 + i1[a], v64 + i1[b]);
+      __m128i nn = _mm_add_epi16(_mm_mullo_epi16(va, pair(pw0 + a, pw0 + b)), _mm_mullo_epi16(vb, pair(pw1 + a, pw1 + b)));
+      __m128i T = _mm_add_epi16(_mm_slli_epi16(nn, 1), half);  // 2N + D
+      __m128i q = _mm_srl_epi16(_mm_mulhi_epu16(T, vm), shift);
+      if (fix) q = _mm_sub_epi16(q, _mm_cmpgt_epi16(_mm_sub_epi16(T, _mm_mullo_epi16(q, vd)), vdm1));
+      return _mm_packus_epi16(q, q);
+    };
+    int i = 0;
+    if (exact)
+      for (; i + 2 <= n; i += 2) _mm_storel_epi64((__m128i*)(out + i), mix(i, i + 1, false));
+    else
+      for (; i + 2 <= n; i += 2) _mm_storel_epi64((__m128i*)(out + i), mix(i, i + 1, true));
+    if (i < n) out[i] = (uint32_t)_mm_cvtsi128_si32(mix(i, i, !exact));
+  }
+};
+#endif
+
+// A HALFTONE enlargement (source no larger than the destination on either axis) as rows:
+// f(dst, src, n) for every clip span, src holding the n mixed pixels: the sampler's exact
+// mix with the weights in lowest terms. False (nothing done) when they are too fine.
+template <class F>
+static bool bilinear_spans(const Target& t, const BltRect& r, const Sampler& s, F f, bool copy = false) {
+  int ex1 = std::max<int>(r.x, t.clip_box.left), ex2 = std::min<int>(r.x + r.w, t.clip_box.right);
+  if (ex1 >= ex2) return true;
+  BilinearAxis ax, ay;
+  if (!ax.init(s.sx, s.sw, r.w, s.flip_x) || !ay.init(s.sy, s.sh, r.h, s.flip_y)) return false;
+  const uint32_t D = ax.den * ay.den, D2 = 2 * D;  // mixed value N / D
+  std::vector<uint32_t> buf((size_t)(ex2 - ex1));
+  auto src_row = [&](int k) {  // source row s.sy + k from column s.sx on
+    return s.copy.empty() ? s.b->row(s.sy + k) + s.sx : &s.copy[(size_t)k * s.cw];
+  };
+#if defined(__SSE2__)
+  std::unique_ptr<BilinearSimd> simd;
+  if (D <= 128) simd = std::make_unique<BilinearSimd>(ax, s.sw, ex1, ex2, r.x, D);
+#endif
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    for (int y = y1; y < y2; ++y) {
+      const size_t j = (size_t)(y - r.y);
+      const uint32_t* r0 = src_row(ay.i0[j]);
+      const uint32_t* r1 = src_row(ay.i1[j]);
+      const uint32_t b1 = ay.w1[j], b0 = ay.den - b1;
+      uint32_t* row = t.bmp->row(y);
+#if defined(__SSE2__)
+      // a copy onto one whole span goes straight into the destination row
+      if (simd && copy && band.spans.size() == 1 && band.spans[0].x1 <= ex1 && band.spans[0].x2 >= ex2) {
+        simd->row(row + ex1, ex2 - ex1, r0, r1, b0, b1);
+        continue;
+      }
+      if (simd) simd->row(buf.data(), ex2 - ex1, r0, r1, b0, b1);
+      else
+#endif
+        for (int x = ex1; x < ex2; ++x) {
+          const size_t i = (size_t)(x - r.x);
+          const uint32_t a1 = ax.w1[i], a0 = ax.den - a1;
+          const uint32_t p00 = r0[ax.i0[i]], p10 = r0[ax.i1[i]], p01 = r1[ax.i0[i]], p11 = r1[ax.i1[i]];
+          uint32_t out = 0;
+          for (int c = 0; c < 32; c += 8) {
+            uint32_t n = (((p00 >> c) & 255) * a0 + ((p10 >> c) & 255) * a1) * b0 +
+                         (((p01 >> c) & 255) * a0 + ((p11 >> c) & 255) * a1) * b1;
+            out |= ((2 * n + D) / D2) << c;  // N / D rounded half up
+          }
+          buf[(size_t)(x - ex1)] = out;
+        }
+      for (const Span& sp : band.spans) {
+        int x1 = std::max({sp.x1, r.x, ex1}), x2 = std::min({sp.x2, r.x + r.w, ex2});
+        if (x1 < x2) f(row + x1, buf.data() + (x1 - ex1), x2 - x1);
+      }
+    }
+  }
+  return true;
+}
+
+// The source range [lo, hi) averaged for each destination index of a HALFTONE reduction
+// (counted from the source start), as the sampler picks it.
+static void box_ranges(int sl, int dl, bool flip, std::vector<int>* lo, std::vector<int>* hi) {
+  lo->resize((size_t)dl);
+  hi->resize((size_t)dl);
+  for (int i = 0; i < dl; ++i) {
+    int k = flip ? dl - 1 - i : i;
+    int a = (int)((int64_t)k * sl / dl), b = (int)((int64_t)(k + 1) * sl / dl);
+    (*lo)[(size_t)i] = a;
+    (*hi)[(size_t)i] = b > a ? b : a + 1;
+  }
+}
+
+// A HALFTONE reduction (source larger than the destination on an axis) as rows: f(dst,
+// src, n) for every clip span, src holding the n averaged pixels. Each destination row
+// sums its source rows per column once; each pixel then adds its columns.
+template <class F>
+static void box_spans(const Target& t, const BltRect& r, const Sampler& s, F f) {
+  int ex1 = std::max<int>(r.x, t.clip_box.left), ex2 = std::min<int>(r.x + r.w, t.clip_box.right);
+  if (ex1 >= ex2) return;
+  std::vector<int> xl, xh, yl, yh;
+  box_ranges(s.sw, r.w, s.flip_x, &xl, &xh);
+  box_ranges(s.sh, r.h, s.flip_y, &yl, &yh);
+  // the source columns the visible destination columns use
+  int c0 = INT_MAX, c1 = 0;
+  for (int x = ex1; x < ex2; ++x) {
+    c0 = std::min(c0, xl[(size_t)(x - r.x)]);
+    c1 = std::max(c1, xh[(size_t)(x - r.x)]);
+  }
+  std::vector<uint32_t> sums((size_t)(c1 - c0) * 4), buf((size_t)(ex2 - ex1));
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    for (int y = y1; y < y2; ++y) {
+      const size_t j = (size_t)(y - r.y);
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (int k = yl[j]; k < yh[j]; ++k) {
+        const uint32_t* src = s.copy.empty() ? s.b->row(s.sy + k) + s.sx : &s.copy[(size_t)k * s.cw];
+        uint32_t* acc = sums.data();
+        for (int c = c0; c < c1; ++c, acc += 4) {
+          uint32_t p = src[c];
+          acc[0] += p & 255;
+          acc[1] += (p >> 8) & 255;
+          acc[2] += (p >> 16) & 255;
+          acc[3] += p >> 24;
+        }
+      }
+      const uint32_t rows = (uint32_t)(yh[j] - yl[j]);
+      for (int x = ex1; x < ex2; ++x) {
+        const size_t i = (size_t)(x - r.x);
+        uint32_t a[4] = {0, 0, 0, 0};
+        for (int c = xl[i]; c < xh[i]; ++c)
+          for (int ch = 0; ch < 4; ++ch) a[ch] += sums[(size_t)(c - c0) * 4 + ch];
+        const uint32_t n = rows * (uint32_t)(xh[i] - xl[i]);
+        uint32_t out = 0;
+        for (int ch = 0; ch < 4; ++ch) out |= ((a[ch] + n / 2) / n) << (8 * ch);
+        buf[(size_t)(x - ex1)] = out;
+      }
+      uint32_t* row = t.bmp->row(y);
+      for (const Span& sp : band.spans) {
+        int x1 = std::max({sp.x1, r.x, ex1}), x2 = std::min({sp.x2, r.x + r.w, ex2});
+        if (x1 < x2) f(row + x1, buf.data() + (x1 - ex1), x2 - x1);
+      }
+    }
+  }
+}
+
+// Whether the sampler averages a HALFTONE reduction of pixels inside the source bitmap.
+static bool box_inside(const Sampler& s, const BltRect& r) {
+  if (!s.halftone || (s.sw <= r.w && s.sh <= r.h)) return false;
+  return s.sx >= 0 && s.sy >= 0 && s.sx + s.sw <= s.b->width && s.sy + s.sh <= s.b->height;
+}
+
+// Whether the sampler mixes a HALFTONE enlargement from pixels inside the source bitmap.
+static bool bilinear_inside(const Sampler& s, const BltRect& r) {
+  if (!s.halftone || (s.sw == r.w && s.sh == r.h) || s.sw > r.w || s.sh > r.h) return false;
+  return s.sx >= 0 && s.sy >= 0 && s.sx + s.sw <= s.b->width && s.sy + s.sh <= s.b->height;
+}
+
+// A nearest-sampled SRCCOPY straight into the destination rows: each source row is
+// gathered once and the destination rows repeating it are copies of the one above.
+static void stretch_copy(const Target& t, const BltRect& r, const Sampler& s) {
+  std::vector<int> tab = nearest_columns(0, s.sw, r.w, s.flip_x);
+  for (const Band& band : t.clip.bands) {
+    int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
+    int last = INT_MIN;
+    for (int y = y1; y < y2; ++y) {
+      int sy = nearest_row(s.sy, s.sh, r.h, y - r.y, s.flip_y);
+      uint32_t* row = t.bmp->row(y);
+      const uint32_t* prev = sy == last ? t.bmp->row(y - 1) : nullptr;
+      const uint32_t* srow = s.copy.empty() ? s.b->row(sy) + s.sx : &s.copy[(size_t)(sy - s.sy) * s.cw];
+      last = sy;
+      for (const Span& sp : band.spans) {
+        int x1 = std::max(sp.x1, r.x), x2 = std::min(sp.x2, r.x + r.w);
+        if (x1 >= x2) continue;
+        if (prev) std::memcpy(row + x1, prev + x1, (size_t)(x2 - x1) * 4);
+        else gather_row(row + x1, srow, tab.data() + (x1 - r.x), x2 - x1);
+      }
+    }
+  }
+}
+
+// d = rop(P, s, d) over a row; the usual codes as plain loops.
+static void rop_row(uint8_t code, uint32_t P, uint32_t* d, const uint32_t* s, int n) {
+  switch (code) {
+    case 0xCC: std::memmove(d, s, (size_t)n * 4); return;
+    case 0x88: for (int i = 0; i < n; ++i) d[i] &= s[i]; return;
+    case 0xEE: for (int i = 0; i < n; ++i) d[i] |= s[i]; return;
+    case 0x66: for (int i = 0; i < n; ++i) d[i] ^= s[i]; return;
+    case 0x33: for (int i = 0; i < n; ++i) d[i] = ~s[i]; return;
+    case 0x44: for (int i = 0; i < n; ++i) d[i] = s[i] & ~d[i]; return;
+    case 0x11: for (int i = 0; i < n; ++i) d[i] = ~(s[i] | d[i]); return;
+    case 0xBB: for (int i = 0; i < n; ++i) d[i] = ~s[i] | d[i]; return;
+    case 0xC0: for (int i = 0; i < n; ++i) d[i] = P & s[i]; return;
+  }
+  for (int i = 0; i < n; ++i) d[i] = rop3(code, P, s[i], d[i]);
+}
+
 // Locks one or two DCs without ordering deadlocks.
 struct DcPairLock {
   std::recursive_mutex* a;
@@ -289,8 +645,15 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
       fill_dest(t, dr, v);
       return TRUE;
     }
+    if (keep_d) return TRUE;
+    if (pat.is_solid && !dst_mono && fast_blits()) {
+      const uint32_t P = pat.solid;
+      for_each_run(t, dr, [&](uint32_t* row, int, int x1, int x2) {
+        for (int x = x1; x < x2; ++x) row[x] = rop3(code, P, 0, row[x]) & 0x00FFFFFFu;
+      });
+      return TRUE;
+    }
     for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int, int) {
-      if (keep_d) return;
       uint32_t r = rop3(code, pat.at(dx, dy), 0, *d) & 0x00FFFFFFu;
       *d = dst_mono ? to_mono(r) : r;
     });
@@ -320,6 +683,23 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
   if (code == 0xCC && s.sw == dr.w && s.sh == dr.h && !s.flip_x && !s.flip_y && !sb->mono() && !dst_mono) {
     copy_rows(t, dr, s);
     return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && nearest_inside(s, dr)) {
+    const uint32_t P = use_pat ? pat.solid : 0;
+    if (code == 0xCC) stretch_copy(t, dr, s);
+    else nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
+    return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && box_inside(s, dr)) {
+    const uint32_t P = use_pat ? pat.solid : 0;
+    box_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); });
+    return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !dst_mono && (!use_pat || pat.is_solid) && bilinear_inside(s, dr)) {
+    const uint32_t P = use_pat ? pat.solid : 0;
+    if (bilinear_spans(
+            t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { rop_row(code, P, d, sp, n); }, code == 0xCC))
+      return TRUE;
   }
   for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int i, int j) {
     uint32_t sp;
@@ -372,6 +752,27 @@ BOOL WINAPI MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int 
     rect_to_device(*src, RECT{xs, ys, xs + w, ys + h}, &r);
     so = {r.left, r.top};
   }
+  if (fast_blits() && pat.is_solid) {
+    // the same per pixel, with the rows looked up once
+    const uint32_t P = pat.solid;
+    const bool fore_src = rop_uses_src(fore), back_src = rop_uses_src(back);
+    for_each_run(t, dr, [&](uint32_t* row, int y, int x1, int x2) {
+      int my = ym + (y - dr.y), sy = so.y + (y - dr.y);
+      const uint32_t* mrow = my >= 0 && my < mb->height ? mb->row(my) : nullptr;
+      const uint32_t* srow = sb && sy >= 0 && sy < sb->height ? sb->row(sy) : nullptr;
+      for (int x = x1; x < x2; ++x) {
+        int i = x - dr.x, mx = xm + i, sx = so.x + i;
+        bool on = mrow && mx >= 0 && mx < mb->width && (mrow[mx] & 0xFFFFFF);
+        uint32_t sp = 0;
+        if (on ? fore_src : back_src) {
+          if (!srow || sx < 0 || sx >= sb->width) continue;
+          sp = srow[sx];
+        }
+        row[x] = rop3(on ? fore : back, P, sp, row[x]);
+      }
+    });
+    return TRUE;
+  }
   for_each_dest(t, dr, [&](uint32_t* d, int dx, int dy, int i, int j) {
     int mx = xm + i, my = ym + j;
     bool on = mx >= 0 && my >= 0 && mx < mb->width && my < mb->height && (mb->row(my)[mx] & 0xFFFFFF);
@@ -418,39 +819,21 @@ BOOL WINAPI AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
   prepare_sampler(s, sb, t.bmp);
   const unsigned ca = bf.SourceConstantAlpha;
   const bool per_pixel = (bf.AlphaFormat & AC_SRC_ALPHA) != 0;
-  if (per_pixel && ca == 255 && s.sw == dr.w && s.sh == dr.h && s.copy.empty()) {
-    // unscaled per-pixel blend: straight row loops
-    for (const Band& band : t.clip.bands) {
-      int y1 = std::max(band.y1, dr.y), y2 = std::min(band.y2, dr.y + dr.h);
-      for (int y = y1; y < y2; ++y) {
-        uint32_t* drow = t.bmp->row(y);
-        const uint32_t* srow = sb->row(s.sy + (y - dr.y)) + s.sx - dr.x;
-        for (const Span& sp : band.spans) {
-          int x1 = std::max(sp.x1, dr.x), x2 = std::min(sp.x2, dr.x + dr.w);
-          for (int x = x1; x < x2; ++x) {
-            uint32_t sp_ = srow[x];
-            uint32_t sa = sp_ >> 24;
-            if (sa == 255) {
-              drow[x] = sp_;
-              continue;
-            }
-            if (sa == 0 && (sp_ & 0xFFFFFF) == 0) continue;
-            uint32_t inv = 255 - sa, dp = drow[x];
-            // two channels at a time: (d * inv + 127) / 255 via the usual shift trick
-            uint32_t rb = (dp & 0x00FF00FFu) * inv + 0x00800080u;
-            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            uint32_t ag = ((dp >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
-            ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-            uint32_t d2 = rb | (ag << 8);
-            // saturating add of the source
-            uint32_t out = 0;
-            for (int c = 0; c < 32; c += 8) out |= std::min(((sp_ >> c) & 255) + ((d2 >> c) & 255), 255u) << c;
-            drow[x] = out;
-          }
-        }
-      }
-    }
+  if (fast_blits() && !sb->mono() && !t.bmp->mono() && nearest_inside(s, dr)) {
+    if (per_pixel) nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { over_row(d, sp, n, ca); });
+    else nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { mix_row(d, sp, n, ca); });
     return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !t.bmp->mono() && box_inside(s, dr)) {
+    if (per_pixel) box_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { over_row(d, sp, n, ca); });
+    else box_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { mix_row(d, sp, n, ca); });
+    return TRUE;
+  }
+  if (fast_blits() && !sb->mono() && !t.bmp->mono() && bilinear_inside(s, dr)) {
+    bool done = per_pixel
+                    ? bilinear_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { over_row(d, sp, n, ca); })
+                    : bilinear_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { mix_row(d, sp, n, ca); });
+    if (done) return TRUE;
   }
   for_each_dest(t, dr, [&](uint32_t* d, int, int, int i, int j) {
     uint32_t sp;
@@ -501,6 +884,10 @@ BOOL WINAPI TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int x
   bool mono_src = sb->mono();
   uint32_t fg = colorref_to_px(resolve_color(dst->st.text_color));
   uint32_t bk = colorref_to_px(resolve_color(dst->st.bk_color));
+  if (fast_blits() && !mono_src && !t.bmp->mono() && nearest_inside(s, dr)) {
+    nearest_spans(t, dr, s, [&](uint32_t* d, const uint32_t* sp, int n) { key_row(d, sp, n, key); });
+    return TRUE;
+  }
   for_each_dest(t, dr, [&](uint32_t* d, int, int, int i, int j) {
     uint32_t sp;
     if (!s.sample(i, j, &sp)) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "blt_fast.h"
 #include "gdi_impl.h"
 
 namespace plat::gdi {
@@ -601,6 +602,15 @@ static Region device_region(DC& dc, const Region& r) {
 
 static void paint_region(DC& dc, const Target& t, const Region& dev, const Brush& br, int rop2, COLORREF color,
                          bool use_color) {
+  bool patterned = !use_color && (br.style == BS_HATCHED || (br.style == BS_PATTERN && br.pw > 0 && br.ph > 0));
+  if (!patterned && fast_blits()) {
+    // one colour: the region's rectangles (disjoint) filled as rectangles
+    Brush solid;
+    solid.color = use_color ? color : br.dc_brush ? dc.st.dc_brush_color : br.color;
+    if (!use_color && br.style == BS_NULL) return;
+    for (auto& rc : dev.rects()) fill_device_rect(dc, t, rc, solid, rop2);
+    return;
+  }
   RECT box = dev.box();
   Mask m;
   if (!clip_mask_rect(t, box, &m)) return;

@@ -77,35 +77,66 @@ static int gif_read(GifFileType* g, GifByteType* buf, int len) {
   return (int)c;
 }
 
+// The first frame, read record by record so that every size is checked against the image
+// limit before anything is allocated for it (giflib's slurp would reserve a whole frame of
+// any size a header claims, and read every later frame too).
 static bool decode_gif(const uint8_t* d, size_t n, DecodedImage* out, std::string* e) {
   GifMem m{d, n, 0};
   int err = 0;
   GifFileType* g = DGifOpen(&m, gif_read, &err);
   if (!g) return fail(e, "bad GIF header");
-  if (DGifSlurp(g) != GIF_OK || g->ImageCount < 1 || !size_ok(g->SWidth, g->SHeight)) {
-    DGifCloseFile(g, &err);
-    return fail(e, "corrupt GIF data");
-  }
-  SavedImage& im = g->SavedImages[0];
-  ColorMapObject* cmap = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+  struct Closer {
+    GifFileType* g;
+    ~Closer() {
+      int err = 0;
+      DGifCloseFile(g, &err);
+    }
+  } closer{g};
+  if (!size_ok(g->SWidth, g->SHeight)) return fail(e, "corrupt GIF data");
   int transparent = -1;
-  GraphicsControlBlock gcb;
-  if (DGifSavedExtensionToGCB(g, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(g, &type) != GIF_OK || type == TERMINATE_RECORD_TYPE) return fail(e, "corrupt GIF data");
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(g, &code, &ext) != GIF_OK) return fail(e, "corrupt GIF data");
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+        GraphicsControlBlock gcb;
+        if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+      }
+      while (ext)
+        if (DGifGetExtensionNext(g, &ext) != GIF_OK) return fail(e, "corrupt GIF data");
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(g) != GIF_OK) return fail(e, "corrupt GIF data");
+    break;
+  }
+  const GifImageDesc& id = g->Image;
+  ColorMapObject* cmap = id.ColorMap ? id.ColorMap : g->SColorMap;
+  if (!size_ok(id.Width, id.Height)) return fail(e, "GIF frame too large");
+  if (!cmap || id.Left < 0 || id.Top < 0) return fail(e, "corrupt GIF frame");
+  std::vector<GifByteType> raster((size_t)id.Width * id.Height);
+  if (id.Interlace) {
+    static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = start[pass]; y < id.Height; y += step[pass])
+        if (DGifGetLine(g, raster.data() + (size_t)y * id.Width, id.Width) != GIF_OK) return fail(e, "corrupt GIF data");
+  } else {
+    for (int y = 0; y < id.Height; ++y)
+      if (DGifGetLine(g, raster.data() + (size_t)y * id.Width, id.Width) != GIF_OK) return fail(e, "corrupt GIF data");
+  }
   out->width = g->SWidth;
   out->height = g->SHeight;
   out->pixels.assign((size_t)out->width * out->height, 0);
-  const GifImageDesc& id = im.ImageDesc;
-  if (!cmap || id.Left < 0 || id.Top < 0 || id.Width <= 0 || id.Height <= 0 || !im.RasterBits) {
-    DGifCloseFile(g, &err);
-    return fail(e, "corrupt GIF frame");
-  }
   for (int y = 0; y < id.Height; ++y) {
     int py = id.Top + y;
     if (py >= out->height) break;
     for (int x = 0; x < id.Width; ++x) {
       int px = id.Left + x;
       if (px >= out->width) break;
-      int idx = im.RasterBits[(size_t)y * id.Width + x];
+      int idx = raster[(size_t)y * id.Width + x];
       if (idx == transparent || idx >= cmap->ColorCount) continue;
       GifColorType c = cmap->Colors[idx];
       out->pixels[(size_t)py * out->width + px] = 0xFF000000u | ((uint32_t)c.Red << 16) | ((uint32_t)c.Green << 8) | c.Blue;
@@ -113,7 +144,6 @@ static bool decode_gif(const uint8_t* d, size_t n, DecodedImage* out, std::strin
   }
   out->has_alpha = transparent >= 0 || id.Width < g->SWidth || id.Height < g->SHeight;
   out->bpp = out->has_alpha ? 32 : 8;
-  DGifCloseFile(g, &err);
   return true;
 }
 

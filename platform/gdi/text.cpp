@@ -241,15 +241,18 @@ int FontFace::char_width(uint32_t cp) {
 }
 
 // ---------------------------------------------------------------- strings
+// The code point of a GBK pair, read from a table that fills as pairs are first seen. Text
+// from several threads decodes before taking the text lock: each slot is one atomic word
+// (0: not looked up yet), so concurrent fills of a slot write the same value.
 static uint32_t gbk_char(const unsigned char* p, int n) {
-  static std::unordered_map<uint32_t, uint32_t> cache;
   if (n == 1) return p[0] < 0x80 ? p[0] : 0xFFFD;
-  uint32_t key = ((uint32_t)p[0] << 8) | p[1];
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  static std::atomic<uint32_t> table[0x7E * 0xBF];  // leads 0x81..0xFE, trails 0x40..0xFE
+  std::atomic<uint32_t>& slot = table[(p[0] - 0x81) * 0xBF + (p[1] - 0x40)];
+  uint32_t cp = slot.load(std::memory_order_relaxed);
+  if (cp) return cp;
   std::u16string u = plat::gbk_to_utf16(std::string_view((const char*)p, 2));
-  uint32_t cp = u.size() == 1 ? u[0] : 0xFFFD;
-  if (cache.size() < 65536) cache[key] = cp;
+  cp = u.size() == 1 && u[0] ? u[0] : 0xFFFD;
+  slot.store(cp, std::memory_order_relaxed);
   return cp;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "gdi/blt_fast.h"
 #include "gdi/internal.h"
 #include "plat/paths.h"
 
@@ -1019,8 +1020,24 @@ Status Graphics::DrawImage(Image* image, const RectF& d, REAL sx, REAL sy, REAL 
   if (!s.top) return InvalidParameter;
   if (!s.ok) return Ok;
   RECT box = s.clip.box();
+  {
+    // only the device pixels the destination rectangle touches
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double cx : {(double)d.X, (double)d.X + d.Width})
+      for (double cy : {(double)d.Y, (double)d.Y + d.Height}) {
+        double X = xf_.m_[0] * cx + xf_.m_[2] * cy + xf_.m_[4] + s.ox, Y = xf_.m_[1] * cx + xf_.m_[3] * cy + xf_.m_[5] + s.oy;
+        x0 = std::min(x0, X), x1 = std::max(x1, X), y0 = std::min(y0, Y), y1 = std::max(y1, Y);
+      }
+    if (x0 > -1e9 && y0 > -1e9 && x1 < 1e9 && y1 < 1e9) {  // false for NaN as well
+      box.left = std::max<LONG>(box.left, (LONG)std::floor(x0) - 1);
+      box.top = std::max<LONG>(box.top, (LONG)std::floor(y0) - 1);
+      box.right = std::min<LONG>(box.right, (LONG)std::ceil(x1) + 1);
+      box.bottom = std::min<LONG>(box.bottom, (LONG)std::ceil(y1) + 1);
+      if (box.left >= box.right || box.top >= box.bottom) return Ok;
+    }
+  }
   int bw = box.right - box.left, bh = box.bottom - box.top;
-  // draw the image into a premultiplied temp over the clip box, then composite it
+  // draw the image into a premultiplied temp over that box, then composite it
   cairo_surface_t* src = cairo_image_surface_create_for_data((unsigned char*)image->pix_.data(), CAIRO_FORMAT_ARGB32,
                                                              image->width_, image->height_, image->width_ * 4);
   cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
@@ -1046,11 +1063,18 @@ Status Graphics::DrawImage(Image* image, const RectF& d, REAL sx, REAL sy, REAL 
   const uint8_t* tp = cairo_image_surface_get_data(tmp);
   int ts = cairo_image_surface_get_stride(tmp);
   for (auto& band : s.clip.bands)
-    for (int y = band.y1; y < band.y2; ++y) {
+    for (int y = std::max<int>(band.y1, box.top); y < std::min<int>(band.y2, box.bottom); ++y) {
       uint32_t* row = s.row(y);
       const uint32_t* trow = (const uint32_t*)(tp + (ptrdiff_t)(y - box.top) * ts);
-      for (auto& sp : band.spans)
-        for (int x = sp.x1; x < sp.x2; ++x) {
+      for (auto& sp : band.spans) {
+        int xa = std::max<int>(sp.x1, box.left), xb = std::min<int>(sp.x2, box.right);
+        if (xa >= xb) continue;
+        if (comp_mode_ != CompositingModeSourceCopy && plat::gdi::fast_blits()) {
+          // premultiplied: a transparent pixel is 0 and leaves the destination as it is
+          plat::gdi::over_row(row + xa, trow + (xa - box.left), xb - xa, 255);
+          continue;
+        }
+        for (int x = xa; x < xb; ++x) {
           uint32_t p = trow[x - box.left];
           uint32_t a = p >> 24;
           if (!a) continue;
@@ -1062,6 +1086,7 @@ Status Graphics::DrawImage(Image* image, const RectF& d, REAL sx, REAL sy, REAL 
           for (int c = 0; c < 32; c += 8) out |= std::min(((p >> c) & 255) + (((dp >> c) & 255) * (255 - a) + 127) / 255, 255u) << c;
           row[x] = out;
         }
+      }
     }
   cairo_surface_destroy(tmp);
   cairo_surface_destroy(src);

@@ -192,7 +192,8 @@ class Store {
       if (tag == "K") {
         ls >> a;
         std::string path;
-        if (!unhex(a, path) || path.empty()) {
+        // names are C strings: a line whose name holds a NUL is dropped (the file is the user's)
+        if (!unhex(a, path) || path.empty() || path.find('\0') != std::string::npos) {
           cur = nullptr;
           continue;
         }
@@ -205,6 +206,7 @@ class Store {
         char* end = nullptr;
         unsigned long t = strtoul(b.c_str(), &end, 10);
         if (b.empty() || *end || !unhex(a, v.name) || !unhex(c, v.data)) continue;
+        if (v.name.find('\0') != std::string::npos) continue;
         v.type = (DWORD)t;
         cur->values.push_back(std::move(v));
       }

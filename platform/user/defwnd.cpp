@@ -217,6 +217,8 @@ void nc_paint(HWND hwnd, bool active) {
     if (style & WS_HSCROLL)
       fill(RECT{l.client.left, l.client.bottom, cr.right, l.client.bottom + GetSystemMetrics(SM_CYHSCROLL)},
            GetSysColor(COLOR_SCROLLBAR));
+    RECT whole{0, 0, px.width, px.height};
+    note_surface_change_locked(*w, &whole);
   }
   if (!IsRectEmptyLocal(l.caption)) {
     HDC dc = GetWindowDC(hwnd);

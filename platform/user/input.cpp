@@ -19,9 +19,18 @@ void link_window(Window& w, HWND after);
 
 namespace {
 
+// A raw event waiting to become a message, with the key state of the moment it came: the
+// asynchronous key state changes as events come, the messages follow as they are read.
+struct Pending {
+  RawEvent e;
+  bool prev = false;  // Key: the key was down before
+  bool alt = false;   // Key: Alt is down
+  WPARAM mk = 0;      // mouse: the MK_ flags
+};
+
 struct InputState {
   std::mutex m;  // guards the fields below
-  std::deque<RawEvent> raw;
+  std::deque<Pending> raw;
   POINT cursor{0, 0};
   RECT clip{};
   bool clipped = false;
@@ -148,7 +157,8 @@ void update_tracking(HWND target, int hit, POINT pt) {
   }
 }
 
-void handle_mouse(const RawEvent& e) {
+void handle_mouse(const Pending& pe) {
+  const RawEvent& e = pe.e;
   auto& s = st();
   POINT pt = e.pt;
   HWND capture;
@@ -159,12 +169,6 @@ void handle_mouse(const RawEvent& e) {
       pt.y = std::clamp(pt.y, s.clip.top, s.clip.bottom - 1);
     }
     s.cursor = pt;
-    if (e.kind == RawKind::Button) {
-      static const UINT vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-      UINT vk = vks[std::clamp(e.button, 0, 2)];
-      if (e.down) s.async[vk] |= 0x80;
-      else s.async[vk] &= ~0x80;
-    }
     capture = s.capture;
     if (capture && !IsWindow(capture)) capture = s.capture = nullptr;
   }
@@ -184,11 +188,7 @@ void handle_mouse(const RawEvent& e) {
     // a disabled window: no input, but a click still tells the owner's popup
     return;
   }
-  WPARAM mk;
-  {
-    std::lock_guard<std::mutex> lk(s.m);
-    mk = mk_flags_locked();
-  }
+  const WPARAM mk = pe.mk;
   if (e.kind == RawKind::Wheel) {
     HWND f = GetFocus();
     if (!f || !IsWindow(f)) f = s.foreground && IsWindow(s.foreground) ? s.foreground : target;
@@ -256,28 +256,11 @@ void handle_mouse(const RawEvent& e) {
   post_input(q, m);
 }
 
-void handle_key(const RawEvent& e) {
+void handle_key(const Pending& pe) {
+  const RawEvent& e = pe.e;
   auto& s = st();
   UINT vk = e.vk & 0xFF;
-  bool prev;
-  bool alt;
-  {
-    std::lock_guard<std::mutex> lk(s.m);
-    prev = s.async[vk] & 0x80;
-    auto set = [&](UINT k, bool down) {
-      if (down) {
-        if (!(s.async[k] & 0x80)) s.async[k] ^= 1;  // toggle on each press
-        s.async[k] |= 0x80;
-      } else {
-        s.async[k] &= ~0x80;
-      }
-    };
-    set(vk, e.down);
-    if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT, e.down);
-    if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL, e.down);
-    if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU, e.down);
-    alt = s.async[VK_MENU] & 0x80;
-  }
+  const bool prev = pe.prev, alt = pe.alt;
   HWND f = GetFocus();
   bool sys = alt || vk == VK_F10 || vk == VK_MENU;
   if (!f || !IsWindow(f)) {
@@ -312,7 +295,32 @@ void push_raw_input(const RawEvent& e) {
   auto& s = st();
   {
     std::lock_guard<std::mutex> lk(s.m);
-    s.raw.push_back(e);
+    // the asynchronous key state follows the input as it comes
+    Pending pe{e};
+    if (e.kind == RawKind::Key) {
+      UINT vk = e.vk & 0xFF;
+      pe.prev = s.async[vk] & 0x80;
+      auto set = [&](UINT k, bool down) {
+        if (down) {
+          if (!(s.async[k] & 0x80)) s.async[k] ^= 1;  // toggle on each press
+          s.async[k] |= 0x80;
+        } else {
+          s.async[k] &= ~0x80;
+        }
+      };
+      set(vk, e.down);
+      if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT, e.down);
+      if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL, e.down);
+      if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU, e.down);
+      pe.alt = s.async[VK_MENU] & 0x80;
+    } else if (e.kind == RawKind::Button) {
+      static const UINT vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+      UINT vk = vks[std::clamp(e.button, 0, 2)];
+      if (e.down) s.async[vk] |= 0x80;
+      else s.async[vk] &= ~0x80;
+    }
+    if (e.kind == RawKind::Move || e.kind == RawKind::Button || e.kind == RawKind::Wheel) pe.mk = mk_flags_locked();
+    s.raw.push_back(pe);
   }
   // wake the threads waiting on their queues so that one of them turns it into messages
   wake_all_queues(QS_RAWINPUT);
@@ -399,30 +407,52 @@ void apply_external_activation() {
 
 }  // namespace
 
+namespace {
+bool is_mouse_kind(RawKind k) { return k == RawKind::Move || k == RawKind::Button || k == RawKind::Wheel || k == RawKind::Leave; }
+// Can a read for messages first..last (0, 0: all) take a mouse message?
+bool filter_takes_mouse(UINT first, UINT last) {
+  if (first == 0 && last == 0) return true;
+  auto meets = [&](UINT a, UINT b) { return first <= b && last >= a; };
+  return meets(WM_MOUSEFIRST, WM_MOUSELAST) || meets(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK) ||
+         meets(WM_MOUSEHOVER, WM_MOUSELEAVE) || meets(WM_NCMOUSEHOVER, WM_NCMOUSELEAVE);
+}
+}  // namespace
+
 // Raw events become messages one at a time, when the reading thread has no input
 // waiting, so that each is hit-tested against the state the previous one left (a
-// button-down handler that takes the capture gets the moves that follow).
-void process_raw_input() {
+// button-down handler that takes the capture gets the moves that follow). A read for
+// keyboard messages only takes the keys that came after mouse input not read yet, as a
+// filtered read takes them from the middle of the queue.
+void process_raw_input(UINT first, UINT last) {
   auto& s = st();
   auto me = my_queue();
   apply_external_activation();
   apply_external_places();
+  const bool keys_only = !filter_takes_mouse(first, last);
   for (;;) {
+    bool input_waiting;
     {
       std::lock_guard<std::mutex> lk(wait_mutex());
-      if (!me->input.empty()) return;
+      input_waiting = !me->input.empty();
     }
-    RawEvent e;
+    Pending e;
     {
       std::lock_guard<std::mutex> lk(s.m);
       if (s.raw.empty() || s.processing) return;
-      e = s.raw.front();
-      s.raw.pop_front();
+      auto it = s.raw.begin();
+      if (input_waiting || (keys_only && is_mouse_kind(it->e.kind))) {
+        // only a key behind the unread mouse input, for a read that wants keys
+        if (!keys_only) return;
+        while (it != s.raw.end() && is_mouse_kind(it->e.kind)) ++it;
+        if (it == s.raw.end()) return;
+      }
+      e = *it;
+      it = s.raw.erase(it);
       // consecutive moves merge
-      if (e.kind == RawKind::Move && !s.raw.empty() && s.raw.front().kind == RawKind::Move) continue;
+      if (e.e.kind == RawKind::Move && it != s.raw.end() && it->e.kind == RawKind::Move) continue;
       s.processing = true;
     }
-    switch (e.kind) {
+    switch (e.e.kind) {
       case RawKind::Move:
       case RawKind::Button:
       case RawKind::Wheel:
@@ -432,7 +462,7 @@ void process_raw_input() {
         handle_key(e);
         break;
       case RawKind::Char:
-        handle_char(e);
+        handle_char(e.e);
         break;
       case RawKind::Leave: {
         {
@@ -440,7 +470,7 @@ void process_raw_input() {
           s.last_hit_hwnd = nullptr;
           s.last_hit = HTNOWHERE;
         }
-        update_tracking(nullptr, HTNOWHERE, e.pt);
+        update_tracking(nullptr, HTNOWHERE, e.e.pt);
         break;
       }
     }

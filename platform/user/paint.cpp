@@ -1,8 +1,13 @@
 // Painting: update regions, WM_PAINT, BeginPaint/EndPaint, window DCs on per-window
-// surfaces, scrolling, layered windows and compositing for captures.
+// surfaces, scrolling, layered windows, and the composition of top-level windows: each
+// keeps its composed picture, recomposed only where a released DC drew.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "internal.h"
 #include "plat/userdrv.h"
@@ -37,16 +42,198 @@ std::mutex& dc_mutex() {
   static auto* m = new std::mutex;
   return *m;
 }
-std::unordered_map<HDC, HWND>& dc_windows() {
-  static auto* m = new std::unordered_map<HDC, HWND>;
+// A DC handed out: its window and the surface rectangle it can draw in.
+struct WindowDc {
+  HWND hwnd;
+  RECT area;
+};
+std::unordered_map<HDC, WindowDc>& dc_windows() {
+  static auto* m = new std::unordered_map<HDC, WindowDc>;
   return *m;
+}
+
+// Removes cut from every rectangle of rs (each splits into at most four).
+void subtract_rect(std::vector<RECT>& rs, const RECT& cut) {
+  if (rect_empty(cut)) return;
+  std::vector<RECT> out;
+  out.reserve(rs.size() + 3);
+  for (const RECT& r : rs) {
+    RECT i = rect_and(r, cut);
+    if (rect_empty(i)) {
+      out.push_back(r);
+      continue;
+    }
+    if (r.top < i.top) out.push_back(RECT{r.left, r.top, r.right, i.top});
+    if (i.bottom < r.bottom) out.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
+    if (r.left < i.left) out.push_back(RECT{r.left, i.top, i.left, i.bottom});
+    if (i.right < r.right) out.push_back(RECT{i.right, i.top, r.right, i.bottom});
+  }
+  rs.swap(out);
+}
+
+RECT offset_rect(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+// The parent's client area in the parent's window coordinates.
+RECT client_in_window(const Window& p) {
+  return RECT{p.client.left - p.wnd.left, p.client.top - p.wnd.top, p.client.right - p.wnd.left,
+              p.client.bottom - p.wnd.top};
+}
+
+// Surface pixels made opaque (GDI leaves alpha 0); the two never overlap.
+void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi32((int)0xFF000000u);
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128((__m128i*)(d + i), _mm_or_si128(_mm_loadu_si128((const __m128i*)(s + i)), a));
+#endif
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+}
+
+// Composes w (its window corner at off in the frame) and its children into the frame,
+// inside clip (frame coordinates, within w's window rectangle). Where the surface does
+// not reach the frame stays white.
+void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame, int fw, bool keep_alpha) {
+  if (rect_empty(clip)) return;
+  DibPixels px;
+  bool has = w.surf_bmp && gdi_bitmap_pixels(w.surf_bmp, &px);
+  RECT surf = has ? rect_and(clip, RECT{off.x, off.y, off.x + px.width, off.y + px.height}) : RECT{0, 0, 0, 0};
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    uint32_t* dst = frame + (size_t)y * fw;
+    if (rect_empty(surf) || y < surf.top || y >= surf.bottom) {
+      std::fill(dst + clip.left, dst + clip.right, 0xFFFFFFFFu);
+      continue;
+    }
+    std::fill(dst + clip.left, dst + surf.left, 0xFFFFFFFFu);
+    std::fill(dst + surf.right, dst + clip.right, 0xFFFFFFFFu);
+    const uint32_t* src = gdi_pixel_row(px, y - off.y) - off.x;
+    if (keep_alpha) std::memcpy(dst + surf.left, src + surf.left, (size_t)(surf.right - surf.left) * 4);
+    else opaque_copy(dst + surf.left, src + surf.left, surf.right - surf.left);
+  }
+  if (w.children.empty()) return;
+  RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
+  if (rect_empty(cl)) return;
+  POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+  for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+    auto c = get_window(*it);
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    POINT o{coff.x + c->wnd.left, coff.y + c->wnd.top};
+    RECT r = rect_and(cl, RECT{o.x, o.y, o.x + (c->wnd.right - c->wnd.left), o.y + (c->wnd.bottom - c->wnd.top)});
+    compose_rect_locked(*c, o, r, frame, fw, false);
+  }
+}
+
+bool layered_alpha(const Window& w) {
+  return (w.exstyle & WS_EX_LAYERED) && (w.layered_flags & ULW_ALPHA) && !w.parent;
+}
+
+bool contains(const RECT& outer, const RECT& r) {
+  return outer.left <= r.left && outer.top <= r.top && outer.right >= r.right && outer.bottom >= r.bottom;
+}
+
+void add_dirty(Window& top, const RECT& r) {
+  for (const RECT& d : top.dirty)
+    if (contains(d, r)) return;
+  top.dirty.erase(std::remove_if(top.dirty.begin(), top.dirty.end(), [&](const RECT& d) { return contains(r, d); }),
+                  top.dirty.end());
+  top.dirty.push_back(r);
+  if (top.dirty.size() > 64) {
+    RECT box{};
+    for (const RECT& d : top.dirty) box = rect_or(box, d);
+    top.dirty.assign(1, box);
+  }
 }
 
 }  // namespace
 
+void note_surface_change_locked(Window& w, const RECT* r) {
+  // up to the top-level window, with w's offset in it and the windows above w
+  Window* top = &w;
+  POINT off{0, 0};
+  std::vector<RECT> parts;
+  std::vector<std::pair<const Window*, POINT>> chain;  // (window, its offset) up from w
+  std::vector<std::shared_ptr<Window>> parents;           // chain[i]'s parent
+  while (top->parent) {
+    auto p = get_window(top->parent);
+    if (!p) return;
+    chain.push_back({top, POINT{}});
+    parents.push_back(p);
+    top = p.get();
+  }
+  if (!r) {
+    top->frame_stale = true;
+    top->dirty.clear();
+    return;
+  }
+  // offsets from the top down
+  for (size_t i = chain.size(); i-- > 0;) {
+    const Window* c = chain[i].first;
+    const Window* p = parents[i].get();
+    off.x += p->client.left - p->wnd.left + c->wnd.left;
+    off.y += p->client.top - p->wnd.top + c->wnd.top;
+    chain[i].second = off;
+  }
+  parts.push_back(offset_rect(*r, off.x, off.y));
+  parts[0] = rect_and(parts[0], RECT{off.x, off.y, off.x + (w.wnd.right - w.wnd.left), off.y + (w.wnd.bottom - w.wnd.top)});
+  // w's own children cover its surface
+  auto cover_children = [&](const Window& win, POINT woff, HWND stop) {
+    RECT cl = offset_rect(client_in_window(win), woff.x, woff.y);
+    POINT coff{woff.x + win.client.left - win.wnd.left, woff.y + win.client.top - win.wnd.top};
+    for (HWND h : win.children) {
+      if (h == stop) break;  // the windows below stop are not above it
+      auto c = get_window(h);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      subtract_rect(parts, rect_and(cl, offset_rect(c->wnd, coff.x, coff.y)));
+    }
+    return cl;
+  };
+  cover_children(w, off, nullptr);
+  // each ancestor: its client area clips, its children above the chain cover
+  for (size_t i = 0; i < chain.size(); ++i) {
+    POINT poff = i + 1 < chain.size() ? chain[i + 1].second : POINT{0, 0};
+    RECT cl = cover_children(*parents[i], poff, chain[i].first->hwnd);
+    for (RECT& part : parts) part = rect_and(part, cl);
+  }
+  for (const RECT& part : parts)
+    if (!rect_empty(part)) add_dirty(*top, part);
+}
+
+void note_tree_change(HWND hwnd) {
+  auto w = get_window(hwnd);
+  if (!w) return;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  note_surface_change_locked(*w, nullptr);
+}
+
+bool compose_changes(HWND hwnd, const PresentFn& present) {
+  auto w = get_window(hwnd);
+  if (!w || w->parent) return false;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
+  std::vector<RECT> changed;
+  if (w->frame_stale || w->frame_w != ow || w->frame_h != oh) {
+    w->frame.resize((size_t)ow * oh);  // every pixel is composed below
+    w->frame_w = ow;
+    w->frame_h = oh;
+    w->frame_stale = false;
+    changed.push_back(RECT{0, 0, ow, oh});
+    w->dirty.clear();
+  } else {
+    for (const RECT& d : w->dirty) {
+      RECT r = rect_and(d, RECT{0, 0, ow, oh});
+      if (!rect_empty(r)) changed.push_back(r);
+    }
+    w->dirty.clear();
+  }
+  for (const RECT& r : changed) compose_rect_locked(*w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
+  if (present) present(w->frame.data(), ow, oh, changed);
+  return true;
+}
+
 void resize_surface_locked(Window& w) {
   int cw = std::max(1, (int)(w.wnd.right - w.wnd.left)), ch = std::max(1, (int)(w.wnd.bottom - w.wnd.top));
   if (w.surf_bmp && w.surf_w == cw && w.surf_h == ch) return;
+  note_surface_change_locked(w, nullptr);
     void* bits = nullptr;
   HBITMAP nb = gdi_create_dib32(cw, ch, true, &bits);
   if (!nb) return;
@@ -133,6 +320,7 @@ HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
   auto w = get_window(hwnd);
   if (!w) return nullptr;
   HDC dc;
+  RECT area;
   {
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     resize_surface_locked(*w);
@@ -151,24 +339,30 @@ HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
       }
     }
     dc = gdi_create_surface_dc(w->surf_bmp, origin, clip);
+    area = clip;
   }
   if (dc) {
     std::lock_guard<std::mutex> lk(dc_mutex());
-    dc_windows()[dc] = hwnd;
+    dc_windows()[dc] = WindowDc{hwnd, area};
   }
   return dc;
 }
 
 void release_window_dc(HDC dc) {
-  HWND hwnd = nullptr;
+  WindowDc wd;
   {
     std::lock_guard<std::mutex> lk(dc_mutex());
     auto it = dc_windows().find(dc);
     if (it == dc_windows().end()) return;
-    hwnd = it->second;
+    wd = it->second;
     dc_windows().erase(it);
   }
   DeleteDC(dc);
+  HWND hwnd = wd.hwnd;
+  if (auto w = get_window(hwnd)) {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    note_surface_change_locked(*w, &wd.area);
+  }
   if (driver()) driver()->surface_changed(GetAncestor(hwnd, GA_ROOT));
 }
 
@@ -176,49 +370,11 @@ void release_window_dc(HDC dc) {
 bool compose_window(HWND hwnd, std::vector<uint32_t>& out, int& ow, int& oh) {
   auto w = get_window(hwnd);
   if (!w) return false;
-  std::vector<HWND> kids;
-  RECT client;
-  {
-    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
-    ow = std::max(1, (int)(w->wnd.right - w->wnd.left));
-    oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
-    out.assign((size_t)ow * oh, 0xFFFFFFFFu);
-    DibPixels px;
-    if (w->surf_bmp && gdi_bitmap_pixels(w->surf_bmp, &px)) {
-      int mw = std::min(ow, px.width), mh = std::min(oh, px.height);
-      bool layered = (w->exstyle & WS_EX_LAYERED) && (w->layered_flags & ULW_ALPHA) && !w->parent;
-      for (int y = 0; y < mh; ++y) {
-        const uint32_t* src = gdi_pixel_row(px, y);
-        uint32_t* dst = &out[(size_t)y * ow];
-        for (int x = 0; x < mw; ++x) dst[x] = layered ? src[x] : (src[x] | 0xFF000000u);  // GDI leaves alpha 0
-      }
-    }
-    kids = w->children;
-    client = RECT{w->client.left - w->wnd.left, w->client.top - w->wnd.top, w->client.right - w->wnd.left,
-                  w->client.bottom - w->wnd.top};
-  }
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-    auto c = get_window(*it);
-    if (!c || !(c->style & WS_VISIBLE)) continue;
-    std::vector<uint32_t> cp;
-    int cw, ch;
-    if (!compose_window(*it, cp, cw, ch)) continue;
-    int ox, oy;
-    {
-      std::lock_guard<std::recursive_mutex> lk(wm_mutex());
-      ox = client.left + c->wnd.left;
-      oy = client.top + c->wnd.top;
-    }
-    for (int y = 0; y < ch; ++y) {
-      int dy = oy + y;
-      if (dy < client.top || dy >= client.bottom || dy < 0 || dy >= oh) continue;
-      for (int x = 0; x < cw; ++x) {
-        int dx = ox + x;
-        if (dx < client.left || dx >= client.right || dx < 0 || dx >= ow) continue;
-        out[(size_t)dy * ow + dx] = cp[(size_t)y * cw + x];
-      }
-    }
-  }
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  ow = std::max(1, (int)(w->wnd.right - w->wnd.left));
+  oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
+  out.resize((size_t)ow * oh);
+  compose_rect_locked(*w, POINT{0, 0}, RECT{0, 0, ow, oh}, out.data(), ow, layered_alpha(*w));
   return true;
 }
 
@@ -287,6 +443,12 @@ static void validate(HWND hwnd, const RECT* rc) {
 BOOL ValidateRect(HWND hwnd, const RECT* rc) {
   if (!IsWindow(hwnd)) return FALSE;
   validate(hwnd, rc);
+  if (!rc) {
+    // the whole window: a pending frame paint (the one from creation too) goes as well
+    auto w = get_window(hwnd);
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    if (w) w->ncpaint = false;
+  }
   return TRUE;
 }
 
@@ -472,7 +634,7 @@ int ReleaseDC(HWND, HDC dc) {
 HWND WindowFromDC(HDC dc) {
   std::lock_guard<std::mutex> lk(dc_mutex());
   auto it = dc_windows().find(dc);
-  return it == dc_windows().end() ? nullptr : it->second;
+  return it == dc_windows().end() ? nullptr : it->second.hwnd;
 }
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT rcupdate,
@@ -508,6 +670,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
           if (tx >= 0 && tx < wdt) row[tx] = copy[(size_t)y * wdt + x];
         }
       }
+      RECT moved = offset_rect(area, ox, oy);
+      note_surface_change_locked(*w, &moved);
     }
     // the strips the move uncovered
     if (dx > 0) exposed = rect_or(exposed, RECT{area.left, area.top, std::min(area.right, area.left + dx), area.bottom});
@@ -620,6 +784,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* pos, SIZE* size, HDC src, POINT*
     for (int x = 0; x < dp.width; ++x)
       if (sx + x >= 0 && sx + x < sp.width) d[x] = s[sx + x];
   }
+  note_surface_change_locked(*w, nullptr);
   return TRUE;
 }
 

@@ -251,6 +251,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (!sized && !client_sized) wp.flags |= SWP_NOSIZE;
   SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
   ipc_on_window_changed();
+  if (w->style & WS_CHILD) note_tree_change(hwnd);  // the composition of its top-level window changed
   if (!(w->style & WS_CHILD) && driver() && IsWindow(hwnd)) driver()->window_changed(hwnd);
   return TRUE;
 }

@@ -584,7 +584,7 @@ bool peek_internal(MSG* out, HWND hwnd, UINT first, UINT last, UINT flags) {
   if (!cats) cats = QS_ALLINPUT | QS_ALLPOSTMESSAGE;
   for (int round = 0;; ++round) {
     serve_sent(q);
-    process_raw_input();
+    process_raw_input(first, last);
     check_hover(*q);
     MSG m{};
     bool found = false, is_input = false;
@@ -712,8 +712,10 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD n, const HANDLE* handles, DWORD timeout,
   const auto deadline = clock::now() + std::chrono::milliseconds(forever ? 0 : timeout);
   const bool wait_all = flags & MWMO_WAITALL;
   for (;;) {
-    serve_sent(q);
+    // sends are served during the wait; one that the caller asks for (QS_SENDMESSAGE) ends it
+    bool served = serve_sent(q);
     process_raw_input();
+    if (served && (mask & QS_SENDMESSAGE) && !wait_all) return WAIT_OBJECT_0 + n;
     {
       std::lock_guard<std::mutex> lk(plat::wait_mutex());
       q->wake_mask = mask | QS_SENDMESSAGE;

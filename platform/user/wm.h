@@ -77,6 +77,12 @@ struct Window {
   // surface: the whole window (non-client included), premultiplied BGRA
   int surf_w = 0, surf_h = 0;
   HBITMAP surf_bmp = nullptr;
+  // top-level windows: the composed picture (children in) and what changed since it was
+  // last brought up to date, in window coordinates
+  std::vector<uint32_t> frame;
+  int frame_w = 0, frame_h = 0;
+  bool frame_stale = true;
+  std::vector<RECT> dirty;
   SCROLLINFO scroll[2]{};  // SB_HORZ, SB_VERT
   UINT scroll_disabled[2]{};
   bool flashing = false;
@@ -212,10 +218,16 @@ bool is_visible_locked(const Window& w);  // visible with all ancestors
 void mark_paint_pending(const std::shared_ptr<Queue>& q);
 HWND find_paint_window(DWORD tid, HWND filter);
 void resize_surface_locked(Window& w);
+// What the next composition of the window's top-level window redoes: the part of r
+// (surface coordinates of w) not covered by windows above it; or, with r null, the whole
+// window (after moves, resizes, z-order changes and destruction).
+void note_surface_change_locked(Window& w, const RECT* r);
+void note_tree_change(HWND hwnd);
 void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
 
 // Input manager
-void process_raw_input();  // turn raw events into queued messages
+// Turns raw events into queued messages, for a read of messages first..last (0, 0: all).
+void process_raw_input(UINT first = 0, UINT last = 0);
 void on_window_destroyed(HWND hwnd);
 void on_mouse_message_retrieved(Queue& q, MSG& m);
 void check_hover(Queue& q);

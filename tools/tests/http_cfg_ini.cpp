@@ -168,7 +168,9 @@ TEST(ProxyCfg, ReadRules) {
     EXPECT_EQ(c.result, CProxy::ReadProxyCfg(d.file("proxy.ini").c_str(), info)) << c.file;
     EXPECT_EQ(c.type, info.type) << c.file;
     EXPECT_STREQ(c.ip, info.ip) << c.file;
-    if (c.result) EXPECT_EQ(1080, info.port);
+    if (c.result) {
+      EXPECT_EQ(1080, info.port);
+    }
   }
 }
 

@@ -24,6 +24,8 @@ struct Rec : CCfgDataBase {
   int updates = 0;
   int clears = 0;
 
+  Rec() = default;
+  Rec(const Rec&) = default;
   static Rec* New() { return new Rec; }
   int get_id() const { return id; }
   void Delete() override {
@@ -73,6 +75,23 @@ struct Fixture : ::testing::Test {
 }  // namespace
 
 typedef Fixture XmlCfg;
+
+// A file's bytes load as they stand whatever encoding its declaration names: GBK text in an
+// attribute comes back byte for byte (no conversion from Latin-1 or anything else).
+TEST_F(XmlCfg, BytesLoadUnchangedWhateverTheDeclaredEncoding) {
+  const std::string gbk = "\xD6\xD0\xCE\xC4\x86\x40";  // 中文 and a character outside GB2312
+  for (const char* decl : {"<?xml version=\"1.0\" encoding=\"GBK\"?>\n", "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n",
+                           ""}) {
+    SCOPED_TRACE(decl);
+    std::string p = path("enc.xml");
+    write_file(p, std::string(decl) + "<item id=\"1\" name=\"" + gbk + "\"/>");
+    ASSERT_EQ(load(p), 0);
+    ASSERT_EQ(map.GetCount(), 1);
+    EXPECT_EQ(map.GetAt(0)->name, gbk);
+    ClearCfg<Rec>(map);
+  }
+}
 
 TEST_F(XmlCfg, DuplicateIdKeepsFirstObjectTakesLaterValuesAndLogsOnce) {
   write_file(path("a.xml"), "<item id=\"1\" name=\"one\"/><item id=\"2\" name=\"two\"/><item id=\"1\" name=\"uno\"/>");

@@ -96,8 +96,8 @@ TEST(NetComm, RawReceive) {
   EXPECT_FALSE(c.IsSeverityError(c.GetLastError()));
   UINT total = 0;
   bool ordered = true;
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   while (c.RecvData(out, 3000, code)) {
+    EXPECT_EQ(22u, c.GetLastError()->type);  // a receive that works records nothing
     EXPECT_LE(out.GetBufSize(), 1048576u);
     for (UINT i = 0; i < out.GetBufSize(); ++i) ordered &= out.GetBuf()[i] == (BYTE)((total + i) % 251);
     total += out.GetBufSize();

@@ -31,9 +31,11 @@ class CrashTest : public ::testing::Test {
     return "";
   }
   std::string wait_file(const std::string& path) {
-    for (int i = 0; i < 600 && !fs::exists(path); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return read_all(path);
+    // the child writes one line: done when it ends with its line break
+    std::string text;
+    for (int i = 0; i < 6000 && (text = read_all(path), text.empty() || text.back() != '\n'); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return text;
   }
   std::string dir_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -117,7 +119,7 @@ TEST_F(MailTest, StartTlsAuthAndAttachmentOfThreeThousandAndOneBytes) {
   EXPECT_LT(find("From:\"Sender\"<from@example.com>"), (long)msg.size());
   long subj = std::find_if(msg.begin(), msg.end(), [](auto& l) { return l.rfind("Subject:", 0) == 0; }) - msg.begin();
   ASSERT_LT(subj, (long)msg.size());
-  EXPECT_EQ(msg[subj], "Subject:=?GB2312?B?" + std::string("yNXWviBsb2dz") + "?=");
+  EXPECT_EQ(msg[subj], "Subject:=?GB18030?B?" + std::string("yNXWviBsb2dz") + "?=");
   long start = find("  filename=\"a.bin\"");
   ASSERT_LT(start, (long)msg.size());
   EXPECT_EQ(std::count(msg.begin(), msg.end(), "  filename=\"a.bin\""), 1);
@@ -130,6 +132,45 @@ TEST_F(MailTest, StartTlsAuthAndAttachmentOfThreeThousandAndOneBytes) {
   EXPECT_EQ(n, 53u);  // 4004 characters: 52 full lines and one of 52
   EXPECT_EQ(joined.substr(joined.size() - 2), "==");
   EXPECT_EQ(decode(joined), data);
+}
+
+// The subject and an attachment's name decode with a strict decoder of the charset they
+// name, characters outside GB2312 (喆) included.
+TEST_F(MailTest, GbkHeadersDecodeStrictlyByTheirCharset) {
+  auto strict = [](const std::string& word) -> std::string {  // =?charset?B?text?= to UTF-8, or "!"
+    if (word.rfind("=?", 0) != 0 || word.size() < 8 || word.compare(word.size() - 2, 2, "?=") != 0) return "!";
+    size_t q = word.find("?B?", 2);
+    if (q == std::string::npos) return "!";
+    std::string cs = word.substr(2, q - 2), bytes = decode(word.substr(q + 3, word.size() - q - 5));
+    iconv_t cd = iconv_open("UTF-8", cs.c_str());
+    if (cd == (iconv_t)-1) return "!";
+    std::string out(bytes.size() * 4 + 4, '\0');
+    char* in = bytes.data();
+    char* op = out.data();
+    size_t il = bytes.size(), ol = out.size();
+    size_t r = iconv(cd, &in, &il, &op, &ol);
+    iconv_close(cd);
+    if (r == (size_t)-1 || il) return "!";
+    out.resize(out.size() - ol);
+    return out;
+  };
+  const char* utf8_name = reinterpret_cast<const char*>(u8"喆.txt");
+  std::ofstream(dir_ + "/" + utf8_name, std::ios::binary) << "x";
+  auto p = peer(false);
+  ZYNS::CSendMail mail;
+  mail.AddFilePath((win(dir_) + "\\" + "喆.txt").c_str());
+  char title[32] = "喆报 日志";
+  ZYNS::sMailInfo m = info(p->port());
+  m.m_pcTitle = title;
+  ASSERT_TRUE(mail.SendMail(m));
+  ASSERT_FALSE(p->wait_line("CLOSED").empty());
+  std::vector<std::string> msg = split_lines(read_all(dir_ + "/message.eml"));
+  auto subj = std::find_if(msg.begin(), msg.end(), [](auto& l) { return l.rfind("Subject:", 0) == 0; });
+  ASSERT_NE(subj, msg.end());
+  EXPECT_EQ(strict(subj->substr(8)), reinterpret_cast<const char*>(u8"喆报 日志"));
+  auto file = std::find_if(msg.begin(), msg.end(), [](auto& l) { return l.rfind("  filename=\"", 0) == 0; });
+  ASSERT_NE(file, msg.end());
+  EXPECT_EQ(strict(file->substr(12, file->size() - 13)), utf8_name);
 }
 
 TEST_F(MailTest, RefusalAtAnyStepIsFailure) {

@@ -69,7 +69,9 @@ TEST_F(GdiMgrTest, FrameCfgLineCounts) {
     if (c.result == 0) {
       EXPECT_EQ(m.GetLastError()->type, 4u);
       EXPECT_EQ(cap.count("加载框架配置文件失败", "sys"), 1);
-      if (c.lines == 18) EXPECT_EQ(m.GetFrameCfgInfo(0), nullptr);
+      if (c.lines == 18) {
+        EXPECT_EQ(m.GetFrameCfgInfo(0), nullptr);
+      }
     } else {
       EXPECT_EQ(m.GetFrameCfgInfo(0)->GetValue(0, "d"), CString("a"));
       EXPECT_EQ(m.GetFrameCfgInfo(19), nullptr);

@@ -2,7 +2,7 @@ zy_test(plat_x11_tests LABEL platform-x11
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/display/tests/x11_display.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/display/tests/x11_input.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/display/tests/x11_wm.cpp
-  LIBS plat_mfc plat_comctl_linked plat_afxbase plat_user plat_gdi plat_kernel PkgConfig::X11LIBS)
+  LIBS plat_mfc plat_comctl_linked plat_afxbase plat_user plat_gdi plat_kernel PkgConfig::X11LIBS zytest)
 # the same drawing through plain XPutImage, as over a connection without shared memory
 add_test(NAME X11Display.DrawnWindowsWithoutSharedMemory
   COMMAND plat_x11_tests --gtest_filter=X11Display.DrawnWindowsAppearOnTheXScreen)

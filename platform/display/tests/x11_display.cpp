@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "../x11.h"
+#include "fill_window.h"
 #include "x11_env.h"
 #include "plat/userheadless.h"
 #include "windows.h"
@@ -557,4 +558,37 @@ TEST(X11Display, MinimisedWindowLeavesTheScreenAndComesBack) {
   settle();
   EXPECT_NE(find_xwin(d, 150, 450, 260), 0u);
   DestroyWindow(h);
+}
+
+// A repainted cell is put alone, less the part a child covers; the screen shows it.
+TEST(X11Display, OnlyTheChangedCellIsPut) {
+  NEED_X();
+  zytest::register_fill_class("X11Cells");
+  COLORREF& colour = zytest::fill_colour();
+  colour = RGB(30, 60, 90);
+  HWND top = CreateWindowExA(WS_EX_TOOLWINDOW, "X11Cells", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 300, 200, 400,
+                             300, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "X11Cells", "", WS_CHILD | WS_VISIBLE, 200, 100, 150, 150, top, nullptr, nullptr,
+                               nullptr);
+  ASSERT_TRUE(top && child);
+  COLORREF got = 0;
+  ASSERT_TRUE(screen_pixel_becomes(300 + 100, 200 + 50, colour, &got)) << std::hex << got;
+  plat::x11::take_put_rects(top);
+  colour = RGB(200, 180, 20);
+  RECT cell{150, 120, 250, 140};  // its right half lies under the child
+  InvalidateRect(top, &cell, FALSE);
+  UpdateWindow(top);
+  plat::x11::sync();
+  auto rects = plat::x11::take_put_rects(top);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].left, 150);
+  EXPECT_EQ(rects[0].top, 120);
+  EXPECT_EQ(rects[0].right, 200);
+  EXPECT_EQ(rects[0].bottom, 140);
+  EXPECT_TRUE(screen_pixel_becomes(300 + 170, 200 + 130, colour, &got)) << std::hex << got;
+  Shot s;
+  ASSERT_TRUE(screenshot(&s));
+  EXPECT_EQ(s.at(300 + 220, 200 + 130), RGB(30, 60, 90));  // the child, untouched
+  EXPECT_EQ(s.at(300 + 170, 200 + 110), RGB(30, 60, 90));  // above the cell
+  DestroyWindow(top);
 }

@@ -52,6 +52,23 @@ TEST(GdiImage, JpegGifBmpDecode) {
   EXPECT_EQ(img.bpp, 24);
 }
 
+// A frame is checked against the image limit before anything is reserved for it; an
+// interlaced frame comes out in row order.
+TEST(GdiImage, GifFrameSizeCheckedAndInterlaceRead) {
+  plat::DecodedImage img;
+  std::string err;
+  EXPECT_FALSE(plat::gdi_decode_file(data("huge_frame.gif").c_str(), &img, &err));  // 41730 x 49664
+  EXPECT_EQ(err, "GIF frame too large");
+  ASSERT_TRUE(plat::gdi_decode_file(data("interlaced5x9.gif").c_str(), &img, &err)) << err;
+  ASSERT_EQ(img.width, 5);
+  ASSERT_EQ(img.height, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 5; ++x) {
+      bool blue = (x == 1 && y == 2) || (x == 3 && y == 7);
+      EXPECT_EQ(img.pixels[(size_t)y * 5 + x], blue ? 0xFF0000FFu : 0xFFFF0000u) << x << "," << y;
+    }
+}
+
 TEST(GdiImage, Bmp32WithAlphaAndRoundTrips) {
   // a 2x1 32-bit BMP, bottom-up, with alpha bytes
   std::vector<uint8_t> b = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,

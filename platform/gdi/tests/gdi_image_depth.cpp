@@ -170,6 +170,8 @@ TEST(CImageDepth, PngDepthFollowsColourTypeAndTransparency) {
     ASSERT_EQ(S_OK, load_via_hglobal(img, c.png));
     EXPECT_EQ(c.bpp, img.GetBPP());
     EXPECT_EQ(c.alpha, img.HasAlphaChannel());
-    if (c.png.find("PLTE") != std::string::npos) EXPECT_EQ(RGB(0, 0, 255), img.GetPixel(1, 0));
+    if (c.png.find("PLTE") != std::string::npos) {
+      EXPECT_EQ(RGB(0, 0, 255), img.GetPixel(1, 0));
+    }
   }
 }

@@ -1,4 +1,7 @@
 // Fonts, metrics and text drawing (DrawText flags on GBK text).
+#include <thread>
+#include <vector>
+
 #include "gdi_test_util.h"
 
 namespace {
@@ -96,7 +99,9 @@ TEST(GdiText, TextOutDrawsInTextColourWithAlphaZero) {
   // every touched pixel has alpha 0
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x)
-      if (c.px(x, y) != 0x00FFFFFFu) EXPECT_EQ(c.px(x, y) >> 24, 0u);
+      if (c.px(x, y) != 0x00FFFFFFu) {
+        EXPECT_EQ(c.px(x, y) >> 24, 0u);
+      }
   c.save("textout");
 }
 
@@ -286,4 +291,53 @@ TEST(GdiFont, WidthScalesGlyphs) {
   EXPECT_LE(ink.right, b.cx + 2);
   SelectObject(normal.dc, o);
   DeleteObject(wide);
+}
+
+namespace {
+// Measures and draws GBK characters of leads [lead0, lead1] one line at a time on its own
+// memory DC; returns the extents and a digest of the pixels of each line.
+std::vector<uint64_t> measure_and_draw(int lead0, int lead1) {
+  TextCanvas c(240, 16);
+  std::vector<uint64_t> out;
+  std::string all;  // every character of the range in one string: mostly decoding
+  for (int lead = lead0; lead <= lead1; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      all += (char)lead;
+      all += (char)trail;
+    }
+  SIZE whole{};
+  GetTextExtentPoint32A(c.dc, all.data(), (int)all.size(), &whole);
+  out.push_back(((uint64_t)whole.cx << 32) | (uint32_t)whole.cy);
+  for (int lead = lead0; lead <= lead1; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; trail += 16) {
+      std::string s;
+      for (int k = 0; k < 16 && trail + k <= 0xFE; ++k) {
+        s += (char)lead;
+        s += (char)(trail + k);
+      }
+      SIZE sz{};
+      GetTextExtentPoint32A(c.dc, s.data(), (int)s.size(), &sz);
+      RECT calc{0, 0, 240, 16};
+      DrawTextA(c.dc, s.data(), (int)s.size(), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      for (int i = 0; i < c.w * c.h; ++i) c.bits[i] = 0x00FFFFFF;
+      TextOutA(c.dc, 0, 0, s.data(), (int)s.size());
+      uint64_t h = 1469598103934665603ull;
+      for (int i = 0; i < c.w * c.h; ++i) h = (h ^ c.bits[i]) * 1099511628211ull;
+      out.push_back(((uint64_t)sz.cx << 48) ^ ((uint64_t)sz.cy << 32) ^ ((uint64_t)calc.right << 16) ^ h);
+    }
+  return out;
+}
+}  // namespace
+
+// Each thread has its own DC, as on Windows: text calls of two threads at the same time give
+// what one thread alone gives (the characters decode through shared tables).
+TEST(GdiText, TwoThreadsMeasureAndDrawLikeOne) {
+  std::vector<uint64_t> a, b;
+  std::thread ta([&] { a = measure_and_draw(0xB0, 0xC7); });
+  std::thread tb([&] { b = measure_and_draw(0xC8, 0xD7); });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(a, measure_and_draw(0xB0, 0xC7));
+  EXPECT_EQ(b, measure_and_draw(0xC8, 0xD7));
+  EXPECT_EQ(a.size(), 1u + 24u * 6u);
 }

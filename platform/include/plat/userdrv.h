@@ -2,8 +2,10 @@
 // and the raw input a backend feeds in. The headless backend and the X11 backend both
 // implement UserDriver; the window layer talks to whichever is installed.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "wintypes.h"
 #include "winuser.h"
@@ -41,6 +43,14 @@ class UserDriver {
   // A menu loop shows its first popup (the pointer is taken for it) or ends (null).
   virtual void menu_grab(HWND popup) {}
 };
+
+// Brings a top-level window's composed picture (children in, 0xFF alpha unless the window
+// is layered with per-pixel alpha) up to date and hands it to present with the rectangles
+// (window coordinates) recomposed since the last call: only what changed, the whole window
+// after moves, resizes and z-order changes. present runs under the window lock and may
+// not call back into the window layer. False for a stale or child window.
+using PresentFn = std::function<void(const uint32_t* frame, int w, int h, const std::vector<RECT>& changed)>;
+bool compose_changes(HWND top, const PresentFn& present);
 
 // The installed driver (the headless one unless a backend installed another).
 UserDriver* driver();

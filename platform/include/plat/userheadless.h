@@ -52,6 +52,12 @@ int pump(int max_messages = 100000);
 bool capture_window(HWND hwnd, const std::string& png_path);
 bool capture_screen(const std::string& png_path);
 bool window_pixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height);
+// What the display shows of a top-level window: its composed picture as last presented,
+// and the rectangles (window coordinates) presented since the previous call. The display
+// presents after every EndPaint/ReleaseDC only what changed.
+bool presented(HWND top, std::vector<uint32_t>* pixels, int* width, int* height, std::vector<RECT>* rects);
+// Composes and presents the whole window again (as after a move or a z-order change).
+void present_window(HWND top);
 bool screen_pixels(std::vector<uint32_t>* pixels, int* width, int* height);
 
 }  // namespace plat::headless

@@ -156,6 +156,45 @@ TEST_F(Kernel2Registry, WindowsOwnKeysAnswerWithThisSystem) {
 }
 
 // A writer killed at random moments never leaves a store that loses or tears a value.
+// The store file is the user's to edit: a key or value line whose name holds a NUL byte is
+// dropped at load, so every name read back is a whole C string.
+TEST_F(Kernel2Registry, NamesWithANulInTheFileAreDropped) {
+  auto hex = [](const std::string& s) {
+    std::string r;
+    char b[3];
+    for (unsigned char c : s) {
+      snprintf(b, sizeof b, "%02x", c);
+      r += b;
+    }
+    return r;
+  };
+  const std::string key = "HKEY_CURRENT_USER\\Software\\KWTR\\Nul";
+  ASSERT_EQ(0, mkdir((dir_ + "/kwtr").c_str(), 0700));
+  {
+    std::ofstream f(dir_ + "/kwtr/registry", std::ios::binary);
+    f << "KWTRREG 1\n";
+    f << "K " << hex(key) << "\n";
+    f << "V " << hex(std::string("ab\0cd", 5)) << " 4 01000000\n";
+    f << "V " << hex("good") << " 4 02000000\n";
+    f << "K " << hex(key + std::string("\\Bad\0x", 6)) << "\n";
+    f << "V " << hex("lost") << " 4 03000000\n";
+  }
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KWTR\\Nul", 0, KEY_READ, &k));
+  char name[64];
+  DWORD nl = sizeof name, type = 0;
+  BYTE data[8];
+  DWORD size = sizeof data;
+  ASSERT_EQ(ERROR_SUCCESS, RegEnumValueA(k, 0, name, &nl, nullptr, &type, data, &size));
+  EXPECT_STREQ(name, "good");
+  EXPECT_EQ(nl, strlen(name));
+  nl = sizeof name;
+  EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumValueA(k, 1, name, &nl, nullptr, nullptr, nullptr, nullptr));
+  nl = sizeof name;
+  EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumKeyExA(k, 0, name, &nl, nullptr, nullptr, nullptr, nullptr));
+  RegCloseKey(k);
+}
+
 TEST_F(Kernel2Registry, WritesAreAtomic) {
   HKEY k;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Atomic", &k));

@@ -243,7 +243,9 @@ TEST_F(Dlg, DlgItemTextAndInt) {
     SetDlgItemTextA(g_dlg, ID_NAME, c.text);
     UINT v = GetDlgItemInt(g_dlg, ID_NAME, &ok, FALSE);
     EXPECT_EQ(ok, c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   char buf[8];
   SetDlgItemTextA(g_dlg, ID_NAME, "黄金现货");

@@ -67,23 +67,49 @@ inline int& depth() {
   return d;
 }
 
-// Messages the tables leave out unless they ask for them.
-inline bool noise(UINT m) {
-  return m == WM_GETTEXT || m == WM_GETTEXTLENGTH || m == WM_NCHITTEST || m == WM_SETCURSOR ||
-         m == WM_GETICON || m == WM_NCPAINT || m == WM_ERASEBKGND || m == WM_PAINT || m == WM_GETMINMAXINFO ||
-         m == WM_NCCALCSIZE || m == WM_ACTIVATEAPP || m == WM_IME_SETCONTEXT || m == WM_IME_NOTIFY;
+// Tables of expected messages join with +.
+inline std::vector<Msg> operator+(std::vector<Msg> a, const std::vector<Msg>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
-inline bool& keep_all() {
-  static bool k = false;
-  return k;
+// Common sequences, shared by the tests that expect them. `h`: the window (null: any).
+// Creation of a top-level window, up to WM_CREATE.
+inline std::vector<Msg> create_top_seq(HWND h = nullptr) {
+  return {{WM_GETMINMAXINFO, sent, 0, 0, h},
+          {WM_NCCREATE, sent, 0, 0, h},
+          {WM_NCCALCSIZE, sent | wparam, 0, 0, h},
+          {WM_CREATE, sent, 0, 0, h}};
+}
+// Creation of a child window, up to WM_CREATE (no WM_GETMINMAXINFO).
+inline std::vector<Msg> create_child_seq(HWND h = nullptr) {
+  return {{WM_NCCREATE, sent, 0, 0, h}, {WM_NCCALCSIZE, sent | wparam, 0, 0, h}, {WM_CREATE, sent, 0, 0, h}};
+}
+// A top-level window gaining (or losing) the activation; WM_ACTIVATEAPP only when the
+// thread's activation changes, which depends on what ran before.
+inline std::vector<Msg> activate_seq(bool on, HWND h = nullptr) {
+  if (on)
+    return {{WM_ACTIVATEAPP, sent | wparam | optional, 1, 0, h},
+            {WM_NCACTIVATE, sent | wparam, 1, 0, h},
+            {WM_ACTIVATE, sent | wparam, WA_ACTIVE, 0, h},
+            {WM_SETFOCUS, sent, 0, 0, h}};
+  return {{WM_NCACTIVATE, sent | wparam, 0, 0, h},
+          {WM_ACTIVATE, sent | wparam, WA_INACTIVE, 0, h},
+          {WM_ACTIVATEAPP, sent | wparam | optional, 0, 0, h},
+          {WM_KILLFOCUS, sent, 0, 0, h}};
+}
+// A change of size by SetWindowPos, up to WM_WINDOWPOSCHANGED.
+inline std::vector<Msg> resize_seq(HWND h = nullptr) {
+  return {{WM_WINDOWPOSCHANGING, sent, 0, 0, h},
+          {WM_GETMINMAXINFO, sent, 0, 0, h},
+          {WM_NCCALCSIZE, sent | wparam, 1, 0, h},
+          {WM_WINDOWPOSCHANGED, sent, 0, 0, h}};
 }
 
 inline void record(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   bool posted = false;
   const MSG* d = dispatching();
   if (d && depth() == 1 && d->hwnd == h && d->message == m && d->wParam == wp && d->lParam == lp) posted = true;
-  if (!keep_all() && noise(m)) return;
   std::lock_guard<std::mutex> lk(mu());
   log().push_back(Seen{h, m, wp, lp, posted});
 }

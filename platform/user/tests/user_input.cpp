@@ -57,7 +57,8 @@ TEST(UserInput, HoverThenLeave) {
   EXPECT_EQ(q.hwndTrack, h);
   EXPECT_EQ(q.dwFlags & (TME_HOVER | TME_LEAVE), (DWORD)(TME_HOVER | TME_LEAVE));
   flush();
-  sleep_ms(60);
+  // the hover time (20 ms) passes: the wait ends when the hover is due
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), 0u);  // WAIT_OBJECT_0
   pump();
   hl::move(400, 400);  // out of the window
   pump();
@@ -134,6 +135,36 @@ TEST(UserInput, DoubleClickOnlyForDblClksClass) {
                       {{WM_LBUTTONDOWN, posted}, {WM_LBUTTONDOWN, posted}}));
   DestroyWindow(plain);
   DestroyWindow(dbl);
+}
+
+// Injected input is queue input at once: the asynchronous key state shows a key as soon as it
+// is injected, and a read for keys finds a key that came after a click not read yet; the
+// click is still there, in order, for the next read.
+TEST(UserInput, InjectedKeysAreQueueInputAtOnce) {
+  HWND h = popup("InAtOnce", 100, 100, 100, 100);
+  SetFocus(h);
+  ASSERT_EQ(GetFocus(), h);
+  flush();
+  hl::key_down('K');
+  EXPECT_TRUE(GetAsyncKeyState('K') & 0x8000);  // nothing read yet
+  hl::key_up('K');
+  EXPECT_FALSE(GetAsyncKeyState('K') & 0x8000);
+  pump();
+  flush();
+  hl::click(150, 150);
+  hl::key_down('J');
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+  EXPECT_EQ(m.wParam, (WPARAM)'J');
+  EXPECT_EQ(m.hwnd, h);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  hl::key_up('J');
+  pump();
+  EXPECT_TRUE(matches(only(take(), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP}),
+                      {{WM_LBUTTONDOWN, posted, 0, 0, h}, {WM_LBUTTONUP, posted, 0, 0, h},
+                       {WM_KEYUP, posted | wparam, 'J', 0, h}}));
+  DestroyWindow(h);
 }
 
 namespace {

@@ -54,10 +54,8 @@ TEST(UserPaint, EraseThenPaintAndChildrenComposite) {
   HWND top = make("PaintTop", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 50, 50, 200, 150);
   HWND child = make("PaintChild", proc, COLOR_HIGHLIGHT, WS_CHILD | WS_VISIBLE, top, 100, 50, 40, 40);
   ASSERT_TRUE(child);
-  keep_all() = true;
   flush();
   pump();
-  keep_all() = false;
   std::vector<Seen> seq;
   for (auto& s : take())
     if (s.hwnd == top && (s.msg == WM_PAINT || s.msg == WM_ERASEBKGND || s.msg == WM_NCPAINT)) seq.push_back(s);
@@ -97,6 +95,26 @@ TEST(UserPaint, EraseThenPaintAndChildrenComposite) {
   unlink((std::string(tmpl) + "/screen.png").c_str());
   rmdir(tmpl);
   DestroyWindow(top);
+}
+
+// ValidateRect(NULL) and ValidateRgn(NULL) take everything pending, the frame paint of
+// creation included: a validated borderless popup gets no WM_PAINT.
+TEST(UserPaint, ValidatedPopupGetsNoPaint) {
+  for (bool rgn : {false, true}) {
+    SCOPED_TRACE(rgn ? "ValidateRgn" : "ValidateRect");
+    HWND h = make("PaintValidated", paint_proc, COLOR_WINDOW, WS_POPUP | WS_VISIBLE, nullptr, 10, 10, 60, 40);
+    ASSERT_TRUE(h);
+    if (rgn) ValidateRgn(h, nullptr);
+    else ValidateRect(h, nullptr);
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    RECT upd;
+    EXPECT_FALSE(GetUpdateRect(h, &upd, FALSE));
+    // a later invalidation paints again
+    InvalidateRect(h, nullptr, FALSE);
+    EXPECT_TRUE(PeekMessageA(&m, h, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    DestroyWindow(h);
+  }
 }
 
 TEST(UserPaint, ScrollWindowMovesPixelsAndChildren) {

@@ -64,9 +64,7 @@ TEST(UserQueue, PostedBeforePaintAndTimersCoalesce) {
   ASSERT_TRUE(SetTimer(h, 5, 300, nullptr));
   sleep_ms(700);  // due twice over
   PostMessageA(h, WM_USER, 1, 2);
-  keep_all() = true;
   pump();
-  keep_all() = false;
   std::vector<Seen> seen;
   for (auto& s : take())
     if (s.msg == WM_USER || s.msg == WM_PAINT || s.msg == WM_TIMER) seen.push_back(s);
@@ -76,13 +74,13 @@ TEST(UserQueue, PostedBeforePaintAndTimersCoalesce) {
   // the next tick comes a period later, not at once
   pump();
   EXPECT_TRUE(take().empty());
-  sleep_ms(350);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   pump();
   auto later = take();
   ASSERT_FALSE(later.empty());
   EXPECT_EQ(later[0].msg, (UINT)WM_TIMER);
   KillTimer(h, 5);
-  sleep_ms(350);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 350, QS_TIMER), (DWORD)WAIT_TIMEOUT);
   pump();
   EXPECT_TRUE(take().empty());
   EXPECT_FALSE(KillTimer(h, 5));
@@ -128,7 +126,7 @@ void CALLBACK on_timer(HWND, UINT msg, UINT_PTR, DWORD) {
 TEST(UserQueue, TimerProcAndThreadTimer) {
   UINT_PTR id = SetTimer(nullptr, 0, 10, on_timer);
   ASSERT_NE(id, 0u);
-  sleep_ms(25);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, (UINT)WM_TIMER);
@@ -136,7 +134,7 @@ TEST(UserQueue, TimerProcAndThreadTimer) {
   DispatchMessageA(&m);
   EXPECT_EQ(g_timer_calls, 1u);
   // a timer killed after its message was read is not delivered
-  sleep_ms(25);
+  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_TIMER), WAIT_OBJECT_0);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(KillTimer(nullptr, id));
   DispatchMessageA(&m);
@@ -293,6 +291,28 @@ TEST(UserQueue, MsgWaitServesSendsAndWakesOnObjectsAndMessages) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &hf2, FALSE, 20, QS_KEY), (DWORD)WAIT_TIMEOUT);
   HANDLE bad = (HANDLE)(uintptr_t)0x7FF00;
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &bad, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  DestroyWindow(h);
+}
+
+// A send that arrives during the wait ends it when the mask asks for sends: served, and
+// WAIT_OBJECT_0 + n long before the time-out.
+TEST(UserQueue, MsgWaitReturnsForAnIncomingSend) {
+  HWND h = make_window("QMsgWaitSend", a_proc, WS_POPUP);
+  pump();
+  auto flag = std::make_shared<Flag>();
+  HANDLE hf = plat::kernel_handle_add(flag);
+  for (DWORD mask : {(DWORD)QS_SENDMESSAGE, (DWORD)QS_ALLINPUT}) {
+    SCOPED_TRACE(mask);
+    auto sender = std::async(std::launch::async, [&] { return SendMessageA(h, WM_USER + 1, 4, 0); });
+    auto t0 = std::chrono::steady_clock::now();
+    DWORD r = MsgWaitForMultipleObjects(1, &hf, FALSE, 10000, mask);
+    EXPECT_EQ(r, WAIT_OBJECT_0 + 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // served by the wait (or by the next look at the queue if it came just after)
+    MSG m;
+    while (sender.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(sender.get(), 40);
+  }
   DestroyWindow(h);
 }
 

@@ -18,16 +18,12 @@ TEST(UserSeq, CreateVisibleOverlapped) {
   HWND h = CreateWindowExA(0, "SeqTop", "title", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
                            nullptr, nullptr, nullptr);
   ASSERT_TRUE(h);
-  EXPECT_TRUE(matches(take(), {{WM_NCCREATE, sent},
-                               {WM_CREATE, sent},
-                               {WM_SIZE, sent | wparam, SIZE_RESTORED},
-                               {WM_MOVE, sent},
-                               {WM_SHOWWINDOW, sent | wparam, 1},
-                               {WM_WINDOWPOSCHANGING, sent},
-                               {WM_NCACTIVATE, sent | wparam, 1},
-                               {WM_ACTIVATE, sent | wparam, WA_ACTIVE},
-                               {WM_SETFOCUS, sent},
-                               {WM_WINDOWPOSCHANGED, sent}}));
+  EXPECT_TRUE(matches(take(), create_top_seq(h) +
+                                   std::vector<Msg>{{WM_SIZE, sent | wparam, SIZE_RESTORED},
+                                                    {WM_MOVE, sent},
+                                                    {WM_SHOWWINDOW, sent | wparam, 1},
+                                                    {WM_WINDOWPOSCHANGING, sent}} +
+                                   activate_seq(true, h) + std::vector<Msg>{{WM_WINDOWPOSCHANGED, sent}}));
   EXPECT_EQ(GetActiveWindow(), h);
   EXPECT_EQ(GetFocus(), h);
   EXPECT_TRUE(IsWindowVisible(h));
@@ -56,8 +52,7 @@ TEST(UserSeq, ChildCreateNotifiesParentAndFailsWithoutParent) {
   flush();
   HWND c = CreateWindowExA(0, "SeqChild", "", WS_CHILD | WS_VISIBLE, 10, 20, 50, 40, top, (HMENU)7, nullptr, nullptr);
   ASSERT_TRUE(c);
-  EXPECT_TRUE(matches(take(), {{WM_NCCREATE, sent, 0, 0, c},
-                               {WM_CREATE, sent, 0, 0, c},
+  EXPECT_TRUE(matches(take(), create_child_seq(c) + std::vector<Msg>{
                                {WM_SIZE, sent | lparam, 0, MAKELPARAM(50, 40), c},
                                {WM_MOVE, sent | lparam, 0, MAKELPARAM(10, 20), c},
                                {WM_PARENTNOTIFY, sent | wparam | lparam, MAKEWPARAM(WM_CREATE, 7), (LPARAM)c, top},
@@ -88,9 +83,8 @@ TEST(UserSeq, ResizeSendsSizeAfterPosChanged) {
   ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
   RECT cr;
   GetClientRect(h, &cr);
-  EXPECT_TRUE(matches(take(), {{WM_WINDOWPOSCHANGING, sent},
-                               {WM_WINDOWPOSCHANGED, sent},
-                               {WM_SIZE, sent | wparam | lparam, SIZE_RESTORED, MAKELPARAM(cr.right, cr.bottom)}}));
+  EXPECT_TRUE(matches(take(), resize_seq(h) + std::vector<Msg>{{WM_SIZE, sent | wparam | lparam, SIZE_RESTORED,
+                                                                 MAKELPARAM(cr.right, cr.bottom)}}));
   EXPECT_EQ(cr.right, 500 - 2 * GetSystemMetrics(SM_CXFRAME));
   // moving only: WM_MOVE with the client corner
   ASSERT_TRUE(MoveWindow(h, 10, 20, 500, 350, TRUE));
@@ -116,11 +110,9 @@ TEST(UserSeq, DestroyParentFirstThenChildrenFirst) {
   PostMessageA(top, WM_USER, 0, 0);
   flush();
   ASSERT_TRUE(DestroyWindow(top));
-  EXPECT_TRUE(matches(take(), {{WM_WINDOWPOSCHANGING, sent, 0, 0, top},
-                               {WM_WINDOWPOSCHANGED, sent, 0, 0, top},
-                               {WM_NCACTIVATE, sent | wparam, 0, 0, top},
-                               {WM_ACTIVATE, sent | wparam, WA_INACTIVE, 0, top},
-                               {WM_KILLFOCUS, sent, 0, 0, top},
+  EXPECT_TRUE(matches(take(), std::vector<Msg>{{WM_WINDOWPOSCHANGING, sent, 0, 0, top},
+                                                {WM_WINDOWPOSCHANGED, sent, 0, 0, top}} +
+                                   activate_seq(false, top) + std::vector<Msg>{
                                {WM_DESTROY, sent, 0, 0, top},
                                {WM_DESTROY, sent, 0, 0, c1},
                                {WM_DESTROY, sent, 0, 0, c2},

@@ -1,0 +1,129 @@
+// Presenting a window after a change: the headless display is handed only the changed
+// rectangles, clipped by the windows above them, and its picture stays the full one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fill_window.h"
+#include "plat/userheadless.h"
+#include "plat/wingdi.h"
+#include "plat/winuser.h"
+
+namespace hl = plat::headless;
+
+namespace {
+
+long area(const std::vector<RECT>& rs) {
+  long a = 0;
+  for (const RECT& r : rs) a += (long)(r.right - r.left) * (r.bottom - r.top);
+  return a;
+}
+bool overlaps(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool inside(const RECT& outer, const RECT& r) {
+  return r.left >= outer.left && r.top >= outer.top && r.right <= outer.right && r.bottom <= outer.bottom;
+}
+
+// A 1920x1080 top-level window with 40 children of 200x180 in 8 columns and 5 rows.
+struct Grid : testing::Test {
+  HWND top = nullptr;
+  std::vector<HWND> kids;
+  static RECT child_rect(int i) {
+    int x = 20 + (i % 8) * 236, y = 40 + (i / 8) * 206;
+    return RECT{x, y, x + 200, y + 180};
+  }
+  void SetUp() override {
+    zytest::fill_colour() = RGB(10, 20, 30);
+    zytest::register_fill_class("ComposeFill");
+    top = CreateWindowExA(0, "ComposeFill", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1920, 1080, nullptr, nullptr, nullptr,
+                          nullptr);
+    ASSERT_TRUE(top);
+    for (int i = 0; i < 40; ++i) {
+      RECT r = child_rect(i);
+      kids.push_back(CreateWindowExA(0, "ComposeFill", "", WS_CHILD | WS_VISIBLE, r.left, r.top, 200, 180, top,
+                                     nullptr, nullptr, nullptr));
+    }
+    UpdateWindow(top);
+    hl::pump();
+    hl::presented(top, nullptr, nullptr, nullptr, nullptr);  // what showing it presented
+  }
+  void TearDown() override {
+    DestroyWindow(top);
+    hl::pump();
+  }
+  std::vector<RECT> presented_now(std::vector<uint32_t>* px = nullptr) {
+    std::vector<RECT> rs;
+    int w = 0, h = 0;
+    EXPECT_TRUE(hl::presented(top, px, &w, &h, &rs));
+    return rs;
+  }
+};
+
+TEST_F(Grid, OneCellOfAChildPresentsOnlyThatCell) {
+  zytest::fill_colour() = RGB(200, 40, 90);
+  RECT cell{30, 50, 130, 70};
+  InvalidateRect(kids[9], &cell, FALSE);
+  UpdateWindow(kids[9]);
+  std::vector<uint32_t> shown;
+  auto rs = presented_now(&shown);
+  RECT c9 = child_rect(9);
+  RECT expect{c9.left + 30, c9.top + 50, c9.left + 130, c9.top + 70};
+  ASSERT_EQ(rs.size(), 1u);
+  EXPECT_EQ(rs[0].left, expect.left);
+  EXPECT_EQ(rs[0].top, expect.top);
+  EXPECT_EQ(rs[0].right, expect.right);
+  EXPECT_EQ(rs[0].bottom, expect.bottom);
+  // the presented picture is the full composition, the new cell in it
+  std::vector<uint32_t> full;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(top, &full, &w, &h));
+  ASSERT_EQ(shown.size(), full.size());
+  EXPECT_TRUE(shown == full);
+  EXPECT_EQ(shown[(size_t)(expect.top + 5) * w + expect.left + 5] & 0xFFFFFF, 0xC8285Au);
+  EXPECT_EQ(shown[(size_t)(expect.top - 1) * w + expect.left] & 0xFFFFFF, 0x0A141Eu);
+}
+
+TEST_F(Grid, ACellOfTheParentIsClippedByTheChildrenAboveIt) {
+  zytest::fill_colour() = RGB(1, 2, 3);
+  // crosses the left edge of child 0 and the gap below it
+  RECT cell{150, 200, 250, 240};
+  InvalidateRect(top, &cell, FALSE);
+  UpdateWindow(top);
+  auto rs = presented_now();
+  RECT c0 = child_rect(0);
+  ASSERT_FALSE(rs.empty());
+  RECT covered{std::max(cell.left, c0.left), std::max(cell.top, c0.top), std::min(cell.right, c0.right),
+               std::min(cell.bottom, c0.bottom)};
+  for (const RECT& r : rs) {
+    EXPECT_TRUE(inside(cell, r));
+    EXPECT_FALSE(overlaps(r, c0));
+  }
+  EXPECT_EQ(area(rs), 100L * 40 - (long)(covered.right - covered.left) * (covered.bottom - covered.top));
+  // the part under the child still shows the child
+  std::vector<uint32_t> full;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(top, &full, &w, &h));
+  EXPECT_EQ(full[(size_t)210 * w + 210] & 0xFFFFFF, 0x0A141Eu);
+  EXPECT_EQ(full[(size_t)230 * w + 160] & 0xFFFFFF, 0x010203u);
+}
+
+// After a child moves, the next present after any repaint is the whole window again.
+TEST_F(Grid, MovingAChildPresentsTheWholeWindow) {
+  SetWindowPos(kids[3], nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  hl::pump();
+  RECT cell{1900, 1000, 1910, 1010};  // right of the last column of children
+  InvalidateRect(top, &cell, FALSE);
+  UpdateWindow(top);
+  std::vector<uint32_t> shown;
+  auto rs = presented_now(&shown);
+  ASSERT_FALSE(rs.empty());
+  EXPECT_EQ(rs.back().right - rs.back().left, 1920);
+  EXPECT_EQ(rs.back().bottom - rs.back().top, 1080);
+  std::vector<uint32_t> full;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(top, &full, &w, &h));
+  EXPECT_TRUE(shown == full);
+}
+
+}  // namespace
