@@ -26,7 +26,8 @@ Commands on stdin, one a line:
   down MS                               refuse connections for MS ms
   restart MS                            reset, then refuse connections for MS ms
   stats                                 "STATS <json>": connection, push sets, counts
-Prints READY <port>, "CONN <n>" per connection and "CLOSED <n>" at its end.
+Prints READY <port>, "CONN <n>" per connection, "CLOSED <n>" at its end and "DONE <command>"
+once a command has been carried out.
 """
 import argparse
 import json
@@ -634,6 +635,7 @@ def read_commands(st):
             command(st, line)
         except Exception as e:  # a bad command must not end the server
             say("BADCMD %s %s" % (line.strip(), e))
+        say("DONE " + line.strip())
 
 
 def listen(port):

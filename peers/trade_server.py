@@ -11,6 +11,7 @@ Usage: trade_server.py [--port N] [--tls --dir DIR] [--key KEY] [STEP ... [next 
 Steps:
   fixture         the per-code fixture (the default)
   body:TEXT       TEXT (UTF-8) as the JSON body
+  code:CODE       the per-code fixture answered with rsp_code CODE ("ZY0000", "se0001", "SE", "ZY4013" ...)
   split:A,B,...   the fixture reply written in pieces ending at these byte offsets
   chunked:N       the fixture body in N chunks of chunked encoding, all in one write
   html            an HTML page with status 200
@@ -22,6 +23,7 @@ Steps:
   close           close without a reply
   midbody         close in the middle of the body
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
+A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
 terminal "0000", type "82").
@@ -138,12 +140,19 @@ FIXTURES = {
     # account queries
     "102000": ok({"user_id": "0100000001", "curr_bal": 2.5, "curr_can_use": "2.500", "float_surplus": True,
                   "exch_fare": None, "posi_margin": {"x": 1},
-                  "query_value_defer": [{"prod_code": "Au(T+D)", "long_amt": 3, "short_amt": "1", "extra": "x"},
+                  "query_value_defer": [{"prod_code": "Au(T+D)", "long_amt": 3, "short_amt": "1", "extra": "x",
+                                         "can_use_long": 2, "can_use_short": "1", "day_open_long": 1,
+                                         "long_open_price": "398", "short_open_price": 405,
+                                         "long_posi_price": "400", "short_posi_price": "410",
+                                         "long_margin": 1000, "short_margin": "300"},
                                         "not an object"],
                   "query_value_ls_margin": [{"long_short": "1", "ls_group_id": "G1", "sum_b_margin": 100,
-                                             "sum_m_margin": "200"}]}),
+                                             "sum_m_margin": "200"},
+                                            {"long_short": "2", "ls_group_id": "G1", "sum_b_margin": 50,
+                                             "sum_m_margin": 25}]}),
     "102001": ok({"user_id": "0100000001", "curr_bal": 2.5, "curr_can_use": "2.500", "in_bal": True,
-                  "out_bal": None, "real_buy": {"o": 1}, "exch_fare": 0}),
+                  "out_bal": None, "real_buy": {"o": 1}, "exch_fare": 0, "curr_can_get": "1.25",
+                  "exch_froz_bal": 0.5, "posi_margin": "1300", "float_surplus": "-7.5"}),
     "102002": ok({"query_value": [{"variety_id": "Au9999", "curr_amt": 1000, "curr_can_use": "900",
                                    "storage_price": 400.125, "s_offset_froz": "9"}]}),
     "309901": ok({"risk_degree": 0.25, "risk_degree2": "0.30", "risk_grade": "1", "risk_days": 2,
@@ -178,6 +187,11 @@ FIXTURES = {
 
 
 def fixture(code, body):
+    if code == "U80101":
+        # the client sends the 32-digit lower-case MD5 of the password, never the password
+        pwd = body.get("user_pwd", "") if isinstance(body, dict) else ""
+        if len(pwd) != 32 or any(ch not in "0123456789abcdef" for ch in pwd):
+            return {"rsp_code": "ZY1002", "rsp_msg": "密码摘要错误"}
     if code == "600701":
         # a statement date of six digits (a month) asks for the monthly statement
         monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6
@@ -322,6 +336,11 @@ class TradeServer:
             name, _, arg = st.partition(":")
             if name == "fixture":
                 c.sendall(http_reply(reply))
+            elif name == "code":
+                answer = dict(fixture(code, body))
+                answer["rsp_code"] = arg
+                answer["rsp_msg"] = "处理成功" if arg == "ZY0000" else "应答 " + arg
+                c.sendall(http_reply(json.dumps(answer, ensure_ascii=False).encode("utf-8")))
             elif name == "body":
                 c.sendall(http_reply(arg.encode("utf-8")))
             elif name == "split":

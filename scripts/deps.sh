@@ -11,8 +11,9 @@ PKGS=(
   fonts-wqy-microhei fonts-dejavu-core
   libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 openssl xvfb x11-apps xclip xdotool imagemagick openbox
+  python3 python3-openpyxl openssl xvfb x11-apps xclip xdotool imagemagick openbox
   clang libclang-rt-14-dev
+  poppler-utils
 )
 
 missing=()

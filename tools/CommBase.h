@@ -56,6 +56,8 @@ class ZYTOOLS_API CHeadBuf : public COMM_BUF {
   UINT PushBytes(const BYTE* d, UINT n);
   bool IsFull() const { return m_nFill == m_nFlagLen + m_nRestLen; }
   void Reset();
+  // Starts the next head, leaving the buffer's bytes (each is written before it is read).
+  void Restart() { m_nFill = 0; }
 
   int GetFlagLen() const { return m_nFlagLen; }
   int GetRestLen() const { return m_nRestLen; }

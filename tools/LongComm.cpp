@@ -23,7 +23,8 @@ CLongComm::CLongComm(CCommEvent* sink)
       m_eStat(COMM_STAT_CLOSED),
       m_nExpected(0),
       m_nCollected(0),
-      m_nHeadLen(0) {
+      m_nHeadLen(0),
+      m_bDelivering(false) {
   InitializeCriticalSection(&m_csAssembly);
   InitializeCriticalSection(&m_csQueue);
   InitializeCriticalSection(&m_csClose);
@@ -262,6 +263,7 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
   UINT p = 0;
   while (p < len) {
     if (m_nExpected == 0) {
+      const UINT at = p;
       p += m_headScan.PushBytes(data + p, len - p);
       if (!m_headScan.IsFull()) break;
       // the scanner holds exactly the head bytes
@@ -275,11 +277,19 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
         ResetAssembly();
         return false;
       }
+      const UINT head = m_headScan.GetBufSize();
+      if (p - at == head && len - p >= announced) {
+        // the whole packet in this receive (the scanner took its head in one run): one copy
+        m_headScan.Restart();
+        if (m_packet.AllocUninit(head + announced)) memcpy(m_packet.GetBuf(), data + at, (size_t)head + announced);
+        p += announced;
+        Deliver();
+        continue;
+      }
       // the packet's one buffer: head, then the body as it arrives (empty if it cannot be had)
-      UINT head = m_headScan.GetBufSize();
       m_nHeadLen = head;
       if (m_packet.AllocUninit(head + announced)) memcpy(m_packet.GetBuf(), m_headScan.GetBuf(), head);
-      m_headScan.Reset();
+      m_headScan.Restart();
       m_nExpected = announced;
     }
     if (m_nCollected < m_nExpected) {
@@ -289,12 +299,18 @@ bool CLongComm::Reassemble(const BYTE* data, UINT len) {
       p += take;
     }
     if (m_nCollected < m_nExpected) break;
-    COMM_BUF packet;
-    packet.MoveData(m_packet);
-    ResetAssembly();
-    DoRecvData(packet);
+    m_nExpected = m_nCollected = 0;
+    Deliver();
   }
   return true;
+}
+
+void CLongComm::Deliver() {
+  // the packet stays whole while the handler has it, whatever the handler clears
+  m_bDelivering = true;
+  DoRecvData(m_packet);
+  m_bDelivering = false;
+  m_packet.Free();
 }
 
 void CLongComm::ClearRecvBuf() {
@@ -306,8 +322,8 @@ void CLongComm::ResetAssembly() {
   m_nExpected = 0;
   m_nCollected = 0;
   m_nHeadLen = 0;
-  m_packet.Free();
-  m_headScan.Reset();
+  if (!m_bDelivering) m_packet.Free();
+  m_headScan.Restart();
 }
 
 void CLongComm::QueueChunk(COMM_BUF* chunk) {

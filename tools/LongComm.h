@@ -92,6 +92,7 @@ class ZYTOOLS_API CLongComm : public CCommBase {
   void BreakConnection();
   void CloseLocked();
   void ResetAssembly();  // m_csAssembly held
+  void Deliver();        // m_packet to DoRecvData, then freed (m_csAssembly held)
   void ClearQueue();
 
   CThreadEx m_threadHello;
@@ -119,6 +120,7 @@ class ZYTOOLS_API CLongComm : public CCommBase {
   UINT m_nCollected;  // of them received
   UINT m_nHeadLen;
   COMM_BUF m_packet;  // head and body in one buffer
+  bool m_bDelivering;  // m_packet is with DoRecvData
   CRITICAL_SECTION m_csAssembly;
   std::deque<COMM_BUF*> m_queue;
   CRITICAL_SECTION m_csQueue;

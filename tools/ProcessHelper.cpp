@@ -239,7 +239,7 @@ void ShowProcessWnd(const COPYDATASTRUCT* data, HWND self) {
   const BYTE* b = (const BYTE*)data->lpData;
   uint32_t v = (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
   if (v != (uint32_t)(uintptr_t)self) return;
-  SwitchToThisWindow(self, 1);
+  ZYNS::SwitchToThisWindow(self, 1);  // qualified: the platform has one too
 }
 
 void Post(void (*function)(void*), void* data) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "MDC.h"
+#include "ModalLoop.h"
 
 namespace ZYNS {
 
@@ -498,12 +499,10 @@ bool RunBarDrag(HWND parent, const CRect& bar, bool vertical, const CRect& range
   auto invert = [&](const CRect& r) { ::PatBlt(dc, r.left, r.top, r.Width(), r.Height(), PATINVERT); };
   for (;;) {
     MSG msg{};
-    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop still sees the quit
+    if (!GetModalMessage(msg)) {  // a quit cancels the drag and reaches the outer loop
+      moved = false;
       break;
     }
-    if (got < 0) break;
     if (msg.message == WM_MOUSEMOVE) {
       POINT pt = msg.pt;
       if (followCursorPos) ::GetCursorPos(&pt);
@@ -553,20 +552,17 @@ bool RunBarDrag(HWND parent, const CRect& bar, bool vertical, const CRect& range
 
 }  // namespace
 
-int CSplitterGrid::HandDownBarEx(HWND parent, const CPoint& point) {
-  if (IsHide() || !m_rect.PtInRect(point)) return 0;
-  for (CSplitterGrid* c : Children())
-    if (c->HandDownBarEx(parent, point)) return 1;
-  CSplitterBar* bar = GetPointBar(point);
-  if (!bar) return 0;
-  std::vector<CSplitterGrid*> before, after;
-  GetBarBorderGrid(BarIndex(bar), before, after, true);
+CRect CSplitterGrid::DragRange(const CSplitterBar* bar, bool older, std::vector<CSplitterGrid*>& before,
+                               std::vector<CSplitterGrid*>& after) const {
+  GetBarBorderGrid(BarIndex(bar), before, after, !older);
   const bool vertical = bar->IsVertical();
-  const int th = vertical ? (m_pMgr ? m_pMgr->GetBarWidth() : 2) : (m_pMgr ? m_pMgr->GetBarHeight() : 2);
+  const int bw = m_pMgr ? m_pMgr->GetBarWidth() : 2;
+  const int th = vertical ? bw : (m_pMgr ? m_pMgr->GetBarHeight() : 2);
+  // Each side keeps its children's minimums and bars; the older drag adds the margin.
   auto reserve = [&](const std::vector<CSplitterGrid*>& side) {
     int r = 0;
-    for (CSplitterGrid* c : side) r += AxisMin(c) + th;
-    return r - th / 2;
+    for (CSplitterGrid* c : side) r += AxisMin(c) + (older ? kMargin : 0) + th;
+    return r - (older ? bw : th / 2);
   };
   CRect range = m_rect;
   if (vertical) {
@@ -576,6 +572,18 @@ int CSplitterGrid::HandDownBarEx(HWND parent, const CPoint& point) {
     range.top += reserve(before);
     range.bottom -= reserve(after);
   }
+  return range;
+}
+
+int CSplitterGrid::HandDownBarEx(HWND parent, const CPoint& point) {
+  if (IsHide() || !m_rect.PtInRect(point)) return 0;
+  for (CSplitterGrid* c : Children())
+    if (c->HandDownBarEx(parent, point)) return 1;
+  CSplitterBar* bar = GetPointBar(point);
+  if (!bar) return 0;
+  std::vector<CSplitterGrid*> before, after;
+  const bool vertical = bar->IsVertical();
+  const CRect range = DragRange(bar, false, before, after);
   int offset = 0;
   if (RunBarDrag(parent, *bar, vertical, range, false, offset)) MoveBar(bar, offset);
   return 1;
@@ -588,23 +596,8 @@ int CSplitterGrid::HandDownBar(HWND parent, const CPoint& point) {
   CSplitterBar* bar = GetPointBar(point);
   if (!bar) return 0;
   std::vector<CSplitterGrid*> before, after;
-  GetBarBorderGrid(BarIndex(bar), before, after, false);
   const bool vertical = bar->IsVertical();
-  const int bw = m_pMgr ? m_pMgr->GetBarWidth() : 2;
-  const int th = vertical ? bw : (m_pMgr ? m_pMgr->GetBarHeight() : 2);
-  auto reserve = [&](const std::vector<CSplitterGrid*>& side) {
-    int r = 0;
-    for (CSplitterGrid* c : side) r += AxisMin(c) + kMargin + th;
-    return r - bw;
-  };
-  CRect range = m_rect;
-  if (vertical) {
-    range.left += reserve(before);
-    range.right -= reserve(after);
-  } else {
-    range.top += reserve(before);
-    range.bottom -= reserve(after);
-  }
+  const CRect range = DragRange(bar, true, before, after);
   int offset = 0;
   if (!RunBarDrag(parent, *bar, vertical, range, true, offset) || before.empty()) return 1;
   if (offset > 0) {

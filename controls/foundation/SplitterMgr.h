@@ -126,6 +126,9 @@ class ZYCONTROLS_API CSplitterGrid : public CTreeNode {
   // Visible children before and after bar `index`.
   void GetBarBorderGrid(int index, std::vector<CSplitterGrid*>& before, std::vector<CSplitterGrid*>& after,
                         bool skipHidden) const;
+  // The range a bar may be dragged in, with the children before and after it.
+  CRect DragRange(const CSplitterBar* bar, bool older, std::vector<CSplitterGrid*>& before,
+                  std::vector<CSplitterGrid*>& after) const;
   std::vector<CSplitterGrid*> Children() const;
   std::vector<CSplitterGrid*> ShownChildren() const;
   int BarThickness() const;

@@ -35,10 +35,7 @@ void CBaseEdit::InitCtrl(HWND ctrl) {
 }
 
 void CBaseEdit::SetColorStyle() {
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(0)) SetBackColor(c->GetColor());
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(6)) SetBorderColor(c->GetColor());
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(7)) SetHighColor(c->GetColor());
-  if (const CColorProperty* c = gdi_mgr.GetColorProperty(8)) SetDisableColor(c->GetColor());
+  SetThemeColors();
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
 }
 

@@ -1,5 +1,7 @@
 #include "CustomBorder.h"
 
+#include "GDIMgr.h"
+
 namespace ZYNS {
 
 namespace {
@@ -26,6 +28,13 @@ COLORREF CCustomBorder::GetBrushColor(HBRUSH brush) {
   return lb.lbColor;
 }
 
+void CCustomBorder::SetThemeColors() {
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(0)) SetBackColor(c->GetColor());
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(6)) SetBorderColor(c->GetColor());
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(7)) SetHighColor(c->GetColor());
+  if (const CColorProperty* c = gdi_mgr.GetColorProperty(8)) SetDisableColor(c->GetColor());
+}
+
 int CCustomBorder::DoSetFocus(BOOL set) {
   if (!set || !::IsWindow(m_hCtrl) || !::IsWindowVisible(m_hCtrl) || !::IsWindowEnabled(m_hCtrl)) return 0;
   ::SetFocus(m_hCtrl);
@@ -45,7 +54,8 @@ void CCustomBorder::InitCtrl(HWND ctrl) {
 }
 
 void CCustomBorder::Clear() {
-  if (m_pfnOldProc && ::IsWindow(m_hCtrl)) {
+  if (!m_pfnOldProc) return;  // not attached
+  if (::IsWindow(m_hCtrl)) {
     ::SetWindowLongPtrA(m_hCtrl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnOldProc));
     ::RemovePropA(m_hCtrl, kBorderProp);
   }

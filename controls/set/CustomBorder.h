@@ -34,6 +34,9 @@ class ZYCONTROLS_API CCustomBorder : public IFocusSwitchInterface {
   COLORREF GetHighColor() const { return GetBrushColor(m_hHigh); }
   COLORREF GetDisableColor() const { return GetBrushColor(m_hDisable); }
   HWND GetCtrlWnd() const { return m_hCtrl; }
+  // Background, border, highlight and disabled colours from theme colours 0, 6, 7 and 8;
+  // a colour the theme lacks leaves its brush.
+  void SetThemeColors();
 
   static LRESULT CALLBACK _ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

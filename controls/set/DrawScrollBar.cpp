@@ -8,6 +8,7 @@
 
 #include "DrawFunc.h"
 #include "MDC.h"
+#include "ModalLoop.h"
 
 namespace ZYNS {
 
@@ -417,12 +418,7 @@ void CDrawScrollBar::HandMoveThumb(const CPoint& point) {
   };
   for (;;) {
     MSG msg{};
-    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop still sees the quit
-      break;
-    }
-    if (got < 0) break;
+    if (!GetModalMessage(msg)) break;  // a quit ends the drag and reaches the outer loop
     if (msg.message == WM_MOUSEMOVE) {
       last = toBar(msg);
       MoveThumb((IsVertical() ? last.y : last.x) - arrow - grab);

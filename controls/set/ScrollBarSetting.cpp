@@ -172,14 +172,20 @@ int CScrollBarSetting::WheelStep(WPARAM wParam) {
   return value < 0x10000 ? 3 : -3;
 }
 
+bool CScrollBarSetting::WheelPosition(const SCROLLINFO& si, WPARAM wParam, int& pos) {
+  const int step = WheelStep(wParam);
+  const int last = si.nMax - static_cast<int>(si.nPage) + 1;
+  if ((si.nPos == si.nMin && step < 0) || (si.nPos == last && step > 0)) return false;
+  pos = std::max(si.nMin, std::min(si.nPos + step, last));
+  return true;
+}
+
 int CScrollBarSetting::MouseWheelMessageDispose(HWND wnd, UINT message, WPARAM wParam, LPARAM, UINT bar) {
   if (message != WM_MOUSEWHEEL || !::IsWindow(wnd)) return 0;
-  const int step = WheelStep(wParam);
   SCROLLINFO si{sizeof si, SIF_ALL};
   if (!::GetScrollInfo(wnd, static_cast<int>(bar), &si)) return 0;
-  const int last = si.nMax - static_cast<int>(si.nPage) + 1;
-  if ((si.nPos == si.nMin && step < 0) || (si.nPos == last && step > 0)) return 0;
-  int pos = std::max(si.nMin, std::min(si.nPos + step, last));
+  int pos = 0;
+  if (!WheelPosition(si, wParam, pos)) return 0;
   ::SendMessageA(wnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
   return 1;
 }

@@ -64,6 +64,8 @@ class ZYCONTROLS_API CScrollBarSetting {
   static bool ApplyScrollCommand(SCROLLINFO& si, WPARAM wParam);
   // Wheel step: +3 for a delta towards the user, -3 away from the user.
   static int WheelStep(WPARAM wParam);
+  // The wheel's new position; false at the end it turns towards.
+  static bool WheelPosition(const SCROLLINFO& si, WPARAM wParam, int& pos);
 };
 
 }  // namespace ZYNS

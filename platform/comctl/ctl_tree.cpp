@@ -9,7 +9,6 @@
 
 #include "plat/ctl_common.h"
 #include "plat/commctrl.h"
-#include "plat/userdrv.h"  // raw_input_pending
 #include "plat/winnls.h"
 
 using namespace plat::user;
@@ -777,7 +776,7 @@ bool track_drag(HWND h, POINT start, UINT up_msg) {
         continue;
       }
       UINT vk = up_msg == WM_LBUTTONUP ? VK_LBUTTON : VK_RBUTTON;
-      if (!(GetAsyncKeyState((int)vk) & 0x8000) && !raw_input_pending()) break;
+      if (!(GetAsyncKeyState((int)vk) & 0x8000) && !GetQueueStatus(QS_MOUSE)) break;
       WaitMessage();
       continue;
     }

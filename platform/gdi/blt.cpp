@@ -618,6 +618,27 @@ struct DcPairLock {
   }
 };
 
+// Blits onto a printer page: copies of the source's pixels, fills for the pattern codes;
+// codes that combine with the destination have no pixels to combine with and copy.
+static BOOL vec_blt(DC& dst, const Target& t, const BltRect& dr, DC* src, uint8_t code, int xs, int ys, int ws,
+                    int hs) {
+  RECT r{dr.x, dr.y, dr.x + dr.w, dr.y + dr.h};
+  if (!src) {
+    if (code == 0xAA) return TRUE;
+    COLORREF c = code == 0x00 ? 0 : code == 0xFF ? RGB(255, 255, 255)
+                 : dst.st.brush && dst.st.brush->style != BS_NULL ? dst.st.brush->color : RGB(255, 255, 255);
+    vec_fill_rect(t, r, c);
+    return TRUE;
+  }
+  auto sb = src->bitmap();
+  if (!sb) return FALSE;
+  int sx, sy, sw, sh;
+  bool fx, fy;
+  if (!src_rect(*src, xs, ys, ws, hs, &sx, &sy, &sw, &sh, &fx, &fy)) return TRUE;
+  vec_image(t, *sb, sx, sy, sw, sh, dr.x, dr.y, dr.w, dr.h);
+  return TRUE;
+}
+
 BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop, bool stretch) {
   auto dst = get_dc(hdst);
   if (!dst) return FALSE;
@@ -633,6 +654,7 @@ BOOL do_blt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int 
   if (!make_target(*dst, &t)) return TRUE;
   BltRect dr;
   if (!dest_rect(*dst, x, y, w, h, &dr)) return TRUE;
+  if (t.vec) return vec_blt(*dst, t, dr, src.get(), code, xs, ys, stretch ? ws : w, stretch ? hs : h);
   PatternSource pat;
   pat.init(*dst);
   bool dst_mono = t.bmp->mono();
@@ -743,6 +765,7 @@ BOOL WINAPI MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int 
   if (!make_target(*dst, &t)) return TRUE;
   BltRect dr;
   if (!dest_rect(*dst, x, y, w, h, &dr)) return TRUE;
+  if (t.vec) return vec_blt(*dst, t, dr, src.get(), fore, xs, ys, w, h);
   PatternSource pat;
   pat.init(*dst);
   std::shared_ptr<Bitmap> sb = src ? src->bitmap() : nullptr;
@@ -812,6 +835,10 @@ BOOL WINAPI AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, i
   if (!make_target(*dst, &t)) return TRUE;
   BltRect dr;
   if (!dest_rect(*dst, x, y, w, h, &dr)) return TRUE;
+  if (t.vec) {
+    vec_image(t, *sb, s.sx, s.sy, s.sw, s.sh, dr.x, dr.y, dr.w, dr.h);
+    return TRUE;
+  }
   s.dw = dr.w;
   s.dh = dr.h;
   s.flip_x = s.flip_y = false;
@@ -877,6 +904,10 @@ BOOL WINAPI TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int x
   if (!make_target(*dst, &t)) return TRUE;
   BltRect dr;
   if (!dest_rect(*dst, x, y, w, h, &dr)) return TRUE;
+  if (t.vec) {
+    vec_image(t, *sb, s.sx, s.sy, s.sw, s.sh, dr.x, dr.y, dr.w, dr.h);
+    return TRUE;
+  }
   s.dw = dr.w;
   s.dh = dr.h;
   prepare_sampler(s, sb, t.bmp);
@@ -905,6 +936,7 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, 
   std::lock_guard<std::recursive_mutex> lk(dc->m);
   Target t;
   if (!make_target(*dc, &t)) return TRUE;
+  if (t.vec) return TRUE;  // not drawn on printer pages
   if (mode == GRADIENT_FILL_TRIANGLE) {
     auto* tri = (const GRADIENT_TRIANGLE*)mesh;
     for (ULONG k = 0; k < nm; ++k) {

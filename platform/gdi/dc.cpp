@@ -62,9 +62,18 @@ static Matrix page_matrix(const DCState& s) {
   return p;
 }
 
+Matrix DC::logical_xform() const {
+  Matrix m = st.graphics_mode == GM_ADVANCED ? st.world : Matrix{};
+  m = m.then(page_matrix(st));
+  m.dx += origin.x;
+  m.dy += origin.y;
+  return m;
+}
+
 Matrix DC::xform() const {
   Matrix m = st.graphics_mode == GM_ADVANCED ? st.world : Matrix{};
   m = m.then(page_matrix(st));
+  if (post_sx != 1 || post_sy != 1) m = m.then(Matrix{post_sx, 0, 0, post_sy, 0, 0});
   m.dx += origin.x;
   m.dy += origin.y;
   return m;
@@ -127,10 +136,25 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
 }
 
 // Printer and display DCs by name: a screen-sized memory DC stands in for "DISPLAY".
-HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
-  if (!driver || strcasecmp(driver, "DISPLAY") != 0) return nullptr;
-  HDC h = CreateCompatibleDC(nullptr);
-  return h;
+HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode) {
+  if (driver && strcasecmp(driver, "DISPLAY") == 0) return CreateCompatibleDC(nullptr);
+  auto dc = std::make_shared<DC>();
+  init_state(dc->st);
+  dc->memory = false;
+  if (!printer_dc_init(*dc, driver, device, output, (const DEVMODEA*)devmode)) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return nullptr;
+  }
+  return add_dc(dc);
+}
+HDC WINAPI CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode) {
+  return CreateDCA(driver, device, output, devmode);
+}
+HDC WINAPI CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode) {
+  return CreateDCA(driver, device, output, devmode);
+}
+HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode) {
+  return CreateDCA(driver, device, output, devmode);
 }
 
 HDC plat::gdi_create_surface_dc(HBITMAP target, POINT origin, const RECT& clip) {
@@ -184,6 +208,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
       if (s.bmp) s.bmp->selected--;
     dc->saved.clear();
     dc->st.bmp.reset();
+    if (dc->job) printer_dc_close(*dc);
   }
   uint32_t v = (uint32_t)(uintptr_t)hdc;
   dcs().remove(v & ~3u);
@@ -265,6 +290,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
   DC_OR(hdc, 0);
+  if (dc.caps) return printer_caps(*dc.caps, index);
   auto b = dc.bitmap();
   switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
@@ -557,7 +583,7 @@ BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE sz) {
 BOOL WINAPI LPtoDP(HDC hdc, LPPOINT pts, int n) {
   DC_OR(hdc, FALSE);
   if (!pts && n) return FALSE;
-  Matrix m = dc.xform();
+  Matrix m = dc.logical_xform();
   for (int i = 0; i < n; ++i) {
     double x = pts[i].x, y = pts[i].y;
     m.apply(x, y);
@@ -570,7 +596,7 @@ BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int n) {
   DC_OR(hdc, FALSE);
   if (!pts && n) return FALSE;
   Matrix inv;
-  if (!dc.xform().invert(&inv)) return FALSE;
+  if (!dc.logical_xform().invert(&inv)) return FALSE;
   for (int i = 0; i < n; ++i) {
     double x = pts[i].x + dc.origin.x, y = pts[i].y + dc.origin.y;
     inv.apply(x, y);

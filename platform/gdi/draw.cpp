@@ -10,6 +10,13 @@ namespace plat::gdi {
 
 using PathFn = std::function<void(cairo_t*)>;
 
+// Multiplies a printer page's device transform by the DC's.
+static void vec_transform(cairo_t* cr, const Matrix& x) {
+  cairo_matrix_t cm;
+  cairo_matrix_init(&cm, x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+  cairo_transform(cr, &cm);
+}
+
 static void set_xform(cairo_t* cr, const Mask& m, const Matrix& x) {
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, x.m11, x.m12, x.m21, x.m22, x.dx - m.x0, x.dy - m.y0);
@@ -128,10 +135,26 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
     xy.push_back(p.x);
     xy.push_back(p.y);
   }
-  Mask m;
-  if (!clip_mask_rect(t, device_bbox(dc, xy.data(), (int)pts.size(), w + 2), &m)) return;
   Matrix x = dc.xform();
   COLORREF color = pen_color(dc, *pen);
+  if (t.vec) {
+    std::vector<double> dashes;
+    for (int d : dash_pattern(pen->base_style())) dashes.push_back(d * (double)w);
+    vec_draw(t, [&](cairo_t* cr) {
+      for (size_t i = 0; i < pts.size(); ++i) {
+        double px = pts[i].x, py = pts[i].y;
+        x.apply(px, py);
+        // one-pixel lines run through pixel centres
+        if (w <= 1) px += 0.5, py += 0.5;
+        if (i == 0) cairo_move_to(cr, px, py);
+        else cairo_line_to(cr, px, py);
+      }
+      if (closed) cairo_close_path(cr);
+    }, color, w, &dashes);
+    return;
+  }
+  Mask m;
+  if (!clip_mask_rect(t, device_bbox(dc, xy.data(), (int)pts.size(), w + 2), &m)) return;
   if (w <= 1 && x.translation_only()) {
     int st = pen->base_style();
     const auto& pat = dash_pattern(st);
@@ -176,6 +199,14 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
 static void fill_path(DC& dc, const Target& t, RECT dev_bbox, const PathFn& path, bool winding) {
   auto br = dc.st.brush;
   if (!br || br->style == BS_NULL) return;
+  if (t.vec) {
+    COLORREF c = br->dc_brush ? dc.st.dc_brush_color : br->style == BS_PATTERN ? dc.st.text_color : br->color;
+    vec_draw(t, [&](cairo_t* cr) {
+      vec_transform(cr, dc.xform());
+      path(cr);
+    }, c, 0, nullptr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    return;
+  }
   Mask m;
   if (!clip_mask_rect(t, dev_bbox, &m)) return;
   {
@@ -193,6 +224,13 @@ static void stroke_path(DC& dc, const Target& t, RECT dev_bbox, const PathFn& pa
   auto pen = dc.st.pen;
   if (!pen_visible(pen.get())) return;
   int w = pen_device_width(dc, *pen);
+  if (t.vec) {
+    vec_draw(t, [&](cairo_t* cr) {
+      vec_transform(cr, dc.xform());
+      path(cr);
+    }, pen_color(dc, *pen), w);
+    return;
+  }
   Mask m;
   dev_bbox.left -= w;
   dev_bbox.top -= w;
@@ -673,6 +711,10 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   dc.xform().apply(fx, fy);
   int dx = (int)std::floor(fx + 1e-9), dy = (int)std::floor(fy + 1e-9);
   if (!visible || !tg.clip.contains(dx, dy)) return CLR_INVALID;
+  if (tg.vec) {
+    vec_fill_rect(tg, RECT{dx, dy, dx + 1, dy + 1}, color);
+    return resolve_color(color);
+  }
   uint32_t px = colorref_to_px(resolve_color(color));
   if (tg.bmp->mono()) px = to_mono(px);
   tg.bmp->row(dy)[dx] = px;
@@ -685,13 +727,13 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   double fx = x, fy = y;
   dc.xform().apply(fx, fy);
   int dx = (int)std::floor(fx + 1e-9), dy = (int)std::floor(fy + 1e-9);
-  if (!visible || !tg.clip.contains(dx, dy)) return CLR_INVALID;
+  if (!visible || !tg.bmp || !tg.clip.contains(dx, dy)) return CLR_INVALID;
   return px_to_colorref(tg.bmp->row(dy)[dx]);
 }
 
 BOOL WINAPI ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
   DRAW_DC(hdc, FALSE);
-  if (!visible || !dc.st.brush) return FALSE;
+  if (!visible || !tg.bmp || !dc.st.brush) return FALSE;
   double fx = x, fy = y;
   dc.xform().apply(fx, fy);
   int sx = (int)std::floor(fx), sy = (int)std::floor(fy);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "plat/textconv.h"
 #include "plat/winbase.h"
 #include "plat/wingdi.h"
+#include "plat/winspool.h"
 
 namespace plat::gdi {
 
@@ -172,6 +174,14 @@ struct DCState {
   Region clip;  // device coordinates (without the surface origin)
 };
 
+struct PrintJob;     // printdc.cpp
+struct PrinterCaps {  // device pixels of a printer page
+  int dpi_x = 600, dpi_y = 600;
+  int phys_w = 0, phys_h = 0;  // the paper
+  int off_x = 0, off_y = 0;    // the printable area's corner on the paper
+  int horz = 0, vert = 0;      // the printable area
+};
+
 struct DC {
   DCState st;
   std::vector<DCState> saved;
@@ -182,11 +192,18 @@ struct DC {
   HBITMAP target_h = nullptr;
   POINT origin{0, 0};
   RECT vis{0, 0, 0, 0};
+  // printer DCs draw through cairo onto a PDF page; preview DCs answer a printer's caps
+  // and scale printer pixels into their bitmap
+  std::shared_ptr<PrintJob> job;
+  std::shared_ptr<PrinterCaps> caps;
+  double post_sx = 1, post_sy = 1;
   std::recursive_mutex m;
 
   std::shared_ptr<Bitmap> bitmap() const;
-  // logical -> bitmap pixel transform (world, page, viewport, origin)
+  // logical -> bitmap pixel transform (world, page, viewport, device scale, origin)
   Matrix xform() const;
+  // the same without the preview's device scale (what DPtoLP and LPtoDP see)
+  Matrix logical_xform() const;
   // the clip in bitmap pixels: visible area ∩ bitmap ∩ clip region
   Region device_clip() const;
 };
@@ -218,7 +235,35 @@ struct Target {
   std::shared_ptr<Bitmap> bmp;
   Region clip;
   RECT clip_box;
+  cairo_t* vec = nullptr;  // printer pages: vector output in device pixels, no bitmap
+  bool vec_whole_page = false;  // no clip beyond the printable area (clipped once per page)
 };
+// Printer DCs (printdc.cpp): set up from the names and device mode CreateDC got; false
+// when they name no printer of ours. Close aborts a job still open.
+bool printer_dc_init(DC& dc, LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* dm);
+void printer_dc_close(DC& dc);
+int printer_caps(const PrinterCaps& c, int index);
+// Printer pages: the target of a printer DC inside StartPage/EndPage.
+bool printer_target(DC& dc, Target* t);
+// Clips page output to the target until destroyed (saving the page's cairo state when
+// the DC has a clip of its own).
+struct VecScope {
+  explicit VecScope(const Target& t);
+  ~VecScope();
+  cairo_t* cr;
+  bool saved;
+};
+void vec_set_color(cairo_t* cr, COLORREF c);
+// Vector output onto a printer page, clipped to the target; colours are COLORREFs.
+void vec_mask(const Target& t, const Mask& m, int dx, int dy, COLORREF color);
+void vec_fill_rect(const Target& t, const RECT& r, COLORREF color);
+// Runs `path` (which builds a path in cairo user space = device pixels) and fills or
+// strokes it; width <= 0 fills.
+void vec_draw(const Target& t, const std::function<void(cairo_t*)>& path, COLORREF color, double width,
+              const std::vector<double>* dashes = nullptr, cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING);
+// A bitmap region scaled into a device rectangle.
+void vec_image(const Target& t, const struct Bitmap& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+               int dh);
 bool make_target(DC& dc, Target* t);
 
 // Paints colour `color` through the mask with ROP2 `rop2` (alpha written 0).

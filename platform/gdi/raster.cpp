@@ -30,6 +30,7 @@ MaskCanvas::~MaskCanvas() {
 }
 
 bool make_target(DC& dc, Target* t) {
+  if (dc.job) return printer_target(dc, t);
   t->bmp = dc.bitmap();
   if (!t->bmp) return false;
   t->clip = dc.device_clip();
@@ -154,7 +155,13 @@ static void paint_solid(const Target& t, const MaskView& m, uint32_t px, int rop
 void paint_mask(const Target& t, const Mask& m, COLORREF color, int rop2) { paint_mask_at(t, m, 0, 0, color, rop2); }
 
 void paint_mask_at(const Target& t, const Mask& mask, int dx, int dy, COLORREF color, int rop2) {
-  if (mask.empty()) return;
+  if (mask.empty() || rop2 == R2_NOP) return;
+  if (t.vec) {
+    // a page has no pixels to combine with: every mode that paints, paints its colour
+    COLORREF c = rop2 == R2_BLACK ? 0 : rop2 == R2_WHITE ? RGB(255, 255, 255) : color;
+    vec_mask(t, mask, dx, dy, c);
+    return;
+  }
   MaskView m(mask, dx, dy);
   uint32_t px = colorref_to_px(resolve_color(color));
   switch (rop2) {
@@ -209,6 +216,11 @@ static bool hatch_bit(int hatch, int x, int y) {
 void paint_mask_brush(DC& dc, const Target& t, const Mask& m, const Brush& br, int rop2) {
   if (m.empty() || br.style == BS_NULL) return;
   int ox = dc.st.brush_org.x + dc.origin.x, oy = dc.st.brush_org.y + dc.origin.y;
+  if (t.vec && br.style != BS_SOLID) {
+    // patterns print as their foreground colour
+    paint_mask(t, m, br.style == BS_PATTERN ? dc.st.text_color : br.color, rop2);
+    return;
+  }
   if (br.style == BS_HATCHED) {
     uint32_t fg = colorref_to_px(resolve_color(br.color));
     uint32_t bk = colorref_to_px(resolve_color(dc.st.bk_color));
@@ -250,6 +262,10 @@ void fill_device_rect(DC& dc, const Target& t, RECT r, const Brush& br, int rop2
     r.bottom = std::min(r.bottom, c.bottom);
     if (r.left >= r.right || r.top >= r.bottom) return;
     COLORREF col = br.dc_brush ? dc.st.dc_brush_color : br.color;
+    if (t.vec) {
+      if (rop2 != R2_NOP) vec_fill_rect(t, r, col);
+      return;
+    }
     fill_solid_rect(t, r, colorref_to_px(resolve_color(col)), rop2);
     return;
   }

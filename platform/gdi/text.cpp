@@ -113,6 +113,7 @@ static void font_metrics(PangoFontDescription* d, double* asc, double* desc, dou
 
 FontFace::~FontFace() {
   for (auto& e : layouts) g_object_unref(e.second.layout);
+  if (scratch) g_object_unref(scratch);
   if (desc) pango_font_description_free(desc);
   if (attrs) pango_attr_list_unref(attrs);
 }
@@ -196,6 +197,17 @@ PangoLayout* FontFace::layout(const std::string& utf8) {
     lru.pop_back();
   }
   return l;
+}
+
+PangoLayout* FontFace::scratch_layout(const std::string& utf8) {
+  if (!scratch) {
+    scratch = pango_layout_new(context());
+    pango_layout_set_font_description(scratch, desc);
+    pango_layout_set_attributes(scratch, attrs);
+    pango_layout_set_single_paragraph_mode(scratch, TRUE);
+  }
+  pango_layout_set_text(scratch, utf8.data(), (int)utf8.size());
+  return scratch;
 }
 
 static void append_utf8(std::string& s, uint32_t cp) {
@@ -312,6 +324,28 @@ int text_width(FontFace& f, const TChar* c, size_t n, int extra) {
 }
 
 // ---------------------------------------------------------------- drawing one run
+// Shows the characters from (x, y) in the current user space, as one run or (with
+// advances or character spacing) one character at a time, rotated by the escapement.
+static void show_runs(cairo_t* cr, DC& dc, FontFace& f, const TChar* c, size_t n, double x, double y, const int* dx) {
+  cairo_translate(cr, x, y);
+  if (f.escapement) cairo_rotate(cr, -f.escapement * M_PI / 1800.0);
+  double pos = 0;
+  for (size_t i = 0; i < n;) {
+    size_t j = (dx || dc.st.char_extra) ? i + 1 : n;
+    std::string u = to_utf8(c + i, j - i);
+    PangoLayout* l = f.layout(u);
+    int base = pango_layout_get_baseline(l) / PANGO_SCALE;
+    cairo_save(cr);
+    cairo_translate(cr, pos, 0);
+    if (f.xscale != 1) cairo_scale(cr, f.xscale, 1);
+    cairo_move_to(cr, 0, f.ascent - base);
+    pango_cairo_show_layout(cr, l);
+    cairo_restore(cr);
+    pos += dx ? dx[i] : text_width(f, c + i, j - i, dc.st.char_extra);
+    i = j;
+  }
+}
+
 // Draws the characters with their left edge at device x and the cell top at device y.
 // dx: optional advance per character (device pixels).
 void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, double x, double y, COLORREF color,
@@ -325,6 +359,28 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
   }
   Matrix m = dc.xform();
   bool simple = m.translation_only() && f.escapement == 0 && !dx && dc.st.char_extra == 0;
+  if (tc.vec) {
+    // printer pages: the glyphs go to the page as text
+    VecScope v(tc);
+    vec_set_color(v.cr, color);
+    if (simple && f.xscale == 1) {
+      // one run at a device position: no state to change
+      std::string u = to_utf8(c, n);
+      PangoLayout* l = f.scratch_layout(u);
+      cairo_move_to(v.cr, x, y + f.ascent - pango_layout_get_baseline(l) / PANGO_SCALE);
+      pango_cairo_show_layout(v.cr, l);
+      return;
+    }
+    cairo_save(v.cr);
+    if (!simple) {
+      cairo_matrix_t cm;
+      cairo_matrix_init(&cm, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+      cairo_transform(v.cr, &cm);
+    }
+    show_runs(v.cr, dc, f, c, n, x, y, dx);
+    cairo_restore(v.cr);
+    return;
+  }
   if (simple) {
     int ix = (int)std::lround(x), iy = (int)std::lround(y);
     std::string u = to_utf8(c, n);
@@ -369,26 +425,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
     cairo_matrix_t cm;
     cairo_matrix_init(&cm, m.m11, m.m12, m.m21, m.m22, m.dx - mk.x0, m.dy - mk.y0);
     cairo_set_matrix(cv.cr, &cm);
-    cairo_translate(cv.cr, x, y);
-    if (f.escapement) cairo_rotate(cv.cr, -f.escapement * M_PI / 1800.0);
-    double pos = 0;
-    size_t i = 0;
-    while (i < n) {
-      size_t j = n;
-      if (dx || dc.st.char_extra) j = i + 1;
-      std::string u = to_utf8(c + i, j - i);
-      PangoLayout* l = f.layout(u);
-      int base = pango_layout_get_baseline(l) / PANGO_SCALE;
-      cairo_save(cv.cr);
-      cairo_translate(cv.cr, pos, 0);
-      if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
-      cairo_move_to(cv.cr, 0, f.ascent - base);
-      pango_cairo_show_layout(cv.cr, l);
-      cairo_restore(cv.cr);
-      if (dx) pos += dx[i];
-      else pos += text_width(f, c + i, j - i, dc.st.char_extra);
-      i = j;
-    }
+    show_runs(cv.cr, dc, f, c, n, x, y, dx);
   }
   paint_mask(tc, mk, color, R2_COPYPEN);
 }

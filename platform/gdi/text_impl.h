@@ -42,6 +42,9 @@ struct FontFace {
   FontFace() { std::fill(std::begin(ascii), std::end(ascii), -1); }
   int char_width(uint32_t cp);
   PangoLayout* layout(const std::string& utf8);
+  // One layout reused for text that is drawn once (printer pages), kept out of the cache.
+  PangoLayout* scratch_layout(const std::string& utf8);
+  PangoLayout* scratch = nullptr;
 };
 
 std::string map_face(const char* gbk_face, int pitch_family);

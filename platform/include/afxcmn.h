@@ -6,3 +6,4 @@
 #include "plat/commctrl.h"
 #include "plat/afxcmn_listview.h"
 #include "plat/afxcmn_tree.h"
+#include "plat/afxcmn_richedit.h"

@@ -3,3 +3,4 @@
 #include "plat/afxbase.h"
 #include "plat/afxgdi.h"
 #include "plat/afxwin.h"
+#include "plat/afxdisp_ole.h"

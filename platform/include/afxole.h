@@ -3,3 +3,5 @@
 #include "plat/afxbase.h"
 #include "plat/afxgdi.h"
 #include "plat/afxwin.h"
+#include "plat/afxdisp_ole.h"
+#include "plat/afxole_dnd.h"

@@ -1,3 +1,4 @@
 #pragma once
 #include <windows.h>
 #include "plat/gdi_stream.h"
+#include "plat/oleauto.h"

@@ -1,3 +1,5 @@
 #pragma once
 #include <windows.h>
 #include "plat/gdi_stream.h"
+#include "plat/oleauto.h"
+#include "plat/oleidl.h"

@@ -1,6 +1,7 @@
 // Crash handling: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT reach the unhandled-exception
 // filter as an exception record, on an alternate stack; MiniDumpWriteDump writes our own
 // text dump. Everything on the crash path is async-signal-safe (no allocation, no stdio).
+#include <algorithm>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -305,4 +306,23 @@ BOOL MiniDumpWriteDump(HANDLE, DWORD pid, HANDLE file, MINIDUMP_TYPE, PMINIDUMP_
     return FALSE;
   }
   return TRUE;
+}
+
+// A software exception: the unhandled-exception filter sees it as it would see a fault;
+// EXCEPTION_CONTINUE_EXECUTION resumes after the call unless the exception is
+// non-continuable, everything else ends the process with the exception code.
+void RaiseException(DWORD code, DWORD flags, DWORD nargs, const ULONG_PTR* args) {
+  EXCEPTION_RECORD rec{};
+  rec.ExceptionCode = code;
+  rec.ExceptionFlags = flags & EXCEPTION_NONCONTINUABLE;
+  rec.ExceptionAddress = __builtin_return_address(0);
+  rec.NumberParameters = std::min<DWORD>(nargs, EXCEPTION_MAXIMUM_PARAMETERS);
+  for (DWORD i = 0; args && i < rec.NumberParameters; ++i) rec.ExceptionInformation[i] = args[i];
+  CONTEXT ctx{};
+  ctx.Rip = (DWORD64)(uintptr_t)rec.ExceptionAddress;
+  EXCEPTION_POINTERS ptrs{&rec, &ctx};
+  LPTOP_LEVEL_EXCEPTION_FILTER f = g_filter.load();
+  LONG r = f ? f(&ptrs) : EXCEPTION_CONTINUE_SEARCH;
+  if (r == EXCEPTION_CONTINUE_EXECUTION && !(rec.ExceptionFlags & EXCEPTION_NONCONTINUABLE)) return;
+  _exit((int)code);
 }

@@ -64,6 +64,59 @@ std::shared_ptr<ModuleInfo> add_locked(const std::string& host, uintptr_t base, 
   return m;
 }
 
+// ---- system libraries by name
+
+const char* const kSystemLibraries[] = {
+    "kernel32", "user32", "gdi32", "shell32", "advapi32", "ole32", "oleaut32", "comctl32", "comdlg32", "wininet",
+    "shlwapi", "psapi", "ws2_32", "winmm", "version", "gdiplus", "riched20", "msftedit", "dbghelp", "iphlpapi",
+    "netapi32", "imm32", "crypt32", "winspool", "ntdll", "uxtheme"};
+
+std::mutex g_export_mutex;
+std::vector<std::pair<std::string, void*>>& export_table() {  // "lib!name" -> function; guarded by g_export_mutex
+  static auto* v = new std::vector<std::pair<std::string, void*>>;
+  return *v;
+}
+
+// "user32" for "USER32", "user32.dll", "C:\Windows\System32\User32.DLL"; empty for other names.
+std::string system_library(const std::string& name) {
+  std::string base = name;
+  size_t slash = base.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    std::string dir = base.substr(0, slash);
+    for (auto& c : dir) c = (char)tolower((unsigned char)c);
+    if (dir != "c:\\windows\\system32" && dir != "c:\\windows\\syswow64" && dir != "c:\\windows") return std::string();
+    base = base.substr(slash + 1);
+  }
+  for (auto& c : base) c = (char)tolower((unsigned char)c);
+  if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".dll") == 0 || base.compare(base.size() - 4, 4, ".drv") == 0))
+    base.resize(base.size() - 4);
+  for (const char* lib : kSystemLibraries)
+    if (base == lib) return base;
+  return std::string();
+}
+
+// The module entry of a system library (g_mod_mutex held), made on first use.
+std::shared_ptr<ModuleInfo> system_module_locked(const std::string& lib) {
+  std::string win = lib + ".dll";
+  for (auto& m : mod_list())
+    if (m->is_system && m->win_name == win) return m;
+  auto m = std::make_shared<ModuleInfo>();
+  m->win_name = win;
+  m->is_system = true;
+  uint32_t v = mod_table().add(m);
+  m->handle = (HMODULE)(uintptr_t)v;
+  mod_list().push_back(m);
+  return m;
+}
+
+void* system_export(const std::string& win_name, const char* name) {
+  std::string key = win_name.substr(0, win_name.size() - 4) + "!" + name;
+  std::lock_guard<std::mutex> lk(g_export_mutex);
+  for (auto& [k, fn] : export_table())
+    if (k == key) return fn;
+  return nullptr;
+}
+
 struct PhdrHit {
   uintptr_t addr;
   uintptr_t base = 0;
@@ -152,6 +205,11 @@ std::string search_library(const std::string& name) {
 
 }  // namespace
 
+void register_system_export(const char* library, const char* name, void* fn) {
+  std::lock_guard<std::mutex> lk(g_export_mutex);
+  export_table().emplace_back(std::string(library) + "!" + name, fn);
+}
+
 std::string windows_module_name(const std::string& host_name) {
   std::string n = host_name;
   auto ends = [&](const char* s) {
@@ -214,6 +272,12 @@ HMODULE LoadLibraryExA(LPCSTR name, HANDLE, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  std::string sys = system_library(name);
+  if (!sys.empty()) {
+    std::lock_guard<std::mutex> lk(g_mod_mutex);
+    SetLastError(NO_ERROR);
+    return system_module_locked(sys)->handle;
+  }
   std::string host = search_library(name);
   void* dl = nullptr;
   if (!host.empty()) {
@@ -262,7 +326,7 @@ BOOL FreeLibrary(HMODULE module) {
     return FALSE;
   }
   std::lock_guard<std::mutex> lk(g_mod_mutex);
-  if (m->is_main || m->load_count <= 0) return TRUE;  // modules we did not load stay
+  if (m->is_main || m->is_system || m->load_count <= 0) return TRUE;  // modules we did not load stay
   if (--m->load_count == 0 && m->dl) {
     void* dl = m->dl;
     m->dl = nullptr;
@@ -287,6 +351,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!name || IS_INTRESOURCE(name)) {
     SetLastError(ERROR_PROC_NOT_FOUND);  // ordinals are not supported
     return nullptr;
+  }
+  if (m->is_system) {
+    void* fn = system_export(m->win_name, name);
+    if (!fn) SetLastError(ERROR_PROC_NOT_FOUND);
+    return (FARPROC)fn;
   }
   void* dl;
   {
@@ -318,6 +387,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 HMODULE GetModuleHandleA(LPCSTR name) {
   if (!name) return main_module()->handle;
+  std::string sys = system_library(name);
+  if (!sys.empty()) {  // the system libraries are always loaded
+    std::lock_guard<std::mutex> lk(g_mod_mutex);
+    return system_module_locked(sys)->handle;
+  }
   std::string want = name;
   bool has_dir = want.find_first_of("\\/:") != std::string::npos;
   std::string base_name = want;
@@ -376,7 +450,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buf, DWORD size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::string w = to_windows_path(m->host_path);
+  std::string w = m->is_system ? "C:\\windows\\system32\\" + m->win_name : to_windows_path(m->host_path);
   // the Windows name of the file: "...\\KWTR.exe", "...\\ZYTools.dll"
   size_t slash = w.find_last_of('\\');
   w = w.substr(0, slash + 1) + m->win_name;

@@ -51,6 +51,8 @@ CWinThread*& current_thread() {
 }
 }  // namespace
 
+void AfxSetThreadObject(CWinThread* t) { current_thread() = t; }
+
 CWinApp* zy_module_app(HINSTANCE module) {
   if (!module) return nullptr;
   std::lock_guard<std::mutex> lk(lib_apps_mutex());

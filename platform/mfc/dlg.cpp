@@ -13,6 +13,13 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  DrawItem((LPDRAWITEMSTRUCT)lParam);
+  if (pResult) *pResult = TRUE;
+  return TRUE;
+}
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 
@@ -416,6 +423,7 @@ int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
 }
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   CString s;
-  s.LoadString(nIDPrompt);
+  if (!s.LoadString(nIDPrompt))
+    if (const char* text = AfxFrameworkPrompt(nIDPrompt)) s = text;
   return AfxMessageBox(s, nType, nIDHelp);
 }

@@ -42,7 +42,14 @@ BOOL CCmdTarget::DispatchMap(UINT message, UINT code, UINT id, WPARAM wp, LPARAM
   return FALSE;
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void*) {
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (pHandlerInfo && nCode == CN_COMMAND) {
+    // only asks whether a handler exists (command-UI updates enable what is handled)
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+      for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
+        if (e->nMessage == WM_COMMAND && e->nCode == CN_COMMAND && nID >= e->nID && nID <= e->nLastID) return TRUE;
+    return FALSE;
+  }
   LRESULT r = 0;
   if ((UINT)nCode == CN_UPDATE_COMMAND_UI)
     return DispatchMap(WM_COMMAND, CN_UPDATE_COMMAND_UI, nID, MAKEWPARAM(nID, 0xFFFF), (LPARAM)pExtra, &r);
@@ -67,7 +74,11 @@ void CCmdUI::Enable(BOOL bOn) {
 BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL bDisableIfNoHndler) {
   m_bEnableChanged = FALSE;
   BOOL handled = target->OnCmdMsg(m_nID, (int)CN_UPDATE_COMMAND_UI, this, nullptr);
-  if (bDisableIfNoHndler && !m_bEnableChanged && !handled) Enable(FALSE);
+  if (bDisableIfNoHndler && !m_bEnableChanged) {
+    // no update handler: enabled when some target handles the command itself
+    int probe = 0;
+    Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &probe));
+  }
   return handled;
 }
 
@@ -263,10 +274,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   AfxHookWindowCreate(this);
   HWND h = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy,
                              cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  AfxUnhookWindowCreate();
+  // a window destroyed while it was being created has had its WM_NCDESTROY (and
+  // PostNcDestroy, which may have deleted this object); one never made has not
+  BOOL hooked = AfxUnhookWindowCreate();
   if (!h) {
-    if (m_hWnd) Detach();
-    PostNcDestroy();
+    if (!hooked) PostNcDestroy();
     return FALSE;
   }
   return m_hWnd == h;

@@ -1,6 +1,7 @@
 // The input manager: raw events to window messages, hit testing, capture, focus and
 // activation, key state, mouse tracking, cursors and the caret.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "plat/userdrv.h"
@@ -326,6 +327,22 @@ void push_raw_input(const RawEvent& e) {
   wake_all_queues(QS_RAWINPUT);
 }
 
+DWORD raw_input_status() {
+  std::lock_guard<std::mutex> lk(st().m);
+  DWORD bits = 0;
+  for (auto& pe : st().raw) {
+    switch (pe.e.kind) {
+      case RawKind::Move: bits |= QS_MOUSEMOVE; break;
+      case RawKind::Button:
+      case RawKind::Wheel: bits |= QS_MOUSEBUTTON; break;
+      case RawKind::Key:
+      case RawKind::Char: bits |= QS_KEY; break;
+      case RawKind::Leave: break;
+    }
+  }
+  return bits;
+}
+
 bool raw_input_pending() {
   std::lock_guard<std::mutex> lk(st().m);
   return !st().raw.empty();
@@ -435,6 +452,14 @@ void process_raw_input(UINT first, UINT last) {
       std::lock_guard<std::mutex> lk(wait_mutex());
       input_waiting = !me->input.empty();
     }
+    // keys go to the focus of the thread with the activation: that thread turns them into messages
+    HWND fg;
+    {
+      std::lock_guard<std::mutex> lk(s.m);
+      fg = s.foreground;
+    }
+    auto fgw = fg ? get_window(fg) : nullptr;
+    const bool keys_here = !fgw || fgw->tid == current_tid();
     Pending e;
     {
       std::lock_guard<std::mutex> lk(s.m);
@@ -446,6 +471,7 @@ void process_raw_input(UINT first, UINT last) {
         while (it != s.raw.end() && is_mouse_kind(it->e.kind)) ++it;
         if (it == s.raw.end()) return;
       }
+      if (!is_mouse_kind(it->e.kind) && !keys_here) return;
       e = *it;
       it = s.raw.erase(it);
       // consecutive moves merge
@@ -981,43 +1007,112 @@ int ShowCursor(BOOL show) {
 
 BOOL DestroyCursor(HCURSOR) { return TRUE; }
 
-// ---- caret (per thread; the headless display does not draw it) -----------------------------
+// ---- caret (per thread): drawn by inverting its rectangle, blinking on a timer of the
+// caret's window; hidden around painting so that a repaint never leaves half a caret.
+namespace {
+constexpr UINT_PTR kCaretTimer = 0x7FFF0001;
+std::atomic<UINT> g_blink_ms{530};
+
+// Inverts the caret on its window (drawing it, or taking it away again).
+void caret_invert(Queue& q) {
+  HDC dc = GetDC(q.caret_hwnd);
+  if (!dc) return;
+  RECT r{q.caret_pos.x, q.caret_pos.y, q.caret_pos.x + q.caret_w, q.caret_pos.y + q.caret_h};
+  if (q.caret_bitmap == (HBITMAP)1) {
+    HBRUSH grey = (HBRUSH)GetStockObject(GRAY_BRUSH);
+    HGDIOBJ old = SelectObject(dc, grey);
+    PatBlt(dc, r.left, r.top, q.caret_w, q.caret_h, PATINVERT);
+    SelectObject(dc, old);
+  } else if (q.caret_bitmap) {
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, q.caret_bitmap);
+    BitBlt(dc, r.left, r.top, q.caret_w, q.caret_h, mem, 0, 0, SRCINVERT);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  } else {
+    InvertRect(dc, &r);
+  }
+  ReleaseDC(q.caret_hwnd, dc);
+  q.caret_on = !q.caret_on;
+}
+
+void caret_off(Queue& q) {
+  if (q.caret_on && IsWindow(q.caret_hwnd)) caret_invert(q);
+  q.caret_on = false;
+}
+
+void CALLBACK caret_blink(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  auto q = my_queue();
+  if (q->caret_hwnd != hwnd || q->caret_hide > 0) return;
+  caret_invert(*q);
+}
+
+// Shows the caret at once and starts its blink again (after it moved or appeared).
+void caret_restart(Queue& q) {
+  if (q.caret_hide > 0 || !IsWindow(q.caret_hwnd)) return;
+  if (!q.caret_on) caret_invert(q);
+  SetTimer(q.caret_hwnd, kCaretTimer, g_blink_ms, caret_blink);
+}
+}  // namespace
+
 namespace plat::user {
-void hide_caret_for_paint(HWND, bool) {}
+void hide_caret_for_paint(HWND hwnd, bool hide) {
+  auto q = my_queue();
+  if (q->caret_hwnd != hwnd || q->caret_hide > 0) return;
+  if (hide) caret_off(*q);
+  else caret_restart(*q);
+}
 }  // namespace plat::user
 
-BOOL CreateCaret(HWND hwnd, HBITMAP, int w, int h) {
+BOOL CreateCaret(HWND hwnd, HBITMAP bmp, int w, int h) {
   if (!IsWindow(hwnd)) return FALSE;
+  DestroyCaret();
   auto q = my_queue();
   q->caret_hwnd = hwnd;
+  q->caret_bitmap = bmp;
+  BITMAP bm;
+  if (bmp && bmp != (HBITMAP)1 && GetObjectA(bmp, sizeof bm, &bm)) {
+    w = bm.bmWidth;
+    h = bm.bmHeight;
+  }
   q->caret_w = w ? w : GetSystemMetrics(SM_CXBORDER);
   q->caret_h = h ? h : GetSystemMetrics(SM_CYBORDER);
   q->caret_hide = 1;
   q->caret_pos = POINT{0, 0};
+  q->caret_on = false;
   return TRUE;
 }
 BOOL DestroyCaret() {
   auto q = my_queue();
   if (!q->caret_hwnd) return FALSE;
+  caret_off(*q);
+  if (IsWindow(q->caret_hwnd)) KillTimer(q->caret_hwnd, kCaretTimer);
   q->caret_hwnd = nullptr;
+  q->caret_bitmap = nullptr;
   return TRUE;
 }
 BOOL ShowCaret(HWND hwnd) {
   auto q = my_queue();
   if (!q->caret_hwnd || (hwnd && hwnd != q->caret_hwnd) || q->caret_hide <= 0) return FALSE;
-  --q->caret_hide;
+  if (--q->caret_hide == 0) caret_restart(*q);
   return TRUE;
 }
 BOOL HideCaret(HWND hwnd) {
   auto q = my_queue();
   if (!q->caret_hwnd || (hwnd && hwnd != q->caret_hwnd)) return FALSE;
-  ++q->caret_hide;
+  if (q->caret_hide++ == 0) {
+    caret_off(*q);
+    KillTimer(q->caret_hwnd, kCaretTimer);
+  }
   return TRUE;
 }
 BOOL SetCaretPos(int x, int y) {
   auto q = my_queue();
   if (!q->caret_hwnd) return FALSE;
+  if (q->caret_pos.x == x && q->caret_pos.y == y) return TRUE;
+  caret_off(*q);
   q->caret_pos = POINT{x, y};
+  caret_restart(*q);
   return TRUE;
 }
 BOOL GetCaretPos(LPPOINT pt) {
@@ -1026,8 +1121,17 @@ BOOL GetCaretPos(LPPOINT pt) {
   *pt = q->caret_pos;
   return TRUE;
 }
-UINT GetCaretBlinkTime() { return 530; }
-BOOL SetCaretBlinkTime(UINT) { return TRUE; }
+UINT GetCaretBlinkTime() { return g_blink_ms; }
+BOOL SetCaretBlinkTime(UINT ms) {
+  if (ms == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  g_blink_ms = ms;
+  auto q = my_queue();
+  if (q->caret_hwnd && q->caret_hide == 0) SetTimer(q->caret_hwnd, kCaretTimer, ms, caret_blink);
+  return TRUE;
+}
 
 // The multimedia timers ask whether a thread waits in a SendMessage to another.
 namespace {

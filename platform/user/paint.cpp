@@ -42,14 +42,29 @@ std::mutex& dc_mutex() {
   static auto* m = new std::mutex;
   return *m;
 }
-// A DC handed out: its window and the surface rectangle it can draw in.
+// A DC handed out: its window and the surface rectangle it can draw in. The GetDC/GetWindowDC
+// ones (kept) may be held across sizes and paints: they follow the window's surface and client
+// area (whole: the whole window).
 struct WindowDc {
   HWND hwnd;
   RECT area;
+  bool kept = false;
+  bool whole = false;
 };
 std::unordered_map<HDC, WindowDc>& dc_windows() {
   static auto* m = new std::unordered_map<HDC, WindowDc>;
   return *m;
+}
+
+// Where a window DC draws on the window's surface: its origin and visible rectangle.
+void dc_geometry_locked(const Window& w, bool whole, POINT& origin, RECT& clip) {
+  origin = POINT{0, 0};
+  clip = RECT{0, 0, w.surf_w, w.surf_h};
+  if (whole) return;
+  origin = POINT{w.client.left - w.wnd.left, w.client.top - w.wnd.top};
+  RECT cl{origin.x, origin.y, origin.x + (w.client.right - w.client.left),
+          origin.y + (w.client.bottom - w.client.top)};
+  clip = rect_and(clip, cl);
 }
 
 // Removes cut from every rectangle of rs (each splits into at most four).
@@ -146,6 +161,18 @@ void add_dirty(Window& top, const RECT& r) {
 
 }  // namespace
 
+void refresh_kept_dcs_locked(Window& w) {
+  if (!w.surf_bmp) return;
+  std::lock_guard<std::mutex> lk(dc_mutex());
+  for (auto& [dc, wd] : dc_windows()) {
+    if (!wd.kept || wd.hwnd != w.hwnd) continue;
+    POINT origin;
+    dc_geometry_locked(w, wd.whole, origin, wd.area);
+    gdi_set_surface_dc_bitmap(dc, w.surf_bmp);
+    gdi_set_surface_dc_base(dc, origin, wd.area);
+  }
+}
+
 void note_surface_change_locked(Window& w, const RECT* r) {
   // up to the top-level window, with w's offset in it and the windows above w
   Window* top = &w;
@@ -205,10 +232,28 @@ void note_tree_change(HWND hwnd) {
   note_surface_change_locked(*w, nullptr);
 }
 
+namespace {
+
+// Kept DCs draw without being released: their areas in top's tree are recomposed each time.
+void note_kept_dcs_locked(Window& top) {
+  std::lock_guard<std::mutex> lk(dc_mutex());
+  for (const auto& [dc, wd] : dc_windows()) {
+    if (!wd.kept) continue;
+    auto w = get_window(wd.hwnd);
+    if (!w) continue;
+    std::shared_ptr<Window> root = w;
+    while (root && root->parent) root = get_window(root->parent);
+    if (root.get() == &top) note_surface_change_locked(*w, &wd.area);
+  }
+}
+
+}  // namespace
+
 bool compose_changes(HWND hwnd, const PresentFn& present) {
   auto w = get_window(hwnd);
   if (!w || w->parent) return false;
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  note_kept_dcs_locked(*w);
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
   std::vector<RECT> changed;
   if (w->frame_stale || w->frame_w != ow || w->frame_h != oh) {
@@ -325,25 +370,20 @@ HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     resize_surface_locked(*w);
     if (!w->surf_bmp) return nullptr;
-    POINT origin{0, 0};
-    RECT clip{0, 0, w->surf_w, w->surf_h};
-    if (!whole) {
-      origin = POINT{w->client.left - w->wnd.left, w->client.top - w->wnd.top};
-      RECT cl{origin.x, origin.y, origin.x + (w->client.right - w->client.left),
-              origin.y + (w->client.bottom - w->client.top)};
-      clip = rect_and(clip, cl);
-      if (clip_client) {
-        RECT c{clip_client->left + origin.x, clip_client->top + origin.y, clip_client->right + origin.x,
-               clip_client->bottom + origin.y};
-        clip = rect_and(clip, c);
-      }
+    POINT origin;
+    RECT clip;
+    dc_geometry_locked(*w, whole, origin, clip);
+    if (!whole && clip_client) {
+      RECT c{clip_client->left + origin.x, clip_client->top + origin.y, clip_client->right + origin.x,
+             clip_client->bottom + origin.y};
+      clip = rect_and(clip, c);
     }
     dc = gdi_create_surface_dc(w->surf_bmp, origin, clip);
     area = clip;
   }
   if (dc) {
     std::lock_guard<std::mutex> lk(dc_mutex());
-    dc_windows()[dc] = WindowDc{hwnd, area};
+    dc_windows()[dc] = WindowDc{hwnd, area, !clip_client, whole};
   }
   return dc;
 }

@@ -200,6 +200,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (show) w->style |= WS_VISIBLE;
     if (hide) w->style &= ~WS_VISIBLE;
     if (sized || (wp.flags & SWP_FRAMECHANGED)) resize_surface_locked(*w);
+    refresh_kept_dcs_locked(*w);
     if (!(wp.flags & SWP_NOZORDER)) {
       HWND ins = wp.hwndInsertAfter;
       if (ins == HWND_TOPMOST) w->exstyle |= WS_EX_TOPMOST;

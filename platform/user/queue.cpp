@@ -780,8 +780,8 @@ DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL wait_all, D
 
 DWORD GetQueueStatus(UINT flags) {
   auto q = my_queue();
+  DWORD cur = raw_input_status();  // input is in the queue as soon as it is injected
   std::lock_guard<std::mutex> lk(plat::wait_mutex());
-  DWORD cur = 0;
   if (!q->posted.empty() || q->quit) cur |= QS_POSTMESSAGE;
   for (auto& m : q->input) cur |= category(m.message) == QS_KEY ? QS_KEY : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
   if (q->paint_pending) cur |= QS_PAINT;
@@ -911,17 +911,24 @@ UINT RegisterWindowMessageA(LPCSTR name) {
     return 0;
   }
   // usable from static initialisers of any library: the table is built on first use
-  static std::mutex* m = new std::mutex;
-  static auto* table = new std::map<std::string, UINT>;
   std::string key(name);
   for (auto& c : key)
     if (c >= 'a' && c <= 'z') c = (char)(c - 32);
-  std::lock_guard<std::mutex> lk(*m);
-  auto it = table->find(key);
-  if (it != table->end()) return it->second;
-  UINT id = 0xC000 + (UINT)table->size();
+  auto& t = plat::user::atom_table();
+  std::lock_guard<std::mutex> lk(t.m);
+  auto it = t.ids.find(key);
+  if (it != t.ids.end()) return it->second;
+  UINT id = 0xC000 + (UINT)t.ids.size();
   if (id > 0xFFFF) return 0;
-  (*table)[key] = id;
+  t.ids[key] = id;
+  t.names[id] = name;
   return id;
+}
+
+// Registered messages and clipboard formats share one table, as they share the atoms on
+// Windows; usable from static initialisers of any library: built on first use.
+plat::user::AtomTable& plat::user::atom_table() {
+  static auto* t = new AtomTable;
+  return *t;
 }
 UINT RegisterWindowMessage(LPCSTR name) { return RegisterWindowMessageA(name); }

@@ -169,6 +169,8 @@ struct Queue : public Waitable {
   HWND caret_hwnd = nullptr;
   int caret_w = 0, caret_h = 0, caret_hide = 1;
   POINT caret_pos{};
+  HBITMAP caret_bitmap = nullptr;  // null: solid, (HBITMAP)1: grey, else XORed
+  bool caret_on = false;           // drawn (inverted) on the window now
 
   int kind() const override { return KOBJ_QUEUE; }
   bool signaled_locked(DWORD tid) const override;
@@ -218,6 +220,8 @@ bool is_visible_locked(const Window& w);  // visible with all ancestors
 void mark_paint_pending(const std::shared_ptr<Queue>& q);
 HWND find_paint_window(DWORD tid, HWND filter);
 void resize_surface_locked(Window& w);
+// Points the DCs handed out by GetDC/GetWindowDC for w at its current surface and client area.
+void refresh_kept_dcs_locked(Window& w);
 // What the next composition of the window's top-level window redoes: the part of r
 // (surface coordinates of w) not covered by windows above it; or, with r null, the whole
 // window (after moves, resizes, z-order changes and destruction).
@@ -228,6 +232,8 @@ void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
 // Input manager
 // Turns raw events into queued messages, for a read of messages first..last (0, 0: all).
 void process_raw_input(UINT first = 0, UINT last = 0);
+// The QS_ bits of the input injected and not yet turned into messages.
+DWORD raw_input_status();
 void on_window_destroyed(HWND hwnd);
 void on_mouse_message_retrieved(Queue& q, MSG& m);
 void check_hover(Queue& q);
@@ -252,5 +258,13 @@ bool ipc_window_info(HWND h, RemoteInfo* out);
 BOOL ipc_show_window(HWND h, int cmd);
 BOOL ipc_set_foreground(HWND h);
 uint32_t ipc_own_value(HWND h);
+
+// Names registered with RegisterWindowMessage and RegisterClipboardFormat (0xC000 ..).
+struct AtomTable {
+  std::mutex m;
+  std::map<std::string, UINT> ids;  // upper-case name -> id
+  std::map<UINT, std::string> names;  // id -> the name as first registered
+};
+AtomTable& atom_table();
 
 }  // namespace plat::user

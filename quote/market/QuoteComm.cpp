@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MarketData.h"
 #include "QuoteDataMgr.h"
 #include "ReqHandleData.h"
 #include "RspHandleData.h"
@@ -221,7 +222,10 @@ bool CQuoteComm::SendSimple(void (CReqHandleData::*build)()) {
 }
 
 void CQuoteComm::HandMarketAnswer(const ASK_DATA_EX& msg, bool oneMarket) {
-  // The market store applies the answer here once it exists.
+  if (oneMarket)
+    GetMarketData()->InitOneMarket(msg.pData, msg.nLen);
+  else
+    GetMarketData()->InitAllMarket(msg.pData, msg.nLen);
   bool first = !m_bInitMarket.exchange(true);
   if (first) Resubscribe();
   SendToMsgWnd(init_market, oneMarket ? 1 : 0, 0);
@@ -294,10 +298,12 @@ void CQuoteComm::TestCommRecvData(const ZYNS::COMM_BUF& packet, HWND wnd) {
     WORD type = QGetU16(m.pData);
     if (type == QT_INIT_MARKET) {
       SXL_LOG("sys", 3, "市场初始化请求返回");
-      continue;  // the market store applies it here once it exists
+      GetMarketData()->InitAllMarket(m.pData, m.nLen);
+      continue;
     }
     if (type == QT_INIT_ONE_MARKET) {
       SXL_LOG("sys", 3, "单个市场初始化返回");
+      GetMarketData()->InitOneMarket(m.pData, m.nLen);  // applied only when it holds its records
       continue;
     }
     bool live = wnd && IsWindow(wnd);

@@ -1,15 +1,7 @@
 #include "QuoteDataMgr.h"
 
+#include "MarketData.h"
 #include "RspHandleData.h"
-
-namespace {
-// The key of a code string of at most six characters (up to its first NUL).
-uint64_t CodeKey(const char* s, size_t n) {
-  uint64_t k = 0;
-  for (size_t i = 0; i < 6; ++i) k = k << 8 | (i < n ? (BYTE)s[i] : 0);
-  return k;
-}
-}  // namespace
 
 CQuoteDataMgr::~CQuoteDataMgr() { Clear(); }
 
@@ -22,19 +14,22 @@ void CQuoteDataMgr::SetDataList(BYTE* body, int len) {
 void CQuoteDataMgr::SetData(const ASK_DATA_EX& record) {
   if (!record.pData || record.nLen < st_code_info::SIZE) return;
   const char* code = (const char*)record.pData + 2;
-  st_realtime_entry& e = m_map[CodeKey(code, strnlen(code, 6))];
+  uint64_t key = 0;
+  QCodeKey(code, strnlen(code, 6), key);
+  st_realtime_entry& e = m_map[key];
   if (e.nLen != record.nLen) {  // a copy of the same length is overwritten in place
     delete[] e.pData;
     e.pData = new BYTE[record.nLen];
     e.nLen = record.nLen;
   }
   memcpy(e.pData, record.pData, record.nLen);
-  // The market store takes the previous close or settlement from here once it exists.
+  GetMarketData()->UpdateNowData(e.pData, e.nLen);
 }
 
 const st_realtime_entry* CQuoteDataMgr::GetData(const std::string& code) const {
-  if (code.size() > 6 || code.find('\0') != std::string::npos) return nullptr;
-  auto it = m_map.find(CodeKey(code.data(), code.size()));
+  uint64_t key = 0;
+  if (!QCodeKey(code, key)) return nullptr;
+  auto it = m_map.find(key);
   return it == m_map.end() ? nullptr : &it->second;
 }
 

@@ -36,18 +36,13 @@ int GetMarketCategory(WORD market) {
   }
 }
 
-namespace {
-// Child type of a category-1 contract from market 0x6100's code extensions. No extension
-// configuration is loaded yet, so every contract reads 0, the value of a contract without
-// an extension item.
-int StockChildType(const st_code_info&) { return 0; }
-}  // namespace
+int GetStockChildType(const st_code_info& code);  // MarketData.cpp
 
 CStockKind::CStockKind(const st_code_info& code) {
   int category = GetMarketCategory(code.wMarket);
   int child = 0;
   if (category == 1) {
-    child = StockChildType(code);
+    child = GetStockChildType(code);
     if (child < 1 || child > 3) child = 0;
   }
   m_kind = (BYTE)(category << 4 | child);

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -68,6 +69,19 @@ struct ZYQUOTE_API st_code_info {
   // Equal market types and the six characters equal ignoring letter case.
   bool operator==(const st_code_info& o) const;
 };
+
+// A code string of at most six characters packed big-endian into an integer, so that the
+// integers sort as the strings do; false for a longer string or one holding a NUL.
+inline bool QCodeKey(const char* s, size_t n, uint64_t& key) {
+  if (n > 6) return false;
+  key = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    if (i < n && s[i] == 0) return false;
+    key = key << 8 | (i < n ? (BYTE)s[i] : 0);
+  }
+  return true;
+}
+inline bool QCodeKey(const std::string& s, uint64_t& key) { return QCodeKey(s.data(), s.size(), key); }
 
 // Category of a market type: 0x6xxx but 0x63xx 1, 0x63xx 2, 0x8xxx 3, 0x5xxx 4, else 0.
 ZYQUOTE_API int GetMarketCategory(WORD market);

@@ -4,8 +4,14 @@
 #include <scribex.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 
+#include "MarketData.h"
+#include "QuoteCfgMgr.h"
 #include "QuoteComm.h"
+#include "QuoteDataMgr.h"
+#include "ViewSetting.h"
 
 UINT rsp_data = 0;
 UINT req_data = 0;
@@ -61,6 +67,14 @@ int InitZYQuoteDll() {
   }
   if (!g_comm) g_comm = new CQuoteComm();
   RegisterMessages();
+  SXL_LOG("sys", 3, "读取本地市场文件");
+  GetMarketData()->LoadMarketFiles();
+  SXL_LOG("sys", 3, "读取行情配置");
+  if (!GetQuoteCfgMgr()->Init()) {
+    SXL_LOG("sys", 1, "读取行情配置失败");
+    return 0;
+  }
+  GetViewSettingMgr()->Load();
   g_started = true;
   SXL_LOG("sys", 3, "行情模块初始化完成");
   return 1;
@@ -68,6 +82,12 @@ int InitZYQuoteDll() {
 
 void ReleaseZYQuoteDll() {
   if (!g_started) return;
+  GetQuoteCfgMgr()->Save();
+  GetViewSettingMgr()->Save();
+  GetMarketData()->Clear();
+  GetQuoteCfgMgr()->Release();
+  GetQuoteDataMgr()->Clear();
+  GetViewSettingMgr()->Release();
   if (g_comm) {
     g_comm->Clear();
     delete g_comm;
@@ -81,6 +101,47 @@ CQuoteComm* GetQuoteComm() { return g_comm; }
 int IsTestMode() { return g_testMode ? 1 : 0; }
 void SetTestMode() { g_testMode = true; }
 void DebugQuoteMemTrack() {}
+
+int GetMarketInfo(st_stock_market_info* info) {
+  if (!info || info->strCode.IsEmpty()) return 0;
+  std::string code = info->strCode.GetString();
+  CQuoteCfgMgr::MarketList& list = GetQuoteCfgMgr()->GetMarketList();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    market_cfg_info* m = list.GetAt(i);
+    if (m->GetMarketId() == -1 || !m->FindStock(code)) continue;
+    info->nMarket = m->GetMarketId();
+    return 1;
+  }
+  return 0;
+}
+
+int StockCheck(char* code, unsigned int* market) {
+  if (!code || !*code) return 0;
+  std::string text(code);
+  CQuoteCfgMgr::ExtenList& list = GetQuoteCfgMgr()->GetStockExtenList();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    quote_stock_exten_cfg_info* cfg = list.GetAt(i);
+    for (auto& kv : cfg->GetItems()) {
+      const quote_stock_exten_item_info* item = kv.second.get();
+      if (item->GetShowCode() != text || item->code.size() > 19) continue;
+      if (market) *market = (unsigned int)cfg->get_id();
+      memcpy(code, item->code.c_str(), item->code.size() + 1);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int GetMarketInfoEx(st_stock_market_info* info) {
+  if (!info || info->strCode.IsEmpty()) return 0;
+  char code[20] = {};
+  strncpy(code, info->strCode.GetString(), sizeof code - 1);
+  unsigned int market = 0;
+  if (!StockCheck(code, &market)) return 0;
+  info->strCode = code;
+  info->nMarket = (int)market;
+  return GetMarketInfo(info);
+}
 
 CString FormatKLineTitle(int period, int customUnit, int customCount) {
   static const char* const names[] = {"1分钟", "5分钟", "15分钟", "30分钟", "60分钟", "180分钟", "日线", "周线", "月线"};

@@ -2,13 +2,12 @@
 
 #include "Exception.h"
 
-using ZYNS::CException;
 using ZYNS::st_error_info;
 
 namespace {
 
 // A holder that reports through the protected SetError, as the socket classes do.
-class Holder : public CException {
+class Holder : public ZYNS::CException {  // qualified: MFC has its own CException
  public:
   void Fail(DWORD type, DWORD sys, const char* text, int line, const char* func) {
     st_error_info e(type, sys, text, line, func);

@@ -86,13 +86,20 @@ TEST(NetProxy, Socks5MethodAndAuthenticationBranches) {
     RawProxy p(peer);
     EXPECT_EQ(c.result, CProxy::SOCKS5ProxyConnect(p.s(), "127.0.0.1", 8080, c.user, c.password, 3000)) << c.name;
     p.sock.Close();
+    // the peer's lines of this connection are complete at its EOF, or, where the peer closes
+    // first (no EOF then), once it has read what it reads
+    const bool peer_closes = c.script.back() == "close";
+    auto received = [&] {
+      std::vector<std::string> got;
+      for (auto& l : nettest::conn_lines(peer, n))
+        if (l.rfind("RECV", 0) == 0) got.push_back(l);
+      return got;
+    };
     nettest::wait_until([&] {
       auto l = nettest::conn_lines(peer, n);
-      return !l.empty() && l.back() == "EOF";
+      return !l.empty() && (l.back() == "EOF" || (peer_closes && received().size() >= c.lines.size()));
     }, 5000);
-    std::vector<std::string> got;
-    for (auto& l : nettest::conn_lines(peer, n))
-      if (l.rfind("RECV", 0) == 0) got.push_back(l);
+    std::vector<std::string> got = received();
     EXPECT_EQ(c.lines, got) << c.name;
     ++n;
   }

@@ -224,9 +224,10 @@ TEST(SysVersion, PackedNumberToVersion) {
   } cases[] = {{0, -1},        {0x30000, -1},      {0x40000, 0x40000}, {0x50000, 0x50000}, {0x50001, -1},
                {0x60000, 0x60000}, {0x60001, 0x60001}, {0x60002, 5},       {0xA0000, 5}};
   for (const Case& c : cases) EXPECT_EQ((int)CSysVersion::VersionOf(c.packed), c.version) << std::hex << c.packed;
-  // no system shell library here: the version cannot be read
+  // the layer's shell library reports the version of the Windows it stands for (6.2)
   DWORD v = 1;
   CSysVersion::GetSysVersion(v);
+  EXPECT_EQ(v, 0x60002u);
   EXPECT_EQ((int)CSysVersion::GetSysVersion(), (int)CSysVersion::VersionOf(v));
 }
 

@@ -196,7 +196,7 @@ TEST(JobQueue, DestroyingAQueueWithParkedAndRunningExecutersEndsThem) {
     ASSERT_TRUE(wait_until([&] { return c.deleted.load() == 1; }));
     q.addJob(new SendingJob(h));
     q.addJob(new CountingJob(c, 400));
-    sleep_ms(120);  // both handed out; the send comes while the queue is destroyed
+    ASSERT_TRUE(wait_until([&] { return c.now.load() == 1; }));  // both handed out; the send comes while the queue is destroyed
     q.Stop();
   }  // the destructor waits for the running jobs, serving the send
   EXPECT_EQ(c.deleted.load(), 2);

@@ -80,10 +80,9 @@ std::string CSystemParamMgr::GetParaValue(const std::string& id, const std::stri
     auto it = m_map.find(id);
     if (it != m_map.end()) return it->second;
   }
+  Req903001 req{id};
   RspTable rsp;
-  if (gHttpComm.Request(Req903001{id}, rsp, "903001", gTradeContext.GetAreaCode(), 0) != 0 ||
-      rsp.rsp_code != "ZY0000" || rsp.table.GetRowCount() < 1)
-    return def;
+  if (gTradeHandler.QuerySystemPara(req, rsp, 2) != 0 || rsp.table.GetRowCount() < 1) return def;
   std::string value = rsp.table.GetString(0, "para_value");
   std::lock_guard<std::mutex> g(m_mutex);
   m_map[id] = value;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "GlobalFunc.h"
-#include "HttpComm.h"
+#include "TradeHandler.h"
 #include "InstMgr.h"
 #include "RefTrans.h"
 #include "TradeContext.h"
@@ -55,9 +55,9 @@ void CFareTemplateMgr::Rebuild(const CResultTable& fares, const CResultTable& gr
 }
 
 bool CFareMgr::Load() {
+  Req204101 req;
   Rsp204101 rsp;
-  int rc = gHttpComm.Request(Req204101{gTradeContext.GetUserId()}, rsp, "204101", gTradeContext.GetAreaCode(), 0);
-  if (rc != 0 || rsp.rsp_code != "ZY0000") return false;
+  if (gTradeHandler.QueryFare(req, rsp, 2) != 0) return false;
   Rebuild(rsp.fare_info, rsp.largeside_inst_group);
   return true;
 }

@@ -47,6 +47,8 @@ class CSubVarietyMgr : public CAlmHtmBase {
 
   // The variety name of the first row of the order's instrument with that seq_no; "" when none.
   std::string FindSubstitute(const OrderCommon& order, const std::string& seqNo) const;
+  // The substitute of sequence "1", else "2", that has usable storage; empty when neither has.
+  std::string GetSubstitute(const OrderCommon& order) const;
   CResultTable GetTable() const;
   void Clear();
 

@@ -69,9 +69,9 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
 
 void GetListColumns(const std::string& iniPath, const std::string& userKey, bool names,
                     std::vector<std::string>& out) {
-  std::vector<std::string> columns;
-  for (const std::string& c : ReadColumnKey(iniPath, names ? "AllColumnNames" : "AllColumnIDs"))
-    if (!c.empty()) columns.push_back(c);
+  // An empty name keeps its place, so the positions after it still match.
+  std::vector<std::string> columns = ReadColumnKey(iniPath, names ? "AllColumnNames" : "AllColumnIDs");
+  if (!columns.empty() && columns.back().empty()) columns.pop_back();
   for (const std::string& index : ReadColumnKey(iniPath, userKey)) {
     if (index.empty()) continue;
     const LONG i = ZYNS::StringToInt(index.c_str());

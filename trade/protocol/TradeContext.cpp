@@ -8,6 +8,9 @@
 #include "LoginTrans.h"
 #include "SettingMgr.h"
 #include "TextHelper.h"
+#include "TipsHandler.h"
+#include "TradeThread.h"
+#include "ZYControlsApp.h"
 #include "UISettingMgr.h"
 
 CTradeContext gTradeContext;
@@ -150,3 +153,14 @@ void SendMainThreadMsg(int type, void* data) {
   SendMessageA(main, global_msg::main_thread_msg, reinterpret_cast<WPARAM>(rec), 0);
 }
 }  // namespace global_func
+
+bool CTradeContext::ShowTips(const ResultTip& tip) {
+  const int id = gTipsHandler.Add(tip);
+  ZYNS::clibc_mgr.Broadcast(global_msg::update_tips, static_cast<WPARAM>(id), 0, true);
+  if (tip.nShowMode == 1 && GetMainWnd()) PostMsgToMain(global_msg::show_tips, static_cast<WPARAM>(id), 0);
+  return true;
+}
+
+void CTradeContext::PlaySound(const std::string& sound) {
+  if (!sound.empty()) gWorkThreadHandler.PostPlaySound(sound);
+}

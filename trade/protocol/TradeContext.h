@@ -10,6 +10,7 @@
 #include "ResultTable.h"
 
 struct RspU80101;
+struct ResultTip;
 class CWnd;
 
 // Allocated by SendMainThreadMsg and deleted by its receiver.
@@ -83,6 +84,11 @@ class CTradeContext {
   int MessageBoxEx(const char* text, const char* caption, HWND parent, UINT type);
   // Removes a pending message-box hook and forgets the centring window.
   void RemoveHook();
+  // Lists the tip (update_tips broadcast with its id) and, for show mode 1, posts show_tips to
+  // the main window; true.
+  bool ShowTips(const ResultTip& tip);
+  // Queues the sound on the work thread; nothing for "".
+  void PlaySound(const std::string& sound);
 
  private:
   static LRESULT CALLBACK CbtProc(int code, WPARAM wp, LPARAM lp);

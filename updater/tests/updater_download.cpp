@@ -141,7 +141,10 @@ TEST(Download, StalledTransferEnds) {
   req.m_strUrl = s.url("/a.bin");
   req.m_strLocalPath = out.path + "a.bin";
   req.m_pSink = new CUrlFile;
-  req.m_nLowSpeedTime = 2;
+  // slower than the limit for a second ends the transfer (a limit above any loopback speed,
+  // so that the transfer's average need not first decay over the seconds it measures)
+  req.m_nLowSpeedTime = 1;
+  req.m_nLowSpeedLimit = 1 << 30;
   EXPECT_FALSE(CInetSession::Perform(req));
   EXPECT_EQ(req.m_nResult, DL_LIB_FAILED);
   EXPECT_EQ(req.m_nCurlCode, CURLE_OPERATION_TIMEDOUT);

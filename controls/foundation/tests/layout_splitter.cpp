@@ -169,6 +169,97 @@ TEST(SplitterGrid, EditingTheTree) {
   EXPECT_TRUE(right->IsVertical());
 }
 
+// Leaves that paint themselves green, to show where the manager's bitmap puts them.
+class GreenGrid : public CSplitterGrid {
+ public:
+  void Draw(HDC dc, HRGN rgn) override {
+    if (IsChild()) return CSplitterGrid::Draw(dc, rgn);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    FillRect(dc, &Rect(), green);
+    DeleteObject(green);
+  }
+};
+class GreenMgr : public CSplitterMgr {
+ public:
+  CSplitterGrid* CreateGrid() override {
+    auto* g = new GreenGrid;
+    g->SetMgr(this);
+    return g;
+  }
+  ~GreenMgr() override { Destroy(); }
+};
+GreenMgr* g_green = nullptr;
+
+LRESULT CALLBACK GreenHost(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    if (g_green) g_green->WindowMSG(0, h, m, w, l);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+TEST(SplitterGrid, AreaAwayFromTheOriginPaintsInPlace) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = GreenHost;
+  wc.lpszClassName = "ZyGreenSplitterHost";
+  wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  RegisterClassA(&wc);
+  HWND parent = CreateWindowExA(0, "ZyGreenSplitterHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  GreenMgr mgr;
+  RECT area{50, 40, 252, 142};
+  CSplitterGrid* root = mgr.Init(&area, parent);
+  root->SetType(CSplitterGrid::E_GRID_HORZ);
+  for (int i = 0; i < 2; ++i) {
+    CSplitterGrid* c = mgr.CreateGrid();
+    root->InsertChildGrid(nullptr, c, kBack);
+    c->SetRect(CRect(0, 0, 100, 100));
+  }
+  mgr.SetBarColor(RGB(200, 0, 0));
+  mgr.UpdateRect(CRect(area));
+  g_green = &mgr;
+  InvalidateRect(parent, nullptr, TRUE);
+  hl::pump();
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(parent, &px, &w, &h));
+  auto at = [&](int x, int y) { return px[y * w + x] & 0xFFFFFFu; };
+  EXPECT_EQ(at(60, 90), 0x00C800u);   // first leaf, at its client position
+  EXPECT_EQ(at(152, 90), 0xC80000u);  // the bar between the leaves (151 .. 153)
+  EXPECT_EQ(at(200, 90), 0x00C800u);  // second leaf
+  EXPECT_EQ(at(50, 40), 0xC80000u);   // the margin of the area
+  EXPECT_EQ(at(20, 20), 0xFFFFFFu);   // outside the area
+  g_green = nullptr;
+  DestroyWindow(parent);
+}
+
+TEST(SplitterGrid, OlderDragChangesOnlyTheChildrenBeforeTheBar) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = GreenHost;
+  wc.lpszClassName = "ZyGreenSplitterHost";
+  RegisterClassA(&wc);
+  HWND parent = CreateWindowExA(0, "ZyGreenSplitterHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 404, 102, nullptr, nullptr,
+                                nullptr, nullptr);
+  Row row(400, {200, 200});
+  // The drag follows the cursor position; the release at x 150 puts the tracker at 149.
+  SetCursorPos(150, 50);
+  PostMessageA(parent, WM_MOUSEMOVE, 0, MAKELPARAM(150, 50));
+  PostMessageA(parent, WM_LBUTTONUP, 0, MAKELPARAM(150, 50));
+  EXPECT_EQ(row.root->HandDownBar(parent, CPoint(202, 50)), 1);
+  EXPECT_EQ(row.Widths(), (std::vector<int>{148, 252}));
+  EXPECT_EQ(CRect(*row.root->GetBar(0)).left, 149);
+  EXPECT_EQ(GetCapture(), nullptr);
+  RECT clip{};
+  GetClipCursor(&clip);
+  EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(row.root->HandDownBar(parent, CPoint(100, 50)), 0);  // no bar there
+  DestroyWindow(parent);
+  hl::pump();
+}
+
 // ---- with a window ------------------------------------------------------------------------
 
 struct Received {
@@ -397,6 +488,7 @@ TEST_F(WndSplitter, QuitDuringDragReachesTheOuterLoop) {
   MSG m{};
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(m.wParam, 7u);
+  EXPECT_EQ(RectIn(wnd[0][0]).right, 201);  // cancelled
   hl::button(b.x, b.y, 0, false);
   hl::pump();
 }

@@ -28,7 +28,7 @@ TEST(GlobalMsg, IdsRegisteredInOrderAndTheSameOnASecondRegistration) {
     first[i] = *ids[i];
     EXPECT_GE(first[i], 0xC000u) << names[i];
     EXPECT_EQ(first[i], RegisterWindowMessageA((std::string("global_msg::") + names[i]).c_str())) << names[i];
-    if (i) EXPECT_NE(first[i], first[i - 1]);
+    if (i) { EXPECT_NE(first[i], first[i - 1]); }
   }
   ZYNS::RegisterGlobalMessages();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(*ids[i], first[i]) << names[i];

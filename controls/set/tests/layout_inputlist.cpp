@@ -113,8 +113,17 @@ class InputList : public ::testing::Test {
   void Enter(bool ctrl = false) {
     if (ctrl) hl::key_down(VK_CONTROL);
     hl::press(VK_RETURN);
+    hl::pump();  // handled while Ctrl is down: the list reads the asynchronous state
     if (ctrl) hl::key_up(VK_CONTROL);
     hl::pump();
+  }
+  // Makes a column a drop-down list column.
+  void DropDown(int column, const char* title = "") {
+    COL_EDIT_INFO info;
+    info.nType = 1;
+    info.nWidth = 100;
+    info.strTitle = title;
+    list.SetColEditInfo(column, info);
   }
   CHost host;
   CInputListCtrl list;
@@ -250,11 +259,7 @@ TEST_F(InputList, DeleteRemovesSelectedRows) {
 TEST_F(InputList, FactoryDropDownStoresComboText) {
   Factory factory;
   list.SetColEditCtrlFactory(&factory);
-  COL_EDIT_INFO info;
-  info.nType = 1;
-  info.nWidth = 100;
-  info.strTitle = "数量";
-  list.SetColEditInfo(2, info);
+  DropDown(2, "数量");
   DoubleClick(1, 2);
   CWnd* editor = list.GetEditCtrl();
   ASSERT_NE(editor, nullptr);
@@ -289,10 +294,7 @@ TEST_F(InputList, FactoryEditorOfWrongClassReplaced) {
 TEST_F(InputList, EditorOfColumnThatLostItsDescriptionIsFreed) {
   Factory factory;
   list.SetColEditCtrlFactory(&factory);
-  COL_EDIT_INFO info;
-  info.nType = 1;
-  info.nWidth = 100;
-  list.SetColEditInfo(1, info);
+  DropDown(1);
   DoubleClick(0, 1);
   ASSERT_NE(list.GetEditCtrl(), nullptr);
   list.DeleteColEditInfo(1);
@@ -345,10 +347,7 @@ TEST_F(InputList, ListSelectItem) {
 TEST_F(InputList, DestroyedWithEditorOpenAndDescriptions) {
   Factory factory;
   list.SetColEditCtrlFactory(&factory);
-  COL_EDIT_INFO info;
-  info.nType = 1;
-  info.nWidth = 100;
-  list.SetColEditInfo(2, info);
+  DropDown(2);
   DoubleClick(0, 2);
   ASSERT_NE(list.GetEditCtrl(), nullptr);
   host.DestroyWindow();

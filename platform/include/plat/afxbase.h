@@ -8,3 +8,5 @@
 #include "afxobj.h"
 #include "afxcolls.h"
 #include "afxtime.h"
+#include "afxfile.h"
+#include "oleauto.h"

@@ -124,6 +124,8 @@ class CButton : public CWnd {
   HICON SetIcon(HICON h) { return (HICON)::SendMessageA(m_hWnd, BM_SETIMAGE, IMAGE_ICON, (LPARAM)h); }
   HICON GetIcon() const { return (HICON)::SendMessageA(m_hWnd, BM_GETIMAGE, IMAGE_ICON, 0); }
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  // WM_DRAWITEM from the parent goes to DrawItem.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CStatic : public CWnd {
@@ -186,6 +188,7 @@ class CEdit : public CWnd {
   void Clear() { ::SendMessageA(m_hWnd, WM_CLEAR, 0, 0); }
 };
 
+#include "afxfile.h"  // CResourceException
 #include "plat/afx_lists.h"
 #include "plat/afx_menu.h"
 #include "plat/afx_bars.h"

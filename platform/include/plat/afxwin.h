@@ -5,6 +5,8 @@
 #pragma once
 #include "afxbase.h"
 #include "afxgdi.h"
+#include "commdlg.h"
+#include "winbase.h"
 #include "shellapi.h"
 #include "winuser.h"
 
@@ -48,6 +50,7 @@ class CCmdUI;
 class CScrollBar;
 class CWinThread;
 class CWinApp;
+class CPrintDialog;
 
 // ---- message maps --------------------------------------------------------------------
 struct AFX_MSGMAP_ENTRY;
@@ -631,6 +634,19 @@ class CWinThread : public CCmdTarget {
   // headless display's pump so that tests go through PreTranslateMessage).
   BOOL PumpReadyMessage();
 
+  // threads of AfxBeginThread (platform/mfc/threads.cpp)
+  UINT (*m_pfnThreadProc)(LPVOID) = nullptr;
+  LPVOID m_pThreadParams = nullptr;
+  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+  DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
+  DWORD SuspendThread() { return ::SuspendThread(m_hThread); }
+  int GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
+  BOOL SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
+  BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);
+  }
+  operator HANDLE() const { return m_hThread; }
+
  protected:
   POINT m_ptCursorLast{-1, -1};
   UINT m_nMsgLast = 0;
@@ -659,7 +675,40 @@ class CWinApp : public CWinThread {
   HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
   HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
   HCURSOR LoadCursor(UINT nIDResource) const { return LoadCursor(MAKEINTRESOURCEA(nIDResource)); }
+
+  // printing (platform/mfc/docview.cpp): the application's printer settings
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  UINT m_nNumPreviewPages = 0;  // pages the preview shows side by side; 0: one
+  BOOL GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg);
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  BOOL CreatePrinterDC(CDC& dc);
+  void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+  afx_msg void OnFilePrintSetup();
+
+  // settings (platform/mfc/threads.cpp): HKCU\Software\<registry key>\<profile name>\<section>
+  // after SetRegistryKey, else the INI file m_pszProfileName
+  void SetRegistryKey(LPCTSTR lpszRegistryKey);
+  void SetRegistryKey(UINT nIDRegistryKey);
+  UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+  CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+  BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+  BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+  HKEY GetAppRegistryKey();
+  HKEY GetSectionKey(LPCTSTR lpszSection);
 };
+
+typedef UINT (*AFX_THREADPROC)(LPVOID);
+// A worker thread running pfnThreadProc(pParam), or a user-interface thread of a class
+// derived from CWinThread (InitInstance, Run, ExitInstance); the object deletes itself
+// at the end when m_bAutoDelete is set.
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+void AfxEndThread(UINT nExitCode, BOOL bDelete = TRUE);
+// Makes t the calling thread's CWinThread object (AfxGetThread).
+void AfxSetThreadObject(CWinThread* t);
 
 class CWaitCursor {
  public:
@@ -695,3 +744,4 @@ class CWindowDC : public CDC {
   HWND m_hWnd;
 };
 #include "afxdlg.h"
+#include "afxdocview.h"

@@ -4,3 +4,5 @@
 #include "plat/cc_bars.h"
 #include "plat/cc_listview.h"
 #include "plat/cc_tree.h"
+
+#include "plat/winuser_extra.h"  // the flat scroll bars

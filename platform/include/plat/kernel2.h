@@ -554,6 +554,10 @@ typedef PTOP_LEVEL_EXCEPTION_FILTER LPTOP_LEVEL_EXCEPTION_FILTER;
 // let the signal take its default action (a fault is never retried).
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 LONG UnhandledExceptionFilter(EXCEPTION_POINTERS* info);
+// Raises a software exception: the filter above decides (EXCEPTION_CONTINUE_EXECUTION
+// returns to the caller unless EXCEPTION_NONCONTINUABLE); otherwise the process ends with
+// the exception code.
+void RaiseException(DWORD code, DWORD flags, DWORD nargs, const ULONG_PTR* args);
 
 typedef enum _MINIDUMP_TYPE {
   MiniDumpNormal = 0x0,

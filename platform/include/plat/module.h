@@ -18,6 +18,7 @@ struct ModuleInfo {
   void* dl = nullptr;     // dlopen handle (null for the main program until needed)
   int load_count = 0;     // LoadLibrary references
   bool is_main = false;
+  bool is_system = false;  // a system library by name ("user32.dll"): exports from the table
   std::mutex ext_mutex;
   std::shared_ptr<void> ext;  // owner: the resource loader
 };
@@ -33,5 +34,10 @@ void for_each_module(void (*f)(const std::shared_ptr<ModuleInfo>&, void*), void*
 
 // "X.exe" for an executable, "X.dll" for "libX.so" / "X.so"; other names unchanged.
 std::string windows_module_name(const std::string& host_file_name);
+
+// Exports of the system libraries that programs look up by name: GetProcAddress on
+// LoadLibrary("user32") finds what the layer registered for "user32". The library
+// name is lower case without ".dll"; each layer library registers its own when it loads.
+void register_system_export(const char* library, const char* name, void* fn);
 
 }  // namespace plat

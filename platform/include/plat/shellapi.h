@@ -28,3 +28,14 @@ UINT DragQueryFile(HDROP drop, UINT file, LPSTR buf, UINT size);
 BOOL DragQueryPoint(HDROP drop, LPPOINT pt);
 // Frees the block.
 void DragFinish(HDROP drop);
+
+// Version records of DllGetVersion (shell32 and the other system libraries).
+typedef struct _DllVersionInfo {
+  DWORD cbSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformID;
+} DLLVERSIONINFO;
+#define DLLVER_PLATFORM_WINDOWS 0x00000001
+#define DLLVER_PLATFORM_NT 0x00000002

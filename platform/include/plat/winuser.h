@@ -1247,6 +1247,58 @@ BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 BOOL EnableScrollBar(HWND hwnd, UINT bars, UINT arrows);
+
+// ---- 3-D edges and frame controls
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define BDR_OUTER (BDR_RAISEDOUTER | BDR_SUNKENOUTER)
+#define BDR_INNER (BDR_RAISEDINNER | BDR_SUNKENINNER)
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_TOPLEFT (BF_TOP | BF_LEFT)
+#define BF_BOTTOMRIGHT (BF_BOTTOM | BF_RIGHT)
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+// Draws the edges asked in the 3-D colours; BF_ADJUST shrinks rc by them.
+BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags);
+
+#define DFC_CAPTION 1
+#define DFC_MENU 2
+#define DFC_SCROLL 3
+#define DFC_BUTTON 4
+#define DFCS_CAPTIONCLOSE 0x0000
+#define DFCS_CAPTIONMIN 0x0001
+#define DFCS_CAPTIONMAX 0x0002
+#define DFCS_CAPTIONRESTORE 0x0003
+#define DFCS_MENUARROW 0x0000
+#define DFCS_MENUCHECK 0x0001
+#define DFCS_MENUBULLET 0x0002
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_BUTTONCHECK 0x0000
+#define DFCS_BUTTONRADIO 0x0004
+#define DFCS_BUTTON3STATE 0x0008
+#define DFCS_BUTTONPUSH 0x0010
+#define DFCS_INACTIVE 0x0100
+#define DFCS_PUSHED 0x0200
+#define DFCS_CHECKED 0x0400
+#define DFCS_FLAT 0x4000
+#define DFCS_MONO 0x8000
+BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state);
 BOOL GetScrollBarInfo(HWND hwnd, LONG object, PSCROLLBARINFO info);
 
 // Messages
@@ -1323,6 +1375,8 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
+// Restores a minimised window and makes it the foreground one (what Alt+Tab does).
+void SwitchToThisWindow(HWND hwnd, BOOL alt_tab);
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
 BOOL GetKeyboardState(PBYTE state);
@@ -1352,6 +1406,9 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extra);
 
 // Cursors and caret
 HCURSOR LoadCursorA(HINSTANCE inst, LPCSTR name);
+// A cursor from a .cur file, or the first frame of an animated .ani one; null on failure.
+HCURSOR LoadCursorFromFileA(LPCSTR file);
+HCURSOR LoadCursorFromFile(LPCSTR file);
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cur);
 HCURSOR GetCursor();
@@ -1392,6 +1449,11 @@ HANDLE GetClipboardData(UINT fmt);
 BOOL IsClipboardFormatAvailable(UINT fmt);
 HWND GetClipboardOwner();
 int CountClipboardFormats();
+// Registered formats share the registered messages' names and numbers (0xC000 up).
+UINT RegisterClipboardFormatA(LPCSTR name);
+UINT RegisterClipboardFormat(LPCSTR name);
+int GetClipboardFormatNameA(UINT format, LPSTR buf, int max);  // characters copied; 0 for predefined formats
+int GetClipboardFormatName(UINT format, LPSTR buf, int max);
 
 // IME: no input method editor here; the calls succeed and do nothing.
 typedef HANDLE HIMC;

@@ -121,16 +121,21 @@ TEST(DlgMfc, InvalidNumberKeepsDialogOpenAndFocusesField) {
   plat::resource_add(nullptr, RT_DIALOG, MAKEINTRESOURCEA(IDD_ORDER), order_template());
   COrderDlg dlg;
   int boxes = 0;
+  HWND answered = nullptr;  // the box Return was pressed for (the timer ticks on until it goes)
   dlg.script = [&](COrderDlg* d) {
     ++d->step;
     if (d->step == 1) {
       ::SetDlgItemTextA(d->GetSafeHwnd(), ID_QTY, "12x");
       d->PostMessage(WM_COMMAND, IDOK, 0);  // OK: the message box comes up from inside OnOK
     }
-    HWND box = ::FindWindowA("#32770", "");
+    // the box is this dialog's popup (FindWindow would also see other processes' dialogs)
+    HWND box = ::GetLastActivePopup(d->GetSafeHwnd());
     if (box && box != d->GetSafeHwnd() && ::IsWindowVisible(box)) {
-      ++boxes;
-      hl::press(VK_RETURN);
+      if (box != answered) {
+        answered = box;
+        ++boxes;
+        hl::press(VK_RETURN);
+      }
       return;
     }
     if (boxes == 1 && d->step > 2 && ::GetDlgCtrlID(::GetFocus()) == ID_QTY) {

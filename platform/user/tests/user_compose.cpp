@@ -127,3 +127,29 @@ TEST_F(Grid, MovingAChildPresentsTheWholeWindow) {
 }
 
 }  // namespace
+
+// A DC kept from GetDC draws without a release: after the child is resized, what it draws
+// follows the child's new surface and reaches the presented picture at the next composition.
+TEST_F(Grid, AKeptDcPresentsWhatItDrawsAfterAResize) {
+  HDC kept = GetDC(kids[9]);
+  ASSERT_TRUE(kept);
+  SetWindowPos(kids[9], nullptr, 0, 0, 150, 100, SWP_NOMOVE | SWP_NOZORDER);
+  hl::pump();
+  presented_now();
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{140, 90, 150, 100};  // only inside the new, smaller surface
+  FillRect(kept, &r, red);
+  DeleteObject(red);
+  RECT c9 = child_rect(9);
+  RECT other{0, 0, 10, 10};
+  InvalidateRect(kids[0], &other, FALSE);  // some other change triggers a composition
+  UpdateWindow(kids[0]);
+  std::vector<uint32_t> shown;
+  auto rs = presented_now(&shown);
+  bool covered = false;
+  for (const RECT& p : rs) covered |= inside(p, RECT{c9.left + 140, c9.top + 90, c9.left + 150, c9.top + 100});
+  EXPECT_TRUE(covered);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[(size_t)(c9.top + 95) * 1920 + c9.left + 145] & 0xFFFFFF, 0xFF0000u);
+  ReleaseDC(kids[9], kept);
+}

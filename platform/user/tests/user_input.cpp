@@ -152,6 +152,7 @@ TEST(UserInput, InjectedKeysAreQueueInputAtOnce) {
   pump();
   flush();
   hl::click(150, 150);
+  EXPECT_TRUE(GetQueueStatus(QS_MOUSEBUTTON) & QS_MOUSEBUTTON);  // in the queue, not read
   hl::key_down('J');
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));

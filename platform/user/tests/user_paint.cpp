@@ -134,3 +134,34 @@ TEST(UserPaint, ScrollWindowMovesPixelsAndChildren) {
   EXPECT_EQ(cr.top, 90);
   DestroyWindow(top);
 }
+
+// DCs from GetDC and GetWindowDC may be kept: they follow the window's surface and client
+// area through resizes, frame changes and paints.
+TEST(UserPaint, KeptDcsFollowResizesAndFrameChanges) {
+  HWND h = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 100, 80, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  HDC client = GetDC(h), whole = GetWindowDC(h);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  SetWindowPos(h, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  hl::pump();
+  RECT edge{250, 150, 260, 160};
+  FillRect(client, &edge, red);
+  EXPECT_EQ(pixel(h, 251 + 1, 151 + 1), bgr(RGB(255, 0, 0)));  // client (250, 150) is window (251, 151)
+  RECT corner{0, 0, 1, 1};
+  FillRect(whole, &corner, blue);
+  EXPECT_EQ(pixel(h, 0, 0), bgr(RGB(0, 0, 255)));
+  // Without the border the client area starts at the window's corner.
+  SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) & ~WS_BORDER);
+  SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  InvalidateRect(h, nullptr, TRUE);
+  hl::pump();
+  RECT origin{0, 0, 2, 2};
+  FillRect(client, &origin, red);
+  EXPECT_EQ(pixel(h, 0, 0), bgr(RGB(255, 0, 0)));
+  ReleaseDC(h, client);
+  ReleaseDC(h, whole);
+  DeleteObject(red);
+  DeleteObject(blue);
+  DestroyWindow(h);
+}

@@ -10,6 +10,15 @@ using namespace msgrec;
 
 namespace {
 
+// Polls a flag of another thread until it holds or ten seconds ran out.
+template <class Pred>
+bool eventually(Pred pred) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pred() && std::chrono::steady_clock::now() < end) sleep_ms(1);
+  return pred();
+}
+
+
 HWND make_window(const char* cls, WNDPROC p = proc, DWORD style = WS_POPUP | WS_VISIBLE) {
   register_class(cls, 0, p);
   return CreateWindowExA(0, cls, "", style, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
@@ -201,7 +210,7 @@ LRESULT CALLBACK modal_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 TEST(UserQueue, SendServedInsideNestedModalLoop) {
   WindowThread b("QModal", modal_proc);
   auto first = std::async(std::launch::async, [&] { return SendMessageA(b.hwnd, WM_USER, 0, 0); });
-  while (!g_in_modal) sleep_ms(1);
+  ASSERT_TRUE(eventually([] { return g_in_modal.load(); }));
   LRESULT second = SendMessageA(b.hwnd, WM_USER + 2, 0, 0);  // answered while the first waits
   EXPECT_EQ(second, 9);
   EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
@@ -212,10 +221,12 @@ TEST(UserQueue, SendServedInsideNestedModalLoop) {
 
 namespace {
 std::atomic<bool> g_release{false};
+std::atomic<int> g_slow_done{0};
 LRESULT CALLBACK slow_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_USER) {
     if (wp == 1) ReplyMessage(42);  // the sender goes on at once
     while (!g_release) sleep_ms(1);
+    ++g_slow_done;
     return 5;
   }
   return DefWindowProcA(h, m, wp, lp);
@@ -224,11 +235,12 @@ LRESULT CALLBACK slow_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 TEST(UserQueue, TimeoutReplyAndNotify) {
   g_release = false;
+  g_slow_done = 0;
   WindowThread b("QSlow", slow_proc);
   DWORD_PTR r = 99;
   EXPECT_EQ(SendMessageTimeoutA(b.hwnd, WM_USER, 0, 0, SMTO_NORMAL, 50, &r), 0);  // the receiver is busy
   g_release = true;
-  sleep_ms(20);
+  ASSERT_TRUE(eventually([] { return g_slow_done.load() == 1; }));  // the timed-out send has ended
   g_release = false;
   EXPECT_EQ(SendMessageA(b.hwnd, WM_USER, 1, 0), 42);  // ReplyMessage answered early
   g_release = true;

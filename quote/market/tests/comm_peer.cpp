@@ -83,7 +83,14 @@ class QuotePeer : public QuoteFolder {
     SendSubscriptions();
     return SetsAre(p, "\"6100:C00000\"", "") ? a : nullptr;
   }
+  // A command, carried out before the test goes on.
+  void Do(zytest::Peer& p, const std::string& cmd) {
+    size_t before = p.lines_with("DONE " + cmd).size();
+    p.command(cmd);
+    ASSERT_TRUE(WaitLine(p, "DONE " + cmd, before + 1)) << cmd;
+  }
   void ExpectNoViolation(zytest::Peer& p) {
+    msgs(p);  // all it printed so far
     for (auto& l : p.lines_with("VIOLATION")) ADD_FAILURE() << l;
   }
 };
@@ -120,7 +127,7 @@ TEST_F(QuotePeer, WrongPasswordIsWhatThePeerSees) {
   StartAt(peer.port(), Host());
   ASSERT_TRUE(WaitLine(peer, "MSG 0x0102"));
   EXPECT_EQ(field(msgs(peer, "0x0102")[0], "password_ok"), "false");
-  EXPECT_EQ(peer.lines_with("VIOLATION 0 wrong password").size(), 1u);
+  EXPECT_TRUE(WaitLine(peer, "VIOLATION 0 wrong password"));
 }
 
 TEST_F(QuotePeer, HeldMarketAnswerDropsTheConnectionWhichReconnectsToTheSecondServer) {
@@ -137,6 +144,7 @@ TEST_F(QuotePeer, HeldMarketAnswerDropsTheConnectionWhichReconnectsToTheSecondSe
   EXPECT_EQ(msgs(first, "0x0905").size(), 0u);  // refused: never written
   EXPECT_EQ(msgs(first, "0x0101").size(), 1u);
   EXPECT_TRUE(WaitLine(first, "CLOSED 0"));
+  EXPECT_TRUE(WaitLine(second, "MSG 0x0102"));  // the peer prints after it answered
   EXPECT_EQ(msgs(second, "0x0102").size(), 1u);
   EXPECT_TRUE(GetQuoteComm()->IsInitMarket());
   ExpectNoViolation(first);
@@ -150,7 +158,7 @@ TEST_F(QuotePeer, CombinedRepliesReachTheWindowThatAskedWithItsValue) {
   st_code_info c0 = code_of(0x6100, "C00000"), c1 = code_of(0x6300, "C00001"), c2 = code_of(0x8100, "C00002");
   const char* modes[] = {"combinedzip", "combined", "zip", "plain"};
   for (const char* mode : modes) {
-    peer.command(std::string("mode ") + mode);
+    Do(peer, std::string("mode ") + mode);
     HWND rt = Requester(), fs = Requester(), kl = Requester(), page = Requester();
     Subscribe(QT_PUSH, c1, page);
     CReqHandleData r1(rt), r2(fs), never(fs), r3(kl), sub(page), all(page);
@@ -273,7 +281,7 @@ TEST_F(QuotePeer, ResilienceRunKeepsSubscriptionsAndPushes) {
     const char* command;
   } steps[] = {{"junk 37"}, {"writes split"}, {"writes merged"}, {"overcount"}, {"writes whole"}};
   for (auto& st : steps) {
-    peer.command(st.command);
+    Do(peer, st.command);
     ASSERT_TRUE(PushAndCount(peer, 12, {a, b})) << st.command;
   }
   EXPECT_GE(cap.count("行情数据解析错误,长度不够", "quote"), 1);
@@ -289,10 +297,10 @@ TEST_F(QuotePeer, ResilienceRunKeepsSubscriptionsAndPushes) {
   };
   // silence: the next connections get no login answer, so their heartbeat is refused
   size_t conns = peer.lines_with("CONN ").size();
-  peer.command("silent on");
+  Do(peer, "silent on");
   peer.command("reset");
   ASSERT_TRUE(WaitLine(peer, "CLOSED", conns + 1, 30000));  // a silent connection dropped
-  peer.command("silent off");
+  Do(peer, "silent off");
   reconnected(2, "silence");
   peer.command("reset");
   reconnected(3, "abrupt close");
@@ -319,7 +327,7 @@ TEST_F(QuotePeer, GarbageShortAndOversizedPacketsAreSkipped) {
       "send 32303130160000000180000010000000640000000000000000000000000000",  // compressed, past the body
       "send 0001020304050607",                    // noise without a head
   };
-  for (const char* j : junk) peer.command(j);
+  for (const char* j : junk) Do(peer, j);
   ASSERT_TRUE(PushAndCount(peer, 4, {a}));
   EXPECT_EQ(cap.count("解压缩数据失败", "sys"), 1);
   // a head announcing more than the configured largest body ends the connection

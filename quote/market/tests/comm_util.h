@@ -191,6 +191,7 @@ class QuoteFolder : public ::testing::Test {
     char tmpl[] = "/tmp/zyquote.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
+    Windows::get() = Windows();
     WriteSettings(kPassword, 0);
     ZYNS::RegisterGlobalMessages();  // the control library's start-up
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
@@ -206,6 +207,18 @@ class QuoteFolder : public ::testing::Test {
   }
   void WriteSettings(const std::string& password, UINT maxBody) {
     fs::create_directories(dir / "Setting" / "QuoteCfg");
+    // the quote configuration the module needs to start
+    for (auto& [name, text] : std::map<std::string, std::string>{
+             {"market.xml", "<market id=\"24832\" list_id=\"0\"/><market id=\"25344\"/><market id=\"33024\"/>"},
+             {"cust_market.xml", "<market id=\"-1\" name=\"自选\"/>"},
+             {"stock_exten.xml", "<market id=\"24832\" decimal=\"2\"/>"},
+             {"multi_qt_list.xml", "<list id=\"0\"/>"},
+             {"card_qt_list.xml", "<list id=\"0\"/>"},
+             {"sys_field.xml", "<field id=\"0\"/>"},
+             {"tick_qt_short_list.xml", "<list id=\"0\" field=\"20003,20004\"/>"},
+             {"tick_qt_long_list.xml", "<list id=\"0\" field=\"20003,20004,20005\"/>"}})
+      if (!fs::exists(dir / "Setting" / "QuoteCfg" / name))
+        std::ofstream(dir / "Setting" / "QuoteCfg" / name, std::ios::binary) << text;
     std::ofstream f(dir / "Setting" / "QuoteCfg" / "quote_login.ini", std::ios::binary);
     f << "[login]\r\npassword=" << password << "\r\n";
     if (maxBody) f << "[comm]\r\nmax_body_size=" << maxBody << "\r\n";
@@ -228,7 +241,7 @@ class QuoteFolder : public ::testing::Test {
   CQuoteComm* StartAt(int port, HWND host) {
     EXPECT_EQ(InitZYQuoteDll(), 1);
     CQuoteComm* c = GetQuoteComm();
-    c->SetPeriods(50, 4, 500, 100, 2000);
+    c->SetPeriods(50, 4, 1500, 100, 2000);  // a receive budget that a loaded machine keeps
     EXPECT_TRUE(c->Init());
     c->SetMsgWnd(host);
     c->SetServer("127.0.0.1", (WORD)port);
@@ -247,7 +260,11 @@ class QuoteFolder : public ::testing::Test {
 };
 
 // The "MSG" record lines of a quote_server peer (of one type, "0x0102"), in order.
+// Waits first for everything the peer printed before now: a command's DONE line follows it
+// in the pipe, and the peer prints a record before it answers.
 inline std::vector<std::string> msgs(zytest::Peer& p, const std::string& type = "") {
+  size_t done = p.lines_with("DONE stats").size();
+  if (p.command("stats")) p.wait_count("DONE stats", done + 1);
   std::vector<std::string> out;
   for (auto& l : p.lines())
     if (l.rfind("MSG " + type, 0) == 0)

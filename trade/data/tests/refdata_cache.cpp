@@ -186,7 +186,7 @@ TEST_F(RefCache, SystemParameters) {
   EXPECT_EQ(gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceUpRate", "d", false), "d");
   EXPECT_EQ(gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceUpRate", "d", false), "0.07");
   EXPECT_EQ(gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceUpRate", "d", false), "0.07");  // from the map
-  EXPECT_EQ(Records(peer).size(), 2u);
+  EXPECT_EQ(WaitRecords(peer, 2).size(), 2u);
   EXPECT_EQ(gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceUpRate", "d", true), "0.07");  // refresh asks
   // a reply without rows gives the default, every time asking
   EXPECT_EQ(gSystemParamMgr.GetParaValue("Other", "def", false), "def");

@@ -18,13 +18,7 @@
 
 namespace {
 
-CResultTable Table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
-  CResultTable t;
-  for (const std::string& c : columns) t.AddColumn(c);
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (size_t c = 0; c < columns.size() && c < rows[r].size(); ++c) t.AddCell(static_cast<int>(r), columns[c], rows[r][c]);
-  return t;
-}
+using zytrade::Table;
 
 const std::vector<std::string> kInstColumns = {"prod_code", "prod_name", "variety_type", "variety_id",
                                                "tick",      "upper_limit_value", "lower_limit_value",

@@ -6,7 +6,9 @@
 
 #include "CcJSON.h"
 #include "HttpComm.h"
+#include "LoginTrans.h"
 #include "OtherCfgMgr.h"
+#include "ResultTable.h"
 #include "SettingMgr.h"
 #include "TradeContext.h"
 #include "peer.h"
@@ -35,6 +37,23 @@ inline std::vector<Record> Records(zytest::Peer& peer) {
     out.push_back(r);
   }
   return out;
+}
+
+// A result table of the given columns and rows (short rows leave the later cells out).
+inline CResultTable Table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
+  CResultTable t;
+  for (const std::string& c : columns) t.AddColumn(c);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < columns.size() && c < rows[r].size(); ++c) t.AddCell(static_cast<int>(r), columns[c], rows[r][c]);
+  return t;
+}
+
+// A login answer of the demo user with this area code ("spd": a bank e-account customer).
+inline void SetArea(const std::string& area) {
+  RspU80101 login;
+  login.user_id = "0100000001";
+  login.area_code = area;
+  gTradeContext.SetLoginAnswer(login);
 }
 
 class TradeFolder : public zytheme::ThemeFolder {

@@ -1,0 +1,116 @@
+// Painting an element host of 500 texts, against cairo and pango drawing the same.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <plat/paths.h>
+
+#include "BasicPrimitive.h"
+#include "GDIMgr.h"
+#include "NameMgr.h"
+#include "PrimitiveHandle.h"
+#include "UISettingMgr.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kTexts = 500;
+
+// The i-th text cell: 10 columns of 190 x 21.
+RECT Cell(int i) {
+  int x = (i % 10) * 192, y = (i / 10) * 21;
+  return RECT{x, y, x + 190, y + 20};
+}
+
+std::string GbkText(int i) { return i % 2 ? "成交量 " + std::to_string(i * 37) : "AU9999 " + std::to_string(i); }
+std::string Utf8Text(int i) {
+  return i % 2 ? std::string(reinterpret_cast<const char*>(u8"成交量 ")) + std::to_string(i * 37)
+               : "AU9999 " + std::to_string(i);
+}
+
+struct Host : ZYNS::CPrimitiveHandle {
+  HWND hwnd = nullptr;
+  HWND GetWnd() override { return hwnd; }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = (Host*)GetWindowLongPtrA(h, GWLP_USERDATA);
+    if (self && m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      {
+        ZYNS::CPrimitiveDC mdc(h);
+        self->DrawView(mdc.GetDcPtr());
+        mdc.BitBlt(dc, h);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+  }
+};
+
+void HostPaint500Texts(benchmark::State& state) {
+  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());
+  if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init()) {
+    state.SkipWithError("no theme");
+    return;
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Host::Proc;
+  wc.lpszClassName = "bench_host";
+  RegisterClassA(&wc);
+  Host host;
+  host.hwnd = CreateWindowExA(0, "bench_host", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                              nullptr, nullptr);
+  SetWindowLongPtrA(host.hwnd, GWLP_USERDATA, (LONG_PTR)&host);
+  host.SetOwnerWnd(host.hwnd);
+  std::vector<std::unique_ptr<ZYNS::CText>> texts;
+  for (int i = 0; i < kTexts; ++i) {
+    auto t = std::make_unique<ZYNS::CText>();
+    t->SetFont(ZYNS::gdi_mgr.GetFontProperty(i % 2));
+    t->SetColor(ZYNS::gdi_mgr.GetColorProperty(121 + i % 3));
+    t->SetText(GbkText(i).c_str());
+    t->SetStyle(ZYNS::em_text_vcenter);
+    t->SetRect(Cell(i));
+    t->SetParent(&host);
+    texts.push_back(std::move(t));
+  }
+  for (auto _ : state) {
+    InvalidateRect(host.hwnd, nullptr, FALSE);
+    UpdateWindow(host.hwnd);
+  }
+  texts.clear();
+  DestroyWindow(host.hwnd);
+}
+BENCHMARK(HostPaint500Texts)->Unit(benchmark::kMillisecond);
+
+void HostPaint500Texts_Baseline(benchmark::State& state) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Sans 9");
+  pango_layout_set_font_description(layout, font);
+  std::vector<std::string> texts;
+  for (int i = 0; i < kTexts; ++i) texts.push_back(Utf8Text(i));
+  for (auto _ : state) {
+    cairo_set_source_rgb(cr, 0.05, 0.05, 0.07);  // the background fill
+    cairo_paint(cr);
+    for (int i = 0; i < kTexts; ++i) {
+      RECT rc = Cell(i);
+      cairo_set_source_rgb(cr, 0.8, (i % 3) * 0.3, 0.2);
+      pango_layout_set_text(layout, texts[i].c_str(), -1);
+      cairo_move_to(cr, rc.left, rc.top + 3);
+      pango_cairo_show_layout(cr, layout);
+    }
+    cairo_surface_flush(surface);
+  }
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(HostPaint500Texts_Baseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace

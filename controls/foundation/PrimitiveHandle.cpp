@@ -1,0 +1,194 @@
+#include "PrimitiveHandle.h"
+
+#include "FocusMgr.h"
+#include "GDIMgr.h"
+#include "GlobalMsg.h"
+#include "ProcessHelper.h"
+#include "TipsHandle.h"
+
+namespace ZYNS {
+
+namespace {
+
+CPoint PointOf(LPARAM lParam) { return CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)); }
+
+CPrimitive* AsPrimitive(CListNode* node) { return dynamic_cast<CPrimitive*>(node); }
+
+// Depth-first hit below `parent`, top-most child first; hidden and disabled subtrees are skipped.
+CPrimitive* HitBelow(const CTreeNode* parent, const CPoint& pt) {
+  for (CListNode* n = parent->GetEndChild(); n; n = n->GetLast()) {
+    CPrimitive* child = AsPrimitive(n);
+    if (!child || !child->IsShow() || child->IsDisable() || !child->PtInRect(pt)) continue;
+    CPrimitive* deeper = HitBelow(child, pt);
+    return deeper ? deeper : child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CPrimitiveHandle::CPrimitiveHandle() { SetRootNode(this); }
+
+CPrimitiveHandle::~CPrimitiveHandle() { SetRootNode(nullptr); }
+
+void CPrimitiveHandle::DestoryChild(CLayerList* child) {
+  if (child && static_cast<CLayerList*>(m_pHoverElement) == child) m_pHoverElement = nullptr;
+}
+
+CPrimitive* CPrimitiveHandle::HitTest(const CPoint& point) {
+  if (!IsChild() || !::IsWindow(GetWnd())) return nullptr;
+  return HitBelow(this, point);
+}
+
+void CPrimitiveHandle::DrawView(CDC* pDC) {
+  for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
+    CPrimitive* child = AsPrimitive(n);
+    if (child && child->IsShow()) child->Draw(pDC);
+  }
+}
+
+void CPrimitiveHandle::SendMouse(CPrimitive* element, UINT message, CPoint point, LRESULT* result) {
+  if (element) element->DoMouseMessage(message, point, result);
+}
+
+void CPrimitiveHandle::OnMouseMove(WPARAM wParam, CPoint point, LRESULT* result) {
+  bool synthetic = wParam == (WPARAM)-1;
+  if (!m_nTracking && !synthetic) {
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, GetWnd(), 1};
+    m_nTracking = ::TrackMouseEvent(&tme) ? 1 : 0;
+    ZYNS::SetCursor(GetOwnerWnd(), ::LoadCursorA(nullptr, IDC_ARROW));
+  }
+  if (!m_nTracking && synthetic) {
+    if (m_pHoverElement && IsPrimitiveValid(m_pHoverElement)) SendMouse(m_pHoverElement, WM_MOUSELEAVE, point, result);
+    m_pHoverElement = nullptr;
+    return;
+  }
+  CPrimitive* hit = HitTest(point);
+  if (hit != m_pHoverElement) {
+    SendMouse(hit, WM_MOUSEHOVER, point, result);
+    if (m_pHoverElement && IsPrimitiveValid(m_pHoverElement)) SendMouse(m_pHoverElement, WM_MOUSELEAVE, point, result);
+    m_pHoverElement = hit;
+  }
+  SendMouse(hit, WM_MOUSEMOVE, point, result);
+}
+
+int CPrimitiveHandle::HandMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  CPoint point = PointOf(lParam);
+  switch (message) {
+    case WM_MOUSEMOVE:
+      OnMouseMove(wParam, point, result);
+      return 1;
+    case WM_MOUSELEAVE:
+      m_nTracking = 0;
+      ::PostMessageA(GetWnd(), WM_MOUSEMOVE, (WPARAM)-1, (LPARAM)-1);
+      return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: {
+      HWND hwnd = GetWnd();
+      if (::IsWindow(hwnd)) ::SetFocus(hwnd);
+      SendMouse(HitTest(point), message, point, result);
+      return 1;
+    }
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP: {
+      RECT wr{};
+      ::GetWindowRect(GetWnd(), &wr);
+      point.Offset(-wr.left, -wr.top);
+      SendMouse(HitTest(point), message, point, result);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+st_focus_info* CPrimitiveHandle::FocusInfo() { return CFocusMgr::Get().GetFocusInfo(GetWnd()); }
+
+int CPrimitiveHandle::TabSwitchFocus(int backwards) { return CFocusMgr::TabSwitch(FocusInfo(), backwards != 0); }
+
+int CPrimitiveHandle::TabSwitchFocus(st_focus_info* info) {
+  return CFocusMgr::TabSwitch(info, IsHotKeyDown(VK_SHIFT) != 0);
+}
+
+int CPrimitiveHandle::HandKeysMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_KEYUP) {
+    for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
+      CPrimitive* child = AsPrimitive(n);
+      if (child && child->DoKeyMessage(WM_KEYUP, (UINT)wParam, (UINT)lParam, result)) break;
+    }
+    return 1;
+  }
+  if (message != WM_KEYDOWN) return 0;
+  st_focus_info* info = FocusInfo();
+  if (!info) return 0;
+  if (wParam == VK_TAB) {
+    int moved = TabSwitchFocus(info);
+    if (result) *result = moved;
+    return 1;
+  }
+  if (info->focus) return info->focus->element->DoKeyMessage(WM_KEYDOWN, (UINT)wParam, (UINT)lParam, result);
+  if (wParam == VK_LEFT || wParam == VK_UP || wParam == VK_RIGHT || wParam == VK_DOWN) {
+    TabSwitchFocus(info);
+    return 1;
+  }
+  return 0;
+}
+
+int CPrimitiveHandle::HandOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_SHOWWINDOW:
+      for (CListNode* n = get_first_child(); n; n = n->GetNext())
+        if (CPrimitive* child = AsPrimitive(n)) child->DoShowWindow((BOOL)wParam);
+      return 0;
+    case WM_NCHITTEST:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+      for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
+        CPrimitive* child = AsPrimitive(n);
+        if (!child) continue;
+        int done = 0;
+        if (message == WM_NCHITTEST) done = child->DoNcHitTestMessage(PointOf(lParam), result);
+        else if (message == WM_MOUSEWHEEL)
+          done = child->DoMouseWheelMessage(LOWORD(wParam), (short)HIWORD(wParam), (short)LOWORD(lParam),
+                                            (short)HIWORD(lParam), result);
+        else done = child->DoScrollMessage(message, LOWORD(wParam), HIWORD(wParam), lParam);
+        if (done) return 1;
+      }
+      return 0;
+    default:
+      break;
+  }
+  if (::show_ctrl_tips && message == ::show_ctrl_tips) {
+    CTipsHandle::ShowLiveTips(wParam);  // a handle that died meanwhile is not used
+    return 1;
+  }
+  if (::timer && message == ::timer) {
+    // the element is found among the top-level children by address before it is used
+    for (CListNode* n = get_first_child(); n; n = n->GetNext())
+      if ((LPARAM)static_cast<CLayerList*>(static_cast<CTreeNode*>(n)) == lParam ||
+          (LPARAM)(void*)AsPrimitive(n) == lParam) {
+        if (CPrimitive* child = AsPrimitive(n)) child->DoTimer((UINT)wParam);
+        return 1;
+      }
+    return 0;
+  }
+  return DoOtherMessage(message, wParam, lParam, result) ? 1 : 0;
+}
+
+// ---- CPrimitiveDC ---------------------------------------------------------------------------
+CPrimitiveDC::CPrimitiveDC(HWND hwnd) : CMDC(hwnd, 0, 0), m_pDC(CDC::FromHandle(GetDC())) { FillBackgroud(); }
+
+CPrimitiveDC::~CPrimitiveDC() {}
+
+void CPrimitiveDC::FillBackgroud() {
+  const CColorProperty* color = gdi_mgr.GetColorProperty(0);
+  FillSolidMemDC(color ? color->GetColor() : RGB(0, 0, 0));
+}
+
+}  // namespace ZYNS

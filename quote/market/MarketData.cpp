@@ -1,0 +1,431 @@
+#include "MarketData.h"
+
+#include <UISettingMgr.h>
+#include <ZYControlsApp.h>
+#include <scribex.h>
+
+#include <cstdio>
+
+#include "DataValue.h"
+#include "QuoteCfgMgr.h"
+#include "ZYQuote.h"
+
+namespace {
+constexpr int kEntryAt = 32, kShortNameAt = 4832, kEntrySize = 80;
+constexpr int kInitBlockHead = 32, kInitStock = 32;
+
+// A segment is usable while neither end is -1 and it opens before it closes.
+bool Usable(short open, short close) { return open != -1 && close != -1 && open < close; }
+}  // namespace
+
+std::string GetStockRecordName(const BYTE* record) {
+  if (!record) return "";
+  const char* name = (const char*)record + 8;
+  return std::string(name, strnlen(name, 16));
+}
+
+// ---- st_market_info -------------------------------------------------------------------------
+
+st_market_info::st_market_info() { memset(m_block, 0, sizeof m_block); }
+
+st_market_info::~st_market_info() {
+  for (st_stock_info* s : m_stocks) delete s;
+}
+
+int st_market_info::GetStockCount() {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  return (int)m_stocks.size();
+}
+
+const BYTE* st_market_info::GetStock(const std::string& code) {
+  st_stock_info* s = FindStock(code);
+  return s ? s->record : nullptr;
+}
+
+const BYTE* st_market_info::GetStockAt(int pos) {
+  st_stock_info* s = FindStockAt(pos);
+  return s ? s->record : nullptr;
+}
+
+std::string st_market_info::GetShortName() {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  const char* n = (const char*)m_block + kShortNameAt;
+  return std::string(n, strnlen(n, 20));
+}
+
+WORD st_market_info::GetMarketType() {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  return QGetU16(m_block + 20);
+}
+
+st_stock_info* st_market_info::FindStock(const std::string& code) {
+  uint64_t key = 0;
+  if (!QCodeKey(code, key)) return nullptr;
+  ZYNS::CAutoLock lock(m_lock.Get());
+  auto it = m_index.find(key);
+  return it == m_index.end() ? nullptr : m_stocks[it->second];
+}
+
+st_stock_info* st_market_info::FindStockAt(int pos) {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  return pos >= 0 && pos < (int)m_stocks.size() ? m_stocks[pos] : nullptr;
+}
+
+bool st_market_info::Add(const std::string& code, st_stock_info* s) {
+  uint64_t key = 0;
+  if (!QCodeKey(code, key)) return false;
+  ZYNS::CAutoLock lock(m_lock.Get());
+  if (!m_index.emplace(key, (int)m_stocks.size()).second) return false;
+  m_stocks.push_back(s);
+  return true;
+}
+
+void st_market_info::RemoveAt(int pos) {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  st_stock_info* s = m_stocks[pos];
+  uint64_t key = 0;
+  if (QCodeKey(st_code_info::Read(s->record).GetCode(), key)) m_index.erase(key);
+  m_stocks.erase(m_stocks.begin() + pos);
+  for (auto& kv : m_index)
+    if (kv.second > pos) --kv.second;
+  delete s;
+}
+
+int st_market_info::GetStockDecimal(const std::string& code) {
+  st_stock_info* s = FindStock(code);
+  return s && s->decimal >= 0 ? s->decimal : 2;
+}
+
+int st_market_info::GetStepCount(int step) { return step >= 1 ? GetTotalTime() / step : 0; }
+
+int st_market_info::GetIndexByTime(UINT t) const {
+  UINT sum = 0;
+  for (int i = 0; i < TRADE_SEGMENTS; ++i) {
+    UINT o = (UINT)(int)GetOpen(i), c = (UINT)(int)GetClose(i);
+    if ((int)o < (int)c) {
+      if (o <= t && t <= c) return (int)(sum + (t - o));
+      sum += c - o;
+    } else if ((int)o > (int)c) {
+      if (c <= t && t <= o) return (int)(sum + (t - c));
+      sum += o - c;
+    }
+  }
+  return -1;
+}
+
+bool st_market_info::IsInTradeTime(UINT n) const {
+  int acc = -1;
+  for (int i = 0; i < TRADE_SEGMENTS; ++i) {
+    int o = GetOpen(i), c = GetClose(i);
+    if (o == c) continue;
+    acc += o < c ? c - o : o - c;
+    if (n <= (UINT)acc) return true;
+  }
+  return false;
+}
+
+int st_market_info::GetTimeByIndex(int n) const {
+  if (n < 0) return -1;
+  int sum = 0, last = -1;
+  for (int i = 0; i < TRADE_SEGMENTS && Usable(GetOpen(i), GetClose(i)); ++i) {
+    int len = GetClose(i) - GetOpen(i);
+    if (n <= sum + len) return GetOpen(i) + (n - sum);
+    last = GetClose(i);
+    sum += len;
+  }
+  return n == sum ? last : -1;
+}
+
+int st_market_info::GetTimeByNumber(int n) const {
+  if (n < 0) return -1;
+  int a = 1, last = -1;
+  for (int i = 0; i < TRADE_SEGMENTS && Usable(GetOpen(i), GetClose(i)); ++i) {
+    int len = GetClose(i) - GetOpen(i);
+    if (n <= 1) return GetOpen(i);
+    if (n < a + len) return GetOpen(i) + (n - a);
+    last = GetClose(i);
+    a += len;
+  }
+  return n == a ? last : -1;
+}
+
+void st_market_info::GetAxisTimes(st_axis_point* items, int capacity, int step) const {
+  if (!items || capacity < 1 || step < 1) return;
+  int filled = 0, last = 0;
+  for (int j = 0; j < TRADE_SEGMENTS; ++j) {
+    int o = GetOpen(j), c = GetClose(j);
+    UINT d = (UINT)(c - o);
+    UINT m = d / (UINT)step;
+    if (m == 0) continue;
+    // a length that is no multiple of the step gives no marks, but its close still ends the day
+    if (d % (UINT)step == 0)
+      for (UINT k = j == 0 ? 0 : 1; k <= m && filled < capacity; ++k) items[filled++].nTime = o + (int)k * step;
+    last = c;
+  }
+  if (filled < capacity) items[filled].nTime = last;
+}
+
+// ---- CMarketData ----------------------------------------------------------------------------
+
+CMarketData::~CMarketData() { Clear(); }
+
+CMarketData* GetMarketData() {
+  static CMarketData store;
+  return &store;
+}
+
+st_market_info* CMarketData::GetMarket(WORD type) {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  auto it = m_index.find(type);
+  return it == m_index.end() ? nullptr : m_markets[it->second];
+}
+
+int CMarketData::GetMarketCount() {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  return (int)m_markets.size();
+}
+
+st_market_info* CMarketData::GetMarketAt(int pos) {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  return pos >= 0 && pos < (int)m_markets.size() ? m_markets[pos] : nullptr;
+}
+
+st_market_info* CMarketData::AddMarket(WORD type, st_market_info* m) {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  m_index[type] = (int)m_markets.size();
+  m_markets.push_back(m);
+  return m;
+}
+
+void CMarketData::Clear() {
+  ZYNS::CAutoLock lock(m_lock.Get());
+  for (st_market_info* m : m_markets) delete m;
+  m_markets.clear();
+  m_index.clear();
+}
+
+std::string CMarketData::MarketFilePath(WORD type) {
+  char name[16];
+  snprintf(name, sizeof name, "%X.market", (unsigned)type);
+  return ZYNS::ui_setting_mgr.GetMarketFilePath() + name;
+}
+
+void CMarketData::LoadMarketFiles() {
+  std::string dir = ZYNS::ui_setting_mgr.GetMarketFilePath();
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "*.market").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) LoadMarketFile(dir + fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+bool CMarketData::LoadMarketFile(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) {
+    MessageBoxA(nullptr, (path + "\r\n文件打开失败！").c_str(), "提示", MB_OK);
+    return false;
+  }
+  BYTE version[4];
+  if (fread(version, 1, 4, f) != 4) {
+    fclose(f);
+    MessageBoxA(nullptr, "读取文件版本失败！", "提示", MB_OK);
+    return false;
+  }
+  st_market_info* m = new st_market_info;
+  BYTE n[4];
+  if (fread(m->m_block, 1, MARKET_BLOCK_SIZE, f) != MARKET_BLOCK_SIZE || GetMarket(QGetU16(m->m_block + 52)) ||
+      fread(n, 1, 4, f) != 4) {
+    delete m;  // short, or a second file of a type already loaded
+    fclose(f);
+    return true;
+  }
+  AddMarket(QGetU16(m->m_block + 52), m);
+  UINT count = QGetU32(n);
+  for (UINT i = 0; i < count; ++i) {  // N never sizes anything: records are read one by one
+    st_stock_info* s = new st_stock_info;
+    if (fread(s->record, 1, STOCK_RECORD_SIZE, f) != STOCK_RECORD_SIZE) {
+      delete s;
+      break;
+    }
+    if (!m->Add(st_code_info::Read(s->record).GetCode(), s)) delete s;  // a repeated or empty code
+  }
+  fclose(f);
+  return true;
+}
+
+bool CMarketData::SaveMarketFile(st_market_info* market) {
+  if (!market) return false;
+  CreateDirectoryA(ZYNS::ui_setting_mgr.GetMarketFilePath().c_str(), nullptr);
+  std::string path = MarketFilePath(market->GetMarketType());
+  std::string tmp = path + ".tmp";
+  FILE* f = fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  BYTE head[4] = {0, 0, 0, 0}, n[4];
+  int count = market->GetStockCount();
+  QPutU32(n, (UINT)count);
+  bool ok = fwrite(head, 1, 4, f) == 4 && fwrite(market->m_block, 1, MARKET_BLOCK_SIZE, f) == MARKET_BLOCK_SIZE &&
+            fwrite(n, 1, 4, f) == 4;
+  for (int i = 0; ok && i < count; ++i) ok = fwrite(market->FindStockAt(i)->record, 1, STOCK_RECORD_SIZE, f) == STOCK_RECORD_SIZE;
+  ok = fclose(f) == 0 && ok;
+  if (ok) ok = MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  if (!ok) DeleteFileA(tmp.c_str());
+  return ok;
+}
+
+void CMarketData::CopyBlockFields(st_market_info* m, WORD type, UINT value, UINT date, short entries,
+                                  const BYTE* entry) {
+  BYTE* b = m->m_block;
+  QPutU16(b + 20, type);
+  QPutU32(b + 22, value);
+  QPutU32(b + 26, date);
+  QPutU16(b + 30, (WORD)entries);
+  if (entry) {  // without an entry the market keeps its previous one
+    memcpy(b + kEntryAt, entry, kEntrySize);
+    memcpy(b + kShortNameAt, entry, 20);
+  }
+}
+
+void CMarketData::InitAllMarket(const BYTE* body, int len) {
+  if (!body || len < QH_SIZE) return;
+  int blocks = std::max<int>(0, QGetI16(body + QH_COUNT));
+  long long at = QH_SIZE;
+  for (int i = 0; i < blocks; ++i) {
+    long long e = at + kInitBlockHead <= len ? std::max<int>(0, QGetI16(body + at + 22)) : 0;
+    long long s = at + kInitBlockHead + kEntrySize * e + 4 <= len
+                      ? std::max<int>(0, QGetI16(body + at + kInitBlockHead + kEntrySize * e))
+                      : -1;
+    long long end = at + kInitBlockHead + kEntrySize * e + 4 + kInitStock * s;
+    if (s < 0 || end > len) {
+      SXL_LOG("sys", 1, "市场初始化数据长度错误,市场序号:%d,数据长度:%d", i, len);
+      break;
+    }
+    const BYTE* blk = body + at;
+    WORD type = QGetU16(blk + 20);
+    if (IsQuoteMarketType(type)) {
+      st_market_info* m = GetMarket(type);
+      if (!m) m = AddMarket(type, new st_market_info);
+      CopyBlockFields(m, type, QGetU32(blk + 28), QGetU32(blk + 24), (short)e, e > 0 ? blk + kInitBlockHead : nullptr);
+      UpdateMarket(m, blk + kInitBlockHead + kEntrySize * e + 4, (int)s);
+    }
+    at = end;
+  }
+  GetQuoteCfgMgr()->UpdateMarketCfg();
+}
+
+void CMarketData::InitOneMarket(const BYTE* body, int len) {
+  if (!body || len < 132) return;
+  int s = QGetI16(body + QH_COUNT);
+  if (s <= 0 || 132LL + 32LL * s > len) return;
+  WORD type = QGetU16(body + 132 + 16);
+  st_market_info* m = IsQuoteMarketType(type) ? GetMarket(type) : nullptr;
+  if (!m) return;
+  CopyBlockFields(m, type, QGetU32(body + 48), QGetU32(body + 44), QGetI16(body + 42), body + 52);
+  UpdateMarket(m, body + 132, s);
+  GetQuoteCfgMgr()->UpdateMarketCfg();
+}
+
+void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) {
+  quote_stock_exten_cfg_info* exten = GetQuoteCfgMgr()->GetStockExtenCfg(m->GetMarketType());
+  for (st_stock_info* s : m->m_stocks) s->mark = 2;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* rec = first + kInitStock * i;
+    st_code_info code = st_code_info::Read(rec + 16);
+    std::string key = code.GetCode();
+    const quote_stock_exten_item_info* item = exten ? exten->FindItem(key) : nullptr;
+    if (key.empty() || code.wMarket == 0 || !item) continue;  // never kept without an extension item
+    st_stock_info* s = m->FindStock(key);
+    if (s) {
+      s->mark = memcmp(s->record + 8, rec, 16) != 0 ? 1 : 0;
+    } else {
+      s = new st_stock_info;
+      if (!m->Add(key, s)) {
+        delete s;
+        continue;
+      }
+      s->mark = 3;
+    }
+    memcpy(s->record, rec + 16, 8);
+    memcpy(s->record + 8, rec, 16);
+    memcpy(s->record + 40, rec + 24, 4);
+    memcpy(s->record + 48, rec + 28, 4);
+    s->code = item->code;
+    s->new_code = item->new_code;
+    s->child_type = item->child_type;
+    s->decimal = exten->GetDecimal(key);
+    s->vol_invalid = item->vol_invalid;
+    s->price_region = item->price_region;
+  }
+  bool changed = false;
+  for (st_stock_info* s : m->m_stocks) changed |= s->mark != 0;
+  if (changed) {
+    for (int i = (int)m->m_stocks.size() - 1; i >= 0; --i) {
+      if (m->m_stocks[i]->mark == 2)
+        m->RemoveAt(i);
+      else
+        m->m_stocks[i]->mark = 0;
+    }
+    ZYNS::clibc_mgr.Broadcast(update_stock, 0, 0, true);
+  }
+  SaveMarketFile(m);
+}
+
+void CMarketData::UpdateNowData(const BYTE* record, int len) {
+  if (!record || len < 28) return;
+  st_code_info code = st_code_info::Read(record);
+  st_market_info* m = GetMarket(code.wMarket);
+  st_stock_info* s = m ? m->FindStock(code.GetCode()) : nullptr;
+  if (!s) return;
+  CStockKind kind(code);
+  if (kind.IsCategory(1) && kind.IsChildType(3)) {
+    int settle = len >= 60 ? QGetI32(record + 56) : 0;
+    if (settle == 0 && s->GetPreClose() != 0) settle = s->GetPreClose();
+    if (settle != s->GetPreSettle()) {
+      SXL_LOG("quote", 3, "由主推更新昨结,code:%s,old:%ld,new:%ld", code.GetCode().c_str(), (long)s->GetPreSettle(),
+              (long)settle);
+      s->SetPreSettle(settle);
+    }
+    return;
+  }
+  int close = QGetI32(record + 24);
+  if (close != s->GetPreClose()) {
+    SXL_LOG("quote", 3, "由主推更新昨收,code:%s,old:%ld,new:%ld", code.GetCode().c_str(), (long)s->GetPreClose(),
+            (long)close);
+    s->SetPreClose(close);
+  }
+}
+
+std::string CMarketData::GetStockShowName(st_market_info* market, const st_code_info& code) {
+  if (code.szCode[0] == 0) return "";
+  st_market_info* m = market ? market : GetMarket(code.wMarket);
+  if (!m) return "";
+  st_stock_info* s = m->FindStock(code.GetCode());
+  std::string shown = s ? (s->new_code.empty() ? s->code : s->new_code) : "";
+  return shown.empty() ? code.GetCode() : shown;
+}
+
+int GetStockChildType(const st_code_info& code) {
+  quote_stock_exten_cfg_info* exten = GetQuoteCfgMgr()->GetStockExtenCfg(0x6100);
+  const quote_stock_exten_item_info* item = exten ? exten->FindItem(code.GetCode()) : nullptr;
+  return item ? item->child_type : 0;
+}
+
+bool IsVolumeValid(const st_code_info& code) {
+  CStockKind kind(code);
+  if (kind.IsCategory(2) || kind.IsCategory(3)) return false;
+  st_market_info* m = GetMarketData()->GetMarket(code.wMarket);
+  st_stock_info* s = m ? m->FindStock(code.GetCode()) : nullptr;
+  return s && s->vol_invalid == 0;
+}
+
+int UseOldTradeTime(WORD type, UINT date, BYTE* block) {
+  old_market_trade_time_cfg_info* old = GetQuoteCfgMgr()->GetOldTradeTimeCfg(type);
+  if (!old || !block || old->date < date) return 0;
+  QPutU16(block + 60, (WORD)old->total_time);
+  for (int i = 0; i < TRADE_SEGMENTS; ++i) {
+    QPutU16(block + 64 + 4 * i, (WORD)old->times[i][0]);
+    QPutU16(block + 66 + 4 * i, (WORD)old->times[i][1]);
+  }
+  return 1;
+}

@@ -1,0 +1,460 @@
+// The market store: market answers applied through the extension configuration, the merge
+// marks, the cache files, previous close and settlement from realtime records, and the
+// store filled end to end from the quote test server.
+#include <DataValue.h>
+#include <MarketData.h>
+#include <QuoteCfgMgr.h>
+#include <ZYControlsApp.h>
+#include <cjson/cJSON.h>
+#include <scribex.h>
+
+#include "comm_util.h"
+
+using namespace qtest;
+
+namespace {
+
+struct Stock {
+  const char* code;
+  const char* name;
+  UINT preClose;
+  WORD market = 0;  // 0: the block's
+};
+struct Block {
+  WORD type;
+  std::vector<Stock> stocks;
+  int entries = 1;
+  short shortCount = 0;  // when not 0: the count written, whatever the records
+};
+
+std::string time_entry(WORD type, const char* name) {
+  std::string e(80, '\0');
+  memcpy(&e[0], name, strlen(name));
+  QPutU16((BYTE*)&e[20], type);
+  QPutU16((BYTE*)&e[26], 100);
+  QPutU16((BYTE*)&e[28], 240);
+  for (int i = 0; i < 11; ++i) {
+    QPutU16((BYTE*)&e[32 + 4 * i], (WORD)-1);
+    QPutU16((BYTE*)&e[34 + 4 * i], (WORD)-1);
+  }
+  QPutU16((BYTE*)&e[32], 570);
+  QPutU16((BYTE*)&e[34], 690);
+  QPutU16((BYTE*)&e[36], 780);
+  QPutU16((BYTE*)&e[38], 900);
+  return e;
+}
+
+std::string stock_records(WORD type, const std::vector<Stock>& stocks) {
+  std::string out;
+  for (auto& s : stocks) {
+    std::string r(32, '\0');
+    memcpy(&r[0], s.name, strlen(s.name));
+    code_of(s.market ? s.market : type, s.code).Write((BYTE*)&r[16]);
+    QPutU32((BYTE*)&r[24], s.preClose);
+    QPutU32((BYTE*)&r[28], 5000);
+    out += r;
+  }
+  return out;
+}
+
+// A 0x0101 answer.
+std::string markets(const std::vector<Block>& blocks) {
+  std::string out = body(0x0101, 2, (int)blocks.size());
+  for (auto& b : blocks) {
+    std::string h(32, '\0');
+    QPutU16((BYTE*)&h[20], b.type);
+    QPutU16((BYTE*)&h[22], (WORD)b.entries);
+    QPutU32((BYTE*)&h[24], 20261217);
+    QPutU32((BYTE*)&h[28], 7);
+    out += h;
+    for (int i = 0; i < b.entries; ++i) out += time_entry(b.type, "黄金现货");
+    std::string n(4, '\0');
+    QPutU16((BYTE*)&n[0], (WORD)(b.shortCount ? b.shortCount : (short)b.stocks.size()));
+    out += n + stock_records(b.type, b.stocks);
+  }
+  return out;
+}
+
+const char kExten[] =
+    "<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"1\"/>"
+    "<i code=\"AUTD\" new_code=\"AU(T+D)\" child_type=\"3\" decimal=\"3\"/><i code=\"AG9999\" child_type=\"2\"/></m>"
+    "<m id=\"25344\"><i code=\"XAU\"/></m><m id=\"33024\" decimal=\"4\"><i code=\"USDCNY\"/></m>"
+    "<m id=\"20736\"><i code=\"IDX01\"/></m>";
+
+class QuoteStore : public QuoteFolder {
+ protected:
+  void SetUp() override {
+    QuoteFolder::SetUp();
+    WriteCfg("stock_exten.xml", kExten);
+    ASSERT_EQ(InitZYQuoteDll(), 1);
+    host = Host();
+    ZYNS::clibc_mgr.Subscribe(update_stock, host);
+  }
+  void TearDown() override {
+    ZYNS::clibc_mgr.Unsubscribe(update_stock, host);
+    QuoteFolder::TearDown();
+  }
+  void WriteCfg(const std::string& name, const std::string& text) {
+    fs::create_directories(dir / "Setting" / "QuoteCfg");
+    std::ofstream(dir / "Setting" / "QuoteCfg" / name, std::ios::binary) << text;
+  }
+  void Apply(const std::string& answer) {
+    GetMarketData()->InitAllMarket((const BYTE*)answer.data(), (int)answer.size());
+  }
+  // update_stock posts seen by the subscribed window once the queue is handled.
+  int Posts() {
+    pump_until([] { return true; });  // posted messages are already queued
+    return Windows::get().updates;
+  }
+  std::vector<std::string> Codes(WORD type) {
+    std::vector<std::string> out;
+    st_market_info* m = GetMarketData()->GetMarket(type);
+    for (int i = 0; m && i < m->GetStockCount(); ++i) out.push_back(st_code_info::Read(m->GetStockAt(i)).GetCode());
+    return out;
+  }
+  std::string Cache(WORD type) {
+    std::ifstream in(dir / "Setting" / "Market" / (std::string(type == 0x6100 ? "6100" : type == 0x6300 ? "6300" : "8100") + ".market"),
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  HWND host = nullptr;
+  const std::vector<Block> kAll = {
+      {0x6100, {{"AU9999", "黄金9999", 45012}, {"AUTD", "黄金延期", 45105}, {"XX", "无扩展", 1}}},
+      {0x5100, {{"IDX01", "指数", 100000}}},
+      {0x6300, {{"XAU", "伦敦金", 265010}}},
+      {0x8100, {{"USDCNY", "美元人民币", 71250}}},
+  };
+};
+
+}  // namespace
+
+TEST_F(QuoteStore, AllMarketsAnswerFillsTheStoreAndTheCacheFiles) {
+  Apply(markets(kAll));
+  EXPECT_EQ(GetMarketData()->GetMarketCount(), 3);
+  EXPECT_EQ(GetMarketData()->GetMarket(0x5100), nullptr);
+  EXPECT_EQ(Codes(0x6100), (std::vector<std::string>{"AU9999", "AUTD"}));  // XX has no extension item
+  st_market_info* au = GetMarketData()->GetMarket(0x6100);
+  EXPECT_EQ(au->GetMarketType(), 0x6100);
+  EXPECT_EQ(au->GetShortName(), "黄金现货");
+  EXPECT_EQ(au->GetPriceUnit(), 100);
+  EXPECT_EQ(au->GetTotalTime(), 240);
+  EXPECT_EQ(au->GetTradeDate(), 20261217u);
+  EXPECT_EQ(QGetU32(au->GetBlock() + 22), 7u);
+  EXPECT_EQ(au->GetTimeByNumber(121), 780);
+  EXPECT_EQ(au->GetStockDecimal("AUTD"), 3);
+  EXPECT_EQ(au->GetStockDecimal("AU9999"), 2);
+  EXPECT_EQ(au->GetStockDecimal("XX"), 2);
+  EXPECT_EQ(GetMarketData()->GetMarket(0x8100)->GetStockDecimal("USDCNY"), 4);
+  EXPECT_EQ(GetStockRecordName(au->GetStock("AUTD")), "黄金延期");
+  EXPECT_EQ(QGetI32(au->GetStock("AU9999") + 40), 45012);
+  EXPECT_EQ(QGetU32(au->GetStock("AU9999") + 48), 5000u);
+  EXPECT_EQ(GetMarketData()->GetStockShowName(nullptr, code_of(0x6100, "AUTD")), "AU(T+D)");
+  EXPECT_EQ(GetMarketData()->GetStockShowName(nullptr, code_of(0x6100, "ZZ")), "ZZ");
+  EXPECT_EQ(GetMarketData()->GetStockShowName(nullptr, code_of(0x6200, "ZZ")), "");
+  EXPECT_TRUE(CStockKind(code_of(0x6100, "AUTD")).IsChildType(3));  // the extension's child type
+  EXPECT_EQ(DataParsing::GetRealTimeDataLen((const BYTE*)"\x00\x61" "AUTD\0\0"), 196);
+  EXPECT_EQ(Posts(), 3);  // one a changed market
+  for (WORD t : {0x6100, 0x6300, 0x8100}) {
+    std::string c = Cache(t);
+    ASSERT_EQ(c.size(), 4u + 6272 + 4 + 52u * GetMarketData()->GetMarket(t)->GetStockCount()) << std::hex << t;
+    EXPECT_EQ(c.substr(4, 6272), std::string((const char*)GetMarketData()->GetMarket(t)->GetBlock(), 6272));
+  }
+  EXPECT_TRUE(IsVolumeValid(code_of(0x6100, "AU9999")));
+  EXPECT_FALSE(IsVolumeValid(code_of(0x6300, "XAU")));
+  EXPECT_FALSE(IsVolumeValid(code_of(0x6100, "XX")));
+}
+
+TEST_F(QuoteStore, MergeMarksRemoveRenameAndAdd) {
+  Apply(markets(kAll));
+  ASSERT_EQ(Posts(), 3);
+  // identical: nothing posted, the file still rewritten
+  fs::remove(dir / "Setting" / "Market" / "6100.market");
+  Apply(markets(kAll));
+  EXPECT_EQ(Posts(), 3);
+  EXPECT_FALSE(Cache(0x6100).empty());
+  // AUTD dropped, AU9999 renamed in place, AG9999 new
+  Apply(markets({{0x6100, {{"AU9999", "黄金T", 45000}, {"AG9999", "白银", 5830}}}}));
+  EXPECT_EQ(Posts(), 4);
+  EXPECT_EQ(Codes(0x6100), (std::vector<std::string>{"AU9999", "AG9999"}));
+  EXPECT_EQ(GetStockRecordName(GetMarketData()->GetMarket(0x6100)->GetStockAt(0)), "黄金T");
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6100)->FindStock("AG9999")->mark, 0);
+  EXPECT_EQ(Codes(0x6300), (std::vector<std::string>{"XAU"}));  // markets not in the answer stay
+}
+
+TEST_F(QuoteStore, AnswersAreBoundedByTheirBody) {
+  sxl::Capture cap;
+  std::string a = markets({{0x6300, {{"XAU", "伦敦金", 1}}}, {0x8100, {{"USDCNY", "美元", 2}}, 1, 30}});
+  Apply(a);  // the second block announces 30 records
+  EXPECT_EQ(Codes(0x6300), (std::vector<std::string>{"XAU"}));
+  EXPECT_EQ(GetMarketData()->GetMarket(0x8100), nullptr);
+  EXPECT_EQ(cap.count("市场初始化数据长度错误", "sys"), 1);
+  std::string neg = markets({{0x6300, {}, 1, -4}});
+  Apply(neg);  // a negative count reads as 0
+  EXPECT_TRUE(Codes(0x6300).empty());
+  Apply(a.substr(0, 30));
+  Apply(std::string());
+  // a block without a time entry keeps the market's entry; a new one gets a zeroed one
+  Apply(markets({{0x6300, {{"XAU", "伦敦金", 1}}, 0}, {0x8100, {{"USDCNY", "美元", 2}}, 0}}));
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6300)->GetTotalTime(), 240);
+  EXPECT_EQ(GetMarketData()->GetMarket(0x8100)->GetTotalTime(), 0);
+}
+
+TEST_F(QuoteStore, SingleMarketAnswer) {
+  Apply(markets(kAll));
+  auto one = [](const std::vector<Stock>& stocks, int count) {
+    std::string b = body(0x0105, 0, count, std::string(20, '\0'));
+    std::string h(12, '\0');
+    QPutU16((BYTE*)&h[0], 0x6300);
+    QPutU16((BYTE*)&h[2], 1);
+    QPutU32((BYTE*)&h[4], 20261218);
+    b += h + time_entry(0x6300, "国际金") + (stocks.empty() ? std::string(32, '\0') : stock_records(0x6300, stocks));
+    return b;
+  };
+  std::string empty = one({}, 0);
+  ASSERT_EQ(empty.size(), 164u);
+  GetMarketData()->InitOneMarket((const BYTE*)empty.data(), (int)empty.size());
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6300)->GetTradeDate(), 20261217u);  // nothing applied
+  std::string b = one({{"XAU", "金", 1}, {"XAG", "银", 2}}, 2);
+  GetMarketData()->InitOneMarket((const BYTE*)b.data(), (int)b.size() - 1);  // short: nothing
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6300)->GetTradeDate(), 20261217u);
+  GetMarketData()->InitOneMarket((const BYTE*)b.data(), (int)b.size());
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6300)->GetTradeDate(), 20261218u);
+  EXPECT_EQ(Codes(0x6300), (std::vector<std::string>{"XAU"}));  // XAG has no extension item
+}
+
+TEST_F(QuoteStore, CacheFilesRoundTripAndBadFiles) {
+  Apply(markets(kAll));
+  std::string before = Cache(0x6100);
+  GetMarketData()->Clear();
+  // a second file of a loaded type and a truncated one
+  fs::path m = dir / "Setting" / "Market";
+  fs::copy_file(m / "6100.market", m / "A6100.market");
+  std::string cut = Cache(0x8100);
+  std::ofstream(m / "8100.market", std::ios::binary) << cut.substr(0, cut.size() - 1);
+  GetMarketData()->LoadMarketFiles();
+  EXPECT_EQ(GetMarketData()->GetMarketCount(), 3);
+  EXPECT_EQ(Codes(0x6100), (std::vector<std::string>{"AU9999", "AUTD"}));
+  EXPECT_TRUE(Codes(0x8100).empty());  // its one record was cut
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6100)->FindStock("AUTD")->decimal, -1);
+  fs::remove(m / "6100.market");
+  ASSERT_TRUE(GetMarketData()->SaveMarketFile(GetMarketData()->GetMarket(0x6100)));
+  EXPECT_EQ(Cache(0x6100), before);  // byte for byte
+  // a file whose block is cut is no market
+  GetMarketData()->Clear();
+  fs::remove(m / "A6100.market");
+  std::ofstream(m / "6100.market", std::ios::binary) << before.substr(0, 3000);
+  GetMarketData()->LoadMarketFiles();
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6100), nullptr);
+}
+
+TEST_F(QuoteStore, RealtimeRecordsUpdatePreviousCloseAndSettlement) {
+  Apply(markets({{0x6100, {{"AU9999", "黄金", 45012}, {"AUTD", "延期", 0}}}}));
+  st_market_info* m = GetMarketData()->GetMarket(0x6100);
+  std::string td(196, '\0'), au(144, '\0');
+  code_of(0x6100, "AUTD").Write((BYTE*)&td[0]);
+  code_of(0x6100, "AU9999").Write((BYTE*)&au[0]);
+  sxl::Capture cap;
+  GetMarketData()->UpdateNowData((const BYTE*)td.data(), (int)td.size());  // settlement 0, close 0
+  EXPECT_EQ(m->FindStock("AUTD")->GetPreSettle(), 0);
+  EXPECT_EQ(cap.count("由主推更新昨结", "quote"), 0);
+  QPutU32((BYTE*)&td[56], 45100);
+  GetMarketData()->UpdateNowData((const BYTE*)td.data(), (int)td.size());
+  EXPECT_EQ(m->FindStock("AUTD")->GetPreSettle(), 45100);
+  EXPECT_EQ(cap.count("由主推更新昨结,code:AUTD,old:0,new:45100", "quote"), 1);
+  QPutU32((BYTE*)&au[24], 45020);
+  ASSERT_TRUE(GetQuoteDataMgr());
+  GetQuoteDataMgr()->SetData({(BYTE*)au.data(), (int)au.size()});  // the realtime store hands it on
+  EXPECT_EQ(m->FindStock("AU9999")->GetPreClose(), 45020);
+  EXPECT_EQ(cap.count("由主推更新昨收,code:AU9999,old:45012,new:45020", "quote"), 1);
+}
+
+TEST_F(QuoteStore, ConnectedModuleFillsTheStoreFromTheServer) {
+  // the peer's default markets (child type 3 included) against the shipped extensions
+  fs::copy_file(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "QuoteCfg" / "stock_exten.xml",
+                dir / "Setting" / "QuoteCfg" / "stock_exten.xml", fs::copy_options::overwrite_existing);
+  ReleaseZYQuoteDll();  // started again below with these extensions
+  zytest::Peer peer("quote_server.py");
+  CQuoteComm* c = StartAt(peer.port(), host);
+  ASSERT_TRUE(pump_until([] { return !Windows::get().inits.empty(); }));
+  EXPECT_EQ(Codes(0x6100), (std::vector<std::string>{"AU9999", "AG9999", "AUTD"}));
+  EXPECT_EQ(Codes(0x6300), (std::vector<std::string>{"XAU", "XAG"}));
+  EXPECT_EQ(GetMarketData()->GetMarket(0x5100), nullptr);
+  for (const char* f : {"6100.market", "6300.market", "8100.market"})
+    EXPECT_TRUE(fs::exists(dir / "Setting" / "Market" / f)) << f;
+  HWND w = Requester();
+  CReqHandleData r(w);
+  r.S_0x201({code_of(0x6100, "AUTD"), code_of(0x6100, "AU9999"), code_of(0x8100, "USDCNY")});
+  ASSERT_EQ(SendQuoteReq(&r, 1, 5), 1);
+  ASSERT_TRUE(pump_until([&] { return !Windows::get().got[w].empty(); }));
+  ASSERT_NE(GetQuoteDataMgr()->GetData("AUTD"), nullptr);
+  EXPECT_EQ(GetQuoteDataMgr()->GetData("AUTD")->nLen, 196);
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6100)->FindStock("AUTD")->GetPreSettle(), 45105);
+  c->Stop();
+  // the next start knows every contract from the cache files before any connection
+  ReleaseZYQuoteDll();
+  EXPECT_EQ(GetMarketData()->GetMarketCount(), 0);
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  EXPECT_EQ(Codes(0x6100), (std::vector<std::string>{"AU9999", "AG9999", "AUTD"}));
+  EXPECT_EQ(Codes(0x8100), (std::vector<std::string>{"USDCNY"}));
+}
+
+TEST_F(QuoteStore, ShippedExtensionsListThePeersContracts) {
+  std::ifstream in(fs::path(ZY_SOURCE_DIR) / "peers" / "quote_markets.json");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  cJSON* root = cJSON_Parse(text.c_str());
+  ASSERT_NE(root, nullptr);
+  CQuoteCfgMgr::ExtenList list;
+  std::string path = (fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "QuoteCfg" / "stock_exten.xml").string();
+  ASSERT_EQ(ZYNS::LoadCfg(CString(plat::to_windows_path(path).c_str()), list), 0);
+  int markets = 0;
+  for (cJSON* m = cJSON_GetObjectItem(root, "markets")->child; m; m = m->next) {
+    WORD type = (WORD)strtol(cJSON_GetObjectItem(m, "type")->valuestring, nullptr, 16);
+    if (!IsQuoteMarketType(type)) continue;
+    ++markets;
+    quote_stock_exten_cfg_info* cfg = list.Find(type);
+    ASSERT_NE(cfg, nullptr) << std::hex << type;
+    size_t n = 0;
+    for (cJSON* c = cJSON_GetObjectItem(m, "contracts")->child; c; c = c->next, ++n) {
+      const quote_stock_exten_item_info* item = cfg->FindItem(cJSON_GetObjectItem(c, "code")->valuestring);
+      ASSERT_NE(item, nullptr) << cJSON_GetObjectItem(c, "code")->valuestring;
+      cJSON* child = cJSON_GetObjectItem(c, "child_type");
+      EXPECT_EQ(item->child_type, child ? child->valueint : 0) << item->code;
+    }
+    EXPECT_EQ(cfg->GetItems().size(), n) << std::hex << type;
+  }
+  EXPECT_EQ(markets, 3);
+  EXPECT_EQ(list.GetCount(), 3);
+  ZYNS::ClearCfg(list);
+  cJSON_Delete(root);
+}
+
+TEST_F(QuoteStore, StartFailsWithoutAConfigurationFileItNeeds) {
+  struct Case {
+    const char* missing;
+    int result;
+  } cases[] = {{"market.xml", 0},      {"cust_market.xml", 0},    {"multi_qt_list.xml", 0}, {"card_qt_list.xml", 0},
+               {"stock_exten.xml", 0}, {"old_trade_time.xml", 1}, {"zhi_shu.xml", 1},
+               {"tick_qt_short_list.xml", 0}, {"tick_qt_long_list.xml", 0}};
+  WriteCfg("zhi_shu.xml", "<z id=\"0\" code=\"XAU\" market=\"25344\"/>");
+  WriteCfg("old_trade_time.xml", "<m id=\"24832\" date=\"1\"/>");
+  for (auto& c : cases) {
+    ReleaseZYQuoteDll();
+    fs::path f = dir / "Setting" / "QuoteCfg" / c.missing;
+    fs::rename(f, f.string() + ".away");
+    sxl::Capture cap;
+    EXPECT_EQ(InitZYQuoteDll(), c.result) << c.missing;
+    EXPECT_EQ(cap.count("读取行情配置失败", "sys"), c.result ? 0 : 1) << c.missing;
+    EXPECT_EQ(GetQuoteComm() != nullptr, true) << c.missing;  // what start made is kept
+    fs::rename(f.string() + ".away", f);
+  }
+}
+
+TEST_F(QuoteStore, ConfiguredMarketsFollowTheServer) {
+  ReleaseZYQuoteDll();  // it saves the files: written below before the next start
+  WriteCfg("market.xml",
+           "<market id=\"24832\" list_id=\"0\"><item code=\"AUTD\" market=\"24832\"/><item code=\"AU9999\" name=\"旧名\" "
+           "market=\"24832\"/><item code=\"XX\" market=\"24832\"/></market><market id=\"20736\"><item code=\"IDX01\"/></market>");
+  WriteCfg("cust_market.xml",
+           "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/><item code=\"GONE\" market=\"25344\"/></market>"
+           "<market id=\"7\"><item code=\"Q\" market=\"20736\"/></market><market id=\"24832\" name=\"自定义\"/>");
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  CQuoteCfgMgr* cfg = GetQuoteCfgMgr();
+  EXPECT_EQ(cfg->GetMarketCfg(0x6100)->get_name(), "自定义");  // the custom market wins
+  Apply(markets({{0x6100, {{"AU9999", "黄金9999", 1}, {"AG9999", "白银", 2}, {"AUTD", "延期", 3}}},
+                 {0x6300, {{"XAU", "伦敦金", 4}}}}));
+  market_cfg_info* au = cfg->GetMarketList().Find(0x6100);
+  std::string order;
+  for (int i = 0; i < au->GetStockCount(); ++i) order += au->GetStockAt(i)->code + ",";
+  EXPECT_EQ(order, "AUTD,AU9999,AG9999,");  // configured first, the server's others after; XX gone
+  EXPECT_EQ(au->FindStock("AU9999")->get_name(), "黄金9999");
+  EXPECT_EQ(au->FindStock("AG9999")->market, 0x6100);
+  ASSERT_NE(cfg->GetMarketList().Find(0x5100), nullptr);
+  EXPECT_EQ(cfg->GetMarketList().Find(0x5100)->GetStockCount(), 0);  // not announced: its contracts go
+  market_cfg_info* fav = cfg->GetMarketCfg(-1);
+  ASSERT_EQ(fav->GetStockCount(), 1);
+  EXPECT_EQ(fav->GetStockAt(0)->get_name(), "伦敦金");
+  EXPECT_EQ(cfg->GetMarketCfg(7)->GetStockCount(), 0);
+  std::ifstream in(dir / "Setting" / "QuoteCfg" / "market.xml", std::ios::binary);
+  std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(written.find("code=\"AG9999\""), std::string::npos);
+  EXPECT_EQ(written.find("code=\"XX\""), std::string::npos);
+
+  // a custom market whose contracts all lie in unannounced markets reports no change
+  market_cfg_info lone;
+  stock_cfg_info q;
+  q.code = "Q";
+  q.market = 0x5100;
+  lone.AddStock(q);
+  EXPECT_FALSE(cfg->UpdateMarketCfg(&lone));
+  EXPECT_EQ(lone.GetStockCount(), 0);
+}
+
+TEST_F(QuoteStore, MarketLookupsByConfiguredAndShownCodes) {
+  ReleaseZYQuoteDll();
+  WriteCfg("market.xml", "<market id=\"24832\"><item code=\"AUTD\" market=\"24832\"/></market><market id=\"25344\"/>");
+  WriteCfg("cust_market.xml", "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/></market>");
+  WriteCfg("stock_exten.xml",
+           std::string(kExten) + "<m id=\"1\"><i code=\"ABCDEFGHIJKLMNOPQRSTU\" new_code=\"LONG\"/></m>");
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  char buf[32] = "AU(T+D)";
+  unsigned int market = 0;
+  EXPECT_EQ(StockCheck(buf, &market), 1);
+  EXPECT_STREQ(buf, "AUTD");
+  EXPECT_EQ(market, 0x6100u);
+  strcpy(buf, "AUTD");  // the configured code itself is no shown code when new_code is set
+  EXPECT_EQ(StockCheck(buf, nullptr), 0);
+  strcpy(buf, "LONG");  // a configured code over 19 characters does not fit the buffer
+  EXPECT_EQ(StockCheck(buf, &market), 0);
+  EXPECT_STREQ(buf, "LONG");
+  EXPECT_EQ(StockCheck(nullptr, nullptr), 0);
+
+  st_stock_market_info info;
+  info.strCode = "AUTD";
+  EXPECT_EQ(GetMarketInfo(&info), 1);
+  EXPECT_EQ(info.nMarket, 0x6100);
+  info.strCode = "XAU";  // only in the favourites, which are skipped
+  EXPECT_EQ(GetMarketInfo(&info), 0);
+  info.strCode = "AU(T+D)";
+  EXPECT_EQ(GetMarketInfo(&info), 0);
+  EXPECT_EQ(GetMarketInfoEx(&info), 1);
+  EXPECT_STREQ((const char*)info.strCode, "AUTD");
+  info.strCode = "";
+  EXPECT_EQ(GetMarketInfoEx(&info), 0);
+
+  // release writes both market files
+  fs::remove(dir / "Setting" / "QuoteCfg" / "cust_market.xml");
+  ReleaseZYQuoteDll();
+  EXPECT_TRUE(fs::exists(dir / "Setting" / "QuoteCfg" / "cust_market.xml"));
+}
+
+namespace {
+std::function<void()> g_box;
+void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_box) g_box();
+}
+}  // namespace
+
+TEST_F(QuoteStore, UnreadableCacheFilesTellTheUser) {
+  fs::path m = dir / "Setting" / "Market";
+  fs::create_directories(m);
+  std::ofstream(m / "6100.market", std::ios::binary) << "ab";  // no whole version
+  std::vector<std::string> texts;
+  g_box = [&] {
+    HWND box = FindWindowA("#32770", "提示");
+    if (!box) return;
+    char text[512] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    texts.push_back(text);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  };
+  UINT_PTR t = SetTimer(nullptr, 0, 10, box_timer);
+  GetMarketData()->Clear();
+  GetMarketData()->LoadMarketFiles();
+  EXPECT_FALSE(GetMarketData()->LoadMarketFile(plat::to_windows_path((m / "missing.market").string())));
+  KillTimer(nullptr, t);
+  g_box = nullptr;
+  EXPECT_EQ(GetMarketData()->GetMarketCount(), 0);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "读取文件版本失败！");
+  EXPECT_NE(texts[1].find("文件打开失败！"), std::string::npos);
+}

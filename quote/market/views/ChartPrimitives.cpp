@@ -1,0 +1,268 @@
+#include "ChartPrimitives.h"
+
+#include "Axes.h"
+#include "DrawFunc.h"
+#include "GDIMgr.h"
+#include "MDC.h"
+
+using ZYNS::gdi_mgr;
+
+namespace {
+COLORREF ColorOf(const ZYNS::CColorProperty* p, COLORREF fallback) { return p ? p->GetColor() : fallback; }
+void DrawSegment(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
+  POINT a{x1, y1}, b{x2, y2};
+  ZYNS::DrawLine(dc, &a, &b, color);
+}
+}  // namespace
+
+// ---- CLine -----------------------------------------------------------------------------------
+void CLine::Draw(CDC* pDC) {
+  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+  if (!dc || !m_pData) return;
+  HPEN pen = m_pLine ? m_pLine->GetPen() : nullptr;
+  HGDIOBJ old = ::SelectObject(dc, pen ? (HGDIOBJ)pen : ::GetStockObject(WHITE_PEN));
+  const CRect& r = m_rect;
+  int n = m_pData->GetCount();
+  bool previous = false;
+  for (int i = 0; i < n; ++i) {
+    int x = m_pData->GetX(i), y = m_pData->GetY(i);
+    bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+    if (inside) {
+      if (previous)
+        ::LineTo(dc, x, y);
+      else
+        ::MoveToEx(dc, x, y, nullptr);
+    }
+    previous = inside;
+  }
+  ::SelectObject(dc, old);
+}
+
+// ---- CKLine ----------------------------------------------------------------------------------
+bool CKLine::IsRising(UINT i) const {
+  if (!m_pData || !m_pData->rows || i >= m_pData->count) return false;
+  const st_kline_row& row = m_pData->rows[i];
+  if (row.open == row.close && i > 0) return row.close <= m_pData->rows[i - 1].close;
+  return row.open >= row.close;
+}
+
+void CKLine::Draw(CDC* pDC) {
+  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+  if (!dc || !m_pData || !m_pData->rows || !m_pData->x) return;
+  COLORREF rise = ColorOf(m_pRise, RGB(255, 0, 0)), fall = ColorOf(m_pFall, RGB(0, 255, 0));
+  for (UINT i = 0; i < m_pData->count; ++i) {
+    const st_kline_row& k = m_pData->rows[i];
+    int x = m_pData->x[i];
+    int x1 = x - m_nBarWidth / 2, x2 = x1 + m_nBarWidth;
+    bool rising = IsRising(i);
+    COLORREF color = rising ? rise : fall;
+    // The body's upper and lower edges: close over open when rising, open over close when falling.
+    int top = rising ? k.close : k.open, bottom = rising ? k.open : k.close;
+    if (k.open == k.close) {
+      DrawSegment(dc, x1, k.close, x2, k.close, color);
+    } else {
+      RECT body{x1, top, x2, bottom};
+      if (rising)
+        ZYNS::DrawFrame(dc, &body, color);  // hollow
+      else
+        ZYNS::DrawFillRect(dc, &body, color);
+    }
+    if (k.high < top) DrawSegment(dc, x, k.high, x, top, color);
+    if (bottom < k.low) DrawSegment(dc, x, k.low - 1, x, bottom - 1, color);
+  }
+}
+
+// ---- CLiangPillar ----------------------------------------------------------------------------
+COLORREF CLiangPillar::GetBarColor(int price, int previous, int& direction) const {
+  if (price < previous)
+    direction = -1;
+  else if (price > previous)
+    direction = 1;
+  return direction < 0 ? quote_gdi::LineColor(m_nFallLine, RGB(0, 255, 0))
+                       : quote_gdi::LineColor(m_nRiseLine, RGB(255, 0, 0));
+}
+
+void CLiangPillar::Draw(CDC* pDC) {
+  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+  // A maximum of 0 (or below) has no scale: no bars.
+  if (!dc || m_nCount <= 0 || !m_pX || !m_pPrices || !m_pVolumes || m_nMaxVolume <= 0) return;
+  int bottom = m_rect.bottom - 1, H = m_rect.Height();
+  int direction = 1, previous = 0;
+  for (int i = 0; i < m_nCount; ++i) {
+    int h = (int)((double)m_pVolumes[i] / m_nMaxVolume * H);
+    COLORREF color = GetBarColor(m_pPrices[i], previous, direction);
+    previous = m_pPrices[i];
+    if (m_nBarWidth == 1) {
+      HPEN pen = quote_gdi::Pen(direction < 0 ? m_nFallLine : m_nRiseLine);
+      if (pen) {
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        quote_gdi::Line(dc, m_pX[i], bottom, m_pX[i], bottom - h);
+        ::SelectObject(dc, old);
+      } else {
+        DrawSegment(dc, m_pX[i], bottom, m_pX[i], bottom - h, color);
+      }
+    } else {
+      int left = m_pX[i] - m_nBarWidth / 2;
+      RECT bar{left, bottom - h, left + m_nBarWidth, bottom};
+      ZYNS::DrawFillRect(dc, &bar, color);
+    }
+  }
+}
+
+// ---- CMarkText -------------------------------------------------------------------------------
+CMarkText::CMarkText() {
+  SetColor(gdi_mgr.GetLineProperty(m_nLeaderLine));
+  SetFont(gdi_mgr.GetFontProperty(56));
+}
+
+BOOL CMarkText::RecalcSizeWithOffset(CSize& size) {
+  if (!RecalcSize(size)) return FALSE;
+  size.cx += m_nOffset;
+  return TRUE;
+}
+
+void CMarkText::Place(CPoint p, const CRect& bound, BOOL below, bool limit) {
+  CSize size(0, 0);
+  if (!RecalcSizeWithOffset(size)) return;
+  m_anchor = p;
+  m_nBelow = below ? 1 : 0;
+  m_nRight = bound.right >= p.x + size.cx ? 1 : 0;
+  int x = m_nRight ? p.x : p.x - size.cx;
+  int y;
+  if (below) {
+    y = p.y + 3;
+    m_anchor.y = p.y + 2;
+    if (limit) {
+      if (y + size.cy > bound.bottom) y = bound.bottom - size.cy;
+      if (m_anchor.y > bound.bottom) m_anchor.y = bound.bottom;
+    }
+  } else {
+    y = p.y - size.cy - 3;
+    m_anchor.y = p.y - 2;
+    if (limit) {
+      if (y < bound.top) y = bound.top;
+      if (m_anchor.y < bound.top) m_anchor.y = bound.top;
+    }
+  }
+  SetRect(CRect(x, y, x + size.cx, y + size.cy));
+}
+
+void CMarkText::PlaceAt(CPoint p, const CRect& bound, BOOL below) { Place(p, bound, below, true); }
+
+void CMarkText::PlaceAtRange(CPoint p, const CRect& bound, int a, int b) {
+  Place(p, bound, (a < b ? a : b) < p.y, false);
+}
+
+void CMarkText::Draw(CDC* pDC) {
+  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+  if (!dc || m_strText.IsEmpty() || !m_pFont) return;
+  CRect r = m_rect;
+  int half = r.Height() / 2;
+  CPoint end;
+  if (m_nRight) {
+    r.left += m_nOffset;
+    end = CPoint(r.left - 3, r.top + half);
+  } else {
+    r.right -= m_nOffset;
+    end = CPoint(r.right + 3, r.top + half);
+  }
+  int mode = ::SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old_font = ::SelectObject(dc, m_pFont->GetFont());
+  ::SetTextColor(dc, GetTextColor());
+  CRect text = r;
+  m_margin.Deflate(text);
+  ::DrawTextA(dc, m_strText, m_strText.GetLength(), &text, GetTextFormat());
+  ::SelectObject(dc, old_font);
+  ::SetBkMode(dc, mode);
+  HPEN pen = quote_gdi::Pen(m_nLeaderLine);
+  if (pen) {
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    quote_gdi::Line(dc, m_anchor.x, m_anchor.y, end.x, end.y);
+    ::SelectObject(dc, old);
+  }
+}
+
+// ---- text stacks ----------------------------------------------------------------------------
+namespace text_stack {
+void Delete(std::vector<ZYNS::CText*>& texts) {
+  for (ZYNS::CText* t : texts) delete t;
+  texts.clear();
+}
+
+void Place(const std::vector<ZYNS::CText*>& texts, int x, int y, bool across) {
+  for (ZYNS::CText* t : texts) {
+    const CRect& r = t->GetRect();
+    int w = r.Width(), h = r.Height();
+    t->SetRect(CRect(x, y, x + w, y + h));
+    (across ? x : y) += across ? w : h;
+  }
+}
+
+void DrawOffscreen(HDC dc, const CRect& rect, COLORREF background, void (*paint)(HDC, const void*), const void* ctx) {
+  if (!dc || rect.IsRectEmpty()) return;
+  ZYNS::CMDC mem(nullptr, rect.Width(), rect.Height());
+  if (!mem.GetDC()) return;
+  mem.FillSolidMemDC(background);
+  paint(mem.GetDC(), ctx);
+  mem.BitBlt(dc, rect);
+}
+}  // namespace text_stack
+
+// ---- CTitle ----------------------------------------------------------------------------------
+CTitle::~CTitle() { DeleteTexts(); }
+
+void CTitle::DeleteTexts() { text_stack::Delete(m_texts); }
+
+void CTitle::Clear() {
+  DeleteTexts();
+  ZYNS::CPrimitive::Clear();
+}
+
+ZYNS::CText* CTitle::AddText(const char* text, const ZYNS::CColorProperty* color) {
+  auto* t = new ZYNS::CText;
+  t->SetText(text);
+  t->SetMargin(ZYNS::CMargin(2, 0, 2, 0));
+  t->SetStyle(4);
+  t->SetFont(gdi_mgr.GetFontProperty(44));
+  if (color) t->SetColor(color);
+  m_texts.push_back(t);
+  return t;
+}
+
+ZYNS::CText* CTitle::GetTextAt(int i) const {
+  return (i >= 0 && i < (int)m_texts.size()) ? m_texts[i] : nullptr;
+}
+
+BOOL CTitle::CalcSize(CSize& size) {
+  size = CSize(0, 0);
+  for (ZYNS::CText* t : m_texts) {
+    CSize s(0, 0);
+    if (!t->RecalcSize(s)) continue;
+    size.cx += s.cx;
+    size.cy = s.cy;
+    t->SetRect(CRect(0, 0, s.cx, s.cy));
+  }
+  size.cx += m_margin.GetH();
+  size.cy += m_margin.GetV();
+  return TRUE;
+}
+
+void CTitle::UpdateRect() { text_stack::Place(m_texts, m_margin.GetL(), m_margin.GetT(), true); }
+
+void CTitle::Draw(CDC* pDC) {
+  auto paint = [](HDC mem, const void* ctx) {
+    CDC mdc;
+    mdc.Attach(mem);
+    for (ZYNS::CText* t : *static_cast<const std::vector<ZYNS::CText*>*>(ctx)) t->Draw(&mdc);
+    mdc.Detach();
+  };
+  text_stack::DrawOffscreen(pDC ? pDC->GetSafeHdc() : nullptr, m_rect, quote_gdi::Color(m_nBackColor, RGB(0, 0, 0)),
+                            paint, &m_texts);
+}
+
+// ---- CPriceText ------------------------------------------------------------------------------
+DWORD CPriceText::GetTextColor() {
+  if (m_nDirection == 1) return ColorOf(m_pRise, RGB(255, 0, 0));
+  if (m_nDirection == -1) return ColorOf(m_pFall, RGB(0, 255, 0));
+  return ZYNS::CText::GetTextColor();
+}
