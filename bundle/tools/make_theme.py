@@ -420,6 +420,7 @@ IMAGES = {
     30: ('edit_clear.png', 1, 0, 0, 'password edit clear button'),
     31: ('limit_up.png', 1, 0, 0, 'up-limit price'),
     32: ('limit_down.png', 1, 0, 0, 'low-limit price'),
+    33: ('price_arrow.png', 2, 0, 0, 'price change arrow: down, up'),
     34: ('tool_in.png', 1, 0, 0, 'tool button: transfer in'),
     35: ('tool_out.png', 1, 0, 0, 'tool button: transfer out'),
     38: ('tool_delivery.png', 1, 0, 0, 'tool button: delivery'),
@@ -735,6 +736,7 @@ def images(name, t):
         return draw
     out['limit_up.png'] = icon(12, 12, arrow(True), t)
     out['limit_down.png'] = icon(12, 12, arrow(False), t)
+    out['price_arrow.png'] = strip([icon(12, 12, arrow(False), t), icon(12, 12, arrow(True), t)])
 
     def tool(kind):
         def draw(c, t):
