@@ -167,8 +167,9 @@ TEST_F(ShippedStrip, BuiltFromLookOneAndShown) {
   }
   EXPECT_EQ(strip.GetSelPageIndex(), 0);
   EXPECT_EQ(strip.GetPageIndex(99), -1);
-  EXPECT_EQ(strip.GetPageIndex(CString("白银")), 2);
-  strip.SetSelPageEx(CString("铂金"), FALSE);
+  ASSERT_GE(strip.GetPageCount(), 4);
+  EXPECT_EQ(strip.GetPageIndex(CString(look->GetLabelItemCfgInfoEx(2)->get_name().c_str())), 2);
+  strip.SetSelPageEx(CString(look->GetLabelItemCfgInfoEx(3)->get_name().c_str()), FALSE);
   EXPECT_EQ(strip.GetSelPageIndex(), 3);
   strip.SetSelPageEx(CString("none"), FALSE);
   EXPECT_EQ(strip.GetSelPageIndex(), 3);
