@@ -75,10 +75,12 @@ BOOL GetQueuedCompletionStatus(HANDLE port, LPDWORD bytes, PULONG_PTR key, LPOVE
   }
   std::unique_lock<std::mutex> lk(q->m);
   auto ready = [&] { return q->closed || !q->packets.empty(); };
+  ++q->waiters;
   if (ms == INFINITE)
     q->cv.wait(lk, ready);
   else
     q->cv.wait_for(lk, std::chrono::milliseconds(ms), ready);
+  --q->waiters;
   if (q->closed) {
     SetLastError(ERROR_ABANDONED_WAIT_0);
     return FALSE;

@@ -22,6 +22,7 @@ struct CompletionQueue {
   std::condition_variable cv;
   std::deque<CompletionPacket> packets;
   bool closed = false;
+  int waiters = 0;  // threads inside GetQueuedCompletionStatus (guarded by m)
   void post(const CompletionPacket& p) {
     {
       std::lock_guard<std::mutex> lk(m);

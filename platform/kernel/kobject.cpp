@@ -1,5 +1,7 @@
 #include "plat/kobject.h"
 
+#include "iocp.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -16,6 +18,18 @@ std::mutex& wait_mutex() {
 
 void Waitable::wake_waiters_locked() {
   for (Waiter* w : waiters_) w->cv.notify_one();
+}
+
+size_t waiting_threads(HANDLE h) {
+  auto w = kernel_handle_as<Waitable>(h);
+  if (!w) {
+    auto q = completion_queue_of(h);  // a completion port
+    if (!q) return 0;
+    std::lock_guard<std::mutex> lk(q->m);
+    return (size_t)q->waiters;
+  }
+  std::lock_guard<std::mutex> lk(wait_mutex());
+  return w->waiters_.size();
 }
 
 namespace {

@@ -30,6 +30,7 @@ struct ThreadObj : Waitable {
   bool done = false;
   DWORD exit_code = STILL_ACTIVE;
   int suspend = 0;
+  bool parked = false;  // held at a wait point by a suspension
   bool terminate = false;
   DWORD term_code = 0;
   int priority = THREAD_PRIORITY_NORMAL;
@@ -143,7 +144,9 @@ void thread_checkpoint() {
   const auto& o = t_self.obj;
   if (!o) return;
   std::unique_lock<std::mutex> lk(wait_mutex());
+  o->parked = true;
   while (o->suspend > 0 && !o->terminate) o->resume_cv.wait(lk);
+  o->parked = false;
   if (o->terminate) {
     lk.unlock();
     exit_now(o->term_code);
@@ -151,6 +154,13 @@ void thread_checkpoint() {
 }
 
 std::shared_ptr<KObject> current_thread_object() { return self_obj(); }
+
+bool thread_parked(HANDLE thread) {
+  auto t = thread_of(thread);
+  if (!t) return false;
+  std::lock_guard<std::mutex> lk(wait_mutex());
+  return t->parked && t->suspend > 0;
+}
 
 }  // namespace plat
 

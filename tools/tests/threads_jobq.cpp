@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZYTools.h"
+#include "plat/kobject.h"
 #include "threads_support.h"
 
 using thrtest::sleep_ms;
@@ -77,15 +78,17 @@ TEST(JobQueue, PrioritiesAreHandedOutHighestFirstAndEqualOnesInOrder) {
   q.addJob(new TaggedJob(rec, "p3", 3));
   q.addJob(new TaggedJob(rec, "p4", 4));
   q.addJob(new TaggedJob(rec, "p4b", 4));
-  sleep_ms(300);
-  EXPECT_EQ(rec.size(), 2u);  // both executers are busy
+  // both executers are held at their gates: nothing else can start
+  ASSERT_TRUE(wait_until([&] { return plat::waiting_threads(gate1) == 1 && plat::waiting_threads(gate2) == 1; }));
+  EXPECT_EQ(rec.size(), 2u);
+  EXPECT_EQ(q.getNoOfExecuter(), 2);
   SetEvent(gate1);            // one executer runs the rest one after another
   ASSERT_TRUE(wait_until([&] { return rec.size() == 6; }));
   auto v = rec.get();
   EXPECT_EQ(std::vector<std::string>(v.begin() + 2, v.end()), (std::vector<std::string>{"p5", "p4", "p4b", "p3"}));
   SetEvent(gate2);
   q.Stop();
-  sleep_ms(100);
+  EXPECT_TRUE(wait_until([&] { return plat::waiting_threads(gate2) == 0; }));  // no executer uses the gates now
   CloseHandle(gate1);
   CloseHandle(gate2);
 }
@@ -138,7 +141,7 @@ TEST(JobQueue, StoppedQueueKeepsJobsUntilStarted) {
   q.Stop();  // returns at once
   q.addJob(new CountingJob(c, 1));
   q.addJob(new CountingJob(c, 1));
-  sleep_ms(400);
+  EXPECT_EQ(q.getNoOfExecuter(), 0);  // nobody to run them
   EXPECT_EQ(c.done.load(), 0);
   q.Start();
   EXPECT_TRUE(wait_until([&] { return c.deleted.load() == 2; }));

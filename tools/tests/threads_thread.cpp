@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "ZYTools.h"
+#include "plat/kobject.h"
 #include "threads_support.h"
 
 using namespace ZYNS;
@@ -16,6 +17,7 @@ TEST(AutoLock, RecursiveForHolderAndExclusiveForOthers) {
   CLockSection cs;
   std::atomic<int> other_in{0};
   std::thread t;
+  const LONG free_count = __atomic_load_n(&cs.Get()->LockCount, __ATOMIC_SEQ_CST);
   {
     CAutoLock outer(cs);
     CAutoLock inner(cs.Get());  // the holder enters again without blocking
@@ -26,7 +28,8 @@ TEST(AutoLock, RecursiveForHolderAndExclusiveForOthers) {
     {
       CAutoLock again(cs);
     }
-    sleep_ms(100);
+    // the other thread has reached the section: its entry counts beside the holder's two
+    EXPECT_TRUE(wait_until([&] { return __atomic_load_n(&cs.Get()->LockCount, __ATOMIC_SEQ_CST) == free_count + 3; }));
     EXPECT_EQ(other_in.load(), 0);  // still held twice
   }
   EXPECT_TRUE(wait_until([&] { return other_in.load() == 1; }));
@@ -224,12 +227,14 @@ LRESULT CALLBACK stop_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 struct Sender {
   HWND target = nullptr;
+  CThreadEx* self = nullptr;
   std::atomic<bool> running{false};
   std::atomic<LRESULT> result{0};
   static unsigned int Work(void* p) {
     auto* s = static_cast<Sender*>(p);
     s->running = true;
-    Sleep(100);  // so that the owner is already inside Stop
+    // once the owner is inside Stop, waiting for this thread to end
+    wait_until([&] { return plat::waiting_threads(s->self->GetHandle()) == 1; });
     s->result = SendMessageA(s->target, WM_APP + 7, 0, 0);
     return 0;
   }
@@ -242,6 +247,7 @@ TEST(ThreadEx, StopWithoutLimitServesTheWorkersSendToTheStoppingThread) {
   Sender s;
   s.target = h;
   CThreadEx t;
+  s.self = &t;
   t.Set(&Sender::Work, &s, 0);
   t.Start();
   ASSERT_TRUE(wait_until([&] { return s.running.load(); }));

@@ -124,6 +124,11 @@ std::mutex& wait_mutex();
 // WAIT_TIMEOUT or WAIT_FAILED. tid is the calling thread's id.
 DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all, DWORD timeout_ms, DWORD tid);
 
+// What a test can observe of a wait: the threads waiting on the object now, and whether a
+// suspended thread is held at its wait point (it runs no code until resumed).
+size_t waiting_threads(HANDLE h);
+bool thread_parked(HANDLE thread);
+
 // The kernel-object handle table (CloseHandle, DuplicateHandle, waits).
 HandleTable<KObject>& kernel_handles();
 HANDLE kernel_handle_add(std::shared_ptr<KObject> obj);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "plat/kobject.h"
 #include "plat/winbase.h"
 
 namespace {
@@ -95,13 +96,11 @@ TEST(Threads, SuspendStopsAtTheNextWaitPointUntilResumed) {
   ASSERT_TRUE(eventually([&] { return w.count > 3; }));
   EXPECT_EQ(SuspendThread(h), 0u);
   EXPECT_EQ(SuspendThread(h), 1u);
-  Sleep(100);  // let it reach its next Sleep
+  ASSERT_TRUE(eventually([&] { return plat::thread_parked(h); }));  // it reached its next Sleep
   int c1 = w.count;
-  Sleep(200);
-  EXPECT_EQ(w.count.load(), c1);
   EXPECT_EQ(ResumeThread(h), 2u);
-  Sleep(50);
-  EXPECT_EQ(w.count.load(), c1);  // still suspended once
+  EXPECT_TRUE(plat::thread_parked(h));  // still suspended once: held where it was
+  EXPECT_EQ(w.count.load(), c1);
   EXPECT_EQ(ResumeThread(h), 1u);
   EXPECT_TRUE(eventually([&] { return w.count > c1; }));
   EXPECT_EQ(ResumeThread(h), 0u);
@@ -164,13 +163,14 @@ TEST(Sync, CriticalSectionIsRecursive) {
   EXPECT_TRUE(other_can_enter());
   // a blocked Enter proceeds once the owner leaves
   EnterCriticalSection(&cs);
+  const LONG held = __atomic_load_n(&cs.LockCount, __ATOMIC_SEQ_CST);
   std::atomic<bool> in{false};
   std::thread t([&] {
     EnterCriticalSection(&cs);
     in = true;
     LeaveCriticalSection(&cs);
   });
-  Sleep(50);
+  EXPECT_TRUE(eventually([&] { return __atomic_load_n(&cs.LockCount, __ATOMIC_SEQ_CST) == held + 1; }));  // at the lock
   EXPECT_FALSE(in.load());
   LeaveCriticalSection(&cs);
   t.join();
@@ -203,7 +203,7 @@ TEST(Sync, WaitTimesOutAfterTheTimeGiven) {
   EXPECT_GE(ms, 95);
   // set from another thread while waiting forever
   std::thread t([&] {
-    Sleep(30);
+    eventually([&] { return plat::waiting_threads(e) == 1; });  // the main thread waits
     SetEvent(e);
   });
   EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
@@ -235,7 +235,7 @@ TEST(Sync, PulseReleasesTheWaiterAndLeavesTheEventReset) {
   std::atomic<DWORD> r{0xDEAD};
   std::thread t([&] { r = WaitForSingleObject(e, 10000); });
   // wait until the waiter is registered: pulses before that are lost by design
-  Sleep(100);
+  EXPECT_TRUE(eventually([&] { return plat::waiting_threads(e) == 1; }));
   PulseEvent(e);
   t.join();
   EXPECT_EQ(r.load(), WAIT_OBJECT_0);

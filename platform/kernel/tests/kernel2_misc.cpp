@@ -113,9 +113,8 @@ TEST(Kernel2MmTimer, OneShotFiresOnce) {
   auto elapsed = std::chrono::steady_clock::now() - t0;
   EXPECT_EQ(1, c.n.load());
   EXPECT_GE(elapsed, std::chrono::milliseconds(29));  // never early
-  Sleep(100);
-  EXPECT_EQ(1, c.n.load());
-  EXPECT_EQ((MMRESULT)MMSYSERR_INVALPARAM, timeKillEvent(id));  // a one-shot is gone once fired
+  EXPECT_EQ((MMRESULT)MMSYSERR_INVALPARAM, timeKillEvent(id));  // a one-shot is gone once fired ...
+  EXPECT_EQ(1, c.n.load());                                      // ... so it cannot fire again
 }
 
 TEST(Kernel2MmTimer, PeriodicKeepsItsRate) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "plat/kernel2.h"
+#include "plat/kobject.h"
 
 namespace {
 
@@ -232,7 +233,8 @@ TEST(Kernel2Iocp, PostGetTimeoutAndClose) {
     LPOVERLAPPED ov;
     if (!GetQueuedCompletionStatus(port, &b, &k, &ov, INFINITE)) err = GetLastError();
   });
-  Sleep(50);
+  for (int i = 0; i < 10000 && plat::waiting_threads(port) == 0; ++i) Sleep(1);  // it waits on the port
+  EXPECT_EQ(plat::waiting_threads(port), 1u);
   CloseHandle(port);
   waiter.join();
   EXPECT_EQ((DWORD)ERROR_ABANDONED_WAIT_0, err.load());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include <windows.h>
@@ -160,6 +163,21 @@ TEST(Kernel2Winsock, SelectTimesOutAndRejectsEmptySets) {
   closesocket(l);
 }
 
+// Waits until the thread (once it has published its id) sleeps in the kernel, as a thread
+// blocked in a socket call does; false after ten seconds.
+bool asleep_in_kernel(const std::atomic<pid_t>& tid) {
+  for (int i = 0; i < 10000; ++i) {
+    if (pid_t t = tid.load()) {
+      std::ifstream in("/proc/self/task/" + std::to_string(t) + "/stat");
+      std::string stat((std::istreambuf_iterator<char>(in)), {});
+      size_t paren = stat.rfind(')');  // the state follows the command name
+      if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S') return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST(Kernel2Winsock, ClosesocketWakesBlockedRecv) {
   WsaInit w;
   u_short port;
@@ -170,12 +188,14 @@ TEST(Kernel2Winsock, ClosesocketWakesBlockedRecv) {
   SOCKET c = accept(l, nullptr, nullptr);
   std::atomic<int> result{1};
   std::atomic<bool> done{false};
+  std::atomic<pid_t> tid{0};
   std::thread t([&] {
     char buf[16];
+    tid = (pid_t)syscall(SYS_gettid);
     result = recv(s, buf, sizeof(buf), 0);
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(asleep_in_kernel(tid));  // inside the blocking recv
   EXPECT_FALSE(done);
   closesocket(s);
   t.join();
@@ -189,13 +209,15 @@ TEST(Kernel2Winsock, ClosesocketWakesBlockedSelect) {
   u_short port;
   SOCKET l = listener(&port);
   std::atomic<int> result{5};
+  std::atomic<pid_t> tid{0};
   std::thread t([&] {
     fd_set rd;
     FD_ZERO(&rd);
     FD_SET(l, &rd);
+    tid = (pid_t)syscall(SYS_gettid);
     result = select(0, &rd, nullptr, nullptr, nullptr);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(asleep_in_kernel(tid));  // inside the blocking select
   closesocket(l);
   t.join();
   EXPECT_EQ(SOCKET_ERROR, result.load());

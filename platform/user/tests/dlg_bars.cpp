@@ -131,7 +131,7 @@ void hold(POINT p, UINT ms) {
   SetTimer(nullptr, 0, ms, release_proc);
   for (int i = 0; i < 5000 && !g_released; ++i) {
     hl::pump();
-    sleep_ms(2);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);  // until the release timer's message
   }
   hl::pump();
 }
@@ -150,7 +150,7 @@ void run_steps(std::vector<std::function<void()>> steps) {
   SetTimer(nullptr, 0, 15, step_proc);
   for (int i = 0; i < 2000 && g_next < g_steps.size(); ++i) {
     hl::pump();
-    sleep_ms(2);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 15, QS_ALLINPUT);  // until the next step's tick
   }
   hl::pump();
 }
@@ -173,7 +173,7 @@ bool wait_until(const std::function<bool()>& cond, int max_ms = 5000) {
   while (std::chrono::steady_clock::now() < end) {
     hl::pump();
     if (cond()) return true;
-    sleep_ms(5);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   return cond();
 }

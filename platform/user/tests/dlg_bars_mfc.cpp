@@ -127,7 +127,7 @@ TEST_F(Mfc, ToolTipWrapperAddsRelaysAndUpdates) {
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }
-    sleep_ms(5);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);  // until the tip's timer or more input
   }
   ASSERT_TRUE(tip.IsWindowVisible());
   EXPECT_GE(g_disp, 1);

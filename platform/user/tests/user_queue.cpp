@@ -295,7 +295,7 @@ TEST(UserQueue, MsgWaitServesSendsAndWakesOnObjectsAndMessages) {
   auto flag2 = std::make_shared<Flag>();
   HANDLE hf2 = plat::kernel_handle_add(flag2);
   std::thread poster([&] {
-    sleep_ms(20);
+    eventually([&] { return plat::waiting_threads(hf2) == 1; });  // the wait has begun
     PostMessageA(h, WM_USER, 0, 0);
   });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &hf2, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
