@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 namespace plat {
 
@@ -33,13 +34,21 @@ size_t waiting_threads(HANDLE h) {
 }
 
 namespace {
+// Threads blocked in a wait now, by thread id (guarded by wait_mutex()).
+std::unordered_map<DWORD, int>& blocked_threads() {
+  static auto* m = new std::unordered_map<DWORD, int>;
+  return *m;
+}
+
 struct Registration {
   const std::shared_ptr<Waitable>* objs;
   DWORD n;
   Waiter* w;
+  DWORD tid;
   bool on = false;
   void add() {
     for (DWORD i = 0; i < n; ++i) objs[i]->waiters_.push_back(w);
+    ++blocked_threads()[tid];
     on = true;
   }
   ~Registration() {
@@ -49,9 +58,16 @@ struct Registration {
       auto it = std::find(v.begin(), v.end(), w);
       if (it != v.end()) v.erase(it);
     }
+    auto b = blocked_threads().find(tid);
+    if (b != blocked_threads().end() && --b->second == 0) blocked_threads().erase(b);
   }
 };
 }  // namespace
+
+bool thread_blocked(DWORD tid) {
+  std::lock_guard<std::mutex> lk(wait_mutex());
+  return blocked_threads().count(tid) != 0;
+}
 
 DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all, DWORD timeout_ms, DWORD tid) {
   if (n == 0 || n > MAXIMUM_WAIT_OBJECTS) return WAIT_FAILED;
@@ -63,7 +79,7 @@ DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all
 
   std::unique_lock<std::mutex> lk(wait_mutex());
   Waiter w;
-  Registration reg{objs, n, &w};
+  Registration reg{objs, n, &w, tid};
   for (;;) {
     if (wait_all) {
       bool all = true;

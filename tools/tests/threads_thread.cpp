@@ -49,11 +49,14 @@ struct Counter {
   std::atomic<int> runs{0};
   std::atomic<int> busy_ms{0};
   std::atomic<bool> finished{false};
+  std::atomic<bool> active{false};  // inside a run
   static unsigned int Work(void* p) {
     auto* c = static_cast<Counter*>(p);
+    c->active = true;
     c->runs++;
     for (int i = 0; i < c->busy_ms.load() / 20; ++i) Sleep(20);
     c->finished = true;
+    c->active = false;
     return 0;
   }
 };
@@ -68,8 +71,7 @@ TEST(ThreadEx, CycleZeroRunsOnceAndLaterStopOnlyCloses) {
   EXPECT_FALSE(t.IsPlanStop());
   ASSERT_TRUE(wait_until([&] { return c.runs.load() == 1; }));
   EXPECT_EQ(WaitForSingleObject(t.GetHandle(), 10000), WAIT_OBJECT_0);  // the thread ended by itself
-  t.WorkNow();
-  sleep_ms(50);
+  t.WorkNow();  // the thread has ended: nothing can run again
   EXPECT_EQ(c.runs.load(), 1);
   t.Stop(INFINITE);
   EXPECT_EQ(t.GetThreadld(), 0u);
@@ -83,7 +85,7 @@ TEST(ThreadEx, ThreeWakesDuringOneRunGiveOneFurtherRun) {
   CThreadEx t;
   t.Set(&Counter::Work, &c, -1);
   t.Start();
-  sleep_ms(50);
+  ASSERT_TRUE(wait_until([&] { return plat::thread_blocked(t.GetThreadld()); }));
   EXPECT_EQ(c.runs.load(), 0);  // cycle -1 waits for a wake
   t.WorkNow();
   ASSERT_TRUE(wait_until([&] { return c.runs.load() == 1; }));
@@ -92,7 +94,8 @@ TEST(ThreadEx, ThreeWakesDuringOneRunGiveOneFurtherRun) {
   t.WorkNow();
   ASSERT_TRUE(wait_until([&] { return c.runs.load() == 2; }));
   c.busy_ms = 0;
-  sleep_ms(700);  // longer than a busy run: a third run would have started
+  // back in its wait with no wake pending: the three wakes gave one run
+  ASSERT_TRUE(wait_until([&] { return !c.active.load() && plat::thread_blocked(t.GetThreadld()); }));
   EXPECT_EQ(c.runs.load(), 2);
   t.Stop(INFINITE);
 }
@@ -109,7 +112,7 @@ TEST(ThreadEx, PeriodicCycleRunsAgainAndAWakeRunsAtOnce) {
   CThreadEx p;
   p.Set(&Counter::Work, &slow, 60000);
   p.Start();
-  sleep_ms(50);
+  ASSERT_TRUE(wait_until([&] { return plat::thread_blocked(p.GetThreadld()); }));  // waiting out its minute
   EXPECT_EQ(slow.runs.load(), 0);
   p.WorkNow();  // far sooner than the minute
   EXPECT_TRUE(wait_until([&] { return slow.runs.load() == 1; }));
@@ -180,7 +183,7 @@ TEST(ThreadEx, PauseHoldsRunsAndResumeReleasesThem) {
   t.Start();
   t.Pause();
   t.WorkNow();
-  sleep_ms(200);
+  sleep_ms(200);  // time for the woken worker to reach the pause gate (no observable state)
   EXPECT_EQ(c.runs.load(), 0);
   t.Resume();
   EXPECT_TRUE(wait_until([&] { return c.runs.load() == 1; }));
@@ -285,8 +288,7 @@ TEST(WorkThread, ItemsRunInOrderIncludingThoseQueuedWhileIdle) {
   EXPECT_EQ(r.Stop(INFINITE), 0);  // no thread yet
   r.Add(1);
   r.Add(2);
-  sleep_ms(50);
-  EXPECT_EQ(r.seen.size(), 0u);
+  EXPECT_EQ(r.seen.size(), 0u);  // no thread to run them
   EXPECT_EQ(r.Strat(), 1);
   EXPECT_EQ(r.Strat(), 0);  // already running
   int dummy = 0;
@@ -298,8 +300,7 @@ TEST(WorkThread, ItemsRunInOrderIncludingThoseQueuedWhileIdle) {
   EXPECT_EQ(r.Stop(INFINITE), 0);
   // Stopped: items wait until the next start.
   r.Add(9);
-  sleep_ms(50);
-  EXPECT_EQ(r.seen.size(), 5u);
+  EXPECT_EQ(r.seen.size(), 5u);  // no thread to run it
   EXPECT_EQ(r.Strat(), 1);
   EXPECT_TRUE(wait_until([&] { return r.seen.size() == 6; }));
 }

@@ -128,6 +128,9 @@ DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all
 // suspended thread is held at its wait point (it runs no code until resumed).
 size_t waiting_threads(HANDLE h);
 bool thread_parked(HANDLE thread);
+// Whether the thread (by id) is blocked in a wait on kernel objects now: it found nothing
+// signalled and sleeps until something is.
+bool thread_blocked(DWORD tid);
 
 // The kernel-object handle table (CloseHandle, DuplicateHandle, waits).
 HandleTable<KObject>& kernel_handles();
