@@ -34,9 +34,14 @@ size_t waiting_threads(HANDLE h) {
 }
 
 namespace {
-// Threads blocked in a wait now, by thread id (guarded by wait_mutex()).
-std::unordered_map<DWORD, int>& blocked_threads() {
-  static auto* m = new std::unordered_map<DWORD, int>;
+// Per thread id: the waits it is blocked in now and the blocking waits it has begun
+// (guarded by wait_mutex()).
+struct BlockedWaits {
+  int now = 0;
+  unsigned entered = 0;
+};
+std::unordered_map<DWORD, BlockedWaits>& blocked_threads() {
+  static auto* m = new std::unordered_map<DWORD, BlockedWaits>;
   return *m;
 }
 
@@ -48,7 +53,9 @@ struct Registration {
   bool on = false;
   void add() {
     for (DWORD i = 0; i < n; ++i) objs[i]->waiters_.push_back(w);
-    ++blocked_threads()[tid];
+    BlockedWaits& b = blocked_threads()[tid];
+    ++b.now;
+    ++b.entered;
     on = true;
   }
   ~Registration() {
@@ -58,15 +65,16 @@ struct Registration {
       auto it = std::find(v.begin(), v.end(), w);
       if (it != v.end()) v.erase(it);
     }
-    auto b = blocked_threads().find(tid);
-    if (b != blocked_threads().end() && --b->second == 0) blocked_threads().erase(b);
+    --blocked_threads()[tid].now;
   }
 };
 }  // namespace
 
-bool thread_blocked(DWORD tid) {
+bool thread_blocked(DWORD tid, unsigned* entered) {
   std::lock_guard<std::mutex> lk(wait_mutex());
-  return blocked_threads().count(tid) != 0;
+  auto it = blocked_threads().find(tid);
+  if (entered) *entered = it == blocked_threads().end() ? 0 : it->second.entered;
+  return it != blocked_threads().end() && it->second.now > 0;
 }
 
 DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all, DWORD timeout_ms, DWORD tid) {

@@ -182,9 +182,10 @@ LRESULT CALLBACK job_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 struct SendingJob : CJob {
   HWND target;
+  DWORD owner = GetCurrentThreadId();  // the thread that makes and destroys the queue
   explicit SendingJob(HWND h) : target(h) {}
   void execute() override {
-    Sleep(150);
+    wait_until([&] { return plat::thread_blocked(owner); });  // it waits for the queue's threads
     SendMessageA(target, WM_APP + 3, 0, 0);
   }
 };

@@ -8,7 +8,6 @@
 #include "threads_support.h"
 
 using namespace ZYNS;
-using thrtest::sleep_ms;
 using thrtest::wait_until;
 
 namespace {
@@ -182,8 +181,11 @@ TEST(ThreadEx, PauseHoldsRunsAndResumeReleasesThem) {
   t.Set(&Counter::Work, &c, -1);
   t.Start();
   t.Pause();
+  unsigned waits = 0;
+  ASSERT_TRUE(wait_until([&] { return plat::thread_blocked(t.GetThreadld(), &waits); }));  // waiting for a wake
   t.WorkNow();
-  sleep_ms(200);  // time for the woken worker to reach the pause gate (no observable state)
+  unsigned now = 0;  // woken, it waits again: at the pause gate
+  ASSERT_TRUE(wait_until([&] { return plat::thread_blocked(t.GetThreadld(), &now) && now > waits; }));
   EXPECT_EQ(c.runs.load(), 0);
   t.Resume();
   EXPECT_TRUE(wait_until([&] { return c.runs.load() == 1; }));
