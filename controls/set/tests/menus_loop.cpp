@@ -174,13 +174,13 @@ TEST_F(Loop, PostedDiscardedSentAnswered) {
     answer = ::SendMessageA(host.hwnd, kSent, 0, 0);
     ::PostMessageA(host.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   });
-  Track();
+  menu.TrackPopupMenu(ZYNS::em_menu_below, CRect(120, 120, 200, 140), host.hwnd, nullptr, host.hwnd);
+  ::KillTimer(host.hwnd, 7);  // before any pump: the 1 ms timer is due again at once
+  plat::headless::pump();
   other.join();
   EXPECT_EQ(answer, 101);
   EXPECT_EQ(host.sent, 1);
   EXPECT_EQ(host.posted, 0);
-  ::KillTimer(host.hwnd, 7);
-  plat::headless::pump();
   EXPECT_EQ(host.timers, 0);
 }
 
