@@ -9,8 +9,10 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GDIMgr.h"
+#include "GlobalMsg.h"
 #include "NameMgr.h"
 #include "PrimitiveHandle.h"
 #include "UISettingMgr.h"
@@ -61,6 +63,20 @@ struct Host : ZYNS::CPrimitiveHandle {
   }
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
+};
+
+// A host that records the posted button_click values.
+struct ClickHost : Host {
+  std::vector<WPARAM> clicks;
+  ClickHost() : Host(100, 100, 400, 200) { SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)&ClickProc); }
+  static LRESULT CALLBACK ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = (ClickHost*)GetWindowLongPtrA(h, GWLP_USERDATA);
+    if (self && ::button_click && m == ::button_click) {
+      self->clicks.push_back(w);
+      return 0;
+    }
+    return Proc(h, m, w, l);
+  }
 };
 
 // gdi_mgr over the program folder's copy of the shipped settings, once per process.

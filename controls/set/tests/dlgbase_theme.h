@@ -8,8 +8,11 @@
 
 #include <vector>
 
+#include "ClientBroadcastMgr.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
+#include "UISettingMgr.h"
+#include "ZYControlsApp.h"
 #include "theme_fixture.h"
 
 namespace dlgbase_test {
@@ -28,6 +31,14 @@ class Themed : public zytheme::ThemeFolder {
   void TearDown() override {
     DestroyWindow(host);
     zytheme::ThemeFolder::TearDown();
+  }
+  // Switches to theme 0 (dark) or 1 (light), reloads gdi_mgr and tells the subscribers.
+  static void SwitchTheme(int theme) {
+    ZYNS::ui_setting_mgr.SetStyleTheme(theme);
+    ZYNS::gdi_mgr.Clear();
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ZYNS::clibc_mgr.Broadcast(::update_style, 0, 0, false);
+    plat::headless::pump();
   }
   static COLORREF Theme(int id) {
     const ZYNS::CColorProperty* c = ZYNS::gdi_mgr.GetColorProperty(id);

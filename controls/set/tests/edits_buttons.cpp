@@ -80,14 +80,6 @@ class Buttons : public dlgbase_test::ThemedFrame {
     ui_setting_mgr.SetStyleTheme(0);
     dlgbase_test::ThemedFrame::TearDown();
   }
-  // Switches to theme 0 (dark) or 1 (light) and tells the subscribers.
-  void SwitchTheme(int theme) {
-    ui_setting_mgr.SetStyleTheme(theme);
-    gdi_mgr.Clear();
-    ASSERT_EQ(gdi_mgr.Init(), 1);
-    clibc_mgr.Broadcast(::update_style, 0, 0, false);
-    hl::pump();
-  }
 };
 
 TEST_F(Buttons, CreatedAndAttachedButtonsAreOwnerDrawnAndThemed) {

@@ -106,12 +106,6 @@ class ThemedDialog : public dlgbase_test::ThemedFrame {
     ui_setting_mgr.SetStyleTheme(0);
     dlgbase_test::ThemedFrame::TearDown();
   }
-  void SwitchTheme(int theme) {
-    ui_setting_mgr.SetStyleTheme(theme);
-    gdi_mgr.Clear();
-    ASSERT_EQ(gdi_mgr.Init(), 1);
-    clibc_mgr.Broadcast(::update_style, 0, 0, false);
-  }
   // Runs the dialog modally; the script acts once it is up, and ends it with kStillOpen
   // when the dialog is still open after all injected input has been handled.
   static INT_PTR RunModal(CDialog& dlg, std::function<void(HWND)> act) {
@@ -180,19 +174,26 @@ TEST_F(ThemedDialog, OptionsDecideWhatEscEnterAndCloseDo) {
   }
 }
 
-// Counts the WM_HELP requests that reach a window.
-struct HelpCounter {
+// Counts the messages of one kind that reach a window it subclasses.
+template <UINT Message>
+struct MessageCounter {
   static inline int count = 0;
   static inline WNDPROC old = nullptr;
   static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_HELP) ++count;
+    if (m == Message) ++count;
     return CallWindowProcA(old, h, m, w, l);
   }
+  static void Attach(HWND h) {
+    count = 0;
+    old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&Proc);
+  }
+  static void Detach(HWND h) { SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)old); }
 };
+using HelpCounter = MessageCounter<WM_HELP>;
+using PaintCounter = MessageCounter<WM_PAINT>;
 
 TEST_F(ThemedDialog, F1InTheDialogSendsNoHelpRequestToTheOwner) {
-  HelpCounter::count = 0;
-  HelpCounter::old = (WNDPROC)SetWindowLongPtrA(frame.m_hWnd, GWLP_WNDPROC, (LONG_PTR)&HelpCounter::Proc);
+  HelpCounter::Attach(frame.m_hWnd);
   {
     ThemedDlg dlg(3, &frame);
     EXPECT_EQ(RunModal(dlg, [](HWND) { hl::press(VK_F1); }), kStillOpen);
@@ -204,7 +205,7 @@ TEST_F(ThemedDialog, F1InTheDialogSendsNoHelpRequestToTheOwner) {
     EXPECT_EQ(RunModal(plain, [](HWND) { hl::press(VK_F1); }), kStillOpen);
   }
   EXPECT_EQ(HelpCounter::count, 1);
-  SetWindowLongPtrA(frame.m_hWnd, GWLP_WNDPROC, (LONG_PTR)HelpCounter::old);
+  HelpCounter::Detach(frame.m_hWnd);
 }
 
 TEST_F(ThemedDialog, ChildrenGetTheFontAndTheSkinnedObjectOfTheirKind) {
@@ -264,16 +265,6 @@ TEST_F(ThemedDialog, ChildrenGetTheFontAndTheSkinnedObjectOfTheirKind) {
   EXPECT_EQ(dlg.GetSubChildCount(), 0u);  // detached and deleted on WM_DESTROY
 }
 
-// Counts the paints of a child window.
-struct PaintCounter {
-  static inline int count = 0;
-  static inline WNDPROC old = nullptr;
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_PAINT) ++count;
-    return CallWindowProcA(old, h, m, w, l);
-  }
-};
-
 TEST_F(ThemedDialog, ThemeChangeRepaintsTheBackgroundAndClippedChildren) {
   for (UINT tmpl : {kPlain, kClipChildren}) {
     SCOPED_TRACE(tmpl);
@@ -292,8 +283,7 @@ TEST_F(ThemedDialog, ThemeChangeRepaintsTheBackgroundAndClippedChildren) {
     free.Offset(-wr.left, -wr.top);
     EXPECT_EQ(WindowPixel(dlg.m_hWnd, free.x, free.y), Theme(0));
     HWND label = ::GetDlgItem(dlg.m_hWnd, ID_STATIC);
-    PaintCounter::count = 0;
-    PaintCounter::old = (WNDPROC)SetWindowLongPtrA(label, GWLP_WNDPROC, (LONG_PTR)&PaintCounter::Proc);
+    PaintCounter::Attach(label);
     for (int theme : {1, 0}) {
       SCOPED_TRACE(theme);
       int paintsBefore = PaintCounter::count, updatesBefore = dlg.updates;
@@ -319,7 +309,7 @@ TEST_F(ThemedDialog, ThemeChangeRepaintsTheBackgroundAndClippedChildren) {
         hl::capture_window(dlg.m_hWnd, shots_dir() + (theme ? "/themed_dialog_light.png" : "/themed_dialog_dark.png"));
     }
     EXPECT_NE(Theme(0), CLR_INVALID);
-    SetWindowLongPtrA(label, GWLP_WNDPROC, (LONG_PTR)PaintCounter::old);
+    PaintCounter::Detach(label);
     dlg.DestroyWindow();
     hl::pump();
     EXPECT_EQ(dlg.GetSubChildCount(), 0u);

@@ -20,19 +20,7 @@ namespace hl = plat::headless;
 
 namespace {
 
-// A host that records the posted button_click values.
-struct ClickHost : host_test::Host {
-  std::vector<WPARAM> clicks;
-  ClickHost() : Host(100, 100, 400, 200) { SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)&ClickProc); }
-  static LRESULT CALLBACK ClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = (ClickHost*)GetWindowLongPtrA(h, GWLP_USERDATA);
-    if (self && ::button_click && m == ::button_click) {
-      self->clicks.push_back(w);
-      return 0;
-    }
-    return Proc(h, m, w, l);
-  }
-};
+using host_test::ClickHost;
 
 struct Sink : IButtonEvent {
   int clicks = 0;
