@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <plat/paths.h>
-
-#include "GDIMgr.h"
-#include "NameMgr.h"
 #include "NormListView.h"
-#include "PrimitiveHandle.h"
-#include "UISettingMgr.h"
+#include "controls_bench_host.h"
 
 namespace {
 
@@ -28,41 +23,12 @@ std::string GbkText(int row, int col) {
   return std::to_string(300 + row * 7 + col) + "." + std::to_string((row * 13 + col) % 100);
 }
 
-struct Host : ZYNS::CPrimitiveHandle {
-  HWND hwnd = nullptr;
-  HWND GetWnd() override { return hwnd; }
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = (Host*)GetWindowLongPtrA(h, GWLP_USERDATA);
-    if (self && m == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      {
-        ZYNS::CPrimitiveDC mdc(h);
-        self->DrawView(mdc.GetDcPtr());
-        mdc.BitBlt(dc, h);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
-    return DefWindowProcA(h, m, w, l);
-  }
-};
-
 void BM_NormListViewRepaint40x12(benchmark::State& state) {
-  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());
-  if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init()) {
+  if (!zybench::LoadShippedTheme()) {
     state.SkipWithError("no theme");
     return;
   }
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Host::Proc;
-  wc.lpszClassName = "bench_list_host";
-  RegisterClassA(&wc);
-  Host host;
-  host.hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              nullptr, nullptr);
-  SetWindowLongPtrA(host.hwnd, GWLP_USERDATA, (LONG_PTR)&host);
-  host.SetOwnerWnd(host.hwnd);
+  zybench::ElementHost host("bench_list_host", kWidth, kHeight);
   {
     ZYNS::st_list_field_cfg_info field;  // default style: every id -1
     field.style.format = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
@@ -91,7 +57,6 @@ void BM_NormListViewRepaint40x12(benchmark::State& state) {
       UpdateWindow(host.hwnd);
     }
   }
-  DestroyWindow(host.hwnd);
 }
 BENCHMARK(BM_NormListViewRepaint40x12)->Unit(benchmark::kMillisecond);
 

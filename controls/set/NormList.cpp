@@ -68,6 +68,15 @@ const CFontProperty* FontOr(int id, const CFontProperty* fallback) {
   return f ? f : fallback;
 }
 
+void UseFont(HDC dc, int id, const CFontProperty* fallback) {
+  const CFontProperty* font = FontOr(id, fallback);
+  if (font && font->GetFont()) ::SelectObject(dc, font->GetFont());
+}
+
+void UseTextColor(HDC dc, int id, const CColorProperty* fallback) {
+  if (const CColorProperty* color = ColorOr(id, fallback)) ::SetTextColor(dc, color->GetColor());
+}
+
 void Fill(HDC dc, const CRect& rc, const CColorProperty* color) {
   if (color && color->GetBrush()) ::FillRect(dc, &rc, color->GetBrush());
 }
@@ -95,12 +104,9 @@ void CNormCell::Draw(st_cell_draw& info) {
   CDcRestores keep(dc);
   CNormList* list = ListOf(this);
   const st_list_head_cell_style* style = m_pFieldCfg ? &m_pFieldCfg->style : nullptr;
-  const CFontProperty* font = FontOr(style ? style->font : -1, list ? list->GetCellFont() : nullptr);
-  if (font && font->GetFont()) ::SelectObject(dc, font->GetFont());
-  if (!style || style->text_color_type == 0) {
-    const CColorProperty* color = ColorOr(style ? style->text_color : -1, list ? list->GetCellTextColor() : nullptr);
-    if (color) ::SetTextColor(dc, color->GetColor());
-  }
+  UseFont(dc, style ? style->font : -1, list ? list->GetCellFont() : nullptr);
+  if (!style || style->text_color_type == 0)
+    UseTextColor(dc, style ? style->text_color : -1, list ? list->GetCellTextColor() : nullptr);
   const CColorProperty* back = nullptr;
   if (info.nSelect == 1) back = list ? list->GetSelBackColor() : nullptr;
   else back = ColorOr(style ? style->back_color : -1, list ? list->GetCellBackColor() : nullptr);
@@ -121,10 +127,8 @@ void CNormHeadCell::Draw(st_cell_draw& info) {
   CDcRestores keep(dc);
   CNormList* list = ListOf(this);
   const st_list_head_cell_style* style = m_pFieldCfg ? &m_pFieldCfg->style : nullptr;
-  const CFontProperty* font = FontOr(style ? style->head_font : -1, list ? list->GetHeadFont() : nullptr);
-  if (font && font->GetFont()) ::SelectObject(dc, font->GetFont());
-  const CColorProperty* color = ColorOr(style ? style->head_text_color : -1, list ? list->GetHeadTextColor() : nullptr);
-  if (color) ::SetTextColor(dc, color->GetColor());
+  UseFont(dc, style ? style->head_font : -1, list ? list->GetHeadFont() : nullptr);
+  UseTextColor(dc, style ? style->head_text_color : -1, list ? list->GetHeadTextColor() : nullptr);
   ::SetBkMode(dc, TRANSPARENT);
   CRect rc = GetRect();
   Fill(dc, rc, ColorOr(style ? style->head_back_color : -1, list ? list->GetHeadBackColor() : nullptr));
