@@ -363,39 +363,34 @@ void CNormList::InitDrag() {
   }
 }
 
+namespace {
+
+// The drop position over the item at pos spanning [first, second) along the drag: its first
+// half puts the dragged item at pos, its second half after it (as positions read after the
+// move); the line runs one pixel inside the edge.
+void PlaceDrop(CNormList::st_drag_data& d, int pos, int at, int first, int second) {
+  const bool first_half = at < first + (second - first) / 2;
+  const int target = first_half ? pos : pos + 1;
+  d.nDrop = target - (target > d.nDrag ? 1 : 0);
+  d.nMark = (first_half ? first : second) + 1;
+}
+
+}  // namespace
+
 void CNormList::UpdateDrop() {
   CPoint cur = Unpack(m_ptCurrent.load()), press = Unpack(m_ptPress.load());
   int row = -1, col = -1, resize = -1;
   if (m_colDrag.nDrag >= 0) {
-    st_drag_data& d = m_colDrag;
-    d.nDrop = d.nMark = -1;
+    m_colDrag.nDrop = m_colDrag.nMark = -1;
     if (std::abs(cur.x - press.x) <= 10) return;
     HitTestHead(cur, col, resize);
-    CHeadCell* head = col >= 0 ? GetHeadCell(col) : nullptr;
-    if (!head) return;
-    const CRect& rc = head->GetRect();
-    if (cur.x < rc.left + rc.Width() / 2) {
-      d.nDrop = col - (col > d.nDrag ? 1 : 0);
-      d.nMark = rc.left + 1;
-    } else {
-      d.nDrop = col + 1 - (col + 1 > d.nDrag ? 1 : 0);
-      d.nMark = rc.right + 1;
-    }
+    if (CHeadCell* head = col >= 0 ? GetHeadCell(col) : nullptr)
+      PlaceDrop(m_colDrag, col, cur.x, head->GetRect().left, head->GetRect().right);
   } else if (m_rowDrag.nDrag >= 0) {
-    st_drag_data& d = m_rowDrag;
-    d.nDrop = d.nMark = -1;
+    m_rowDrag.nDrop = m_rowDrag.nMark = -1;
     if (std::abs(cur.y - press.y) <= 10) return;
     if (!HitTest(cur, row, col) || row < 0) return;
-    CCell* cell = GetCell(col, row);
-    if (!cell) return;
-    const CRect& rc = cell->GetRect();
-    if (cur.y < rc.top + rc.Height() / 2) {
-      d.nDrop = row - (row > d.nDrag ? 1 : 0);
-      d.nMark = rc.top + 1;
-    } else {
-      d.nDrop = row + 1 - (row + 1 > d.nDrag ? 1 : 0);
-      d.nMark = rc.bottom + 1;
-    }
+    if (CCell* cell = GetCell(col, row)) PlaceDrop(m_rowDrag, row, cur.y, cell->GetRect().top, cell->GetRect().bottom);
   }
 }
 
