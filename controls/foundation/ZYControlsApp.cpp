@@ -13,6 +13,8 @@
 #include "GlobalMsg.h"
 #include "HookMgr.h"
 #include "ListCfgMgr.h"
+#include "MenuDataMgr.h"
+#include "MenuMgr.h"
 #include "MThreadedJobQ.h"
 #include "NameMgr.h"
 #include "PageMgr.h"
@@ -35,7 +37,9 @@ CClientBroadcastMgr clibc_mgr;
 CGDIMgr gdi_mgr;
 CUISettingMgr ui_setting_mgr;
 CNameMgr name_mgr;
+CMenuDataMgr menu_data_mgr;
 CHookMgr hook_mgr;
+CMenuMgr menu_mgr;
 COpenPageMgr page_mgr;
 CListCfgMgr list_mgr;
 CDuiMgr dui_mgr;
@@ -70,6 +74,8 @@ extern "C" int InitZYControlsDll() {
   if (!ui_setting_mgr.Init()) return FailBox("初始化系统文件夹失败");
   if (!name_mgr.Init()) return FailBox("初始化名词失败");
   if (!gdi_mgr.Init()) return FailBox("初始化GDI失败[error:%d]", gdi_mgr);
+  if (!menu_data_mgr.Init()) return FailBox("初始化菜单配置数据失败[error:%d]", menu_data_mgr);
+  menu_mgr.Init();
   dui_mgr.Init();
   CWndMsgPassHandle::Init();
   hook_mgr.InitMouseHook();
@@ -83,6 +89,8 @@ extern "C" int InitZYControlsDll() {
 extern "C" void ReleaseZYControlsDll() {
   if (!g_nInitialized) return;
   list_mgr.Clear();
+  menu_mgr.Release();
+  menu_data_mgr.Clear();
   gdi_mgr.Save();
   gdi_mgr.Clear();
   name_mgr.Clear();

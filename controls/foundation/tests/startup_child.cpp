@@ -15,6 +15,9 @@
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "ListCfgMgr.h"
+#include "MenuBar.h"
+#include "MenuDataMgr.h"
+#include "MenuMgr.h"
 #include "MThreadedJobQ.h"
 #include "TipsWnd.h"
 #include "UISettingMgr.h"
@@ -104,6 +107,30 @@ int JobRuns() {
   return r == WAIT_OBJECT_0 ? 1 : 0;
 }
 
+// The seven popup menus with their windows.
+int MenusBuilt() {
+  for (int i = 0; i < ZYNS::MENU_CFG_FILE_COUNT; ++i) {
+    ZYNS::CMenuEx* menu = ZYNS::menu_mgr.GetMenu(i);
+    if (!menu || !IsWindow(menu->GetSafeHwnd()) || menu->GetItemCount() == 0) return 0;
+  }
+  return 1;
+}
+
+// The bar's height and offset are frame.cfg entry 10's.
+int BarHasTheThemesLook() {
+  ZYNS::CMenuBar* bar = ZYNS::CMenuBar::GetObject();
+  const ZYNS::CFrameProperty* entry = ZYNS::gdi_mgr.GetFrameCfgInfo(10);
+  if (!bar || !entry) return 0;
+  SIZE size;
+  bar->GetSize(size);
+  const CString offset = entry->GetValue(0, "");
+  const char* comma = strchr(offset.GetString(), ',');
+  return size.cy == atoi(entry->GetValue(1, "").GetString()) && comma &&
+                 bar->GetOffset() == CPoint(atoi(offset.GetString()), atoi(comma + 1))
+             ? 1
+             : 0;
+}
+
 std::string PopupFile() { return ZYNS::ui_setting_mgr.GetWindowRectCfgFile(); }
 
 std::string ReadAll(const std::string& windows_path) {
@@ -133,8 +160,11 @@ int Full() {
   Out("init", InitZYControlsDll());
   Out("handle_own", GetZYControlsDllHandle() == GetModuleHandleA("ZYControls.dll") ? 1 : 0);
   const std::string ids = Ids();
-  Out("ids_nonzero", ids.find("0,") == std::string::npos && ids.rfind("0,", 0) != 0 ? 1 : 0);
+  Out("ids_nonzero", ("," + ids).find(",0,") == std::string::npos ? 1 : 0);
   Out("theme", ZYNS::gdi_mgr.GetColorProperty(0) ? 1 : 0);
+  Out("menus", MenusBuilt());
+  Out("menu_bar", BarHasTheThemesLook());
+  Out("menu_data_again", ZYNS::menu_data_mgr.Init() == 0 && MenusBuilt() ? 1 : 0);  // built: 0 at once
   const COLORREF color0 = ZYNS::gdi_mgr.GetColorProperty(0)->GetColor();
   ZYNS::CTipsWndBase* tips = ZYNS::dui_mgr.GetTipsWnd();
   Out("tips", tips && IsWindow(tips->GetSafeHwnd()) ? 1 : 0);
@@ -156,12 +186,16 @@ int Full() {
   WriteAll(popup, ReadAll(popup) + kSentinel);
   ReleaseZYControlsDll();
   Out("popup_written", ReadAll(popup).find(kSentinel) == std::string::npos ? 1 : 0);
-  Out("released", !ZYNS::gdi_mgr.GetColorProperty(0) && !ZYNS::list_mgr.GetListCfg(1) ? 1 : 0);
+  Out("released", !ZYNS::gdi_mgr.GetColorProperty(0) && !ZYNS::list_mgr.GetListCfg(1) &&
+                      !ZYNS::menu_mgr.GetMenu(0) && !ZYNS::menu_data_mgr.GetMenu(0)
+                      ? 1
+                      : 0);
   HINSTANCE handle = GetZYControlsDllHandle();
   Out("init3", InitZYControlsDll());
   Out("ids_again", Ids() == ids ? 1 : 0);
   Out("handle_kept", GetZYControlsDllHandle() == handle ? 1 : 0);
   Out("list1_again", ZYNS::list_mgr.GetListCfg(1) ? 1 : 0);
+  Out("menus_again", MenusBuilt());
   ReleaseZYControlsDll();
   return 0;
 }
@@ -173,6 +207,7 @@ int Fail() {
   ZYNS::CTipsWndBase* tips = ZYNS::dui_mgr.GetTipsWnd();
   Out("tips", tips && IsWindow(tips->GetSafeHwnd()) ? 1 : 0);
   Out("hook_key", hook_message ? KeyReachesHookMessage() : 0);
+  Out("menus", MenusBuilt());
   const std::string popup = PopupFile();
   const std::string before = ReadAll(popup);
   if (before != "<none>") WriteAll(popup, before + kSentinel);
@@ -185,6 +220,7 @@ int Fail() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  atexit(ZYNS::CMenuBar::DeleteObject);  // the program deletes the bar
   setvbuf(stdout, nullptr, _IONBF, 0);
   if (argc >= 2 && !strcmp(argv[1], "full")) return Full();
   if (argc >= 2 && !strcmp(argv[1], "fail")) return Fail();

@@ -54,9 +54,9 @@ class StartupFolder : public ::testing::Test {
 TEST_F(StartupFolder, StartsOnceReleasesAndStartsAgain) {
   auto r = Run("full");
   EXPECT_EQ(r["exit"], "0");
-  for (const char* key : {"handle_before", "init", "handle_own", "ids_nonzero", "theme", "tips", "hook_key", "list1",
+  for (const char* key : {"handle_before", "init", "handle_own", "ids_nonzero", "theme", "menus", "menu_bar", "menu_data_again", "tips", "hook_key", "list1",
                           "job", "init2", "color_kept", "ids_same", "popup_written", "released", "init3",
-                          "ids_again", "handle_kept", "list1_again"})
+                          "ids_again", "handle_kept", "list1_again", "menus_again"})
     EXPECT_EQ(r[key], "1") << key;
 }
 
@@ -64,10 +64,11 @@ TEST_F(StartupFolder, FailureTable) {
   struct Case {
     std::vector<std::string> remove;
     std::string box;
-    bool later_steps_started;  // tips window and hooks
+    bool later_steps_started;  // menus, tips window and hooks
   } cases[] = {
       {{"Setting/NameConvert.cfg"}, "初始化名词失败", false},
       {{"Setting/GdiCfg/dark/color.xml", "Setting/GdiCfg/light/color.xml"}, "初始化GDI失败[error:3]", false},
+      {{"Setting/Menu/menu_analysis.xml"}, "初始化菜单配置数据失败[error:2]", false},
       {{"Setting/QuoteCfg/other_list.xml"}, "加载列表配置失败", true},
   };
   for (const Case& c : cases) {
@@ -79,6 +80,7 @@ TEST_F(StartupFolder, FailureTable) {
     EXPECT_EQ(r["init"], "0") << c.box;
     EXPECT_EQ(r["box"], c.box);
     EXPECT_EQ(r["box_buttons"], "1") << c.box;  // OK only
+    EXPECT_EQ(r["menus"], c.later_steps_started ? "1" : "0") << c.box;
     EXPECT_EQ(r["tips"], c.later_steps_started ? "1" : "0") << c.box;
     EXPECT_EQ(r["hook_key"], c.later_steps_started ? "1" : "0") << c.box;
     EXPECT_EQ(r["popup_untouched"], "1") << c.box;
