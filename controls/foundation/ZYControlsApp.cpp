@@ -3,7 +3,6 @@
 // library's start and release.
 #include "ZYControlsApp.h"
 
-#include <plat/afxdlg.h>
 
 #include <cstdio>
 
@@ -49,8 +48,13 @@ namespace {
 
 int g_nInitialized = 0;
 
+// The application's message box with only OK and no icon (AfxMessageBox would add the
+// exclamation icon to a bare MB_OK).
 int FailBox(const char* text) {
-  ::AfxMessageBox(text, MB_OK);
+  CWinApp* app = AfxGetApp();
+  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (HWND active = ::GetActiveWindow()) owner = active;
+  ::MessageBoxA(owner, text, app && app->m_pszAppName ? app->m_pszAppName : "", MB_OK);
   return 0;
 }
 

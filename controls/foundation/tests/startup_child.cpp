@@ -35,6 +35,7 @@ void Out(const char* key, long long value) { printf("%s=%lld\n", key, value); }
 // Answers the first message box of this thread with Enter and keeps its text.
 std::string g_box;
 int g_box_buttons = 0;
+int g_box_icon = -1;
 BOOL CALLBACK FindBox(HWND hwnd, LPARAM out) {
   char cls[32] = {0};
   GetClassNameA(hwnd, cls, sizeof cls);
@@ -50,6 +51,13 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR, DWORD) {
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
   g_box = text;
   g_box_buttons = (GetDlgItem(box, IDOK) ? 1 : 0) + (GetDlgItem(box, IDCANCEL) ? 1 : 0);
+  // the only static is the text: no icon
+  g_box_icon = 0;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[32] = {0};
+    GetClassNameA(c, cls, sizeof cls);
+    if (!strcmp(cls, "Static") && GetDlgCtrlID(c) != 0xFFFF) ++g_box_icon;
+  }
   SetForegroundWindow(box);
   plat::headless::press(VK_RETURN);
 }
@@ -204,6 +212,7 @@ int Fail() {
   Out("init", StartWithBoxAnswered());
   Out("box", g_box);
   Out("box_buttons", g_box_buttons);
+  Out("box_icon", g_box_icon);
   ZYNS::CTipsWndBase* tips = ZYNS::dui_mgr.GetTipsWnd();
   Out("tips", tips && IsWindow(tips->GetSafeHwnd()) ? 1 : 0);
   Out("hook_key", hook_message ? KeyReachesHookMessage() : 0);

@@ -80,6 +80,7 @@ TEST_F(StartupFolder, FailureTable) {
     EXPECT_EQ(r["init"], "0") << c.box;
     EXPECT_EQ(r["box"], c.box);
     EXPECT_EQ(r["box_buttons"], "1") << c.box;  // OK only
+    EXPECT_EQ(r["box_icon"], "0") << c.box;
     EXPECT_EQ(r["menus"], c.later_steps_started ? "1" : "0") << c.box;
     EXPECT_EQ(r["tips"], c.later_steps_started ? "1" : "0") << c.box;
     EXPECT_EQ(r["hook_key"], c.later_steps_started ? "1" : "0") << c.box;

@@ -1,6 +1,6 @@
 // The keyboard edit's defaults and the character classes of its three flags: a sign, a
-// letter, a digit and Backspace typed with each flag set, and with Ctrl held; the key and
-// header records' field order.
+// letter, a digit and Backspace typed with each flag set, and with Ctrl held; the key,
+// header, held-character and tab-notification records' field order.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <plat/userheadless.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HookMgr.h"
+#include "Label.h"
 #include "OskEdit.h"
 #include "OskScramble.h"
 #include "dlgbase_theme.h"
@@ -111,6 +112,15 @@ TEST(KeyEditRecords, FieldOrder) {
   EXPECT_EQ(bytes[5], 'x');
   EXPECT_EQ(bytes[8], 24);
   EXPECT_EQ(bytes[6] | bytes[7], 0);  // not drawn
+  // the tab notification: code, strip, element, a size-like pair, flag; all zero at first
+  EXPECT_LT(offsetof(ZYNS::LABEL_MSG, code), offsetof(ZYNS::LABEL_MSG, strip));
+  EXPECT_LT(offsetof(ZYNS::LABEL_MSG, strip), offsetof(ZYNS::LABEL_MSG, element));
+  EXPECT_LT(offsetof(ZYNS::LABEL_MSG, element), offsetof(ZYNS::LABEL_MSG, point));
+  EXPECT_LT(offsetof(ZYNS::LABEL_MSG, point), offsetof(ZYNS::LABEL_MSG, param));
+  ZYNS::LABEL_MSG msg;
+  EXPECT_EQ(msg.code | msg.param | msg.point.x | msg.point.y, 0);
+  EXPECT_EQ(msg.strip, nullptr);
+  EXPECT_EQ(msg.element, nullptr);
 }
 
 }  // namespace
