@@ -6,13 +6,27 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::function<void(const fs::path&)> Write(const char* rel, const char* text) {
+  return [rel, text](const fs::path& d) { std::ofstream(d / rel, std::ios::binary) << text; };
+}
 
 class StartupFolder : public ::testing::Test {
  protected:
@@ -65,16 +79,31 @@ TEST_F(StartupFolder, FailureTable) {
     std::vector<std::string> remove;
     std::string box;
     bool later_steps_started;  // menus, tips window and hooks
+    std::function<void(const fs::path&)> edit;  // instead of a removal
   } cases[] = {
       {{"Setting/NameConvert.cfg"}, "初始化名词失败", false},
       {{"Setting/GdiCfg/dark/color.xml", "Setting/GdiCfg/light/color.xml"}, "初始化GDI失败[error:3]", false},
       {{"Setting/Menu/menu_analysis.xml"}, "初始化菜单配置数据失败[error:2]", false},
       {{"Setting/QuoteCfg/other_list.xml"}, "加载列表配置失败", true},
+      {{"Setting/frame.cfg"}, "初始化GDI失败[error:4]", false},
+      // malformed files
+      {{}, "初始化菜单配置数据失败[error:3]", false, Write("Setting/Menu/menu_trade.xml", "<menu><item")},
+      {{}, "加载列表配置失败", true, Write("Setting/QuoteCfg/other_list_field.xml", "<field id=")},
+      // group 2 names six menu files: the seventh cannot be read
+      {{}, "初始化菜单配置数据失败[error:6]", false,
+       [](const fs::path& d) {
+         std::string text = ReadFile(d / "Setting/NameConvert.cfg");
+         size_t at = text.find(";menu_chart.xml");
+         ASSERT_NE(at, std::string::npos);
+         text.erase(at, strlen(";menu_chart.xml"));
+         std::ofstream(d / "Setting/NameConvert.cfg", std::ios::binary) << text;
+       }},
   };
   for (const Case& c : cases) {
     TearDown();
     SetUp();
     for (const std::string& f : c.remove) ASSERT_TRUE(fs::remove(dir / f)) << f;
+    if (c.edit) c.edit(dir);
     auto r = Run("fail");
     EXPECT_EQ(r["exit"], "0") << c.box;
     EXPECT_EQ(r["init"], "0") << c.box;
