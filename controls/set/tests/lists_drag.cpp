@@ -42,6 +42,7 @@ struct Script {
 struct DragFixture : ViewFixture {
   void SetUp() override {
     ViewFixture::SetUp();
+    if (HasFatalFailure()) return;
     list->SetFixedColCount(1);
   }
 };
