@@ -432,7 +432,10 @@ void CListCanvas::HandMoveHeadCap(const CPoint& start, int col) {
     if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDOWN) break;
     if (msg.message != WM_MOUSEMOVE) {
       ::DispatchMessageA(&msg);
-      if (!IsPrimitiveValid(this)) return;
+      if (!IsPrimitiveValid(this)) {
+        ::ReleaseCapture();  // the canvas went while the loop ran
+        return;
+      }
       continue;
     }
     POINT cur;
