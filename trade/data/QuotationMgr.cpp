@@ -7,6 +7,7 @@
 #include "BroadcastPacket.h"
 #include "CustomInfo.h"
 #include "GlobalMsg.h"
+#include "OrderText.h"
 #include "SeqNumHander.h"
 #include "SettingMgr.h"
 #include "StringUtil.h"
@@ -155,6 +156,12 @@ bool CQuotationMgr::GetQuotation(QtCommon& qt) const {
   if (it == m_quotes.end()) return false;
   qt = it->second;
   return true;
+}
+
+double QtCommon::GetPrice(int direction) const {
+  double price = 0;
+  global_func::GetDefaultOrderPrice(price, *this, direction);
+  return price;
 }
 
 bool CQuotationMgr::GetPrice(double& out, int kind, const InsInfo& ins) const {
