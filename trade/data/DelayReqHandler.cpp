@@ -1,6 +1,7 @@
 #include "DelayReqHandler.h"
 
 #include "AccountTrans.h"
+#include "OrderQuery.h"
 #include "TradeContext.h"
 #include "TradeHandler.h"
 
@@ -99,6 +100,7 @@ void CDelayReqHandler::DoAction(std::deque<ActionPara>& batch) {
       Rsp309901 rsp;
       gTradeHandler.QueryRisk(req, rsp, 3);
     }
-    // The order-flow and match-flow polls join here with the order-flow polling.
+    if (Flag(a, "qry_order_flow")) gOrderQuery.SendQueryOrder();
+    if (Flag(a, "qry_match_flow")) gOrderQuery.QueryMatchFlow();
   }
 }

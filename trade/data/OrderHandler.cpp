@@ -6,6 +6,7 @@
 #include "OrderText.h"
 #include "ResultTable.h"
 #include "SettingMgr.h"
+#include "StopPLMgr.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
 #include "scribex.h"
@@ -136,6 +137,16 @@ bool COrderHandler::IsOrderExist(const std::string& localNo) const {
   Guard g(m_orderMutex);
   for (const OrderInfo& o : m_orders)
     if (o.strLocalOrderNo == localNo) return true;
+  return false;
+}
+
+bool COrderHandler::HasOpenOrderForStopPL() const {
+  Guard g(m_orderMutex);
+  for (const OrderInfo& o : m_orders) {
+    if (o.tradeType.nKind != 3 || o.strStatus == "c" || o.strStatus == "d") continue;
+    StopPLInstSetting s;
+    if (gStopPLMgr.FindInstSetting(o.insInfo, s)) return true;
+  }
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "CustomInfo.h"
 #include "LanguageMgr.h"
 #include "MD5.h"
+#include "OrderQuery.h"
 #include "OrderText.h"
 #include "SelInstMgr.h"
 #include "SettingMgr.h"
@@ -401,6 +402,8 @@ int CTradeHandler::Order(Rsp400101& rsp, const OrderCommon& order, int mode) {
   gTradeContext.PlaySound(gSettingMgr.GetSystemText(result == 0 ? "TipsAndFeedBackOrderSucceedSoundFile"
                                                                 : "TipsAndFeedBackOrderFailSoundFile"));
   WriteOrderLog(rsp, order, result);
+  // Bank e-account customers get no order pushes: the order flow is polled instead.
+  if (result == 0 && gTradeContext.IsSpdCust()) gOrderQuery.QueueOrderFlow();
   return result;
 }
 
