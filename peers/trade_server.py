@@ -214,9 +214,9 @@ def page_answer(code, body, state):
     size = max(1, int(body.get("paginal_num", 20) or 20))
     page = max(1, int(body.get("curr_page", 1) or 1))
     count = max(1, (len(rows) + size - 1) // size)
-    part = [[str(r.get(f, "")) for f in fields] for r in rows[(page - 1) * size:page * size]]
     if state.get("stuck"):
         page, count = 1, 3
+    part = [[str(r.get(f, "")) for f in fields] for r in rows[(page - 1) * size:page * size]]
     if page == state.get("fail_page"):
         return {"rsp_code": "ZY9999", "rsp_msg": "查询失败"}
     if code == "6002000":
