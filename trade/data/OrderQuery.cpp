@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "DataLocks.h"
 #include "DelayReqHandler.h"
 #include "InstMgr.h"
 #include "OrderTrans.h"
@@ -22,22 +23,7 @@ const char kOrderFields[] =
     "c_exch_time∧";
 const char kMatchFields[] = "exch_time∧match_no∧order_no∧prod_code∧exch_code∧match_price∧match_amount∧bs∧offset_flag∧";
 
-class Guard {
- public:
-  explicit Guard(pthread_mutex_t& m) : m_m(m) { pthread_mutex_lock(&m_m); }
-  ~Guard() { pthread_mutex_unlock(&m_m); }
-
- private:
-  pthread_mutex_t& m_m;
-};
-
-void InitRecursive(pthread_mutex_t& m) {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(&m, &attr);
-  pthread_mutexattr_destroy(&attr);
-}
+using Guard = CRecursiveGuard;
 
 bool IsOpenStatus(const std::string& s) { return s == "1" || s == "o" || s == "p" || s == "3"; }
 bool IsCancelStatus(const std::string& s) { return s == "3" || s == "d" || s == "s"; }
@@ -48,6 +34,21 @@ bool Carriable(const COrderQuery::Row& row) {
   for (const std::string& v : row)
     if (v.find_first_of("#\"\\") != std::string::npos) return false;
   return true;
+}
+
+// The instrument type of a row that can become a push text (spot or deferred, every value
+// carriable); -1 with the log line otherwise. what is "报单" or "成交".
+int PushType(const COrderQuery::Row& row, const std::string& code, const char* what, const std::string& no) {
+  const int type = gInstMgr.GetInstType(InsInfo(code, 1));
+  if (type != MARKET_SPOT && type != MARKET_DEFER) {
+    SXL_LOG("user", 1, "暂不支持[%d]%s类型的广播创建", type, what);
+    return -1;
+  }
+  if (!Carriable(row)) {
+    SXL_LOG("user", 1, "%s[%s]含有不能放入广播的字符，不创建广播", what, no.c_str());
+    return -1;
+  }
+  return type;
 }
 
 std::string LocalNo(const std::string& own, const std::string& orderNo) {
@@ -66,8 +67,8 @@ void HandOver(const std::string& text) { global_func::SendMainThreadMsg(0, new s
 }  // namespace
 
 COrderQuery::COrderQuery() : m_timer(this, &COrderQuery::TimeProc) {
-  InitRecursive(m_orderMutex);
-  InitRecursive(m_matchMutex);
+  InitRecursiveMutex(m_orderMutex);
+  InitRecursiveMutex(m_matchMutex);
 }
 
 COrderQuery::~COrderQuery() {
@@ -77,15 +78,8 @@ COrderQuery::~COrderQuery() {
 }
 
 int COrderQuery::MakeOrderBroadcastMsg(const Row& r, std::string& out) {
-  const int type = gInstMgr.GetInstType(InsInfo(r[O_PROD_CODE], 1));
-  if (type != MARKET_SPOT && type != MARKET_DEFER) {
-    SXL_LOG("user", 1, "暂不支持[%d]报单类型的广播创建", type);
-    return -1;
-  }
-  if (!Carriable(r)) {
-    SXL_LOG("user", 1, "报单[%s]含有不能放入广播的字符，不创建广播", r[O_ORDER_NO].c_str());
-    return -1;
-  }
+  const int type = PushType(r, r[O_PROD_CODE], "报单", r[O_ORDER_NO]);
+  if (type < 0) return -1;
   const bool cancel = IsCancelStatus(r[O_STAT]);
   const char* name = type == MARKET_SPOT ? (cancel ? "onRecvRtnSpotOrderCancel" : "onRecvRtnSpotOrder")
                                          : (cancel ? "onRecvRtnDeferOrderCancel" : "onRecvRtnDeferOrder");
@@ -99,15 +93,8 @@ int COrderQuery::MakeOrderBroadcastMsg(const Row& r, std::string& out) {
 }
 
 int COrderQuery::MakeMatchBroadcastMsg(const Row& r, std::string& out) {
-  const int type = gInstMgr.GetInstType(InsInfo(r[M_PROD_CODE], 1));
-  if (type != MARKET_SPOT && type != MARKET_DEFER) {
-    SXL_LOG("user", 1, "暂不支持[%d]成交类型的广播创建", type);
-    return -1;
-  }
-  if (!Carriable(r)) {
-    SXL_LOG("user", 1, "成交[%s]含有不能放入广播的字符，不创建广播", r[M_MATCH_NO].c_str());
-    return -1;
-  }
+  const int type = PushType(r, r[M_PROD_CODE], "成交", r[M_MATCH_NO]);
+  if (type < 0) return -1;
   out = std::string("00000000#ApiName=") + (type == MARKET_SPOT ? "onRecvRtnSpotMatch" : "onRecvRtnDeferMatch") +
         "#buyOrSell=" + r[M_BS] + "#offsetFlag=" + r[M_OFFSET] + "#instID=" + r[M_PROD_CODE] +
         "#price=" + r[M_PRICE] + "#amount=" + r[M_AMOUNT] + "#matchTime=" + r[M_EXCH_TIME] +

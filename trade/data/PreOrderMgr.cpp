@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DataLocks.h"
 #include "GbkText.h"
 #include "InstMgr.h"
 #include "LanguageMgr.h"
@@ -37,14 +38,7 @@ const struct {
 
 bool IsZero(double v) { return std::fabs(v) < 1e-6; }
 
-class Lock {
- public:
-  explicit Lock(pthread_mutex_t& m) : m_m(m) { pthread_mutex_lock(&m_m); }
-  ~Lock() { pthread_mutex_unlock(&m_m); }
-
- private:
-  pthread_mutex_t& m_m;
-};
+using Lock = CRecursiveGuard;
 
 std::string Price(double v, const InsInfo& ins) { return global_func::FormatPriceNoComma(v, ins); }
 
@@ -63,15 +57,8 @@ std::vector<std::string> Split(const std::string& text, const char* sep) {
   return out;
 }
 
-std::string ReadKey(const char* key) {
-  std::vector<char> buf(1 << 20);
-  GetPrivateProfileStringA(kSection, key, "", buf.data(), static_cast<DWORD>(buf.size()),
-                           gSettingMgr.GetUserCfgFile().c_str());
-  return buf.data();
-}
-void WriteKey(const char* key, const std::string& value) {
-  WritePrivateProfileStringA(kSection, key, value.c_str(), gSettingMgr.GetUserCfgFile().c_str());
-}
+std::string ReadKey(const char* key) { return ReadUserCfgText(kSection, key); }
+void WriteKey(const char* key, const std::string& value) { WriteUserCfgText(kSection, key, value); }
 
 int ToInt(const std::string& s) { return static_cast<int>(strtol(s.c_str(), nullptr, 10)); }
 double ToDouble(const std::string& s) { return strtod(s.c_str(), nullptr); }
@@ -116,11 +103,7 @@ void PreOrderCondition::SetRelateMatchNo(const std::string& no) {
 }
 
 CPreOrderMgr::CPreOrderMgr() {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(&m_mutex, &attr);
-  pthread_mutexattr_destroy(&attr);
+  InitRecursiveMutex(m_mutex);
 }
 
 CPreOrderMgr::~CPreOrderMgr() { pthread_mutex_destroy(&m_mutex); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "DataLocks.h"
 #include "CustomInfo.h"
 #include "InstMgr.h"
 #include "OrderHandler.h"
@@ -23,24 +24,10 @@ CStopPLMgr gStopPLMgr;
 namespace {
 const char kSection[] = "PreOrder";
 
-class Lock {
- public:
-  explicit Lock(pthread_mutex_t& m) : m_m(m) { pthread_mutex_lock(&m_m); }
-  ~Lock() { pthread_mutex_unlock(&m_m); }
+using Lock = CRecursiveGuard;
 
- private:
-  pthread_mutex_t& m_m;
-};
-
-std::string ReadKey(const char* key) {
-  std::vector<char> buf(1 << 20);
-  GetPrivateProfileStringA(kSection, key, "", buf.data(), static_cast<DWORD>(buf.size()),
-                           gSettingMgr.GetUserCfgFile().c_str());
-  return buf.data();
-}
-void WriteKey(const char* key, const std::string& value) {
-  WritePrivateProfileStringA(kSection, key, value.c_str(), gSettingMgr.GetUserCfgFile().c_str());
-}
+std::string ReadKey(const char* key) { return ReadUserCfgText(kSection, key); }
+void WriteKey(const char* key, const std::string& value) { WriteUserCfgText(kSection, key, value); }
 
 std::string LocalTime() {
   const time_t now = time(nullptr);
@@ -53,11 +40,7 @@ std::string LocalTime() {
 }  // namespace
 
 CStopPLMgr::CStopPLMgr() {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(&m_mutex, &attr);
-  pthread_mutexattr_destroy(&attr);
+  InitRecursiveMutex(m_mutex);
 }
 
 CStopPLMgr::~CStopPLMgr() { pthread_mutex_destroy(&m_mutex); }
@@ -141,7 +124,8 @@ void CStopPLMgr::HandleOpenPosiMatch(const MatchInfo& match) {
 
   StopPLInstSetting s;
   double tick = 0;
-  if (!FindInstSetting(match.insInfo, s) || !gInstMgr.GetTick(tick, match.insInfo)) return;
+  // A tick of 0 would put both orders at the base price.
+  if (!FindInstSetting(match.insInfo, s) || !gInstMgr.GetTick(tick, match.insInfo) || tick <= 0) return;
   double base = 0;
   if (m_nBasis == 0) {
     base = match.dPrice;
