@@ -222,11 +222,12 @@ TEST_F(Polling, FailedAndStuckPagesEndThePoll) {
   EXPECT_EQ(main.Take().size(), 20u);
 }
 
-TEST_F(Polling, RunsOnTheDelayedQueryThread) {
+TEST_F(Polling, RunsOnTheDelayedQueryThreadAndTheTimerAsksAgain) {
   Flow({{"N1", "o", 2, 2}});
   zytest::Peer peer("trade_server.py", {"state:" + m_state});
-  UserFolder(&peer, "", "spd");
+  UserFolder(&peer, "OrderFlowTimer=1\r\nQueryOrderMatchCount=5\r\n", "spd");
   MainWnd main;
+  sxl::Capture cap;
   ASSERT_TRUE(gDelayReqHandler.Start(700));
   gDelayReqHandler.ReqOrderFlow();
   for (int i = 0; i < 1500 && main.texts.empty(); ++i) {
@@ -234,10 +235,20 @@ TEST_F(Polling, RunsOnTheDelayedQueryThread) {
     usleep(2000);
   }
   ASSERT_EQ(main.Take().size(), 1u);
-  for (int i = 0; i < 1500 && !gOrderQuery.IsTimerRunning(); ++i) usleep(2000);
+  // The timer (1 s) logs its line and asks for the next poll, which sees no change.
+  auto ticks = [&] {
+    int n = 0;
+    for (const sxl::Line& l : cap.lines()) n += l.text == "定时查询报单流水";
+    return n;
+  };
+  for (int i = 0; i < 2500 && ticks() == 0; ++i) usleep(2000);
+  EXPECT_GE(ticks(), 1);
   EXPECT_TRUE(gOrderQuery.IsTimerRunning());
-  gDelayReqHandler.Stop();
   gOrderQuery.StopTimer();
+  WaitRecords(peer, 2);  // the poll the timer asked for
+  gDelayReqHandler.Stop();
+  SubscribedWnd::Pump();
+  EXPECT_TRUE(main.Take().empty());
 }
 
 TEST_F(Polling, ClearBesideAPoll) {

@@ -183,6 +183,24 @@ TEST_F(StopPL, ExitCheckLooksAtEveryOpenOpeningOrder) {
   EXPECT_TRUE(gOrderHandler.HasOpenOrderForStopPL());
 }
 
+TEST_F(StopPL, ClearEmptiesAndLogs) {
+  UserFolder();
+  Settings(0, 0, 0, 0, 5, 10, 0);
+  gSettingMgr.SetSystemInt("checkAskCreatePreorder", 0);
+  gStopPLMgr.HandleOpenPosiMatch(Match("M1", 1, 100.0));
+  sxl::Capture cap;
+  gStopPLMgr.Clear();
+  gPreOrderMgr.Clear();
+  EXPECT_TRUE(gStopPLMgr.GetInstSettings().empty());
+  EXPECT_EQ(cap.count(",func:CStopPLMgr::Clear", "sys"), 1);
+  EXPECT_EQ(cap.count(",func:CPreOrderMgr::Clear", "sys"), 1);
+  PreOrderInfo p = Cond(100, 1);
+  EXPECT_EQ(gPreOrderMgr.Add(p), 0);  // ids start again
+  Settings(0, 0, 0, 0, 5, 10, 0);
+  gStopPLMgr.HandleOpenPosiMatch(Match("M1", 1, 100.0));  // the handled list was emptied too
+  EXPECT_EQ(List().size(), 3u);
+}
+
 TEST_F(StopPL, TakeProfitSentRemovesTheStopLoss) {
   zytest::Peer peer("trade_server.py");
   UserFolder(&peer);
