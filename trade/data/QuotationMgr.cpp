@@ -7,7 +7,6 @@
 #include "BroadcastPacket.h"
 #include "CustomInfo.h"
 #include "GlobalMsg.h"
-#include "OrderText.h"
 #include "PreOrderMgr.h"
 #include "SeqNumHander.h"
 #include "SettingMgr.h"
@@ -157,12 +156,6 @@ bool CQuotationMgr::GetQuotation(QtCommon& qt) const {
   if (it == m_quotes.end()) return false;
   qt = it->second;
   return true;
-}
-
-double QtCommon::GetPrice(int direction) const {
-  double price = 0;
-  global_func::GetDefaultOrderPrice(price, *this, direction);
-  return price;
 }
 
 bool CQuotationMgr::GetPrice(double& out, int kind, const InsInfo& ins) const {
