@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "CacheReq.h"
 #include "DataLocks.h"
-#include "DelayReqHandler.h"
 #include "InstMgr.h"
 #include "OrderTrans.h"
 #include "ResultTable.h"
@@ -182,8 +182,13 @@ void COrderQuery::QueryMatchFlow() {
   }, M_COUNT);
 }
 
-void COrderQuery::QueueOrderFlow() { gDelayReqHandler.ReqOrderFlow(); }
-void COrderQuery::QueueMatchFlow() { gDelayReqHandler.ReqMatchFlow(); }
+void COrderQuery::QueueOrderFlow() {
+  gWorkCache.AddWork(CCacheReqOrderFlow::WORK_ID, new CCacheReqOrderFlow, gSettingMgr.GetQueryOrderMatchDelay());
+}
+
+void COrderQuery::QueueMatchFlow() {
+  gWorkCache.AddWork(CCacheReqMatchFlow::WORK_ID, new CCacheReqMatchFlow, gSettingMgr.GetQueryOrderMatchDelay());
+}
 
 void COrderQuery::StartTimer() {
   m_timer.Stop();

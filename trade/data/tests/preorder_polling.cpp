@@ -5,8 +5,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
+#include "BroadcastHandler.h"
+#include "CacheReq.h"
 #include "DelayReqHandler.h"
 #include "preorder_fixture.h"
 #include "scribex.h"
@@ -15,17 +18,25 @@ namespace {
 
 using zytrade::SubscribedWnd;
 
-// Keeps the texts of main_thread_msg type 0 and frees the records, as the main window does.
+// The main window: the texts of main_thread_msg type 0 go to the push dispatch, as the trade main
+// window hands them on, and are kept; the records are freed. A second window counts what the
+// order store announces.
 class MainWnd {
  public:
   MainWnd()
-      : m_wnd({&global_msg::main_thread_msg}, [this](UINT, WPARAM wp, LPARAM) {
-          auto* rec = reinterpret_cast<MainThreadMsg*>(wp);
-          auto* text = static_cast<std::string*>(rec->pData);
-          if (rec->nType == 0) texts.push_back(*text);
-          delete text;
-          delete rec;
-        }) {
+      : m_wnd({&global_msg::main_thread_msg},
+              [this](UINT, WPARAM wp, LPARAM) {
+                auto* rec = reinterpret_cast<MainThreadMsg*>(wp);
+                auto* text = static_cast<std::string*>(rec->pData);
+                if (rec->nType == 0) {
+                  texts.push_back(*text);
+                  gBroadcastHandler.OnRevPacket(*text);
+                }
+                delete text;
+                delete rec;
+              }),
+        m_store({&global_msg::rec_entry_flow, &global_msg::rec_match_flow, &global_msg::rec_order_cancel},
+                [this](UINT m, WPARAM, LPARAM) { ++store[m]; }) {
     gTradeContext.SetTradeMainWnd(m_wnd.hwnd);
   }
   ~MainWnd() { gTradeContext.SetTradeMainWnd(nullptr); }
@@ -34,10 +45,16 @@ class MainWnd {
     out.swap(texts);
     return out;
   }
+  int Store(UINT m) {
+    SubscribedWnd::Pump();
+    return store[m];
+  }
   std::vector<std::string> texts;
+  std::map<UINT, int> store;
 
  private:
   SubscribedWnd m_wnd;
+  SubscribedWnd m_store;
 };
 
 struct OrderRow {
@@ -50,6 +67,8 @@ class Polling : public zytrade::PreOrderFolder {
  protected:
   void TearDown() override {
     gDelayReqHandler.Stop();
+    gWorkCache.Clear();
+    gWorkCache.Stop();
     PreOrderFolder::TearDown();
     std::filesystem::remove(m_state);
   }
@@ -115,7 +134,11 @@ TEST_F(Polling, SpdPagesTimerChangesAndPartialFill) {
             "#price=420.50#remainAmount=10#status=o");
   EXPECT_EQ(cap.count("启动定时查询报单流水"), 1);
   EXPECT_TRUE(gOrderQuery.IsTimerRunning());
-  EXPECT_EQ(gDelayReqHandler.GetQueueSize(), 1u);  // new orders: a match-flow poll is asked for
+  // Every row reached the order store as a push.
+  EXPECT_EQ(main.Store(global_msg::rec_entry_flow), 60);
+  std::vector<OrderInfo> stored;
+  gOrderHandler.GetOrderList(stored, 0);
+  EXPECT_EQ(stored.size(), 60u);
 
   gOrderQuery.SendQueryOrder();  // the same rows: nothing
   EXPECT_TRUE(main.Take().empty());
@@ -128,12 +151,18 @@ TEST_F(Polling, SpdPagesTimerChangesAndPartialFill) {
   texts = main.Take();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("#remainAmount=4#status=p"), std::string::npos);
+  EXPECT_EQ(main.Store(global_msg::rec_entry_flow), 61);
+  OrderInfo n100;
+  n100.strLocalOrderNo = "0100000001N10090";
+  ASSERT_TRUE(gOrderHandler.FindOrderByLocalNo(n100));
+  EXPECT_EQ(n100.nRemainAmount, 4);
   gOrderQuery.QueryMatchFlow();
   texts = main.Take();
   ASSERT_EQ(texts.size(), 1u);  // the row without a match number is skipped
   EXPECT_EQ(texts[0],
             "00000000#ApiName=onRecvRtnDeferMatch#buyOrSell=b#offsetFlag=0#instID=Au(T+D)#price=420.50#amount=6"
             "#matchTime=09:31:00#matchNo=M1#orderNo=N100#localOrderNo=0100000001N10090");
+  EXPECT_EQ(main.Store(global_msg::rec_match_flow), 1);  // the row became a match
   const std::vector<zytrade::Record> match = Pages(peer, seen, 4);
   ASSERT_EQ(match.size(), 4u);
   EXPECT_EQ(zytrade::BodyMember(match.back(), "query_id"), "AcctMatchFlow");
@@ -225,9 +254,10 @@ TEST_F(Polling, FailedAndStuckPagesEndThePoll) {
 TEST_F(Polling, RunsOnTheDelayedQueryThreadAndTheTimerAsksAgain) {
   Flow({{"N1", "o", 2, 2}});
   zytest::Peer peer("trade_server.py", {"state:" + m_state});
-  UserFolder(&peer, "OrderFlowTimer=1\r\nQueryOrderMatchCount=5\r\n", "spd");
+  UserFolder(&peer, "OrderFlowTimer=1\r\nQueryOrderMatchCount=5\r\nQueryOrderMatchDelay=1\r\n", "spd");
   MainWnd main;
   sxl::Capture cap;
+  gWorkCache.Start();
   ASSERT_TRUE(gDelayReqHandler.Start(700));
   gDelayReqHandler.ReqOrderFlow();
   for (int i = 0; i < 1500 && main.texts.empty(); ++i) {
@@ -249,6 +279,35 @@ TEST_F(Polling, RunsOnTheDelayedQueryThreadAndTheTimerAsksAgain) {
   gDelayReqHandler.Stop();
   SubscribedWnd::Pump();
   EXPECT_TRUE(main.Take().empty());
+}
+
+TEST_F(Polling, AnSpdOrderQueuesAPoll) {
+  Flow({{"N1", "o", 1, 1}});
+  zytest::Peer peer("trade_server.py", {"state:" + m_state});
+  UserFolder(&peer, "QueryOrderMatchDelay=1\r\n", "spd");
+  MainWnd main;
+  gWorkCache.Start();
+  ASSERT_TRUE(gDelayReqHandler.Start(700));
+  OrderCommon order;
+  order.insInfo = InsInfo("Au(T+D)", 1);
+  order.tradeType = TradeType(1, 3);
+  order.dPrice = 420.5;
+  order.nAmount = 1;
+  Rsp400101 rsp;
+  ASSERT_EQ(gTradeHandler.Order(rsp, order, 3), 0);
+  // Slot 1 of the work queue, then the delayed-query thread, then the text on this thread.
+  for (int i = 0; i < 5000 && main.texts.empty(); ++i) {
+    SubscribedWnd::Pump();
+    usleep(2000);
+  }
+  ASSERT_EQ(main.Take().size(), 1u);
+  const std::vector<zytrade::Record> recs = WaitRecords(peer, 2);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].exch_code, "400101");
+  EXPECT_EQ(recs[1].exch_code, "6002000");
+  EXPECT_EQ(main.Store(global_msg::rec_entry_flow), 1);
+  gDelayReqHandler.Stop();
+  gOrderQuery.StopTimer();
 }
 
 TEST_F(Polling, ClearBesideAPoll) {
