@@ -1,6 +1,6 @@
 // The push dispatch path with the push-server peer and the trading-server peer: trading-state
 // lines fire an automatic pre-order once, also when a reconnect replays them; a deferred opening
-// match of a listed order makes its stop orders, and a later quotation line sends the
+// match of a listed order makes its stop orders, and a later packed quotation line sends the
 // take-profit and removes the stop-loss.
 #include "BroadcastComm.h"
 #include "preorder_fixture.h"
@@ -95,7 +95,6 @@ TEST_F(PushPath, OpeningMatchMakesStopOrdersAndAQuotationSendsTheTakeProfit) {
   const std::string unlisted = Body({{"ApiName", "onRecvRtnDeferMatch"}, {"amount", "1"}, {"buyOrSell", "b"},
                                      {"instID", "Au(T+D)"}, {"localOrderNo", "L2"}, {"matchNo", "M2"},
                                      {"offsetFlag", "0"}, {"orderNo", "N2"}, {"price", "100.0"}});
-  const std::string quote = Body({{"ApiName", "onRecvDeferQuotation"}, {"instID", "Au(T+D)"}, {"last", "101.0"}});
   zytest::Peer trade("trade_server.py");
   zytest::Peer push("push_server.py", {"waitreg", "pushb:" + match, "pushb:" + match, "pushb:" + unlisted});
   gBroadcastHandler.AddPendingOrder("L1");
@@ -111,7 +110,7 @@ TEST_F(PushPath, OpeningMatchMakesStopOrdersAndAQuotationSendsTheTakeProfit) {
   EXPECT_EQ(list[0].nKind, PreOrderInfo::KIND_PROFIT);
   EXPECT_EQ(list[1].cond.GetRelateMatchNo(), "M1");
 
-  push.command("pushb " + quote);
+  push.command("pushq onRecvDeferQuotation|Au(T+D)|5=101000");  // packed: last 101.0
   ASSERT_TRUE(PumpUntil([&] { return State(tp) == PreOrderInfo::STATE_SENT; }));
   PreOrderInfo p;
   EXPECT_FALSE(gPreOrderMgr.GetPreOrder(sl, p));
