@@ -132,11 +132,26 @@ class PreOrderFolder : public HandlerFolder {
     }
     return false;
   }
-  static std::vector<std::string> Codes(zytest::Peer& peer) {
-    std::vector<std::string> out;
-    for (const Record& r : Records(peer)) out.push_back(r.exch_code);
+  // The requests the peer saw before a storage query sent now, which marks the end (the peer's
+  // lines arrive on their own).
+  std::vector<Record> UntilMarker(zytest::Peer& peer) {
+    Req102002 req;
+    Rsp102002 rsp;
+    gTradeHandler.QueryStorage(req, rsp, 3);
+    ++m_markers;
+    std::vector<Record> recs;
+    for (size_t n = 1; n < 1000; ++n) {
+      recs = WaitRecords(peer, n);
+      int markers = 0;
+      for (const Record& r : recs) markers += r.exch_code == "102002";
+      if (recs.size() < n || markers == m_markers) break;
+    }
+    std::vector<Record> out;
+    for (const Record& r : recs)
+      if (r.exch_code != "102002") out.push_back(r);
     return out;
   }
+  int m_markers = 0;
 };
 
 }  // namespace zytrade

@@ -46,23 +46,6 @@ class PushPath : public zytrade::PreOrderFolder {
     gConnectStateMgr.Start();
     m_bStarted = true;
   }
-  // The order requests the trading peer saw, up to a storage query that marks the end.
-  std::vector<zytrade::Record> Orders(zytest::Peer& trade) {
-    const size_t before = zytrade::Records(trade).size();
-    Req102002 req;
-    Rsp102002 rsp;
-    gTradeHandler.QueryStorage(req, rsp, 3);
-    std::vector<zytrade::Record> out;
-    for (size_t n = before + 1; n < before + 100; ++n) {
-      std::vector<zytrade::Record> all = WaitRecords(trade, n);
-      if (all.size() < n || all.back().exch_code == "102002") {
-        for (const zytrade::Record& r : all)
-          if (r.exch_code == "400101") out.push_back(r);
-        break;
-      }
-    }
-    return out;
-  }
   PushMainWnd wnd;
   bool m_bStarted = false;
 };
@@ -84,7 +67,7 @@ TEST_F(PushPath, StatePushesFireTheAutomaticPreOrderOnce) {
   // The reconnect replays both states.
   ASSERT_TRUE(PumpUntil([] { return PushMainWnd::Count(global_msg::inst_state_change) >= 4; }));
   PumpUntil([] { return gWorkThreadHandler.GetQueueSize() == 0; }, 2000);
-  EXPECT_EQ(Orders(trade).size(), 1u);
+  EXPECT_EQ(UntilMarker(trade).size(), 1u);
   EXPECT_EQ(State(id), PreOrderInfo::STATE_SENT);
 }
 
@@ -114,7 +97,7 @@ TEST_F(PushPath, OpeningMatchMakesStopOrdersAndAQuotationSendsTheTakeProfit) {
   ASSERT_TRUE(PumpUntil([&] { return State(tp) == PreOrderInfo::STATE_SENT; }));
   PreOrderInfo p;
   EXPECT_FALSE(gPreOrderMgr.GetPreOrder(sl, p));
-  const std::vector<zytrade::Record> orders = Orders(trade);
+  const std::vector<zytrade::Record> orders = UntilMarker(trade);
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(zytrade::BodyMember(orders[0], "entr_price"), "100.8");
 }

@@ -28,25 +28,11 @@ class PreOrderSend : public zytrade::PreOrderFolder {
     PreOrderFolder::TearDown();
     for (const std::string& f : m_files) std::filesystem::remove(f);
   }
-  // The codes the peer saw, up to a storage query that marks the end.
   std::vector<std::string> SeenCodes(zytest::Peer& peer) {
-    Req102002 req;
-    Rsp102002 rsp;
-    gTradeHandler.QueryStorage(req, rsp, 3);
-    ++m_markers;
-    std::vector<zytrade::Record> recs;
-    for (size_t n = 1; n < 1000; ++n) {
-      recs = WaitRecords(peer, n);
-      int markers = 0;
-      for (const zytrade::Record& r : recs) markers += r.exch_code == "102002";
-      if (recs.size() < n || markers == m_markers) break;
-    }
     std::vector<std::string> out;
-    for (const zytrade::Record& r : recs)
-      if (r.exch_code != "102002") out.push_back(r.exch_code);
+    for (const zytrade::Record& r : UntilMarker(peer)) out.push_back(r.exch_code);
     return out;
   }
-  int m_markers = 0;
   static PreOrderInfo Hand(double price) {
     PreOrderInfo p = Cond(0, 0, price);
     p.nKind = PreOrderInfo::KIND_HAND;
