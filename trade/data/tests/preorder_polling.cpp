@@ -301,10 +301,13 @@ TEST_F(Polling, AnSpdOrderQueuesAPoll) {
     usleep(2000);
   }
   ASSERT_EQ(main.Take().size(), 1u);
-  const std::vector<zytrade::Record> recs = WaitRecords(peer, 2);
-  ASSERT_EQ(recs.size(), 2u);
+  // The new order asks for a match-flow poll through slot 2.
+  const std::vector<zytrade::Record> recs = WaitRecords(peer, 3);
+  ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(recs[0].exch_code, "400101");
   EXPECT_EQ(recs[1].exch_code, "6002000");
+  EXPECT_EQ(zytrade::BodyMember(recs[1], "query_id"), "AcctEntrFlow");
+  EXPECT_EQ(zytrade::BodyMember(recs[2], "query_id"), "AcctMatchFlow");
   EXPECT_EQ(main.Store(global_msg::rec_entry_flow), 1);
   gDelayReqHandler.Stop();
   gOrderQuery.StopTimer();
