@@ -120,7 +120,7 @@ bool COrderQuery::Page(const char* queryId, const char* fields, Cursor& cursor,
     req.query_id = queryId;
     req.view_fields = CResultNode(fields, 0);
     Rsp600200 rsp;
-    if (gTradeHandler.PageQuery(req, rsp, "分页查询", 3) != 0) return asked > 0;
+    if (gTradeHandler.PageQuery(req, rsp, "分页查询", 3) != 0) return false;
     for (int i = 0; i < rsp.rows.GetChildCount(); ++i) handle(Cells(rsp.rows.GetChild(i), columns));
     {
       std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -135,7 +135,7 @@ bool COrderQuery::Page(const char* queryId, const char* fields, Cursor& cursor,
 
 void COrderQuery::SendQueryOrder() {
   bool open = false, queryMatch = false;
-  Page("AcctEntrFlow", kOrderFields, m_order, [&](const Row& r) {
+  const bool whole = Page("AcctEntrFlow", kOrderFields, m_order, [&](const Row& r) {
     if (r[O_ORDER_NO].empty()) return;
     if (ToInt(r[O_REMAIN]) > 0 && IsOpenStatus(r[O_STAT])) open = true;
     {
@@ -155,6 +155,8 @@ void COrderQuery::SendQueryOrder() {
   bool changed;
   {
     std::lock_guard<std::mutex> lock(m_stateMutex);
+    // A poll that did not see every page cannot tell that no order is open any more.
+    if (!whole) open = open || m_bHasOpen;
     changed = open != m_bHasOpen;
   }
   if (changed && open) {

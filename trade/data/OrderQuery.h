@@ -52,7 +52,7 @@ class COrderQuery {
     int page = 0, count = 0;
   };
   // Pages of the query until the last page, a failure or a page that does not advance; each row
-  // goes to the handler. False when the first page failed.
+  // goes to the handler. False when a page failed.
   bool Page(const char* queryId, const char* fields, Cursor& cursor, const std::function<void(const Row&)>& handle,
             size_t columns);
 

@@ -244,6 +244,20 @@ TEST_F(Polling, FailedAndStuckPagesEndThePoll) {
   EXPECT_TRUE(main.Take().empty());
   EXPECT_EQ(Pages(peer, seen, 2).size(), 2u);
 
+  // With an order open, a failed poll keeps the timer running.
+  std::vector<OrderRow> rows = Rows(40);
+  rows[30] = {"N130", "o", 2, 2};
+  Flow(rows);
+  gOrderQuery.SendQueryOrder();
+  EXPECT_EQ(Pages(peer, seen, 2).size(), 2u);
+  EXPECT_TRUE(gOrderQuery.IsTimerRunning());
+  EXPECT_EQ(main.Take().size(), 20u);  // page 2, seen for the first time
+  Flow(rows, {}, R"(, "fail_page": 1)");
+  gOrderQuery.SendQueryOrder();
+  EXPECT_EQ(Pages(peer, seen, 1).size(), 1u);
+  EXPECT_TRUE(gOrderQuery.IsTimerRunning());
+  gOrderQuery.StopTimer();
+
   Flow(Rows(40), {}, R"(, "stuck": true)");  // page 1 of 3 whatever is asked
   gOrderQuery.Clear();
   gOrderQuery.SendQueryOrder();
