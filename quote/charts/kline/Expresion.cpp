@@ -46,23 +46,63 @@ int IntParam(double v) {
 
 // ---- series operations ----
 
+// The sum of the non-empty values of a window of bars, slid one bar at a time. A sum that
+// has cancelled (below 1/64 of its values' magnitude), whose magnitude fell far below the
+// largest since its last fresh sum, or that has slid 1024 times is summed afresh in bar
+// order: a result then equals the fresh sum within about 1e-10 of its size, and a fresh
+// zero is exactly zero (the divisions and zero tests of the formulas rely on that).
+class WindowSum {
+ public:
+  explicit WindowSum(S x) : m_x(x) {}
+  void Add(long j) { Step(j, 1); }
+  void Drop(long j) { Step(j, -1); }
+  int Hits() const { return m_hits; }
+  double Get(long lo, long hi) {
+    if (m_nonzero == 0) return 0.0;
+    m_top = std::max(m_top, m_mag);
+    if (std::fabs(m_sum) <= m_mag / 64 || m_mag < m_top / 16 || m_slides >= 1024) {
+      m_sum = m_mag = 0;
+      for (long j = lo; j <= hi; ++j)
+        if (m_x.Has(j)) {
+          m_sum += m_x[j];
+          m_mag += std::fabs(m_x[j]);
+        }
+      m_top = m_mag;
+      m_slides = 0;
+    }
+    return m_sum;
+  }
+
+ private:
+  void Step(long j, int sign) {
+    if (!m_x.Has(j)) return;
+    double v = m_x[j];
+    m_sum += sign * v;
+    m_mag += sign * std::fabs(v);
+    m_hits += sign;
+    if (v != 0.0) m_nonzero += sign;
+    ++m_slides;
+  }
+  S m_x;
+  double m_sum = 0, m_mag = 0, m_top = 0;
+  int m_hits = 0, m_nonzero = 0, m_slides = 0;
+};
+
 void OpMA(S x, int N, S out) {
   int f = First(x);
   if (f < 0) return;
   int k = N > 1 ? N - 1 : 0;
-  for (long i = (long)f + k; i < x.n; ++i) {
-    if (k == 0) {
+  if (k == 0) {
+    for (int i = f; i < x.n; ++i)
       if (x.Has(i)) out.v[i] = x.v[i];
-      continue;
-    }
-    double sum = 0;
-    bool any = false;
-    for (long j = i - k; j <= i; ++j)
-      if (x.Has(j)) {
-        sum += x[j];
-        any = true;
-      }
-    if (any) Put(out, i, sum / (k + 1));
+    return;
+  }
+  WindowSum w(x);
+  for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
+  for (long i = (long)f + k; i < x.n; ++i) {
+    w.Add(i);
+    if (i - k - 1 >= f) w.Drop(i - k - 1);
+    if (w.Hits() > 0) Put(out, i, w.Get(i - k, i) / (k + 1));
   }
 }
 
@@ -70,6 +110,7 @@ void OpEMA(S x, int N, S out) {
   if (N < 0) return;
   bool started = false;
   double y = 0;
+  const double inv = 1.0 / (N + 1.0);  // a product in the recurrence: no division on its path
   for (int i = 0; i < x.n; ++i) {
     if (!x.Has(i)) continue;
     if (!started) {
@@ -77,7 +118,7 @@ void OpEMA(S x, int N, S out) {
       started = true;
       continue;
     }
-    y = (2 * x[i] + (N - 1.0) * y) / (N + 1.0);
+    y = (2 * x[i] + (N - 1.0) * y) * inv;
     Put(out, i, y);
   }
 }
@@ -86,6 +127,7 @@ void OpSMA(S x, int N, int M, S out) {
   if (!(N > 0 && M > 0 && N >= M)) return;
   bool started = false;
   double y = 0;
+  const double inv = 1.0 / N;
   for (int i = 0; i < x.n; ++i) {
     if (!x.Has(i)) continue;
     if (!started) {
@@ -93,7 +135,7 @@ void OpSMA(S x, int N, int M, S out) {
       started = true;
       continue;
     }
-    y = ((double)M * x[i] + (double)(N - M) * y) / N;
+    y = ((double)M * x[i] + (double)(N - M) * y) * inv;
     Put(out, i, y);
   }
 }
@@ -115,20 +157,21 @@ void OpWindow(S x, int N, bool count, S out) {
     }
     return;
   }
-  for (long i = 0; i < x.n; ++i) {
-    if (i < f + k) continue;
-    double sum = 0;
-    int hits = 0;
-    for (long j = i - k; j <= i; ++j) {
-      if (!x.Has(j)) continue;
-      if (count) {
-        if (x[j] != 0.0) ++hits;
-      } else {
-        sum += x[j];
-        ++hits;
-      }
+  if (count) {
+    int hits = 0;  // non-empty values other than 0 in the window
+    auto counts = [&](long j) { return x.Has(j) && x[j] != 0.0; };
+    for (long i = f; i < x.n; ++i) {
+      hits += counts(i);
+      if (i - k - 1 >= f) hits -= counts(i - k - 1);
+      if (i >= f + k && hits > 0) out.v[i].value = hits;
     }
-    if (hits > 0) Put(out, i, count ? hits : sum);
+    return;
+  }
+  WindowSum w(x);
+  for (long i = f; i < x.n; ++i) {
+    w.Add(i);
+    if (i - k - 1 >= f) w.Drop(i - k - 1);
+    if (i >= f + k && w.Hits() > 0) Put(out, i, w.Get(i - k, i));
   }
 }
 
@@ -139,19 +182,20 @@ void OpREF(S x, int N, S out) {
   }
 }
 
+// HHV / LLV: a queue of the bars that can still be the window's extreme, best first.
 void OpExtreme(S x, int N, bool high, S out) {
   int f = First(x);
   if (f < 0) return;
+  std::vector<int> q((size_t)x.n);
+  int head = 0, tail = 0;
   for (int i = f; i < x.n; ++i) {
-    int j0 = N > 0 && i >= N ? i - N + 1 : 0;
-    bool any = false;
-    double m = 0;
-    for (int j = j0; j <= i; ++j) {
-      if (!x.Has(j)) continue;
-      if (!any || (high ? x[j] > m : x[j] < m)) m = x[j];
-      any = true;
+    if (x.Has(i)) {
+      while (tail > head && (high ? x[i] >= x[q[tail - 1]] : x[i] <= x[q[tail - 1]])) --tail;
+      q[tail++] = i;
     }
-    if (any) out.v[i].value = m;
+    int j0 = N > 0 && i >= N ? i - N + 1 : 0;
+    while (head < tail && q[head] < j0) ++head;
+    if (head < tail) out.v[i].value = x[q[head]];
   }
 }
 
@@ -205,19 +249,41 @@ void Zip3(S x, S y, S z, S out, F f) {
     if (x.Has(i) && y.Has(i) && z.Has(i)) Put(out, i, f(x[i], y[i], z[i]));
 }
 
+// Blocks of intermediate series, kept per thread between calls so that an evaluation does
+// not fault fresh pages in for every series; taken and given back in stack order.
+std::vector<std::unique_ptr<CValueArray>>& ScratchPool() {
+  thread_local std::vector<std::unique_ptr<CValueArray>> pool;
+  return pool;
+}
+thread_local size_t g_scratchUsed = 0;
+
+// n empty entries in a, reusing its block when it has that size.
+void Reset(CValueArray& a, UINT n) {
+  if (a.GetCount() != n) {
+    a.Alloc(n);
+    return;
+  }
+  for (UINT i = 0; i < n; ++i) a.GetAt(i).value = kNull;
+}
+
 // Intermediate series of one call, all of the inputs' count.
 class Scratch {
  public:
-  explicit Scratch(int n) : m_n(n) {}
+  explicit Scratch(int n) : m_n(n), m_base(g_scratchUsed) {}
+  ~Scratch() { g_scratchUsed = m_base; }
   S New() {
-    m_blocks.push_back(std::make_unique<CValueArray>());
-    m_blocks.back()->Alloc((UINT)m_n);
-    return View(*m_blocks.back());
+    auto& pool = ScratchPool();
+    if (g_scratchUsed == pool.size()) pool.push_back(std::make_unique<CValueArray>());
+    CValueArray& a = *pool[g_scratchUsed++];
+    Reset(a, (UINT)m_n);
+    return View(a);
   }
 
  private:
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
   int m_n;
-  std::vector<std::unique_ptr<CValueArray>> m_blocks;
+  size_t m_base;
 };
 
 // What one indicator function works with: its inputs, parameters and outputs, checked.
@@ -486,7 +552,7 @@ void TechDMI(st_tech_calc_info* p) {
 template <int ID>
 void Extract(const st_kline_data* r, UINT count, CValueArray& series) {
   if (count == 0) return;
-  series.Alloc(count);
+  if (series.GetCount() != count) series.Alloc(count);  // every entry is written below
   for (UINT i = 0; i < count; ++i) {
     double v = ID == IN_OPEN ? r[i].open : ID == IN_CLOSE ? r[i].close : ID == IN_LOW ? r[i].low
              : ID == IN_HIGH ? r[i].high : (double)r[i].volume;
@@ -497,6 +563,10 @@ void Extract(const st_kline_data* r, UINT count, CValueArray& series) {
 }  // namespace
 
 void st_tech_line_values::Alloc(int n) {
+  if (n > 0 && n == count) {  // same size: values emptied in place (rows are written before use)
+    for (int i = 0; i < n; ++i) values[i].value = kNull;
+    return;
+  }
   Free();
   if (n <= 0) return;
   values = new CDouble[n];
@@ -548,12 +618,13 @@ void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n
   }
   info.output_count = n;
   if (!tech) return;
-  std::vector<std::unique_ptr<CValueArray>> owned;
+  // the price series, kept per thread between evaluations like the intermediate series
+  thread_local CValueArray prepared[kInputs];
   for (int id : tech->GetInputs()) {
     if (id < 0 || id >= kInputs || (id == IN_VOL && !volume) || info.inputs.Find(id)) continue;
-    owned.push_back(std::make_unique<CValueArray>());
-    GetExpresion().GetInputFunc(id)(records, n, *owned.back());
-    info.inputs.Add(id, owned.back().get());
+    if (n == 0) prepared[id].Free();
+    GetExpresion().GetInputFunc(id)(records, n, prepared[id]);
+    info.inputs.Add(id, &prepared[id]);
   }
   if (tech->GetParamCount() > 0) info.params.Alloc((UINT)tech->GetParamCount());
   for (int k = 0; k < tech->GetParamCount(); ++k) info.params.GetAt(k).value = tech->GetParam(k)->value;

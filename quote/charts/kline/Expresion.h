@@ -18,7 +18,7 @@ class CValueBase {
 };
 
 // Empty at 2^35 - 1, which every new value holds.
-class ZYQUOTE_API CDouble : public CValueBase<double> {
+class ZYQUOTE_API CDouble final : public CValueBase<double> {
  public:
   static constexpr double kNull = 34359738367.0;
   CDouble() = default;
@@ -28,7 +28,7 @@ class ZYQUOTE_API CDouble : public CValueBase<double> {
 };
 
 // Empty at 0.
-class ZYQUOTE_API CInt : public CValueBase<int> {
+class ZYQUOTE_API CInt final : public CValueBase<int> {
  public:
   CInt() = default;
   CInt(int v) : value(v) {}
