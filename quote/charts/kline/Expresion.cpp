@@ -610,11 +610,18 @@ int FindFirstValid(const CValueArray& series) { return First(View(series)); }
 
 void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n, bool volume,
                    st_tech_line_values* lines, int lineCount) {
+  std::vector<st_tech_line_values*> p;
+  for (int k = 0; k < lineCount; ++k) p.push_back(lines + k);
+  CalcTechLines(tech, records, n, volume, p.data(), lineCount);
+}
+
+void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n, bool volume,
+                   st_tech_line_values* const* lines, int lineCount) {
   st_tech_calc_info info;
   if (lineCount > 0) info.outputs.Alloc((UINT)lineCount);
   for (int k = 0; k < lineCount; ++k) {
-    lines[k].Alloc((int)n);
-    info.outputs.GetAt(k) = lines[k].values;
+    lines[k]->Alloc((int)n);
+    info.outputs.GetAt(k) = lines[k]->values;
   }
   info.output_count = n;
   if (!tech) return;

@@ -91,6 +91,9 @@ ZYQUOTE_API int FindFirstValid(const CValueArray& series);
 // each reallocated for n bars): inputs of the definition's list are prepared once each,
 // VOL only when volume is true; a definition with number -1 computes nothing.
 ZYQUOTE_API void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n, bool volume,
+                               st_tech_line_values* const* lines, int lineCount);
+// The same over an array of lineCount series.
+ZYQUOTE_API void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n, bool volume,
                                st_tech_line_values* lines, int lineCount);
 
 // Series operations of the formulas, exported for their tests. Each writes into out (same

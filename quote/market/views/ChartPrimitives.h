@@ -63,6 +63,8 @@ struct st_kline_candles {
 class ZYQUOTE_API CKLine : public ZYNS::CPrimitive {
  public:
   void Draw(CDC* pDC) override;
+  // The bar width of the K-line view that holds the pane, when there is one.
+  void UpdateRect() override;
   int PtInRect(const CPoint&) const override { return 0; }
   virtual int GetTypeId() const { return 0; }
   void SetData(const st_kline_candles* data) { m_pData = data; }
@@ -171,6 +173,7 @@ class ZYQUOTE_API CPriceText : public ZYNS::CText {
  public:
   DWORD GetTextColor() override;
   void SetDirection(int direction) { m_nDirection = direction; }
+  int GetDirection() const { return m_nDirection; }
   void SetRiseColor(const ZYNS::CColorProperty* c) { m_pRise = c; }
   void SetFallColor(const ZYNS::CColorProperty* c) { m_pFall = c; }
 
