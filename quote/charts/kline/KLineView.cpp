@@ -487,6 +487,27 @@ void CKLineView::Recalc() {
   PlaceCursor();
 }
 
+void CKLineView::Scroll(int n) {
+  if (m_nBarCount == 0) return;
+  int f = GetFirstVisible(), V = GetVisibleCount();
+  if (n < 0) {
+    if (m_nNoMoreData) {
+      if (f == 0) return;
+      m_nFirstVisible = std::max(0, f + n);
+    } else if (f + n <= 5) {
+      if (!m_nRequestPending) PostRequest();
+      return;
+    } else {
+      m_nFirstVisible = std::max(0, f + n);
+    }
+  } else if (n > 0) {
+    if (f >= m_nBarCount - 1) return;
+    m_nFirstVisible = f + V + n < m_nBarCount ? f + n : std::max(0, m_nBarCount - V + 1);  // one empty slot stays
+  }
+  Recalc();
+  UpdateTexts();
+}
+
 void CKLineView::UpdateTechTitles() {
   if (m_pMainPane) m_pMainPane->UpdateTitleValues();
   for (CTechCanvas* p : m_panes) p->UpdateTitleValues();

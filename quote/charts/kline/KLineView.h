@@ -123,6 +123,8 @@ class ZYQUOTE_API CKLineView : public CDrawView {
   void BuildTimeMarks();
   void UpdateMarks();
   void Recalc();
+  // Scrolls n bars (negative: towards older bars, asking for more near the start).
+  void Scroll(int n);
   void GetShownRange(int& low, int& high) const {
     low = m_nShownLow;
     high = m_nShownHigh;
