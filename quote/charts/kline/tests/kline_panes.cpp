@@ -162,3 +162,17 @@ TEST_F(KLinePanes, ViewScreenshot) {
   ::UpdateWindow(host->hwnd);
   EXPECT_TRUE(host_test::Shot(host->hwnd, "kline_view"));
 }
+
+TEST_F(KLinePanes, BarsStartFromTheBottomWhenTheMinimumIsNotNegative) {
+  Make(kGold, "AU9999", 6);
+  std::vector<st_kline_data> bars;
+  for (int i = 0; i < 60; ++i) bars.push_back(Bar(20260101 + (UINT)i, 30000 + i * 50, 30100 + i * 50, 29950 + i * 50, 30050 + i * 50));
+  Feed(bars);
+  view->SetTech("MACD", 0);
+  CTechCanvas* pane = view->GetTechPane(0);
+  ASSERT_STREQ(pane->GetTechCode(), "MACD");
+  ASSERT_GE(pane->GetMinimum(), 0);  // a steady rise: DIF, DEA and the bars stay positive
+  CRect d;
+  pane->GetDrawRect(d);
+  EXPECT_EQ(pane->GetLineSet()->GetAt(2).drawer->GetLineData().base, d.bottom - 1);
+}

@@ -174,6 +174,7 @@ TEST_F(TechFile, ViewSettingManagerLoadsTechLastAndReleaseClears) {
   fs::remove(dir / "Setting" / "QuoteCfg" / "tech.xml");
   EXPECT_FALSE(v->LoadTech());
   EXPECT_EQ(v->FindTech("MACD"), nullptr);
+  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());  // for later tests
 }
 
 // The shipped definitions: the fifteen codes with the formula tables' counts, styles that

@@ -380,3 +380,95 @@ TEST_F(KLineView, MissingDefinitionsGiveEmptyPanes) {
   EXPECT_FALSE(view->GetTechPane(0)->CalcRange());
   EXPECT_EQ(view->GetBarCount(), 30);
 }
+
+TEST_F(KLineView, WithoutItsSettingsRecordsTheViewUsesTheRecordDefaults) {
+  GetViewSettingMgr()->Release();
+  GetViewSettingMgr()->LoadTech();  // definitions only: no K-line record, no column widths
+  ASSERT_EQ(GetViewSettingMgr()->GetKLineViewSetting(), nullptr);
+  Make(kGold, "AU9999", 6);
+  EXPECT_EQ(view->GetBarWidth(), 5);
+  EXPECT_EQ(view->GetBarStep(), 7);
+  EXPECT_EQ(view->GetTechPaneCount(), 2);  // the default panes
+  CRect r;
+  view->GetCursor()->GetCursorRect(r);
+  EXPECT_EQ(r, CRect(0, 0, 800, 600));  // no margins
+  Feed(DayBars(50));
+  EXPECT_EQ(view->GetBarCount(), 50);
+  EXPECT_GT(view->GetVisibleCount(), 50);
+  EXPECT_EQ(view->GetFirstVisible(), 0);
+}
+
+TEST_F(KLineView, NewTradingDayOpensABarWithTheFirstPush) {
+  Make(kGold, "AU9999", 1);  // five minutes
+  std::vector<st_kline_data> bars;
+  for (int i = 0; i < 20; ++i) {
+    int m = 14 * 60 + 5 * i - 60;
+    bars.push_back(Bar(3612160000 + (UINT)(m / 60 * 100 + m % 60), 30000, 30010, 29990, 30000 + i));
+  }
+  Feed(bars);  // newest 14:35 of the day before: slot 5 * ((215 - 1) / 5) = 210
+  ASSERT_EQ(view->GetCurrentSlot(), 210);
+  // point 0 of a new day: slot -1, a = -1 rounded down, so point 1 opens a bar at once
+  EXPECT_EQ(PushRecord(Push(Code(kGold, "AU9999"), 144, 0, 0, 0, 30100)), 1);
+  EXPECT_EQ(view->GetBarCount(), 21);
+  EXPECT_EQ(view->GetCurrentSlot(), 0);
+  EXPECT_EQ(view->GetRecords()[20].close, 30100);
+  EXPECT_EQ(view->GetRecords()[20].time, 3612170935u);  // e = 5: the fifth minute, 09:35
+  EXPECT_EQ(PushRecord(Push(Code(kGold, "AU9999"), 144, 3, 0, 0, 30120)), 1);  // same period
+  EXPECT_EQ(view->GetBarCount(), 21);
+  EXPECT_EQ(view->GetRecords()[20].close, 30120);
+  EXPECT_EQ(PushRecord(Push(Code(kGold, "AU9999"), 144, 6, 0, 0, 30130)), 1);  // the next one
+  EXPECT_EQ(view->GetBarCount(), 22);
+  EXPECT_EQ(view->GetCurrentSlot(), 5);
+}
+
+TEST(KLineFormat, TechValueTexts) {
+  CDouble empty, v(12345.678);
+  EXPECT_STREQ(FormatTechValue(empty, 2, nullptr), "");
+  EXPECT_STREQ(FormatTechValue(v, 2, nullptr), "12345.678");
+  EXPECT_STREQ(FormatTechValue(v, 1, nullptr), "12345.678");
+  EXPECT_STREQ(FormatTechValue(v, 0, nullptr), "");  // a price without its market
+  st_market_info m;
+  QPutU16(m.GetBlock() + 58, 100);
+  EXPECT_STREQ(FormatTechValue(v, 0, &m), "123.457");
+  QPutU16(m.GetBlock() + 58, 0);
+  EXPECT_STREQ(FormatTechValue(v, 0, &m), "12345.678");
+}
+
+TEST_F(KLineView, TimeMarksByPeriod) {
+  Make(kGold, "AU9999", 6);
+  Feed(DayBars(120));
+  int n = view->GetTimeLabelCount();
+  ASSERT_EQ(n, std::min(120, view->GetVisibleCount()));
+  EXPECT_STREQ(view->GetTimeLabels()[0], "");  // the first visible bar gets none
+  int f = view->GetFirstVisible(), labelled = 0;
+  for (int i = 1; i < n; ++i) {
+    CString text = view->GetTimeLabels()[i];
+    if (text.IsEmpty()) continue;
+    ++labelled;
+    UINT t = view->GetRecords()[f + i].time, p = view->GetRecords()[f + i - 1].time;
+    EXPECT_NE(t / 100, p / 100) << i;  // a label where the month changes
+    char want[16];
+    snprintf(want, sizeof want, "%04u/%02u", t / 10000, t / 100 % 100);
+    EXPECT_STREQ(text, want);
+  }
+  EXPECT_GT(labelled, 2);
+
+  Make(kGold, "AU9999", 0);
+  Feed(MinuteBars(10, 3612171400));
+  ASSERT_EQ(view->GetTimeLabelCount(), 10);
+  EXPECT_STREQ(view->GetTimeLabels()[0], "14:00");
+  EXPECT_STREQ(view->GetTimeLabels()[9], "14:09");
+}
+
+TEST_F(KLineView, HighAndLowMarks) {
+  Make(kGold, "AU9999", 6);
+  auto bars = DayBars(40);
+  bars[10].high = 40000;
+  bars[20].low = 20000;
+  bars[30].low = 20000;  // the first of equal lows
+  Feed(bars);
+  EXPECT_EQ(view->GetHighestIndex(), 10);
+  EXPECT_EQ(view->GetLowestIndex(), 20);
+  EXPECT_STREQ(view->GetMainPane()->GetHighMark().GetText(), "400.00");
+  EXPECT_STREQ(view->GetMainPane()->GetLowMark().GetText(), "200.00");
+}
