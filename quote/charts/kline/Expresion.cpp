@@ -55,7 +55,16 @@ class WindowSum {
  public:
   explicit WindowSum(S x) : m_x(x) {}
   void Add(long j) { Step(j, 1); }
-  void Drop(long j) { Step(j, -1); }
+  // Bar in joins, bar out leaves: one step on the sums.
+  void Slide(long in, long out) {
+    bool hi = m_x.Has(in), ho = m_x.Has(out);
+    double vi = hi ? m_x[in] : 0.0, vo = ho ? m_x[out] : 0.0;
+    m_sum += vi - vo;
+    m_mag += std::fabs(vi) - std::fabs(vo);
+    m_hits += (int)hi - (int)ho;
+    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
+    ++m_slides;
+  }
   int Hits() const { return m_hits; }
   double Get(long lo, long hi) {
     if (m_nonzero == 0) return 0.0;
@@ -81,7 +90,6 @@ class WindowSum {
     m_mag += sign * std::fabs(v);
     m_hits += sign;
     if (v != 0.0) m_nonzero += sign;
-    ++m_slides;
   }
   S m_x;
   double m_sum = 0, m_mag = 0, m_top = 0;
@@ -100,8 +108,10 @@ void OpMA(S x, int N, S out) {
   WindowSum w(x);
   for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
   for (long i = (long)f + k; i < x.n; ++i) {
-    w.Add(i);
-    if (i - k - 1 >= f) w.Drop(i - k - 1);
+    if (i - k - 1 >= f)
+      w.Slide(i, i - k - 1);
+    else
+      w.Add(i);
     if (w.Hits() > 0) Put(out, i, w.Get(i - k, i) / (k + 1));
   }
 }
@@ -169,8 +179,10 @@ void OpWindow(S x, int N, bool count, S out) {
   }
   WindowSum w(x);
   for (long i = f; i < x.n; ++i) {
-    w.Add(i);
-    if (i - k - 1 >= f) w.Drop(i - k - 1);
+    if (i - k - 1 >= f)
+      w.Slide(i, i - k - 1);
+    else
+      w.Add(i);
     if (i >= f + k && w.Hits() > 0) Put(out, i, w.Get(i - k, i));
   }
 }
@@ -377,9 +389,9 @@ void TechKDJ(st_tech_calc_info* p) {
 
 // D = C - REF(C, 1)
 S Change(Scratch& s, S x) {
-  S ref = s.New(), d = s.New();
-  OpREF(x, 1, ref);
-  Zip(x, ref, d, [](double a, double b) { return a - b; });
+  S d = s.New();
+  for (int i = 1; i < x.n; ++i)
+    if (x.Has(i) && x.Has(i - 1)) Put(d, i, x[i] - x[i - 1]);
   return d;
 }
 
@@ -404,11 +416,13 @@ void TechCR(st_tech_calc_info* p) {
   if (!c.ok) return;
   Scratch s(c.n);
   S H = c.in[IN_HIGH], L = c.in[IN_LOW];
-  S mid = s.New(), m1d = s.New(), a = s.New(), b = s.New(), sa = s.New(), sb = s.New();
-  Zip3(c.in[IN_CLOSE], L, H, mid, [](double cl, double l, double h) { return (cl + l + h) / 3; });
-  OpREF(mid, 1, m1d);
-  Zip(H, m1d, a, [](double h, double m) { return std::max(h - m, 0.0); });
-  Zip(m1d, L, b, [](double m, double l) { return std::max(m - l, 0.0); });
+  S C = c.in[IN_CLOSE], a = s.New(), b = s.New(), sa = s.New(), sb = s.New();
+  for (int i = 1; i < c.n; ++i) {  // M1D: the previous bar's (C + L + H) / 3
+    if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) continue;
+    double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
+    if (H.Has(i)) Put(a, i, std::max(H[i] - m, 0.0));
+    if (L.Has(i)) Put(b, i, std::max(m - L[i], 0.0));
+  }
   OpWindow(a, c.P(0), false, sa);
   OpWindow(b, c.P(0), false, sb);
   S cr = c.Out(0);
@@ -425,9 +439,9 @@ void TechPSY(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 1, 1);
   if (!c.ok) return;
   Scratch s(c.n);
-  S C = c.in[IN_CLOSE], ref = s.New(), gt = s.New(), cnt = s.New();
-  OpREF(C, 1, ref);
-  Zip(C, ref, gt, [](double a, double b) { return a > b ? 1.0 : 0.0; });
+  S C = c.in[IN_CLOSE], gt = s.New(), cnt = s.New();
+  for (int i = 1; i < c.n; ++i)  // GT(C, C1)
+    if (C.Has(i) && C.Has(i - 1)) gt.v[i].value = C[i] > C[i - 1] ? 1.0 : 0.0;
   int N = c.P(0);
   OpWindow(gt, N, true, cnt);
   Map(cnt, c.Out(0), [N](double v) { return v / N * 100; });
@@ -458,13 +472,13 @@ void TechTRIX(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 2, 2);
   if (!c.ok) return;
   Scratch s(c.n);
-  S e1 = s.New(), e2 = s.New(), tr = s.New(), ref = s.New();
+  S e1 = s.New(), e2 = s.New(), tr = s.New();
   int N = c.P(0);
   OpEMA(c.in[IN_CLOSE], N, e1);
   OpEMA(e1, N, e2);
   OpEMA(e2, N, tr);
-  OpREF(tr, 1, ref);
-  Zip(tr, ref, c.Out(0), [](double t, double r) { return (t - r) / r * 100; });
+  for (int i = 1; i < c.n; ++i)  // against REF(TR, 1)
+    if (tr.Has(i) && tr.Has(i - 1)) Put(c.Out(0), i, (tr[i] - tr[i - 1]) / tr[i - 1] * 100);
   OpMA(c.Out(0), c.P(1), c.Out(1));
 }
 
@@ -492,13 +506,15 @@ void TechARBR(st_tech_calc_info* p) {
   if (!c.ok) return;
   Scratch s(c.n);
   S O = c.in[IN_OPEN], H = c.in[IN_HIGH], L = c.in[IN_LOW];
-  S ho = s.New(), ol = s.New(), c1 = s.New(), hc = s.New(), cl = s.New();
+  S C = c.in[IN_CLOSE], ho = s.New(), ol = s.New(), hc = s.New(), cl = s.New();
   Zip(H, O, ho, [](double h, double o) { return h - o; });
   Zip(O, L, ol, [](double o, double l) { return o - l; });
   Ratio(s, ho, ol, c.P(0), c.Out(0));
-  OpREF(c.in[IN_CLOSE], 1, c1);
-  Zip(H, c1, hc, [](double h, double r) { return std::max(h - r, 0.0); });
-  Zip(c1, L, cl, [](double r, double l) { return std::max(r - l, 0.0); });
+  for (int i = 1; i < c.n; ++i) {  // against C1, the previous close
+    if (!C.Has(i - 1)) continue;
+    if (H.Has(i)) Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
+    if (L.Has(i)) Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+  }
   Ratio(s, hc, cl, c.P(0), c.Out(1));
 }
 
@@ -519,21 +535,21 @@ void TechDMI(st_tech_calc_info* p) {
   Scratch s(c.n);
   S H = c.in[IN_HIGH], L = c.in[IN_LOW];
   int N = c.P(0), M = c.P(1);
-  S c1 = s.New(), hl = s.New(), hc = s.New(), lc = s.New(), m1 = s.New(), m2 = s.New(), tr = s.New();
+  // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)), where C1 exists
+  S c1 = s.New(), range = s.New(), tr = s.New();
   OpREF(c.in[IN_CLOSE], 1, c1);
-  Zip(H, L, hl, [](double h, double l) { return h - l; });
-  Zip(H, c1, hc, [](double h, double r) { return h - r; });
-  Zip(L, c1, lc, [](double l, double r) { return l - r; });
-  Zip(hl, hc, m1, [](double a, double b) { return std::max(a, std::fabs(b)); });
-  Zip(m1, lc, m2, [](double a, double b) { return std::max(a, std::fabs(b)); });
-  OpWindow(m2, N, false, tr);
-  S rh = s.New(), rl = s.New(), hd = s.New(), ld = s.New(), dp = s.New(), dm = s.New();
-  OpREF(H, 1, rh);
-  OpREF(L, 1, rl);
-  Zip(H, rh, hd, [](double h, double r) { return h - r; });
-  Zip(rl, L, ld, [](double r, double l) { return r - l; });
-  Zip(hd, ld, dp, [](double u, double d) { return u > 0 && d < u ? u : 0.0; });
-  Zip(hd, ld, dm, [](double u, double d) { return d > 0 && u < d ? d : 0.0; });
+  Zip3(H, L, c1, range, [](double h, double l, double r) {
+    return std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r));
+  });
+  OpWindow(range, N, false, tr);
+  // steps 3 and 4: the directional moves, where the previous bar exists
+  S dp = s.New(), dm = s.New();
+  for (int i = 1; i < c.n; ++i) {
+    if (!H.Has(i) || !H.Has(i - 1) || !L.Has(i) || !L.Has(i - 1)) continue;
+    double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
+    Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
+    Put(dm, i, ld > 0 && hd < ld ? ld : 0.0);
+  }
   S sdp = s.New(), sdm = s.New(), adx = s.New();
   OpWindow(dp, N, false, sdp);
   OpWindow(dm, N, false, sdm);
