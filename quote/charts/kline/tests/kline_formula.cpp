@@ -12,6 +12,7 @@
 
 #include "Expresion.h"
 #include "TechTarget.h"
+#include "kline_tmpdir.h"
 
 namespace fs = std::filesystem;
 
@@ -184,19 +185,7 @@ struct Lines {
   }
 };
 
-class TechCalc : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zykline.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
-};
+class TechCalc : public kline_test::TempDirTest {};
 
 }  // namespace
 

@@ -10,27 +10,18 @@
 #include <fstream>
 
 #include "TechTarget.h"
+#include "kline_tmpdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TechFile : public ::testing::Test {
+class TechFile : public kline_test::TempDirTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zykline.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   std::string Write(const std::string& text, const char* name = "tech.xml") {
     std::ofstream(dir / name, std::ios::binary) << text;
     return plat::to_windows_path((dir / name).string());
   }
-  fs::path dir;
   CTechTargetList list;
 };
 
