@@ -120,7 +120,12 @@ void CKLineCanvas::SetLowMark(const char* text, CPoint point, const CRect& bound
 
 void CKLineCanvas::SetTech(const char* code) {
   RemoveOverlays();  // before the new drawers join the children, so that they stay
-  CTechCanvas::SetTech(code);
+  SetTitle(nullptr);
+  SetLeftAxis(nullptr);
+  SetGrid(nullptr);
+  AttachTech(code);
+  ClearTitle();  // builds the whole title
+  AddTitleButtons();
   AddOverlay(&m_kline);
   AddOverlay(&m_low);
   AddOverlay(&m_high);

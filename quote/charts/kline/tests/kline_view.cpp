@@ -278,6 +278,14 @@ TEST_F(KLineView, TitleValuesFollowTheCursorBar) {
   CTechCanvas* vol = view->GetTechPane(0);
   snprintf(want, sizeof want, "%.3f", (double)view->GetRecords()[50].volume);  // kind 1: as computed
   EXPECT_STREQ(vol->GetValueTexts()[0]->GetText(), want);
+  // the main pane: contract, caption, indicator, then a name and a value per line
+  CKLineCanvas* main = view->GetMainPane();
+  ASSERT_EQ(main->GetValueTexts().size(), 4u);
+  ASSERT_EQ(main->GetTitle()->GetTextCount(), 3 + 2 * 4);
+  EXPECT_STREQ(main->GetTitle()->GetTextAt(1)->GetText(), "日线图");
+  EXPECT_STREQ(main->GetTitle()->GetTextAt(2)->GetText(), "MA(5,10,20,60)");
+  snprintf(want, sizeof want, "%.3f", main->GetLineSet()->GetAt(0).values.values[50].value / 100);
+  EXPECT_STREQ(main->GetValueTexts()[0]->GetText(), want);
 }
 
 TEST_F(KLineView, VolumeRangeStartsAtZero) {
