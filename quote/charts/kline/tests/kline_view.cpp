@@ -114,8 +114,12 @@ TEST_F(KLineView, PushInTheNextMinuteOpensABarAndShiftsTheWindow) {
   // its time tag
   view->SetCursorIndex(n);
   view->LockCursor();
+  view->SnapCursor();
   view->UpdateTexts();
   EXPECT_STREQ(view->GetCursor()->GetText(3), "2026/12/17, 14:30, 四");
+  ::InvalidateRect(host->hwnd, nullptr, FALSE);
+  ::UpdateWindow(host->hwnd);
+  EXPECT_TRUE(host_test::Shot(host->hwnd, "kline_view_minute"));
 }
 
 TEST_F(KLineView, PushesThatDoNotApply) {
