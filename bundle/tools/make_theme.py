@@ -420,6 +420,7 @@ IMAGES = {
     30: ('edit_clear.png', 1, 0, 0, 'password edit clear button'),
     31: ('limit_up.png', 1, 0, 0, 'up-limit price'),
     32: ('limit_down.png', 1, 0, 0, 'low-limit price'),
+    33: ('price_arrow.png', 2, 0, 0, 'price change arrow: down, up'),
     34: ('tool_in.png', 1, 0, 0, 'tool button: transfer in'),
     35: ('tool_out.png', 1, 0, 0, 'tool button: transfer out'),
     38: ('tool_delivery.png', 1, 0, 0, 'tool button: delivery'),
@@ -735,6 +736,7 @@ def images(name, t):
         return draw
     out['limit_up.png'] = icon(12, 12, arrow(True), t)
     out['limit_down.png'] = icon(12, 12, arrow(False), t)
+    out['price_arrow.png'] = strip([icon(12, 12, arrow(False), t), icon(12, 12, arrow(True), t)])
 
     def tool(kind):
         def draw(c, t):
@@ -1130,7 +1132,8 @@ TAB_COLOURS = ('back_color="63" frame_color="64" font="14" item_back_color="65" 
                ' item_sel_back_color="66" item_text_color="62" item_sel_text_color="137"')
 TABS = [
     # id, name, style, item size, items (id, caption, param)
-    (1, 'markets', 0x181, '80,26', [(0, '自选', -1), (1, '黄金', 1), (2, '白银', 2), (3, '铂金', 3)]),
+    # the quote list's markets: each param is the id of a market configuration (market.xml, -1 the favourites)
+    (1, 'markets', 0x181, '80,26', [(0, '自选', -1), (1, '黄金', 24832), (2, '国际金', 25344), (3, '外汇', 33024)]),
     (2, 'periods', 0x141, '52,24', [(0, '分时', 0), (10, '分笔', 0), (1, '日线', 0), (2, '周线', 0), (3, '月线', 0),
                                   (4, '1分钟', 0), (5, '5分钟', 0), (6, '15分钟', 0), (7, '30分钟', 0),
                                   (8, '60分钟', 0), (9, '180分钟', 0), (11, '自定义', 0)]),

@@ -1,6 +1,9 @@
 #include "DelayReqHandler.h"
 
 #include "AccountTrans.h"
+#include "CacheReq.h"
+#include "OrderHandler.h"
+#include "SettingMgr.h"
 #include "TradeContext.h"
 #include "TradeHandler.h"
 
@@ -58,6 +61,14 @@ void CDelayReqHandler::ReqAfterMatch(const TradeType& type) {
   ActionPara a;
   AfterTradeFlags(a, type);
   if (!a.values.empty()) AddAction(a);
+}
+
+void CDelayReqHandler::ReqOrderAfterData(const CancelInfo& cancel) {
+  OrderInfo order;
+  order.strOrderNo = cancel.strOrderNo;
+  if (!gOrderHandler.FindOrderByOrderNo(order)) return;
+  gWorkCache.AddWork(CCacheReqOrderAfterData::WORK_ID, new CCacheReqOrderAfterData(order.tradeType),
+                     gSettingMgr.GetAfterOrderRefreshInterval());
 }
 
 void CDelayReqHandler::ReqFundSurplus() { Queue(KIND_FUND, {"qry_fund", "qry_surplus"}); }

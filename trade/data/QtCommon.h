@@ -30,4 +30,10 @@ struct QtCommon {
     if (kind >= 14 && kind <= 23) return (kind % 2 == 0 ? bid : ask)[5 + (kind - 14) / 2];
     return 0;
   }
+  // The default order price for the side (global_func::GetDefaultOrderPrice).
+  double GetPrice(int kind) const;
+  // The same with sides 1 and 2 exchanged.
+  double GetOppositePrice(int kind) const;
+  // lastSettle for a deferred instrument, else lastClose.
+  double GetRefPrice() const;
 };
