@@ -395,19 +395,34 @@ S Change(Scratch& s, S x) {
   return d;
 }
 
+// line j = SMA(MAX(D, 0), Pj, 1) / SMA(ABS(D), Pj, 1) * 100, both averages in one pass
+// (they start at the same bar, D's first).
 void TechRSI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 3);
   if (!c.ok) return;
   Scratch s(c.n);
   S d = Change(s, c.in[IN_CLOSE]);
-  S up = s.New(), abs = s.New();
-  Map(d, up, [](double v) { return std::max(v, 0.0); });
-  Map(d, abs, [](double v) { return std::fabs(v); });
+  const int M = 1;
   for (int j = 0; j < 3; ++j) {
-    S a = s.New(), b = s.New();
-    OpSMA(up, c.P(j), 1, a);
-    OpSMA(abs, c.P(j), 1, b);
-    Zip(a, b, c.Out(j), [](double x, double y) { return x / y * 100; });
+    int N = c.P(j);
+    if (!(N > 0 && N >= M)) continue;
+    const double inv = 1.0 / N;
+    bool started = false;
+    double ya = 0, yb = 0;
+    S out = c.Out(j);
+    for (int i = 0; i < c.n; ++i) {
+      if (!d.Has(i)) continue;
+      double up = std::max(d[i], 0.0), ab = std::fabs(d[i]);
+      if (!started) {
+        ya = ((double)(N - M) * up + (double)M * up) / N;
+        yb = ((double)(N - M) * ab + (double)M * ab) / N;
+        started = true;
+        continue;
+      }
+      ya = ((double)M * up + (double)(N - M) * ya) * inv;
+      yb = ((double)M * ab + (double)(N - M) * yb) * inv;
+      if (std::isfinite(ya) && std::isfinite(yb)) Put(out, i, ya / yb * 100);
+    }
   }
 }
 
@@ -485,11 +500,15 @@ void TechTRIX(st_tech_calc_info* p) {
 void TechBIAS(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
+  S C = c.in[IN_CLOSE];
   for (int j = 0; j < 3; ++j) {
-    S ma = s.New();
-    OpMA(c.in[IN_CLOSE], c.P(j), ma);
-    Zip(c.in[IN_CLOSE], ma, c.Out(j), [](double cl, double m) { return (cl - m) / m * 100; });
+    S out = c.Out(j);
+    OpMA(C, c.P(j), out);  // the average first, then the bias in its place
+    for (int i = 0; i < c.n; ++i) {
+      if (!out.Has(i)) continue;
+      double m = out[i], v = (C[i] - m) / m * 100;
+      out.v[i].value = C.Has(i) && std::isfinite(v) ? v : kNull;
+    }
   }
 }
 
