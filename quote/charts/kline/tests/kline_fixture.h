@@ -13,58 +13,18 @@
 
 #include "KLineView.h"
 #include "host_fixture.h"
+#include "list_util.h"
 
 namespace kline_test {
 
 constexpr WORD kGold = 0x6100;
 constexpr WORD kForex = 0x6300;
 
-inline st_code_info Code(WORD market, const char* text) {
-  st_code_info c;
-  c.wMarket = market;
-  memcpy(c.szCode, text, strnlen(text, sizeof c.szCode));
-  return c;
-}
+inline st_code_info Code(WORD market, const char* text) { return qtest::code_of(market, text); }
 
 // A 0x0101 answer with the two markets.
 inline std::string MarketAnswer() {
-  std::string out(20, '\0');
-  QPutU16((BYTE*)&out[0], 0x0101);
-  QPutU16((BYTE*)&out[16], 2);
-  struct M {
-    WORD type;
-    const char* code;
-    const char* name;
-  } markets[] = {{kGold, "AU9999", "黄金"}, {kForex, "XAU", "伦敦金"}};
-  for (const M& m : markets) {
-    std::string h(32, '\0');
-    QPutU16((BYTE*)&h[20], m.type);
-    QPutU16((BYTE*)&h[22], 1);
-    QPutU32((BYTE*)&h[24], 20261217);
-    out += h;
-    std::string e(80, '\0');
-    memcpy(&e[0], "现货", strlen("现货"));
-    QPutU16((BYTE*)&e[20], m.type);
-    QPutU16((BYTE*)&e[26], 100);
-    QPutU16((BYTE*)&e[28], 240);
-    for (int i = 0; i < 11; ++i) {
-      QPutU16((BYTE*)&e[32 + 4 * i], (WORD)-1);
-      QPutU16((BYTE*)&e[34 + 4 * i], (WORD)-1);
-    }
-    QPutU16((BYTE*)&e[32], 570);
-    QPutU16((BYTE*)&e[34], 690);
-    QPutU16((BYTE*)&e[36], 780);
-    QPutU16((BYTE*)&e[38], 900);
-    out += e;
-    std::string n(4, '\0');
-    QPutU16((BYTE*)&n[0], 1);
-    std::string r(32, '\0');
-    memcpy(&r[0], m.name, strlen(m.name));
-    Code(m.type, m.code).Write((BYTE*)&r[16]);
-    QPutU32((BYTE*)&r[24], 30000);
-    out += n + r;
-  }
-  return out;
+  return ltest::markets_answer({{kGold, {{"AU9999", "黄金", 30000}}}, {kForex, {{"XAU", "伦敦金", 30000}}}});
 }
 
 inline st_kline_data Bar(UINT time, int open, int high, int low, int close, UINT volume = 1000, int hold = 0) {
@@ -94,15 +54,9 @@ inline std::string KLineBody(const std::vector<st_kline_data>& bars, int count =
 
 // A realtime record of len bytes: point index, day high and low, last price, volume.
 inline std::string Push(const st_code_info& code, int len, int k, int high, int low, int last, UINT volume = 0) {
-  std::string r((size_t)len, '\0');
-  code.Write((BYTE*)&r[0]);
+  std::string r = ltest::record(code.wMarket, code.GetCode().c_str(), len,
+                                {{36, high}, {40, low}, {44, last}, {48, (int)volume}});
   if (len >= 10) QPutU16((BYTE*)&r[8], (WORD)k);
-  if (len >= 56) {
-    QPutU32((BYTE*)&r[36], (UINT)high);
-    QPutU32((BYTE*)&r[40], (UINT)low);
-    QPutU32((BYTE*)&r[44], (UINT)last);
-    QPutU32((BYTE*)&r[48], volume);
-  }
   return r;
 }
 
