@@ -271,10 +271,10 @@ def main():
     bars = [[float(t) for t in lines[1 + i].split()] for i in range(n)]
     O, H, L, C, V = ([b[k] for b in bars] for k in range(5))
     out = []
-    for spec in lines[1 + n:]:
-        if not spec.strip():
+    for entry in lines[1 + n:]:
+        if not entry.strip():
             continue
-        t = spec.split()
+        t = entry.split()
         code, nlines, P = t[0], int(t[1]), [float(p) for p in t[2:]]
         out.append("%s %d" % (code, nlines))
         for series in indicator(code, P, nlines, O, C, L, H, V):
