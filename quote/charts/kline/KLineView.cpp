@@ -30,14 +30,13 @@ CString Fmt(const char* fmt, ...) {
 // Rounded down (the first push of a new trading day, slot -1, opens a bar at once).
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-// Weekday text of a civil date, Sunday first.
-const char* WeekDay(int y, int m, int d) {
-  static const char* const names[] = {"日", "一", "二", "三", "四", "五", "六"};
+// Weekday text of a civil date ("日" for Sunday to "六").
+CString WeekDay(int y, int m, int d) {
   static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 1 || m > 12) return "";
+  if (m < 1 || m > 12) return CString();
   if (m < 3) y -= 1;
   int w = (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
-  return names[(w + 7) % 7];
+  return GetWeekDayText((w + 7) % 7 + 1);
 }
 
 enum { ROW_DATE, ROW_OPEN, ROW_HIGH, ROW_LOW, ROW_CLOSE, ROW_VOLUME, ROW_HOLD, ROW_CHANGE, ROW_RANGE, ROW_VALUE };
@@ -779,11 +778,11 @@ void CKLineView::UpdateCursorTags() {
   if (IsMinutePeriod()) {
     if (r.time >= 20000000) {
       int y = (int)(r.time / 100000000) + 1990, mo = r.time / 1000000 % 100, d = r.time / 10000 % 100;
-      time = Fmt("%04d/%02d/%2d, %02u:%02u, %s", y, mo, d, r.time / 100 % 100, r.time % 100, WeekDay(y, mo, d));
+      time = Fmt("%04d/%02d/%2d, %02u:%02u, %s", y, mo, d, r.time / 100 % 100, r.time % 100, WeekDay(y, mo, d).GetString());
     }
   } else {
     int y = (int)(r.time / 10000), mo = r.time / 100 % 100, d = r.time % 100;
-    time = Fmt("%04d/%02d/%02d, %s", y, mo, d, WeekDay(y, mo, d));
+    time = Fmt("%04d/%02d/%02d, %s", y, mo, d, WeekDay(y, mo, d).GetString());
   }
   m_pCursor->SetText(3, time);
   CString value;

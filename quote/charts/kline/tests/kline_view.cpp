@@ -484,3 +484,19 @@ TEST_F(KLineView, HighAndLowMarks) {
   EXPECT_STREQ(view->GetMainPane()->GetHighMark().GetText(), "400.00");
   EXPECT_STREQ(view->GetMainPane()->GetLowMark().GetText(), "200.00");
 }
+
+TEST_F(KLineView, TimeTagWeekdays) {
+  Make(kGold, "AU9999", 6);
+  std::vector<st_kline_data> bars;
+  const UINT days[] = {20261213, 20261214, 20261215, 20261216, 20261217, 20261218, 20261219, 20240229, 20000301};
+  for (UINT d : days) bars.push_back(Bar(d, 30000, 30010, 29990, 30005));
+  Feed(bars);
+  const char* want[] = {"2026/12/13, 日", "2026/12/14, 一", "2026/12/15, 二", "2026/12/16, 三", "2026/12/17, 四",
+                        "2026/12/18, 五", "2026/12/19, 六", "2024/02/29, 四", "2000/03/01, 三"};
+  view->LockCursor();
+  for (int i = 0; i < (int)bars.size(); ++i) {
+    view->SetCursorIndex(i);
+    view->UpdateTexts();
+    EXPECT_STREQ(view->GetCursor()->GetText(3), want[i]) << i;
+  }
+}
