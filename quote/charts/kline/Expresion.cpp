@@ -65,6 +65,14 @@ class WindowSum {
     m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
     ++m_slides;
   }
+  // Slide over bars that both have values.
+  void SlideDense(long in, long out) {
+    double vi = m_x[in], vo = m_x[out];
+    m_sum += vi - vo;
+    m_mag += std::fabs(vi) - std::fabs(vo);
+    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
+    ++m_slides;
+  }
   int Hits() const { return m_hits; }
   double Get(long lo, long hi) {
     if (m_nonzero == 0) return 0.0;
@@ -96,6 +104,13 @@ class WindowSum {
   int m_hits = 0, m_nonzero = 0, m_slides = 0;
 };
 
+// No empty value from bar f on.
+bool Dense(S x, int f) {
+  for (int i = f; i < x.n; ++i)
+    if (!x.Has(i)) return false;
+  return true;
+}
+
 void OpMA(S x, int N, S out) {
   int f = First(x);
   if (f < 0) return;
@@ -103,6 +118,18 @@ void OpMA(S x, int N, S out) {
   if (k == 0) {
     for (int i = f; i < x.n; ++i)
       if (x.Has(i)) out.v[i] = x.v[i];
+    return;
+  }
+  if (Dense(x, f)) {  // every bar from f has a value: the window is always full
+    WindowSum w(x);
+    for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
+    for (long i = (long)f + k; i < x.n; ++i) {
+      if (i - k - 1 >= f)
+        w.SlideDense(i, i - k - 1);
+      else
+        w.Add(i);
+      Put(out, i, w.Get(i - k, i) / (k + 1));
+    }
     return;
   }
   WindowSum w(x);
@@ -178,12 +205,15 @@ void OpWindow(S x, int N, bool count, S out) {
     return;
   }
   WindowSum w(x);
+  bool dense = Dense(x, f);
   for (long i = f; i < x.n; ++i) {
-    if (i - k - 1 >= f)
-      w.Slide(i, i - k - 1);
-    else
+    if (i - k - 1 < f)
       w.Add(i);
-    if (i >= f + k && w.Hits() > 0) Put(out, i, w.Get(i - k, i));
+    else if (dense)
+      w.SlideDense(i, i - k - 1);
+    else
+      w.Slide(i, i - k - 1);
+    if (i >= f + k && (dense || w.Hits() > 0)) Put(out, i, w.Get(i - k, i));
   }
 }
 
