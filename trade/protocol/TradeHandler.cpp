@@ -10,6 +10,7 @@
 #include "CustomInfo.h"
 #include "LanguageMgr.h"
 #include "MD5.h"
+#include "OrderQuery.h"
 #include "OrderText.h"
 #include "SelInstMgr.h"
 #include "SettingMgr.h"
@@ -409,6 +410,8 @@ int CTradeHandler::Order(Rsp400101& rsp, const OrderCommon& order, int mode) {
     static_cast<OrderCommon&>(sim) = order;
     gOrderHandlerSim.AddOrder(sim);
   }
+  // Bank e-account customers get no order pushes: the order flow is polled instead.
+  if (result == 0 && gTradeContext.IsSpdCust()) gOrderQuery.QueueOrderFlow();
   return result;
 }
 
