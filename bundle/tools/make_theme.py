@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the default setting folder: Setting/ (Style.ini, NameConvert.cfg, frame.cfg, GdiCfg/<theme>/,
-FrameCfg/, language/, Menu/) and the Res/ images, icon and cursors of the dark and the light theme.
+FrameCfg/, language/, Menu/, QuoteCfg/other_list*.xml) and the Res/ images, icon and cursors of the dark and the light theme.
 Standard library only. Run it from anywhere; it writes beside itself (../Setting, ../Res)."""
 import math
 import os
@@ -1223,6 +1223,40 @@ def config_user_ini():
     return '\n'.join(lines) + '\n'
 
 
+# Columns of the drawn lists (QuoteCfg/other_list_field.xml, other_list.xml): font 29, text colour 17,
+# cell back colour 23, header back colour 18, grid line styles 13/12 (cells) and 11/10 (header).
+# DrawText formats: 0x24 left, 0x25 centred, both single-line and vertically centred.
+LIST_FIELDS = [
+    # id, name, width, format
+    (1, '编号', 60, 0x25),
+    (2, '发布时间', 140, 0x25),
+    (3, '标题', 360, 0x24),
+    (4, '状态', 60, 0x25),
+]
+LISTS = [
+    # id, name, field ids, widths
+    (1, '公告列表', (1, 2, 3, 4), (60, 140, 360, 60)),
+]
+
+
+def list_field_xml():
+    out = [XML_HEAD]
+    for fid, name, width, fmt in LIST_FIELDS:
+        out.append('<field id="%d" name="%s" font="29" format="0x%X" back_color="23" text_color="17" '
+                   'text_color_type="0" col_type="0" head_font="29" head_text_color="17" head_back_color="18" '
+                   'line_x_color="13" line_y_color="12" head_line_x_color="11" head_line_y_color="10" '
+                   'width="%d"/>' % (fid, name, fmt, width))
+    return '\n'.join(out) + '\n'
+
+
+def list_xml():
+    out = [XML_HEAD]
+    for lid, name, fields, widths in LISTS:
+        out.append('<list id="%d" name="%s" field="%s" width="%s"/>'
+                   % (lid, name, ','.join(map(str, fields)), ','.join(map(str, widths))))
+    return '\n'.join(out) + '\n'
+
+
 MENU_FILES = ['menu_system.xml', 'menu_quote.xml', 'menu_analysis.xml', 'menu_trade.xml', 'menu_help.xml',
               'menu_price.xml', 'menu_chart.xml']
 
@@ -1258,6 +1292,8 @@ def main():
     write('Setting/FrameCfg/tab.xml', tab_xml())
     write('Setting/FrameCfg/layout.xml', layout_xml())
     write('Setting/FrameCfg/bank_info.xml', bank_xml())
+    write('Setting/QuoteCfg/other_list_field.xml', list_field_xml())
+    write('Setting/QuoteCfg/other_list.xml', list_xml())
     write('Setting/config.ini', CONFIG_INI)
     write('Setting/config_user.ini', config_user_ini())
     import texts
