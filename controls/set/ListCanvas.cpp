@@ -14,23 +14,38 @@ int CCell::PtInRect(const CPoint& pt) const {
   return CPrimitive::PtInRect(pt);
 }
 
+namespace {
+// A solid one-pixel line is the rectangle of its pixels: filled without a pen.
+bool FillThinLine(HDC dc, const CLineProperty* line, const RECT& pixels) {
+  if (line->GetLineWidth() != 1 || line->GetPenStyle() != PS_SOLID || ::GetROP2(dc) != R2_COPYPEN) return false;
+  COLORREF old = ::SetBkColor(dc, line->GetColor() & 0xFFFFFF);
+  ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &pixels, nullptr, 0, nullptr);
+  ::SetBkColor(dc, old);
+  return true;
+}
+}  // namespace
+
 void CCell::DrawCapLine(CDC* pDC, const CLineProperty* line_x, const CLineProperty* line_y) {
   if (!pDC) return;
   HDC dc = pDC->GetSafeHdc();
   const CRect& rc = GetRect();
   if (line_y && line_y->GetPen()) {
-    CDcRestores keep(dc);
-    ::SelectObject(dc, line_y->GetPen());
     int x = rc.right - line_y->GetLineWidth();
-    ::MoveToEx(dc, x, rc.top, nullptr);
-    ::LineTo(dc, x, rc.bottom);
+    if (!FillThinLine(dc, line_y, RECT{x, rc.top, x + 1, rc.bottom})) {
+      CDcRestores keep(dc);
+      ::SelectObject(dc, line_y->GetPen());
+      ::MoveToEx(dc, x, rc.top, nullptr);
+      ::LineTo(dc, x, rc.bottom);
+    }
   }
   if (line_x && line_x->GetPen()) {
-    CDcRestores keep(dc);
-    ::SelectObject(dc, line_x->GetPen());
     int y = rc.bottom - line_x->GetLineWidth();
-    ::MoveToEx(dc, rc.left, y, nullptr);
-    ::LineTo(dc, rc.right, y);
+    if (!FillThinLine(dc, line_x, RECT{rc.left, y, rc.right, y + 1})) {
+      CDcRestores keep(dc);
+      ::SelectObject(dc, line_x->GetPen());
+      ::MoveToEx(dc, rc.left, y, nullptr);
+      ::LineTo(dc, rc.right, y);
+    }
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 COLORREF ColorOf(int id, int fallback) {
   const ZYNS::CColorProperty* c = ZYNS::gdi_mgr.GetColorProperty(id != -1 ? id : fallback);
-  return c ? c->GetColor() : RGB(0, 0, 0);
+  return c ? c->GetColor() & 0xFFFFFF : RGB(0, 0, 0);
 }
 
 const ZYNS::CLineProperty* LineOf(int id, int fallback) {
@@ -140,11 +140,11 @@ void CQuoteCell::DrawLines(ZYNS::st_cell_draw& info) {
 void CQuoteCell::Draw(ZYNS::st_cell_draw& info) {
   if (!info.pDC) return;
   HDC dc = info.pDC->GetSafeHdc();
-  ZYNS::CDcRestores keep(dc);
   COLORREF back;
   DrawBackground(info, back);
   const ZYNS::st_list_head_cell_style& style = StyleOf(m_pFieldCfg);
-  if (HFONT font = FontOf(style.font, 53)) ::SelectObject(dc, font);  // the list's cell font
+  HFONT font = FontOf(style.font, 53);  // the list's cell font
+  HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
   COLORREF text = style.text_color_type != 0 ? ColorOf(-1, m_pData->GetDirection() == 0   ? 121
                                                             : m_pData->GetDirection() == 1 ? 122
                                                                                            : 123)
@@ -160,6 +160,7 @@ void CQuoteCell::Draw(ZYNS::st_cell_draw& info) {
   CRect rc = GetRect();
   rc.DeflateRect(m_nTextInset, 0);
   if (!m_strText.empty()) ::DrawTextA(dc, m_strText.c_str(), -1, &rc, (UINT)style.format);
+  if (oldFont) ::SelectObject(dc, oldFont);
   DrawLines(info);
 }
 
