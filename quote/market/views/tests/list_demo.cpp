@@ -23,34 +23,7 @@ using namespace ltest;
 
 namespace {
 
-// Steps run from a thread timer that the list's modal loops dispatch too: each step runs
-// once its condition holds.
-struct Script {
-  struct Step {
-    std::function<bool()> when;
-    std::function<void()> act;
-  };
-  static Script*& Current() {
-    static Script* s = nullptr;
-    return s;
-  }
-  explicit Script(std::vector<Step> s) : steps(std::move(s)) {
-    Current() = this;
-    id = ::SetTimer(nullptr, 0, 20, &Tick);
-  }
-  ~Script() {
-    ::KillTimer(nullptr, id);
-    Current() = nullptr;
-  }
-  bool Done() const { return next >= steps.size(); }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    Script* s = Current();
-    if (s && !s->Done() && s->steps[s->next].when()) s->steps[s->next++].act();
-  }
-  std::vector<Step> steps;
-  size_t next = 0;
-  UINT_PTR id = 0;
-};
+using host_test::Script;
 
 // A window that hands every rsp_data (body, value) to a handler while the body is valid.
 struct Receiver {
