@@ -15,37 +15,37 @@ int CCell::PtInRect(const CPoint& pt) const {
 }
 
 namespace {
-// A solid one-pixel line is the rectangle of its pixels: filled without a pen.
-bool FillThinLine(HDC dc, const CLineProperty* line, const RECT& pixels) {
-  if (line->GetLineWidth() != 1 || line->GetPenStyle() != PS_SOLID || ::GetROP2(dc) != R2_COPYPEN) return false;
-  COLORREF old = ::SetBkColor(dc, line->GetColor() & 0xFFFFFF);
-  ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &pixels, nullptr, 0, nullptr);
-  ::SetBkColor(dc, old);
-  return true;
+
+// A line from (x0, y0) along one axis to (x1, y1), its last pixel excluded. A solid line one
+// pixel wide is the rectangle it covers, filled (the same pixels, far cheaper).
+void CapLine(HDC dc, const CLineProperty* line, int x0, int y0, int x1, int y1) {
+  if (!line || !line->GetPen()) return;
+  if (line->GetPenStyle() == PS_SOLID && line->GetLineWidth() <= 1 && line->GetBrush()) {
+    RECT rc{x0, y0, x0 == x1 ? x1 + 1 : x1, y0 == y1 ? y1 + 1 : y1};
+    ::FillRect(dc, &rc, line->GetBrush());
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(dc, line->GetPen());
+  POINT was;
+  ::MoveToEx(dc, x0, y0, &was);
+  ::LineTo(dc, x1, y1);
+  ::MoveToEx(dc, was.x, was.y, nullptr);
+  ::SelectObject(dc, old);
 }
+
 }  // namespace
 
 void CCell::DrawCapLine(CDC* pDC, const CLineProperty* line_x, const CLineProperty* line_y) {
   if (!pDC) return;
   HDC dc = pDC->GetSafeHdc();
   const CRect& rc = GetRect();
-  if (line_y && line_y->GetPen()) {
+  if (line_y) {
     int x = rc.right - line_y->GetLineWidth();
-    if (!FillThinLine(dc, line_y, RECT{x, rc.top, x + 1, rc.bottom})) {
-      CDcRestores keep(dc);
-      ::SelectObject(dc, line_y->GetPen());
-      ::MoveToEx(dc, x, rc.top, nullptr);
-      ::LineTo(dc, x, rc.bottom);
-    }
+    CapLine(dc, line_y, x, rc.top, x, rc.bottom);
   }
-  if (line_x && line_x->GetPen()) {
+  if (line_x) {
     int y = rc.bottom - line_x->GetLineWidth();
-    if (!FillThinLine(dc, line_x, RECT{rc.left, y, rc.right, y + 1})) {
-      CDcRestores keep(dc);
-      ::SelectObject(dc, line_x->GetPen());
-      ::MoveToEx(dc, rc.left, y, nullptr);
-      ::LineTo(dc, rc.right, y);
-    }
+    CapLine(dc, line_x, rc.left, y, rc.right, y);
   }
 }
 
@@ -432,7 +432,10 @@ void CListCanvas::HandMoveHeadCap(const CPoint& start, int col) {
     if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDOWN) break;
     if (msg.message != WM_MOUSEMOVE) {
       ::DispatchMessageA(&msg);
-      if (!IsPrimitiveValid(this)) return;
+      if (!IsPrimitiveValid(this)) {
+        ::ReleaseCapture();  // the canvas went while the loop ran
+        return;
+      }
       continue;
     }
     POINT cur;
@@ -475,15 +478,32 @@ int CListCanvas::MoveInsertCol(int from, int to) {
 
 // ---- drawing ----
 
+namespace {
+
+// Cells wholly inside the canvas draw unclipped (a clip region makes every GDI call dearer);
+// those crossing its edge draw clipped to it.
+void DrawCellIn(CCell* cell, st_cell_draw& info, const CRect& canvas) {
+  const CRect& rc = cell->GetRect();
+  if (rc.right <= canvas.right && rc.bottom <= canvas.bottom && rc.left >= canvas.left && rc.top >= canvas.top) {
+    cell->Draw(info);
+    return;
+  }
+  CDcRestores keep(info.pDC->GetSafeHdc());
+  info.pDC->IntersectClipRect(&canvas);
+  cell->Draw(info);
+}
+
+}  // namespace
+
 void CListCanvas::Draw(CDC* pDC) {
-  if (!pDC) return;
-  CDcRestores keep(pDC->GetSafeHdc());
-  pDC->IntersectClipRect(&m_rect);
+  if (!pDC || m_rect.IsRectEmpty()) return;
   // every shown cell gets its place; only those inside the clip box are drawn
   CRect clip;
   int kind = ::GetClipBox(pDC->GetSafeHdc(), &clip);
   if (kind == ERROR || kind == NULLREGION || clip.Width() <= 1 || clip.Height() <= 1) clip = m_rect;  // no surface to clip by
-  auto visible = [&clip](const CRect& rc) { return rc.left < clip.right && rc.right > clip.left && rc.top < clip.bottom && rc.bottom > clip.top; };
+  auto visible = [&clip](const CRect& rc) {
+    return rc.left < clip.right && rc.right > clip.left && rc.top < clip.bottom && rc.bottom > clip.top;
+  };
   st_cell_draw info;
   info.pDC = pDC;
   info.bDrawLine = 1;
@@ -492,7 +512,7 @@ void CListCanvas::Draw(CDC* pDC) {
     CHeadCell* head = GetHeadCell(c);
     head->SetRect(CRect(x, m_rect.top, x + head->GetWidth(), m_rect.top + m_nHeadHeight));
     info.nSortState = c == m_sort.nCol ? m_sort.nState : 0;
-    if (visible(head->GetRect())) head->Draw(info);
+    if (visible(head->GetRect())) DrawCellIn(head, info, m_rect);
     x += head->GetWidth();
     return x <= m_rect.right;
   });
@@ -507,7 +527,7 @@ void CListCanvas::Draw(CDC* pDC) {
       int w = GetColWidth(c);
       if (CCell* cell = row->GetItem(c)) {
         cell->SetRect(CRect(x, y, x + w, y + m_nRowHeight));
-        if (rowVisible && visible(cell->GetRect())) cell->Draw(info);
+        if (rowVisible && visible(cell->GetRect())) DrawCellIn(cell, info, m_rect);
       }
       x += w;
       return x <= m_rect.right;

@@ -14,6 +14,7 @@ namespace {
 struct DragFixture : ViewFixture {
   void SetUp() override {
     ViewFixture::SetUp();
+    if (HasFatalFailure()) return;
     list->SetFixedColCount(1);
   }
 };
@@ -146,6 +147,32 @@ TEST_F(DragFixture, MovementWithinTheLongPressCancelsAndTheReleaseSorts) {
   EXPECT_EQ(list->GetColData(1), 2u);
 }
 
+TEST_F(DragFixture, AHeaderClickNeedsTheReleaseOnTheSameColumnOutsideTheResizeZones) {
+  struct Case {
+    const char* name;
+    int release_x;
+    int sorted;  // -1: no click
+  } cases[] = {
+      {"another column", 60 + 140 + 100, -1},
+      {"a resize zone of the same column", 60 + 140 - 3, -1},
+      {"the same column", 60 + 100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int x0 = 60 + 40;
+    Move(x0, 12);
+    plat::headless::pump();
+    Button(x0, 12, true);
+    Move(c.release_x, 12);
+    Button(c.release_x, 12, false);
+    plat::headless::pump();
+    EXPECT_EQ(list->GetSortInfo().nCol, c.sorted);
+    EXPECT_FALSE(list->IsDragging());
+    Move(320, 300);  // away, so that the next press is no double click
+    plat::headless::pump();
+  }
+}
+
 TEST_F(DragFixture, AnEarlyReleaseLeavesNoLateTimerMessage) {
   Move(30, RowY(1));
   plat::headless::pump();
@@ -181,6 +208,23 @@ TEST_F(DragFixture, QuitEndsTheLongPressLoopAndReachesTheOuterLoop) {
   EXPECT_EQ(GetCapture(), nullptr);
   Button(30, RowY(1), false);
   plat::headless::pump();
+}
+
+// Each move in its own timer tick, so that no two merge.
+TEST_F(DragFixture, ADividerDraggedLeftOfItsColumnKeepsTheLastWidthNotNegative) {
+  Move(58, 12);  // column 0's right edge zone (60 wide)
+  plat::headless::pump();
+  std::vector<int> widths;
+  Script script({
+      {[] { return true; }, [] { Move(30, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Move(-2, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Move(-30, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Button(-30, 12, false); }},
+  });
+  Button(58, 12, true);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return script.Done() && GetCapture() == nullptr; }));
+  EXPECT_EQ(widths, (std::vector<int>{32, 0, 0}));  // 0 is possible, a negative width is ignored
+  EXPECT_EQ(list->GetColWidth(0), 0);
 }
 
 TEST_F(DragFixture, QuitEndsTheResizeLoopAndReachesTheOuterLoop) {
