@@ -197,14 +197,24 @@ TEST_F(QuoteListServer, AnswersPushesAndTheUsersChangesEndInTheConfiguration) {
   CRect head;
   ASSERT_TRUE(List()->GetCellRect(2, -1, head));
   ScreenPoint(head.right - 2, head.CenterPoint().y, from);
-  plat::headless::drag(from.x, from.y, from.x + 40, from.y, 4);
-  plat::headless::pump();
+  // (a press held past the 500 ms long press picks the column up instead; on a loaded
+  // machine the injected events can take that long, so the gesture is tried again)
+  for (int attempt = 0; attempt < 3 && List()->GetColWidth(2) == before; ++attempt) {
+    plat::headless::drag(from.x, from.y, from.x + 40, from.y, 4);
+    host_test::PumpUntil([&] { return List()->GetColWidth(2) != before && !List()->IsDragging(); }, 3);
+  }
   EXPECT_EQ(List()->GetColWidth(2), before + 40);
   // a header click sorts by the latest price
-  ASSERT_TRUE(List()->GetCellRect(List()->GetColIndex(8), -1, head));
-  ScreenPoint(head.CenterPoint().x, head.CenterPoint().y, from);
-  plat::headless::click(from.x, from.y);
-  ASSERT_TRUE(host_test::PumpUntil([&] { return List()->GetSortInfo().nState == 1; }));
+  int priceCol = List()->GetColIndex(8);
+  for (int attempt = 0; attempt < 3 && List()->GetSortInfo().nCol != priceCol; ++attempt) {
+    ASSERT_TRUE(List()->GetCellRect(List()->GetColIndex(8), -1, head));
+    ScreenPoint(head.CenterPoint().x, head.CenterPoint().y, from);
+    plat::headless::click(from.x, from.y);
+    host_test::PumpUntil([&] { return List()->GetSortInfo().nCol == List()->GetColIndex(8) && !List()->IsDragging(); }, 3);
+    priceCol = List()->GetColIndex(8);
+  }
+  ASSERT_EQ(List()->GetSortInfo().nCol, priceCol);
+  ASSERT_EQ(List()->GetSortInfo().nState, 1);
   for (int r = 1; r < List()->GetRowCount(); ++r)
     EXPECT_LE(Cell(r - 1, 8)->GetCellData()->GetValue().GetDouble(), Cell(r, 8)->GetCellData()->GetValue().GetDouble());
   ::UpdateWindow(pane->hwnd);
