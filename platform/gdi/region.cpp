@@ -125,6 +125,14 @@ static std::vector<Span> span_op(const std::vector<Span>& a, const std::vector<S
 
 Region Region::combine(const Region& a, const Region& b, int mode) {
   if (mode == RGN_COPY) return a;
+  if (mode == RGN_AND && a.is_rect() && b.is_rect()) {
+    // two rectangles (the usual clip): their overlap
+    const Band &x = a.bands[0], &y = b.bands[0];
+    int l = std::max(x.spans[0].x1, y.spans[0].x1), r = std::min(x.spans[0].x2, y.spans[0].x2);
+    int t = std::max(x.y1, y.y1), bt = std::min(x.y2, y.y2);
+    if (l >= r || t >= bt) return {};
+    return rect(l, t, r, bt);
+  }
   std::vector<int> ys;
   for (auto& x : a.bands) { ys.push_back(x.y1); ys.push_back(x.y2); }
   for (auto& x : b.bands) { ys.push_back(x.y1); ys.push_back(x.y2); }
