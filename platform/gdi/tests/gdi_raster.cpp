@@ -335,6 +335,22 @@ TEST(GdiDc, ViewportOriginAndSurfaceDc) {
   SelectClipRgn(s, big);
   GetClipBox(s, &box);
   EXPECT_EQ(box.right, 5);
+  // a new visible area, then a new origin as well: it clips to the new ones
+  struct Base { POINT origin; RECT vis; POINT in, out; LONG box_right, box_bottom; } bases[] = {
+      {{10, 10}, {10, 12, 13, 18}, {12, 17}, {11, 11}, 3, 8},
+      {{2, 2}, {2, 2, 6, 8}, {5, 7}, {12, 12}, 4, 6},
+  };
+  for (const Base& b : bases) {
+    ASSERT_TRUE(plat::gdi_set_surface_dc_base(s, b.origin, b.vis));
+    for (int i = 0; i < c.w * c.h; ++i) c.bits[i] = 0;
+    FillRect(s, &all, br);
+    EXPECT_EQ(c.rgb(b.in.x, b.in.y), 0x0000FFu) << b.origin.x;
+    EXPECT_EQ(c.rgb(b.out.x, b.out.y), 0u) << b.origin.x;
+    EXPECT_EQ(c.rgb(b.vis.right, b.vis.bottom - 1), 0u) << b.origin.x;
+    GetClipBox(s, &box);
+    EXPECT_EQ(box.right, b.box_right);
+    EXPECT_EQ(box.bottom, b.box_bottom);
+  }
   EXPECT_EQ(plat::gdi_dc_bitmap(s), c.bmp);
   DeleteObject(big);
   DeleteObject(br);
@@ -555,28 +571,4 @@ TEST(GdiClip, DrawingFollowsEachClipChange) {
   expect(painted(c), RECT{0, 0, 20, 20}, "clip removed");
   DeleteObject(a);
   DeleteObject(br);
-}
-
-// A window-layer DC moved to another origin and visible area clips to the new one.
-TEST(GdiClip, SurfaceDcFollowsItsNewBase) {
-  Canvas c(20, 20, true, 0);
-  HDC s = plat::gdi_create_surface_dc(c.bmp, POINT{2, 2}, RECT{2, 2, 6, 6});
-  ASSERT_TRUE(s);
-  HBRUSH br = CreateSolidBrush(RGB(0, 0, 255));
-  RECT all{-50, -50, 50, 50};
-  FillRect(s, &all, br);
-  EXPECT_EQ(c.rgb(5, 5), 0x0000FFu);
-  EXPECT_EQ(c.rgb(6, 6), 0u);
-  ASSERT_TRUE(plat::gdi_set_surface_dc_base(s, POINT{10, 10}, RECT{10, 10, 14, 18}));
-  for (int i = 0; i < c.w * c.h; ++i) c.bits[i] = 0;
-  FillRect(s, &all, br);
-  EXPECT_EQ(c.rgb(5, 5), 0u);
-  EXPECT_EQ(c.rgb(13, 17), 0x0000FFu);
-  EXPECT_EQ(c.rgb(14, 17), 0u);
-  RECT box;
-  GetClipBox(s, &box);
-  EXPECT_EQ(box.right, 4);
-  EXPECT_EQ(box.bottom, 8);
-  DeleteObject(br);
-  DeleteDC(s);
 }
