@@ -150,12 +150,7 @@ TEST_F(FenShiData, PushTwoMinutesPastTheLastPoint) {
   st_code_info c = Code(kGold, "AU9999");
   v.view->OnTodayData(B(Msg0301(c, {{100, 10}, {110, 30}})));
   ASSERT_EQ(v.view->GetCount(), 2);
-  Push p;
-  p.minute = 3;
-  p.last = 130;
-  p.volume = 70;
-  p.high = 130;
-  p.low = 100;
+  Push p{.minute = 3, .high = 130, .low = 100, .last = 130, .volume = 70};
   EXPECT_EQ(v.view->OnPushData(B(Record(c, p))), 1);
   EXPECT_EQ(v.view->GetCount(), 4);
   // Minute 2 takes the last price with volume 0 and the previous average; minute 3 gets all 40.
@@ -173,13 +168,7 @@ TEST_F(FenShiData, PushTwoMinutesPastTheLastPoint) {
   st_code_info t = Code(kGold, "AUTD");
   td.view->OnTodayData(B(Msg0301(t, {{200, 10}}, Today{0, 200, 200, 200})));
   td.view->OnHoldingData(B(Msg060B(t, {900})));
-  Push q;
-  q.minute = 2;
-  q.last = 210;
-  q.volume = 40;
-  q.holding = 950;
-  q.average = 205;
-  q.ref_b = 201;
+  Push q{.minute = 2, .last = 210, .volume = 40, .holding = 950, .ref_b = 201, .average = 205};
   EXPECT_EQ(td.view->OnPushData(B(Record(t, q))), 1);
   EXPECT_EQ(td.Holdings(0, 3), (std::vector<int>{900, 900, 950}));
   EXPECT_EQ(td.Averages(0, 3), (std::vector<int>{200, 200, 205}));
@@ -191,12 +180,7 @@ TEST_F(FenShiData, PushWithLastPriceZeroOnAnExistingMinute) {
   ViewOn v(kGold, "AU9999");
   st_code_info c = Code(kGold, "AU9999");
   v.view->OnTodayData(B(Msg0301(c, {{100, 10}, {110, 30}}, Today{0, 110, 100})));
-  Push p;
-  p.minute = 1;
-  p.last = 0;
-  p.volume = 90;
-  p.high = 150;
-  p.low = 90;
+  Push p{.minute = 1, .high = 150, .low = 90, .last = 0, .volume = 90};
   EXPECT_EQ(v.view->OnPushData(B(Record(c, p))), 1);
   EXPECT_EQ(v.Prices(0, 2), (std::vector<int>{100, 110}));
   EXPECT_EQ(v.Volumes(0, 2), (std::vector<int>{10, 20}));

@@ -256,26 +256,13 @@ struct ViewOn {
     ::DestroyWindow(owner);
   }
   void Layout(const CRect& r = CRect(0, 0, 1000, 700)) { view->SetRect(r); }
-  std::vector<int> Prices(int from, int to) const {
-    std::vector<int> v;
-    for (int i = from; i < to; ++i) v.push_back(view->GetPrices().ValueAt(i));
-    return v;
+  static std::vector<int> Values(const CPairArray<int, int>& series, int from, int to) {
+    return std::vector<int>(series.GetValues() + from, series.GetValues() + to);
   }
-  std::vector<int> Volumes(int from, int to) const {
-    std::vector<int> v;
-    for (int i = from; i < to; ++i) v.push_back(view->GetVolumes().ValueAt(i));
-    return v;
-  }
-  std::vector<int> Averages(int from, int to) const {
-    std::vector<int> v;
-    for (int i = from; i < to; ++i) v.push_back(view->GetAverages().ValueAt(i));
-    return v;
-  }
-  std::vector<int> Holdings(int from, int to) const {
-    std::vector<int> v;
-    for (int i = from; i < to; ++i) v.push_back(view->GetHoldings().ValueAt(i));
-    return v;
-  }
+  std::vector<int> Prices(int from, int to) const { return Values(view->GetPrices(), from, to); }
+  std::vector<int> Volumes(int from, int to) const { return Values(view->GetVolumes(), from, to); }
+  std::vector<int> Averages(int from, int to) const { return Values(view->GetAverages(), from, to); }
+  std::vector<int> Holdings(int from, int to) const { return Values(view->GetHoldings(), from, to); }
   // req_data posts waiting in the owner's queue (taken out).
   int TakeRequests() {
     int n = 0;

@@ -138,11 +138,13 @@ class FenShiPage : public qtest::QuoteFolder {
     StartAt(p.port(), Host());
     return Pump([] { return !qtest::Windows::get().inits.empty(); });
   }
-  // The request records the peer printed after the first `from` ones, heartbeats left out.
+  // The page's request records the peer printed after the first `from` ones (the
+  // connection's own, heartbeats and a login after a reconnect, left out).
   std::vector<std::string> Since(zytest::Peer& p, size_t from) {
     std::vector<std::string> all = msgs(p), out;
     for (size_t i = from; i < all.size(); ++i)
-      if (all[i].rfind("MSG 0x0905", 0) != 0) out.push_back(all[i]);
+      for (const char* type : {"MSG 0x8001", "MSG 0x0301", "MSG 0x0304", "MSG 0x060B", "MSG 0x0A01"})
+        if (all[i].rfind(type, 0) == 0) out.push_back(all[i]);
     return out;
   }
   size_t Mark(zytest::Peer& p) { return msgs(p).size(); }
@@ -190,8 +192,9 @@ TEST_F(FenShiPage, RequestsByModeAndKind) {
     // The replies reach the view through the host window.
     ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() > 0; })) << c.code << c.date;
     EXPECT_EQ(Since(peer, from).size(), 1u) << c.code << c.date;  // one message and nothing else
-    if (std::string(c.code) == "AUTD" && !*c.date)
+    if (std::string(c.code) == "AUTD" && !*c.date) {
       EXPECT_TRUE(Pump([&] { return pane.View()->GetHoldings().ValueAt(1) != 0; }));
+    }
     pane.page->UnsubscribePush();
   }
   ExpectNoViolation(peer);
@@ -208,8 +211,7 @@ TEST_F(FenShiPage, NothingBeforeTheMarketInitialisation) {
   EXPECT_EQ(pane.requested, 0);
   pane.page->DoReqData(0, 0);
   Pump([] { return false; }, 300);
-  for (const std::string& m : Since(peer, from))  // only the connection's own (it may reconnect meanwhile)
-    for (const char* page_type : {"MSG 0x8001", "MSG 0x0301", "MSG 0x0304", "MSG 0x0A01"}) EXPECT_NE(m.rfind(page_type, 0), 0u) << m;
+  EXPECT_TRUE(Since(peer, from).empty());
 }
 
 TEST_F(FenShiPage, HistoryRequestsCountBack) {
