@@ -1,6 +1,7 @@
 // The time-share view's drawing side: pane layout, scales, labels, time marks, high and
 // low marks, the cross cursor and its tags, the data box, the title and the day buttons.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "BasicPrimitive.h"
@@ -50,7 +51,7 @@ void CFenShiView::UpdateRect() {
   int g = m_pVolumePane ? s->vas_cap : 0;
   int axis = s->vas_client_margin.bottom;
   int H = r.Height() - g - axis;
-  int P = m_pVolumePane ? (int)(H * s->fenshi_height) : H;
+  int P = m_pVolumePane ? ToInt(H * s->fenshi_height) : H;
   m_pPricePane->SetRect(CRect(r.left, r.top, r.right, r.top + P));
   if (m_pVolumePane) m_pVolumePane->SetRect(CRect(r.left, r.top + P + g, r.right, r.top + H + g));
   m_pTimeAxis->SetRect(CRect(r.left, r.bottom - axis, r.right, r.bottom));
@@ -61,8 +62,8 @@ void CFenShiView::UpdateRect() {
   UpdateMarks();
 }
 
-int CFenShiView::HalfRange() const {
-  return std::max(std::abs(m_nRefPrice - m_nRangeHigh), std::abs(m_nRefPrice - m_nRangeLow));
+double CFenShiView::HalfRange() const {
+  return std::max(std::fabs((double)m_nRefPrice - m_nRangeHigh), std::fabs((double)m_nRefPrice - m_nRangeLow));
 }
 
 // ---- the price pane: a scale symmetric about the reference price -------------------------------
@@ -70,15 +71,15 @@ void CFenShiView::LayoutPricePane() {
   if (m_nCapacity <= 0 || !GetCode() || !Market()) return;
   CRect D = DrawRectOf(m_pPricePane);
   int L = D.left, T = D.top, W = D.Width(), h = EvenHeight(D);
-  int R = HalfRange(), V = m_nRefPrice + R;
-  double s = R && h > 0 ? (double)h / (2.0 * R) : 0, u = R && h > 0 ? 2.0 * R / h : 0;
+  double R = HalfRange(), V = m_nRefPrice + R;
+  double s = R > 0 && h > 0 ? h / (2.0 * R) : 0, u = R > 0 && h > 0 ? 2.0 * R / h : 0;
   m_nLowIndex = m_nHighIndex = -1;
   bool zero_valid = IsZeroPriceValid();
   int low = 0, high = 0;
   for (int i = m_nFirst; i < m_nCount; ++i) {
     int price = m_prices.ValueAt(i);
-    m_prices.SecondAt(i) = (int)(T + (V - price) * s);
-    m_averages.SecondAt(i) = (int)(T + (V - m_averages.ValueAt(i)) * s);
+    m_prices.SecondAt(i) = ToInt(T + (V - price) * s);
+    m_averages.SecondAt(i) = ToInt(T + (V - m_averages.ValueAt(i)) * s);
     m_xs[i] = L + (int)((long long)i * W / m_nCapacity);
     if (!zero_valid && price == 0) continue;
     if (m_nLowIndex < 0) {
@@ -108,14 +109,14 @@ void CFenShiView::LayoutPricePane() {
   m_priceLabelTexts.SetSize(N + 1);
   std::string code_text = m_code.GetCode();
   for (int k = 0; k <= N; ++k) {
-    int value = (int)(V - (m_priceLabels.SecondAt(k) - T) * u);
+    int value = ToInt(V - (m_priceLabels.SecondAt(k) - T) * u);
     m_priceLabels.ValueAt(k) = value;
     m_priceLabelTexts.ValueAt(k) = FormatPrice(value, Market(), code_text.c_str());
     m_priceLabelTexts.SecondAt(k) = FormatChangeRatio(value, m_nRefPrice);
   }
-  m_priceLabels.ValueAt(0) = m_nRefPrice + R;
+  m_priceLabels.ValueAt(0) = ToInt(m_nRefPrice + R);
   m_priceLabels.ValueAt(n) = m_nRefPrice;
-  m_priceLabels.ValueAt(N) = m_nRefPrice - R;
+  m_priceLabels.ValueAt(N) = ToInt(m_nRefPrice - R);
   m_pPricePane->SetGridLines(m_timeMarks.GetSeconds(), m_timeMarks.GetCount(), m_priceLabels.GetSeconds(), N + 1);
   m_pPricePane->SetLeftLabels(m_priceLabelTexts.GetValues(), m_priceLabels.GetSeconds(), N + 1);
   m_pPricePane->SetRightLabels(m_priceLabelTexts.GetSeconds(), m_priceLabels.GetSeconds(), N + 1);
@@ -127,19 +128,19 @@ void CFenShiView::LayoutVolumePane() {
   int f = TodayStart();
   CRect D = DrawRectOf(m_pVolumePane);
   int T = D.top, h = D.Height();
-  int spread = m_nHoldMax - m_nHoldMin;
+  double spread = (double)m_nHoldMax - m_nHoldMin;
   // Open interest that never changes has no scale: its line lies at mid-height.
   bool flat = spread <= 0 || h <= 0;
   double a = flat ? 0 : (double)h / spread, b = flat ? 0 : (double)spread / h;
   if (ShowsHolding())
     for (int i = f; i < m_nCount; ++i)
-      m_holdings.SecondAt(i) = flat ? T + h / 2 : (int)(T + h - (m_holdings.ValueAt(i) - m_nHoldMin) * a);
+      m_holdings.SecondAt(i) = flat ? T + h / 2 : ToInt(T + h - ((double)m_holdings.ValueAt(i) - m_nHoldMin) * a);
   int n = CalcLabelsFromBottom(T, h, m_pSetting->row_height, m_volumeLabels);
   m_volumeLabelTexts.SetSize(n + 1);
   for (int i = 0; i <= n; ++i) {
     int y = m_volumeLabels.SecondAt(i);
-    int volume = h > 0 ? (int)(m_nMaxVolume - (double)(y - T) * m_nMaxVolume / h) : m_nMaxVolume;
-    int holding = flat ? m_nHoldMin : (int)((T + h - y) * b + m_nHoldMin);
+    int volume = h > 0 ? ToInt(m_nMaxVolume - (double)(y - T) * m_nMaxVolume / h) : m_nMaxVolume;
+    int holding = flat ? m_nHoldMin : ToInt((T + h - y) * b + m_nHoldMin);
     m_volumeLabels.ValueAt(i) = volume;
     m_volumeLabelTexts.ValueAt(i) = Int(volume);
     m_volumeLabelTexts.SecondAt(i) = Int(holding);
@@ -179,13 +180,13 @@ void CFenShiView::UpdateMarks() {
     m_pPricePane->SetLowMark("", CPoint(0, 0), CRect(0, 0, 0, 0), 0, 0);
     return;
   }
-  int R = HalfRange();
+  double R = HalfRange();
   if (R <= 0) return;
   CRect D = DrawRectOf(m_pPricePane);
-  int B = D.bottom, h = D.Height(), bottom_value = m_nRefPrice - R;
-  double s = (double)h / (2.0 * R);
-  CPoint high(m_xs[m_nHighIndex], (int)(B - (m_nHighMark - bottom_value) * s));
-  CPoint low(m_xs[m_nLowIndex], (int)(B - (m_nLowMark - bottom_value) * s));
+  int B = D.bottom, h = D.Height();
+  double bottom_value = m_nRefPrice - R, s = h / (2.0 * R);
+  CPoint high(m_xs[m_nHighIndex], ToInt(B - (m_nHighMark - bottom_value) * s));
+  CPoint low(m_xs[m_nLowIndex], ToInt(B - (m_nLowMark - bottom_value) * s));
   m_pPricePane->SetHighMark(Price(m_nHighMark), high, D, m_nHighMark, m_nRefPrice);
   m_pPricePane->SetLowMark(Price(m_nLowMark), low, D, m_nLowMark, m_nRefPrice);
 }
@@ -229,18 +230,19 @@ void CFenShiView::UpdateCursorTags() {
     if (m_nCursor > 0 && m_nCursor < m_nCapacity && p.y == m_prices.SecondAt(m_nCursor)) {
       value = m_prices.ValueAt(m_nCursor);
     } else {
-      int h = EvenHeight(price), R = HalfRange();
-      value = R && h > 0 ? (int)(m_nRefPrice + R - (double)(p.y - price.top) * 2 * R / h) : 0;
+      int h = EvenHeight(price);
+      double R = HalfRange();
+      value = R > 0 && h > 0 ? ToInt(m_nRefPrice + R - (double)(p.y - price.top) * 2 * R / h) : 0;
     }
     m_pCursor->SetText(1, Price(value));
     m_pCursor->SetText(2, FormatChangeRatio(value, m_nRefPrice));
   } else if (m_pVolumePane && PtInRectIncl(&volume, p.x, p.y)) {
     int h = volume.Height();
     if (h <= 0) return;
-    m_pCursor->SetText(1, Int((int)((double)(volume.bottom - p.y) * m_nMaxVolume / h)));
+    m_pCursor->SetText(1, Int(ToInt((double)(volume.bottom - p.y) * m_nMaxVolume / h)));
     CString holding;
     if (ShowsHolding())
-      holding = Int((int)((double)(volume.top + h - p.y) * (m_nHoldMax - m_nHoldMin) / h + m_nHoldMin));
+      holding = Int(ToInt((double)(volume.top + h - p.y) * ((double)m_nHoldMax - m_nHoldMin) / h + m_nHoldMin));
     m_pCursor->SetText(2, holding);
   }
 }
@@ -261,7 +263,7 @@ void CFenShiView::UpdateDataBox() {
   set(em_row_date, FormatMonthDay(date), 0);
   set(em_row_time, GetCursorTimeText(i), 0);
   set(em_row_price, Price(price), dir(price));
-  set(em_row_change, FormatUpDown(std::abs(price - m_nRefPrice), Market(), m_code.GetCode().c_str(), price > m_nRefPrice),
+  set(em_row_change, FormatUpDown(ToInt(std::fabs((double)price - m_nRefPrice)), Market(), m_code.GetCode().c_str(), price > m_nRefPrice),
       dir(price));
   set(em_row_average, Price(average), dir(average));
   set(em_row_volume, Int(m_volumes.ValueAt(i)), 0);

@@ -3,6 +3,7 @@
 #include "FenShiView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,6 +146,11 @@ void CFenShiView::BuildTimeMarks() {
   }
 }
 
+int CFenShiView::ToInt(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::clamp(v, (double)INT_MIN, (double)INT_MAX);
+}
+
 // ---- ranges ------------------------------------------------------------------------------------
 void CFenShiView::UpdateRange(int price) {
   if (price == 0) return;
@@ -224,14 +230,14 @@ void CFenShiView::OnTodayData(const BYTE* m) {
       m_dLastVolume += volume;
     } else {
       double cumulative = QGetU32(point + 4);
-      volume = (int)(cumulative - m_dLastVolume);
+      volume = ToInt(cumulative - m_dLastVolume);
       if (volume < 0) volume = 0;
       else m_dLastVolume = cumulative;
     }
     m_volumes.ValueAt(j) = volume;
     UpdateMaxVolume(volume);
     m_dPriceVolume += (double)price * volume;
-    m_averages.ValueAt(j) = m_dLastVolume <= 0 ? price : (int)(m_dPriceVolume / m_dLastVolume + 0.5);
+    m_averages.ValueAt(j) = m_dLastVolume <= 0 ? price : ToInt(m_dPriceVolume / m_dLastVolume + 0.5);
   }
   m_nHighMark = m_nTodayHigh = m_nRangeHigh;
   m_nLowMark = m_nTodayLow = m_nRangeLow;
@@ -287,7 +293,7 @@ void CFenShiView::OnHistoryData(const BYTE* m) {
     int price = received == 0 && j > 0 ? m_prices.ValueAt(j - 1) : received;
     m_prices.ValueAt(j) = price;
     double cumulative = QGetU32(point + 4);
-    int volume = (int)(k == 0 ? cumulative : cumulative - previous_volume);
+    int volume = ToInt(k == 0 ? cumulative : cumulative - previous_volume);
     if (volume < 0) volume = 0;
     if (cumulative != 0) previous_volume = cumulative;
     if (k < n - 1) {
@@ -295,7 +301,7 @@ void CFenShiView::OnHistoryData(const BYTE* m) {
       UpdateMaxVolume(volume);
     }
     sum += (double)price * volume;
-    m_averages.ValueAt(j) = previous_volume <= 0 ? price : (int)(sum / previous_volume + 0.5);
+    m_averages.ValueAt(j) = previous_volume <= 0 ? price : ToInt(sum / previous_volume + 0.5);
   }
   if (m_pMode->mode == 1) {
     m_nLowMark = day_low;
@@ -360,16 +366,16 @@ int CFenShiView::OnPushData(const BYTE* r) {
   double cumulative = QGetU32(r + RT_VOLUME);
   auto average_from_sums = [&](int i) {
     if (full) return;
-    m_averages.ValueAt(i) = m_dLastVolume <= 0 ? m_prices.ValueAt(i) : (int)(m_dPriceVolume / m_dLastVolume + 0.5);
+    m_averages.ValueAt(i) = m_dLastVolume <= 0 ? m_prices.ValueAt(i) : ToInt(m_dPriceVolume / m_dLastVolume + 0.5);
   };
   bool added = e >= m_nCount;
   if (!added) {
     if (last > 0 || zero_valid) {
       m_prices.ValueAt(e) = last;
       double d = cumulative - m_dLastVolume;
-      m_dPriceVolume += last * d;
+      m_dPriceVolume += (double)last * d;
       m_dLastVolume = cumulative;
-      m_volumes.ValueAt(e) = m_kind.IsCategory(3) ? 1 : (int)(m_volumes.ValueAt(e) + d);
+      m_volumes.ValueAt(e) = m_kind.IsCategory(3) ? 1 : ToInt(m_volumes.ValueAt(e) + d);
       UpdateRange(last);
       UpdateMaxVolume(m_volumes.ValueAt(e));
       average_from_sums(e);
@@ -380,7 +386,7 @@ int CFenShiView::OnPushData(const BYTE* r) {
     if (zero_valid) UpdateRange(last);
     else if (last == 0) fill = s >= 0 ? m_prices.ValueAt(s) : 0;
     else UpdateRange(last);
-    int v = (int)(cumulative - m_dLastVolume);
+    int v = ToInt(cumulative - m_dLastVolume);
     for (int i = std::min(s + 1, e); i <= e; ++i) {
       m_prices.ValueAt(i) = fill;
       if (i < e) {

@@ -177,7 +177,10 @@ class ZYQUOTE_API CFenShiView : public CDrawView, public ZYNS::IButtonEvent {
   void RemoveDayMark();
   int TodayStart() const { return IsMultiDay() ? (m_nDayMinutes + 1) * m_nPastDays : 0; }
   int DayDate(int day) const;
-  int HalfRange() const;
+  // The larger distance of the range ends from the reference price.
+  double HalfRange() const;
+  // A computed value as an int, kept inside the int range (values come from the wire).
+  static int ToInt(double v);
   // The price pane's drawing height reduced to an even number.
   int EvenHeight(const CRect& draw) const { return draw.Height() - (draw.Height() & 1); }
 

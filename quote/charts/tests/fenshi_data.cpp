@@ -2,6 +2,8 @@
 // into the series, with hand-built messages; the bad-input clamps.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "FenShiCanvas.h"
 #include "fenshi_fixture.h"
 
@@ -118,6 +120,29 @@ TEST_F(FenShiData, CountsBeyondTheCapacityStopAtIt) {
   ViewOn hold(kGold, "AUTD");
   hold.view->OnHoldingData(B(Msg060B(Code(kGold, "AUTD"), std::vector<int>(kPoints + 9, 7))));
   EXPECT_EQ(hold.view->GetHoldings().ValueAt(kPoints - 1), 7);
+}
+
+TEST_F(FenShiData, ExtremeValuesKeepTheArithmeticInRange) {
+  ViewOn v(kGold, "AUTD");
+  v.Layout();
+  st_code_info c = Code(kGold, "AUTD");
+  v.view->OnTodayData(B(Msg0301(c, {{INT_MAX, -1}, {1, 0}, {INT_MIN, 7}}, Today{INT_MIN, INT_MAX, INT_MIN, INT_MIN})));
+  v.view->OnHoldingData(B(Msg060B(c, {INT_MAX, INT_MIN, 5})));
+  EXPECT_EQ(v.view->OnPushData(B(Record(c, Push{.minute = 5, .high = INT_MAX, .low = INT_MIN, .last = INT_MIN,
+                                                .volume = -1, .holding = INT_MIN, .average = INT_MAX}))),
+            1);
+  CRect draw;
+  v.view->GetPricePane()->GetDrawRect(draw);
+  for (int i = 0; i < v.view->GetCount(); ++i) {
+    EXPECT_GE(v.view->GetXs()[i], draw.left) << i;
+    EXPECT_LE(v.view->GetXs()[i], draw.right) << i;
+  }
+  v.view->ShowDataBox(TRUE);
+  v.view->DoKeyMessage(WM_KEYDOWN, VK_LEFT, 0, nullptr);
+  EXPECT_FALSE(v.view->GetBoxText(CFenShiView::em_row_change)->GetText().IsEmpty());
+  v.view->ShowDataBox(FALSE);
+  frame_test::Canvas canvas(1000, 700);
+  v.view->Draw(&canvas.dc);
 }
 
 TEST_F(FenShiData, HoldingWithLeadingZeros) {
