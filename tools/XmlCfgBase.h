@@ -115,6 +115,68 @@ class CMapArray {
     m_index.clear();
   }
 
+  // Positional use (the drawn lists keep rows and cells in display order). A key may then
+  // be held more than once: the index finds the entry inserted or moved last under it.
+  KEY GetKeyAt(int pos) const {
+    if (pos < 0 || static_cast<size_t>(pos) >= m_entries.size()) throw std::out_of_range("CMapArray::GetKeyAt");
+    return m_entries[pos]->key;
+  }
+  // Inserts at pos (0 to the count) without checking the key; false for another position.
+  bool InsertAt(int pos, ARG_KEY key, VALUE value) {
+    if (pos < 0 || static_cast<size_t>(pos) > m_entries.size()) return false;
+    m_entries.insert(m_entries.begin() + pos, new Pair{key, value});
+    for (auto& e : m_index)
+      if (e.second >= pos) ++e.second;
+    m_index[key] = pos;
+    return true;
+  }
+  // Removes the entry at pos; its key then finds an earlier holder of the key, if any.
+  bool RemoveAt(int pos) {
+    if (pos < 0 || static_cast<size_t>(pos) >= m_entries.size()) return false;
+    KEY key = m_entries[pos]->key;
+    delete m_entries[pos];
+    m_entries.erase(m_entries.begin() + pos);
+    for (auto it = m_index.begin(); it != m_index.end();) {
+      if (it->second == pos) {
+        it = m_index.erase(it);
+        continue;
+      }
+      if (it->second > pos) --it->second;
+      ++it;
+    }
+    if (!m_index.count(key))
+      for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i)
+        if (!(m_entries[i]->key < key) && !(key < m_entries[i]->key)) {
+          m_index[key] = i;
+          break;
+        }
+    return true;
+  }
+  // Exchanges two entries; their index entries follow.
+  bool Swap(int a, int b) {
+    int n = static_cast<int>(m_entries.size());
+    if (a < 0 || b < 0 || a >= n || b >= n) return false;
+    if (a == b) return true;
+    std::swap(m_entries[a], m_entries[b]);
+    auto ia = m_index.find(m_entries[a]->key);  // the key that was at b
+    auto ib = m_index.find(m_entries[b]->key);  // the key that was at a
+    if (ia == ib) {
+      if (ia != m_index.end() && (ia->second == a || ia->second == b)) ia->second = ia->second == a ? b : a;
+      return true;
+    }
+    if (ia != m_index.end() && ia->second == b) ia->second = a;
+    if (ib != m_index.end() && ib->second == a) ib->second = b;
+    return true;
+  }
+  // Takes the entry at from out and reinserts it so that it ends at to.
+  bool Move(int from, int to) {
+    int n = static_cast<int>(m_entries.size());
+    if (from < 0 || to < 0 || from >= n || to >= n) return false;
+    for (int i = from; i < to; ++i) Swap(i, i + 1);
+    for (int i = from; i > to; --i) Swap(i, i - 1);
+    return true;
+  }
+
  private:
   void CopyFrom(const CMapArray& other) {
     for (const Pair* p : other.m_entries) Add(p->key, p->value);

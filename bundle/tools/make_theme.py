@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the default setting folder: Setting/ (Style.ini, NameConvert.cfg, frame.cfg, GdiCfg/<theme>/,
-FrameCfg/, language/, Menu/) and the Res/ images, icon and cursors of the dark and the light theme.
+FrameCfg/, language/, Menu/, QuoteCfg/other_list*.xml) and the Res/ images, icon and cursors of the dark and the light theme.
 Standard library only. Run it from anywhere; it writes beside itself (../Setting, ../Res)."""
 import math
 import os
@@ -420,6 +420,7 @@ IMAGES = {
     30: ('edit_clear.png', 1, 0, 0, 'password edit clear button'),
     31: ('limit_up.png', 1, 0, 0, 'up-limit price'),
     32: ('limit_down.png', 1, 0, 0, 'low-limit price'),
+    33: ('price_arrow.png', 2, 0, 0, 'price change arrow: down, up'),
     34: ('tool_in.png', 1, 0, 0, 'tool button: transfer in'),
     35: ('tool_out.png', 1, 0, 0, 'tool button: transfer out'),
     38: ('tool_delivery.png', 1, 0, 0, 'tool button: delivery'),
@@ -735,6 +736,7 @@ def images(name, t):
         return draw
     out['limit_up.png'] = icon(12, 12, arrow(True), t)
     out['limit_down.png'] = icon(12, 12, arrow(False), t)
+    out['price_arrow.png'] = strip([icon(12, 12, arrow(False), t), icon(12, 12, arrow(True), t)])
 
     def tool(kind):
         def draw(c, t):
@@ -1130,7 +1132,8 @@ TAB_COLOURS = ('back_color="63" frame_color="64" font="14" item_back_color="65" 
                ' item_sel_back_color="66" item_text_color="62" item_sel_text_color="137"')
 TABS = [
     # id, name, style, item size, items (id, caption, param)
-    (1, 'markets', 0x181, '80,26', [(0, '自选', -1), (1, '黄金', 1), (2, '白银', 2), (3, '铂金', 3)]),
+    # the quote list's markets: each param is the id of a market configuration (market.xml, -1 the favourites)
+    (1, 'markets', 0x181, '80,26', [(0, '自选', -1), (1, '黄金', 24832), (2, '国际金', 25344), (3, '外汇', 33024)]),
     (2, 'periods', 0x141, '52,24', [(0, '分时', 0), (10, '分笔', 0), (1, '日线', 0), (2, '周线', 0), (3, '月线', 0),
                                   (4, '1分钟', 0), (5, '5分钟', 0), (6, '15分钟', 0), (7, '30分钟', 0),
                                   (8, '60分钟', 0), (9, '180分钟', 0), (11, '自定义', 0)]),
@@ -1180,7 +1183,7 @@ def bank_xml():
 TRADE_PORT = 18443
 PUSH_PORT = 18444
 CONFIG_INI = """[info]
-ShowOffLine=0
+ShowOffLine=1
 print=11
 DebugWindow=0
 SetListcfg=0
@@ -1220,6 +1223,40 @@ def config_user_ini():
     return '\n'.join(lines) + '\n'
 
 
+# Columns of the drawn lists (QuoteCfg/other_list_field.xml, other_list.xml): font 29, text colour 17,
+# cell back colour 23, header back colour 18, grid line styles 13/12 (cells) and 11/10 (header).
+# DrawText formats: 0x24 left, 0x25 centred, both single-line and vertically centred.
+LIST_FIELDS = [
+    # id, name, width, format
+    (1, '编号', 60, 0x25),
+    (2, '发布时间', 140, 0x25),
+    (3, '标题', 360, 0x24),
+    (4, '状态', 60, 0x25),
+]
+LISTS = [
+    # id, name, field ids, widths
+    (1, '公告列表', (1, 2, 3, 4), (60, 140, 360, 60)),
+]
+
+
+def list_field_xml():
+    out = [XML_HEAD]
+    for fid, name, width, fmt in LIST_FIELDS:
+        out.append('<field id="%d" name="%s" font="29" format="0x%X" back_color="23" text_color="17" '
+                   'text_color_type="0" col_type="0" head_font="29" head_text_color="17" head_back_color="18" '
+                   'line_x_color="13" line_y_color="12" head_line_x_color="11" head_line_y_color="10" '
+                   'width="%d"/>' % (fid, name, fmt, width))
+    return '\n'.join(out) + '\n'
+
+
+def list_xml():
+    out = [XML_HEAD]
+    for lid, name, fields, widths in LISTS:
+        out.append('<list id="%d" name="%s" field="%s" width="%s"/>'
+                   % (lid, name, ','.join(map(str, fields)), ','.join(map(str, widths))))
+    return '\n'.join(out) + '\n'
+
+
 MENU_FILES = ['menu_system.xml', 'menu_quote.xml', 'menu_analysis.xml', 'menu_trade.xml', 'menu_help.xml',
               'menu_price.xml', 'menu_chart.xml']
 
@@ -1255,6 +1292,8 @@ def main():
     write('Setting/FrameCfg/tab.xml', tab_xml())
     write('Setting/FrameCfg/layout.xml', layout_xml())
     write('Setting/FrameCfg/bank_info.xml', bank_xml())
+    write('Setting/QuoteCfg/other_list_field.xml', list_field_xml())
+    write('Setting/QuoteCfg/other_list.xml', list_xml())
     write('Setting/config.ini', CONFIG_INI)
     write('Setting/config_user.ini', config_user_ini())
     import texts

@@ -5,6 +5,7 @@
 #include <scribex.h>
 
 #include <cstdio>
+#include <new>
 
 #include "DataValue.h"
 #include "QuoteCfgMgr.h"
@@ -28,9 +29,33 @@ std::string GetStockRecordName(const BYTE* record) {
 
 st_market_info::st_market_info() { memset(m_block, 0, sizeof m_block); }
 
-st_market_info::~st_market_info() {
-  for (st_stock_info* s : m_stocks) delete s;
+st_market_info::~st_market_info() = default;
+
+namespace {
+// The packed code of a stock record's six code characters.
+// QCodeKey of the code characters up to the first NUL, read as one big-endian word.
+bool RecordKey(const BYTE* record, uint64_t& key) {
+  uint64_t v;
+  memcpy(&v, record, 8);  // market type, then the six code characters
+  v = __builtin_bswap64(v) & 0xFFFFFFFFFFFFull;
+  for (int shift = 40; shift >= 0; shift -= 8)
+    if (((v >> shift) & 0xFF) == 0) {
+      v &= ~((2ull << (shift + 7)) - 1);  // the NUL and everything after it
+      break;
+    }
+  key = v;
+  return true;
 }
+
+// Packed codes use 48 bits, so this marks a free slot.
+constexpr uint64_t kFreeSlot = ~0ull;
+size_t Slot(uint64_t key, size_t mask) {
+  key ^= key >> 31;
+  key *= 0x7FB5D329728EA185ull;
+  key ^= key >> 27;
+  return (size_t)key & mask;
+}
+}  // namespace
 
 int st_market_info::GetStockCount() {
   ZYNS::CAutoLock lock(m_lock.Get());
@@ -58,12 +83,50 @@ WORD st_market_info::GetMarketType() {
   return QGetU16(m_block + 20);
 }
 
+int st_market_info::FindLocked(uint64_t key) const {
+  if (m_keys.empty()) return -1;
+  size_t mask = m_keys.size() - 1;
+  for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    if (m_keys[i] == kFreeSlot) return -1;
+    if (m_keys[i] == key) return m_slots[i];
+  }
+}
+
+void st_market_info::IndexInsert(uint64_t key, int pos) {
+  if ((m_stocks.size() + 1) * 2 > m_keys.size()) {
+    RebuildIndex();  // sized for twice the contracts, this one included
+    return;
+  }
+  size_t mask = m_keys.size() - 1, i = Slot(key, mask);
+  while (m_keys[i] != kFreeSlot) i = (i + 1) & mask;
+  m_keys[i] = key;
+  m_slots[i] = pos;
+}
+
+void st_market_info::RebuildIndex() { RebuildIndex(m_stocks.size()); }
+
+void st_market_info::RebuildIndex(size_t capacity) {
+  size_t size = 16;
+  while (size < std::max(capacity, m_stocks.size()) * 2 + 2) size *= 2;
+  m_keys.assign(size, kFreeSlot);
+  m_slots.resize(size);
+  size_t mask = size - 1;
+  for (size_t p = 0; p < m_stocks.size(); ++p) {
+    uint64_t key = 0;
+    RecordKey(m_stocks[p]->record, key);
+    size_t i = Slot(key, mask);
+    while (m_keys[i] != kFreeSlot) i = (i + 1) & mask;
+    m_keys[i] = key;
+    m_slots[i] = (int)p;
+  }
+}
+
 st_stock_info* st_market_info::FindStock(const std::string& code) {
   uint64_t key = 0;
   if (!QCodeKey(code, key)) return nullptr;
   ZYNS::CAutoLock lock(m_lock.Get());
-  auto it = m_index.find(key);
-  return it == m_index.end() ? nullptr : m_stocks[it->second];
+  int pos = FindLocked(key);
+  return pos < 0 ? nullptr : m_stocks[pos];
 }
 
 st_stock_info* st_market_info::FindStockAt(int pos) {
@@ -71,24 +134,85 @@ st_stock_info* st_market_info::FindStockAt(int pos) {
   return pos >= 0 && pos < (int)m_stocks.size() ? m_stocks[pos] : nullptr;
 }
 
-bool st_market_info::Add(const std::string& code, st_stock_info* s) {
-  uint64_t key = 0;
-  if (!QCodeKey(code, key)) return false;
+st_market_info::PoolBlock::~PoolBlock() {
+  for (size_t i = 0; i < used; ++i) At(i)->~st_stock_info();
+  ::operator delete(mem);
+}
+
+void st_market_info::ReserveStocks(size_t n) {
+  if (n == 0 || (!m_pool.empty() && m_pool.back()->size - m_pool.back()->used >= n)) return;
+  auto b = std::make_unique<PoolBlock>();
+  b->mem = ::operator new(n * sizeof(st_stock_info));  // made one by one as they are taken
+  b->size = n;
+  m_pool.push_back(std::move(b));
+}
+
+st_stock_info* st_market_info::NewStock() {
+  if (!m_free.empty()) {
+    st_stock_info* s = m_free.back();
+    m_free.pop_back();
+    *s = st_stock_info();
+    return s;
+  }
+  if (m_pool.empty() || m_pool.back()->used == m_pool.back()->size) ReserveStocks(std::max<size_t>(64, m_stocks.size()));
+  PoolBlock& b = *m_pool.back();
+  return new (b.At(b.used++)) st_stock_info;
+}
+
+void st_market_info::LoadRecords(const BYTE* rec, size_t count) {
   ZYNS::CAutoLock lock(m_lock.Get());
-  if (!m_index.emplace(key, (int)m_stocks.size()).second) return false;
+  ReserveStocks(count);
+  m_stocks.reserve(m_stocks.size() + count);
+  RebuildIndex(m_stocks.size() + count);
+  size_t mask = m_keys.size() - 1;
+  // the slots are looked up a few records ahead, so that the index is in the cache in time
+  constexpr size_t kAhead = 8;
+  uint64_t keys[kAhead];
+  size_t slots[kAhead];
+  auto look = [&](size_t k) {
+    RecordKey(rec + k * STOCK_RECORD_SIZE, keys[k % kAhead]);
+    slots[k % kAhead] = Slot(keys[k % kAhead], mask);
+    __builtin_prefetch(&m_keys[slots[k % kAhead]]);
+  };
+  for (size_t k = 0; k < kAhead && k < count; ++k) look(k);
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t key = keys[i % kAhead];
+    size_t j = slots[i % kAhead];
+    if (i + kAhead < count) look(i + kAhead);
+    while (m_keys[j] != kFreeSlot && m_keys[j] != key) j = (j + 1) & mask;
+    if (m_keys[j] == key) continue;  // a repeated code is dropped
+    PoolBlock& b = *m_pool.back();
+    st_stock_info* s = new (b.At(b.used++)) st_stock_info(rec + i * STOCK_RECORD_SIZE);
+    m_keys[j] = key;
+    m_slots[j] = (int)m_stocks.size();
+    m_stocks.push_back(s);
+  }
+}
+
+bool st_market_info::AddLocked(st_stock_info* s) {
+  uint64_t key = 0;
+  if (!RecordKey(s->record, key) || FindLocked(key) >= 0) {
+    m_free.push_back(s);
+    return false;
+  }
   m_stocks.push_back(s);
+  IndexInsert(key, (int)m_stocks.size() - 1);
   return true;
 }
 
-void st_market_info::RemoveAt(int pos) {
+void st_market_info::RemoveMarked() {
   ZYNS::CAutoLock lock(m_lock.Get());
-  st_stock_info* s = m_stocks[pos];
-  uint64_t key = 0;
-  if (QCodeKey(st_code_info::Read(s->record).GetCode(), key)) m_index.erase(key);
-  m_stocks.erase(m_stocks.begin() + pos);
-  for (auto& kv : m_index)
-    if (kv.second > pos) --kv.second;
-  delete s;
+  size_t kept = 0;
+  for (st_stock_info* s : m_stocks) {
+    if (s->mark == 2) {
+      m_free.push_back(s);
+      continue;
+    }
+    s->mark = 0;
+    m_stocks[kept++] = s;
+  }
+  m_stocks.resize(kept);
+  RebuildIndex();
 }
 
 int st_market_info::GetStockDecimal(const std::string& code) {
@@ -227,31 +351,30 @@ bool CMarketData::LoadMarketFile(const std::string& path) {
     MessageBoxA(nullptr, (path + "\r\n文件打开失败！").c_str(), "提示", MB_OK);
     return false;
   }
-  BYTE version[4];
-  if (fread(version, 1, 4, f) != 4) {
-    fclose(f);
+  // the whole file at once: its size, not the count it holds, bounds what is read
+  std::unique_ptr<BYTE[]> buf;
+  size_t got = 0;
+  long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+  if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
+    buf.reset(new BYTE[(size_t)size]);
+    got = fread(buf.get(), 1, (size_t)size, f);
+  }
+  fclose(f);
+  const BYTE* data = buf.get();
+  if (got < 4) {
     MessageBoxA(nullptr, "读取文件版本失败！", "提示", MB_OK);
     return false;
   }
+  constexpr size_t kHead = 4 + MARKET_BLOCK_SIZE + 4;
+  if (got < kHead) return true;  // short
+  WORD type = QGetU16(data + 4 + 52);
+  if (GetMarket(type)) return true;  // a second file of a type already loaded
   st_market_info* m = new st_market_info;
-  BYTE n[4];
-  if (fread(m->m_block, 1, MARKET_BLOCK_SIZE, f) != MARKET_BLOCK_SIZE || GetMarket(QGetU16(m->m_block + 52)) ||
-      fread(n, 1, 4, f) != 4) {
-    delete m;  // short, or a second file of a type already loaded
-    fclose(f);
-    return true;
-  }
-  AddMarket(QGetU16(m->m_block + 52), m);
-  UINT count = QGetU32(n);
-  for (UINT i = 0; i < count; ++i) {  // N never sizes anything: records are read one by one
-    st_stock_info* s = new st_stock_info;
-    if (fread(s->record, 1, STOCK_RECORD_SIZE, f) != STOCK_RECORD_SIZE) {
-      delete s;
-      break;
-    }
-    if (!m->Add(st_code_info::Read(s->record).GetCode(), s)) delete s;  // a repeated or empty code
-  }
-  fclose(f);
+  memcpy(m->m_block, data + 4, MARKET_BLOCK_SIZE);
+  // a short record ends the load
+  size_t count = std::min<size_t>(QGetU32(data + 4 + MARKET_BLOCK_SIZE), (got - kHead) / STOCK_RECORD_SIZE);
+  m->LoadRecords(data + kHead, count);
+  AddMarket(type, m);
   return true;
 }
 
@@ -260,14 +383,24 @@ bool CMarketData::SaveMarketFile(st_market_info* market) {
   CreateDirectoryA(ZYNS::ui_setting_mgr.GetMarketFilePath().c_str(), nullptr);
   std::string path = MarketFilePath(market->GetMarketType());
   std::string tmp = path + ".tmp";
+  std::vector<BYTE> data;
+  {
+    ZYNS::CAutoLock lock(market->m_lock.Get());
+    size_t count = market->m_stocks.size();
+    data.resize(4 + MARKET_BLOCK_SIZE + 4 + STOCK_RECORD_SIZE * count);
+    BYTE* p = data.data();
+    QPutU32(p, 0);  // version
+    memcpy(p + 4, market->m_block, MARKET_BLOCK_SIZE);
+    QPutU32(p + 4 + MARKET_BLOCK_SIZE, (UINT)count);
+    p += 4 + MARKET_BLOCK_SIZE + 4;
+    for (st_stock_info* s : market->m_stocks) {
+      memcpy(p, s->record, STOCK_RECORD_SIZE);
+      p += STOCK_RECORD_SIZE;
+    }
+  }
   FILE* f = fopen(tmp.c_str(), "wb");
   if (!f) return false;
-  BYTE head[4] = {0, 0, 0, 0}, n[4];
-  int count = market->GetStockCount();
-  QPutU32(n, (UINT)count);
-  bool ok = fwrite(head, 1, 4, f) == 4 && fwrite(market->m_block, 1, MARKET_BLOCK_SIZE, f) == MARKET_BLOCK_SIZE &&
-            fwrite(n, 1, 4, f) == 4;
-  for (int i = 0; ok && i < count; ++i) ok = fwrite(market->FindStockAt(i)->record, 1, STOCK_RECORD_SIZE, f) == STOCK_RECORD_SIZE;
+  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = fclose(f) == 0 && ok;
   if (ok) ok = MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
   if (!ok) DeleteFileA(tmp.c_str());
@@ -328,44 +461,45 @@ void CMarketData::InitOneMarket(const BYTE* body, int len) {
 
 void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) {
   quote_stock_exten_cfg_info* exten = GetQuoteCfgMgr()->GetStockExtenCfg(m->GetMarketType());
-  for (st_stock_info* s : m->m_stocks) s->mark = 2;
-  for (int i = 0; i < count; ++i) {
-    const BYTE* rec = first + kInitStock * i;
-    st_code_info code = st_code_info::Read(rec + 16);
-    std::string key = code.GetCode();
-    const quote_stock_exten_item_info* item = exten ? exten->FindItem(key) : nullptr;
-    if (key.empty() || code.wMarket == 0 || !item) continue;  // never kept without an extension item
-    st_stock_info* s = m->FindStock(key);
-    if (s) {
-      s->mark = memcmp(s->record + 8, rec, 16) != 0 ? 1 : 0;
-    } else {
-      s = new st_stock_info;
-      if (!m->Add(key, s)) {
-        delete s;
-        continue;
-      }
-      s->mark = 3;
-    }
-    memcpy(s->record, rec + 16, 8);
-    memcpy(s->record + 8, rec, 16);
-    memcpy(s->record + 40, rec + 24, 4);
-    memcpy(s->record + 48, rec + 28, 4);
-    s->code = item->code;
-    s->new_code = item->new_code;
-    s->child_type = item->child_type;
-    s->decimal = exten->GetDecimal(key);
-    s->vol_invalid = item->vol_invalid;
-    s->price_region = item->price_region;
-  }
   bool changed = false;
-  for (st_stock_info* s : m->m_stocks) changed |= s->mark != 0;
-  if (changed) {
-    for (int i = (int)m->m_stocks.size() - 1; i >= 0; --i) {
-      if (m->m_stocks[i]->mark == 2)
-        m->RemoveAt(i);
-      else
-        m->m_stocks[i]->mark = 0;
+  {
+    ZYNS::CAutoLock lock(m->m_lock.Get());
+    for (st_stock_info* s : m->m_stocks) s->mark = 2;
+    m->ReserveStocks((size_t)std::max(0, count - (int)m->m_stocks.size()));
+    if (m->m_stocks.size() < (size_t)count) m->RebuildIndex((size_t)count);
+    for (int i = 0; i < count; ++i) {
+      const BYTE* rec = first + kInitStock * i;
+      st_code_info code = st_code_info::Read(rec + 16);
+      std::string key = code.GetCode();
+      const quote_stock_exten_item_info* item = exten ? exten->FindItem(key) : nullptr;
+      if (key.empty() || code.wMarket == 0 || !item) continue;  // never kept without an extension item
+      uint64_t packed = 0;
+      int pos = QCodeKey(key, packed) ? m->FindLocked(packed) : -1;
+      st_stock_info* s;
+      if (pos >= 0) {
+        s = m->m_stocks[pos];
+        s->mark = memcmp(s->record + 8, rec, 16) != 0 ? 1 : 0;
+      } else {
+        s = m->NewStock();
+        memcpy(s->record, rec + 16, 8);
+        if (!m->AddLocked(s)) continue;
+        s->mark = 3;
+      }
+      memcpy(s->record, rec + 16, 8);
+      memcpy(s->record + 8, rec, 16);
+      memcpy(s->record + 40, rec + 24, 4);
+      memcpy(s->record + 48, rec + 28, 4);
+      s->code = item->code;
+      s->new_code = item->new_code;
+      s->child_type = item->child_type;
+      s->decimal = item->decimal != -1 ? item->decimal : exten->decimal;
+      s->vol_invalid = item->vol_invalid;
+      s->price_region = item->price_region;
     }
+    for (st_stock_info* s : m->m_stocks) changed |= s->mark != 0;
+  }
+  if (changed) {
+    m->RemoveMarked();
     ZYNS::clibc_mgr.Broadcast(update_stock, 0, 0, true);
   }
   SaveMarketFile(m);

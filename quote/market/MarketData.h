@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ struct st_axis_point {
 // One contract: its 52-byte stock record (code, name, previous close at 40, previous
 // settlement at 44, five-day volume at 48) and its extension item's copy.
 struct ZYQUOTE_API st_stock_info {
-  BYTE record[STOCK_RECORD_SIZE] = {};
+  st_stock_info() { memset(record, 0, sizeof record); }
+  explicit st_stock_info(const BYTE* from) { memcpy(record, from, sizeof record); }
+
+  BYTE record[STOCK_RECORD_SIZE];
   std::string code;      // extension item's code
   std::string new_code;  // extension item's new_code
   int child_type = 0;
@@ -86,13 +90,37 @@ class ZYQUOTE_API st_market_info {
   friend class CMarketData;
   st_market_info(const st_market_info&) = delete;
   st_market_info& operator=(const st_market_info&) = delete;
-  void RemoveAt(int pos);
-  // Appends the contract under its code string; false (nothing added) when present.
-  bool Add(const std::string& code, st_stock_info* s);
+
+  // Contracts live in the market's own blocks; removed ones are kept for reuse.
+  st_stock_info* NewStock();
+  // Room for n more contracts in one block.
+  void ReserveStocks(size_t n);
+  // Appends the contract under the packed code of its record; false (nothing added, the
+  // contract given back) when present or without a code. The caller holds the lock.
+  bool AddLocked(st_stock_info* s);
+  // Appends count 52-byte stock records of a cache file; repeated codes are dropped.
+  void LoadRecords(const BYTE* records, size_t count);
+  // Removes every contract marked 2 and clears the other marks, in one pass.
+  void RemoveMarked();
+  int FindLocked(uint64_t key) const;
+  void IndexInsert(uint64_t key, int pos);
+  void RebuildIndex();
+  // Sized for at least this many contracts.
+  void RebuildIndex(size_t capacity);
 
   BYTE m_block[MARKET_BLOCK_SIZE];
   std::vector<st_stock_info*> m_stocks;  // table order
-  std::map<uint64_t, int> m_index;       // packed code string (QCodeKey) to table position
+  // Open-addressing index: packed codes (QCodeKey) and their table positions.
+  std::vector<uint64_t> m_keys;
+  std::vector<int> m_slots;
+  struct PoolBlock {
+    void* mem = nullptr;
+    size_t size = 0, used = 0;  // the first used are made
+    st_stock_info* At(size_t i) { return static_cast<st_stock_info*>(mem) + i; }
+    ~PoolBlock();
+  };
+  std::vector<std::unique_ptr<PoolBlock>> m_pool;
+  std::vector<st_stock_info*> m_free;
   ZYNS::CLockSection m_lock;
 };
 

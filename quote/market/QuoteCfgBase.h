@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ZYQuoteDef.h"
@@ -79,7 +80,7 @@ class ZYQUOTE_API quote_stock_exten_cfg_info : public CQuoteCfgBase {
   // The item's decimals when it has its own, else the market's (which may be -1).
   int GetDecimal(const std::string& code) const;
   // Items in code order.
-  const std::map<std::string, std::shared_ptr<quote_stock_exten_item_info>>& GetItems() const { return m_items; }
+  const std::unordered_map<std::string, std::shared_ptr<quote_stock_exten_item_info>>& GetItems() const { return m_items; }
 
   int decimal = -1;
 
@@ -88,7 +89,7 @@ class ZYQUOTE_API quote_stock_exten_cfg_info : public CQuoteCfgBase {
 
  private:
   // Shared so that a record replaced by a duplicate id hands its items over.
-  std::map<std::string, std::shared_ptr<quote_stock_exten_item_info>> m_items;
+  std::unordered_map<std::string, std::shared_ptr<quote_stock_exten_item_info>> m_items;
 };
 
 // Trading times a market used up to a date (id: the market type); read only.
@@ -159,7 +160,7 @@ class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
   int IndexOf(const std::string& code) const;
   // Shared so that a record replaced by a duplicate id hands its contracts over.
   std::vector<std::shared_ptr<stock_cfg_info>> m_stocks;
-  std::map<std::string, stock_cfg_info*> m_byCode;  // the same contracts by code
+  std::unordered_map<std::string, stock_cfg_info*> m_byCode;  // the same contracts by code
 };
 
 // One contract of the index bar (zhi_shu.xml; never written).

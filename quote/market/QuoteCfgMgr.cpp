@@ -105,8 +105,10 @@ bool CQuoteCfgMgr::UpdateMarketCfg(market_cfg_info* m) {
     m->Clear();
     for (const std::string& code : mine)
       if (const BYTE* rec = store->GetStock(code)) m->AddStock(StockFromStore(rec));
-    for (int i = 0; i < store->GetStockCount(); ++i)
-      m->AddStock(StockFromStore(store->GetStockAt(i)));  // refused for the ones already there
+    for (int i = 0; i < store->GetStockCount(); ++i) {
+      const BYTE* rec = store->GetStockAt(i);
+      if (rec && !m->FindStock(st_code_info::Read(rec).GetCode())) m->AddStock(StockFromStore(rec));
+    }
     return true;
   }
   bool found = false;

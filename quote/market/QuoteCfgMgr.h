@@ -36,6 +36,7 @@ class ZYQUOTE_API CQuoteCfgMgr {
   // The list of the record's id (created when absent) takes every value of the record.
   quote_list_cfg_info* AddListCfg(const quote_list_cfg_info& list) { return ZYNS::SetCfg(list, m_lists); }
   quote_field_cfg_info* GetFieldCfg(int id) { return m_fields.Find(id); }
+  FieldList& GetFieldList() { return m_fields; }
   quote_list_cfg_info* GetListCfg(int id) { return m_lists.Find(id); }
   // kind 0: the short tick lists, 1: the long ones; none for any other kind.
   quote_list_cfg_info* GetTickListCfg(int kind, int id) {

@@ -28,6 +28,14 @@ CString FormatUpDown(int value, st_market_info* market, const char* code, bool u
   return s + FormatPrice(std::abs(value), market, code);
 }
 
+CString FormatRealValue(bool isNull, double value, bool asIs, st_market_info* market) {
+  CString s;
+  if (isNull || (!asIs && !market)) return s;
+  WORD unit = asIs ? 1 : market->GetPriceUnit();
+  s.Format("%.3f", unit ? value / unit : value);
+  return s;
+}
+
 namespace {
 CString Percent(double v) {
   CString s;

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "CacheReq.h"
 #include "GlobalMsg.h"
 #include "InstMgr.h"
 #include "QuotationMgr.h"
+#include "SettingMgr.h"
 #include "TradeContext.h"
 #include "TradeType.h"
 #include "VarietyMgr.h"
@@ -63,10 +65,9 @@ double CCustomInfoBase::CalcFloatSurplus(double price, double cost, int amount, 
 
 void CCustomInfoBase::UpdateSurplus(PosiInfo& posi, double price) {
   posi.lastPrice = price;
-  const bool spd = gTradeContext.IsSpdCust();
   for (PosiSide* side : {&posi.longSide, &posi.shortSide}) {
     if (side->amount <= 0) continue;
-    const double cost = spd ? side->openAvgPrice : side->posiAvgPrice;
+    const double cost = side->GetCostPrice();
     side->floatSurplus = CalcFloatSurplus(price, cost, side->amount, posi.unit, side->bLong);
   }
 }
@@ -211,7 +212,9 @@ void CCustomInfoBase::OnQuotation(QtCommon qt) {
     }
   }
   if (!revalued) return;
-  // The risk and "spd" fund refreshes are queued by the push dispatch's work items.
+  gWorkCache.AddWork(CCacheReqRisk::WORK_ID, new CCacheReqRisk, 60);
+  if (gTradeContext.IsSpdCust())
+    gWorkCache.AddWork(CCacheReqFund::WORK_ID, new CCacheReqFund, gSettingMgr.GetFundRefreshInterval());
   UpdateTotalSurplus();
   ZYNS::clibc_mgr.Broadcast(global_msg::change_surplus, reinterpret_cast<WPARAM>(&copy), 0, false);
 }

@@ -23,6 +23,8 @@ struct PosiSide {
   double openAvgPrice = 0;
   double floatSurplus = 0;
   double margin = 0;
+  // The open average for a bank e-account customer, else the position average.
+  double GetCostPrice() const;
 };
 
 struct PosiInfo {

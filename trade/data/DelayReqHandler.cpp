@@ -1,6 +1,10 @@
 #include "DelayReqHandler.h"
 
 #include "AccountTrans.h"
+#include "CacheReq.h"
+#include "OrderHandler.h"
+#include "OrderQuery.h"
+#include "SettingMgr.h"
 #include "TradeContext.h"
 #include "TradeHandler.h"
 
@@ -60,6 +64,14 @@ void CDelayReqHandler::ReqAfterMatch(const TradeType& type) {
   if (!a.values.empty()) AddAction(a);
 }
 
+void CDelayReqHandler::ReqOrderAfterData(const CancelInfo& cancel) {
+  OrderInfo order;
+  order.strOrderNo = cancel.strOrderNo;
+  if (!gOrderHandler.FindOrderByOrderNo(order)) return;
+  gWorkCache.AddWork(CCacheReqOrderAfterData::WORK_ID, new CCacheReqOrderAfterData(order.tradeType),
+                     gSettingMgr.GetAfterOrderRefreshInterval());
+}
+
 void CDelayReqHandler::ReqFundSurplus() { Queue(KIND_FUND, {"qry_fund", "qry_surplus"}); }
 void CDelayReqHandler::ReqStorage() { Queue(KIND_STORAGE, {"qry_storage"}); }
 void CDelayReqHandler::ReqDeferForward() { Queue(KIND_DEFER_FORWARD, {"qry_defer", "qry_forward"}); }
@@ -99,6 +111,7 @@ void CDelayReqHandler::DoAction(std::deque<ActionPara>& batch) {
       Rsp309901 rsp;
       gTradeHandler.QueryRisk(req, rsp, 3);
     }
-    // The order-flow and match-flow polls join here with the order-flow polling.
+    if (Flag(a, "qry_order_flow")) gOrderQuery.SendQueryOrder();
+    if (Flag(a, "qry_match_flow")) gOrderQuery.QueryMatchFlow();
   }
 }

@@ -8,6 +8,8 @@
 #include "TradeThread.h"
 #include "TradeType.h"
 
+struct CancelInfo;
+
 template <class T>
 class CDelayReqBase : public CThreadInferface {
  public:
@@ -90,6 +92,9 @@ class CDelayReqHandler : public CDelayReqBase<ActionPara> {
   void ReqInitial();
   void ReqAfterOrder(const TradeType& type);
   void ReqAfterMatch(const TradeType& type);
+  // Queues the after-order work item (slot 4 of gWorkCache) with the trade type of the order the
+  // store knows by the cancel's order number; nothing for an unknown order.
+  void ReqOrderAfterData(const CancelInfo& cancel);
   void ReqFundSurplus();
   void ReqStorage();
   void ReqDeferForward();

@@ -27,6 +27,12 @@ struct CostPair {
   double m = 0.0;
 };
 
+// The three cost parts of one lot (fee, margin, extra), two amounts each.
+struct LotCost {
+  CostPair parts[3];
+  double GetTotal() const;
+};
+
 class CFareTemplateMgr {
  public:
   enum { LIST_B = 0, LIST_M = 1 };

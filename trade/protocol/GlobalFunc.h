@@ -30,3 +30,10 @@ void GetListColumns(const std::string& iniPath, const std::string& userKey, bool
 
 // Keeps the first occurrence of each instrument.
 void RemoveDuplicates(std::vector<InsInfo>& list);
+
+// Fixed notation with the decimals; alignment "L"/"l" left, "R"/"r" right (else right); padded
+// with fill to width unless the width, as a 16-bit number, is -1.
+std::string FormatDouble(double value, int decimals, int width, char fill, char align);
+// The twins for integers (plain decimal).
+std::string FormatDouble(int value, int width, char fill, char align);
+std::string FormatDouble(long long value, int width, char fill, char align);

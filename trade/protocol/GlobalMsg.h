@@ -3,12 +3,15 @@
 #pragma once
 #include <windows.h>
 
+#include "../../controls/foundation/GlobalMsg.h"  // the control library's messages (same file name)
 #include "ZYTradeDef.h"
 
 namespace global_msg {
 #define TRADE_GLOBAL_MSG(name) ZYTRADE_API extern UINT name;
 #include "GlobalMsg.inc"
 #undef TRADE_GLOBAL_MSG
+// The connection state change is the control library's message.
+using ::sys_stat_change;
 }  // namespace global_msg
 
 // One block, in this order; zeroed by the module's creation and deletion.

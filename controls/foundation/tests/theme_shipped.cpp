@@ -353,7 +353,7 @@ TEST_F(ThemeFolder, MenusCarryTheCommandsTheProgramKnows) {
   pugi::xml_document system;
   ASSERT_TRUE(system.load_file((dir / "Setting" / "Menu" / name_mgr.GetName(2, 0)).c_str()));
   EXPECT_TRUE(system.find_node([](pugi::xml_node n) { return n.attribute("menu_id").as_int(-1) == 0; }));
-  pugi::xml_node exit = system.find_node([](pugi::xml_node n) { return n.attribute("id").as_int(-2) == 0; });
+  pugi::xml_node exit = system.find_node([](pugi::xml_node n) { return n.attribute("id").as_int(-2) == 109; });
   ASSERT_TRUE(exit);
   EXPECT_STREQ(exit.attribute("menu_name").value(), "退出(&X)");
 }

@@ -247,6 +247,53 @@ TEST_F(QuoteStore, CacheFilesRoundTripAndBadFiles) {
   EXPECT_EQ(GetMarketData()->GetMarket(0x6100), nullptr);
 }
 
+TEST_F(QuoteStore, ManyContractsStayFindableThroughMergesAndCacheFiles) {
+  // 300 extension items; answers of 100, then 300 (200 new), then every other one
+  std::string exten = "<m id=\"24832\">";
+  std::vector<std::string> codes;
+  for (int i = 0; i < 300; ++i) {
+    codes.push_back("C" + std::to_string(10000 + i));
+    exten += "<i code=\"" + codes.back() + "\"/>";
+  }
+  WriteCfg("stock_exten.xml", exten + "</m>");
+  ReleaseZYQuoteDll();
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  auto answer = [&](int from, int to, int step) {
+    Block b{0x6100, {}};
+    for (int i = from; i < to; i += step) b.stocks.push_back({codes[i].c_str(), "合约", (UINT)i});
+    return markets({b});
+  };
+  auto all_found = [&](const std::vector<std::string>& want) {
+    st_market_info* m = GetMarketData()->GetMarket(0x6100);
+    for (size_t i = 0; i < want.size(); ++i) {
+      st_stock_info* s = m->FindStock(want[i]);
+      if (!s || st_code_info::Read(s->record).GetCode() != want[i] || m->FindStockAt((int)i) != s) return false;
+    }
+    return m->GetStockCount() == (int)want.size();
+  };
+  Apply(answer(0, 100, 1));
+  Apply(answer(0, 300, 1));
+  EXPECT_EQ(Codes(0x6100), codes);
+  EXPECT_TRUE(all_found(codes));
+  Apply(answer(0, 300, 2));
+  std::vector<std::string> even;
+  for (int i = 0; i < 300; i += 2) even.push_back(codes[i]);
+  EXPECT_TRUE(all_found(even));
+  EXPECT_EQ(GetMarketData()->GetMarket(0x6100)->FindStock(codes[1]), nullptr);
+  Apply(answer(0, 300, 1));  // the removed ones come back at the end
+  std::vector<std::string> back = even;
+  for (int i = 1; i < 300; i += 2) back.push_back(codes[i]);
+  EXPECT_TRUE(all_found(back));
+  // a cache file that repeats a contract keeps its first record
+  std::string file = Cache(0x6100);
+  std::string rec = file.substr(6280, 52);
+  QPutU32((BYTE*)&file[6276], (UINT)(300 + 1));
+  std::ofstream(dir / "Setting" / "Market" / "6100.market", std::ios::binary) << file + rec;
+  GetMarketData()->Clear();
+  GetMarketData()->LoadMarketFiles();
+  EXPECT_TRUE(all_found(back));
+}
+
 TEST_F(QuoteStore, RealtimeRecordsUpdatePreviousCloseAndSettlement) {
   Apply(markets({{0x6100, {{"AU9999", "黄金", 45012}, {"AUTD", "延期", 0}}}}));
   st_market_info* m = GetMarketData()->GetMarket(0x6100);

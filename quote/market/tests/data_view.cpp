@@ -1,4 +1,6 @@
 // View settings: zoom steps, defaults and margins, and what survives a release and start.
+#include <GDIMgr.h>
+#include <NameMgr.h>
 #include <QuoteCfgMgr.h>
 #include <ViewSetting.h>
 #include <scribex.h>
@@ -168,6 +170,37 @@ TEST_F(QuoteView, ShippedProgramFolderStarts) {
   sxl::Capture cap;
   EXPECT_EQ(InitZYQuoteDll(), 0);
   EXPECT_EQ(cap.count("读取行情配置失败", "sys"), 1);
+}
+
+TEST_F(QuoteView, EveryArrowFieldNamesATwoStateImageOfBothThemes) {
+  fs::remove_all(dir / "Setting");
+  fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
+  fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  std::vector<int> images;
+  CQuoteCfgMgr::FieldList& fields = GetQuoteCfgMgr()->GetFieldList();
+  for (int i = 0; i < fields.GetCount(); ++i)
+    if (fields.GetAt(i)->type == 70) {
+      std::string img = fields.GetAt(i)->GetAttrib("img", "");
+      EXPECT_FALSE(img.empty()) << fields.GetAt(i)->get_id();
+      images.push_back(atoi(img.c_str()));
+    }
+  ASSERT_FALSE(images.empty());
+  ZYNS::name_mgr.Clear();
+  ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
+  for (int theme : {0, 1}) {
+    ZYNS::ui_setting_mgr.SetStyleTheme(theme);
+    ZYNS::gdi_mgr.Clear();
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1) << theme;
+    for (int id : images) {
+      const ZYNS::CImageProperty* p = ZYNS::gdi_mgr.GetImageProperty(id);
+      ASSERT_NE(p, nullptr) << theme << "/" << id;
+      EXPECT_EQ(p->GetStateCount(), 2) << theme << "/" << id;
+      EXPECT_NE(p->GetBitmap(), nullptr) << theme << "/" << id;
+    }
+  }
+  ZYNS::ui_setting_mgr.SetStyleTheme(0);
+  ZYNS::gdi_mgr.Clear();
 }
 
 TEST_F(QuoteView, QuoteSettingsRoundTrip) {

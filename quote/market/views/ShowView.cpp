@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GDIMgr.h"
 #include "MarketData.h"
 #include "PageMgr.h"
 #include "QuoteCfgMgr.h"
@@ -88,6 +89,8 @@ bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_vie
   if (auto* list = dynamic_cast<const ZYNS::st_quote_list_page_info*>(record)) {
     info.code = list->code;
     info.market_id = list_id;
+    market_cfg_info* market = info.code.IsEmpty() ? GetQuoteCfgMgr()->GetMarketCfg(list_id) : nullptr;
+    if (market && market->GetStockCount() > 0) info.code = market->GetStockAt(0)->code.c_str();
   } else if (auto* jsfx = dynamic_cast<const ZYNS::st_quote_jsfx_page_info*>(record)) {
     TakeChartRecord(*jsfx, info);
   } else if (auto* kline = dynamic_cast<const ZYNS::st_kline_page_info*>(record)) {
@@ -97,6 +100,14 @@ bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_vie
     info.market_id = fenshi->market_id;
   }
   info.UpdateStockInfo();
+  return true;
+}
+
+bool GetQuoteListId(const ZYNS::st_quote_list_page_info* record, int& list_id) {
+  const ZYNS::CLabelCfgInfo* tab = record ? ZYNS::gdi_mgr.GetLabelInfo(1) : nullptr;
+  const ZYNS::CLabelItemCfgInfo* item = tab ? tab->GetLabelItemCfgInfo(record->tab_item_id) : nullptr;
+  if (!item) return false;
+  list_id = item->m_nParam;
   return true;
 }
 

@@ -84,12 +84,17 @@ struct ZYQUOTE_API st_show_view_info {
 
 namespace ZYNS {
 struct st_page_info;
+struct st_quote_list_page_info;
 }
 
 // The context of a page record as every creation export builds it: the record's kind, code,
 // market id and (technical analysis, K-line) its three page parameters, or for a quote-list
-// record the given list id; then resolved. False for a null record.
+// record the given list id (the first contract of that market configuration when the record
+// has no code); then resolved. False for a null record.
 ZYQUOTE_API bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_view_info& info);
+// A quote-list record's list id: the value of its item in the theme's tab strip 1, the id of
+// a market configuration; false without the strip or the item.
+ZYQUOTE_API bool GetQuoteListId(const ZYNS::st_quote_list_page_info* record, int& list_id);
 // Hands the context's owner window to the page being created (the page's creation step follows).
 ZYQUOTE_API void AttachShowView(CDataShowViewInterface* page, const ZYNS::st_page_info* record);
 

@@ -6,11 +6,16 @@
 #include <plat/afxwin.h>
 #include <plat/userheadless.h>
 
+#include <utility>
+#include <vector>
+
 #include "ChartCanvas.h"
 #include "CrossCursor.h"
 #include "DataBox.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
+#include "HookMgr.h"
+#include "ZYControlsApp.h"
 #include "ShowView.h"
 #include "ZYQuote.h"
 #include "frame_canvas.h"
@@ -166,13 +171,17 @@ struct ChartPage : CDataShowViewBase {
   void DoInitMarket() override {}
   void DoRspData(WPARAM, LPARAM) override {}
   void DoReqData(WPARAM, LPARAM) override {}
-  int DoHookKey(UINT, UINT, LPARAM) override { return 0; }
-  CString GetTitle() override { return "chart"; }
+  int DoHookKey(UINT message, UINT vk, LPARAM) override {
+    keys.push_back({message, vk});
+    return 1;
+  }
+  CString GetTitle() override { return "黄金 分时"; }
   void DrawView(CDC* pDC) override { ZYNS::CPrimitiveHandle::DrawView(pDC); }
   void SetRect(const CRect& rect) override {
     ZYNS::CPrimitive::SetRect(rect);
     view.Layout(rect);
   }
+  std::vector<std::pair<UINT, UINT>> keys;
   void SetOwnerWnd(HWND hwnd) override {
     CDataShowViewBase::SetOwnerWnd(hwnd);
     box = new CBoxInfoWnd;
@@ -199,6 +208,12 @@ struct Pane {
       if (self->page->DoWindowMessage(m, w, l, &r)) return r;
       if (m == hide_info_box && hide_info_box) {
         ++self->hides;
+        return 0;
+      }
+      if (m == hook_message && hook_message && w) {  // 6. keys of the keyboard hook
+        auto* key = (const ZYNS::st_hook_msg_info*)w;
+        if (key->message == WM_KEYDOWN || key->message == WM_KEYUP)
+          self->page->DoHookKey(key->message, key->param1, key->param2);
         return 0;
       }
       if (m == WM_SIZE) {
@@ -242,10 +257,13 @@ struct Pane {
     page->SetRect(CRect(rc));
     page->Refresh();
     page->RequestData();
+    ::SetWindowTextA(hwnd, page->GetTitle());  // 7. the caption
+    ZYNS::clibc_mgr.Subscribe(hook_message, hwnd);
     ::ShowWindow(hwnd, SW_SHOWNA);
     ::UpdateWindow(hwnd);
   }
   ~Pane() {
+    ZYNS::clibc_mgr.Unsubscribe(hook_message, hwnd);
     DestroyDataShowView(page);  // 8.
     page = nullptr;
     ::DestroyWindow(hwnd);
@@ -309,6 +327,19 @@ TEST_F(Chart, HostedChartCursorAndDataBox) {
   ASSERT_TRUE(host_test::PumpUntil([&] { return v2.moves > 0; }));
   EXPECT_EQ(first.hides, 1);
   EXPECT_EQ(second.hides, 0);
+
+  // Keys of the keyboard hook reach the pages; the captions are the pages' titles.
+  char caption[64] = {};
+  ::GetWindowTextA(first.hwnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "黄金 分时");
+  ASSERT_EQ(ZYNS::hook_mgr.InitKeyboardHook(), 1);
+  plat::headless::press(VK_F5);
+  host_test::PumpUntil([&] { return first.page->keys.size() >= 2; });
+  ZYNS::hook_mgr.ReleaseKeyboardHook();
+  ASSERT_EQ(first.page->keys.size(), 2u);
+  EXPECT_EQ(first.page->keys[0], std::make_pair((UINT)WM_KEYDOWN, (UINT)VK_F5));
+  EXPECT_EQ(first.page->keys[1], std::make_pair((UINT)WM_KEYUP, (UINT)VK_F5));
+  EXPECT_EQ(second.page->keys.size(), 2u);  // every subscribed pane hears the hook
   ZYNS::gdi_mgr.GetPopWindowRectInfo(1)->Reset(1);
 }
 

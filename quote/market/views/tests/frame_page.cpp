@@ -147,6 +147,26 @@ TEST_F(Page, ContextFromPageRecords) {
   ASSERT_TRUE(MakeShowViewInfo(&l, 28674, info));
   EXPECT_EQ(info.page_kind, 0);
   EXPECT_EQ(info.market_id, 28674);
+  // the list id from the theme's tab strip 1; a record without a code takes the first contract
+  AddMarketCfg("<market id=\"24832\" name=\"gold\"><item code=\"G1\" market=\"24832\"/>"
+               "<item code=\"G2\" market=\"24832\"/></market>");
+  int id = 0;
+  l.tab_item_id = 1;
+  ASSERT_TRUE(GetQuoteListId(&l, id));
+  EXPECT_EQ(id, 24832);
+  l.tab_item_id = 0;
+  ASSERT_TRUE(GetQuoteListId(&l, id));
+  EXPECT_EQ(id, -1);  // the favourites
+  l.tab_item_id = 9;
+  EXPECT_FALSE(GetQuoteListId(&l, id));
+  EXPECT_FALSE(GetQuoteListId(nullptr, id));
+  ASSERT_TRUE(MakeShowViewInfo(&l, 24832, info));
+  EXPECT_STREQ(info.code, "G1");
+  ASSERT_NE(info.GetMarketCfg(), nullptr);
+  EXPECT_EQ(info.GetMarketCfg()->GetMarketId(), 24832);
+  l.code = "G2";
+  ASSERT_TRUE(MakeShowViewInfo(&l, 24832, info));
+  EXPECT_STREQ(info.code, "G2");
   TestPage page;
   AttachShowView(&page, &k);
   EXPECT_EQ(page.GetOwnerWnd(), hwnd);

@@ -2,7 +2,15 @@
 // view's key and right-button rule.
 #include <gtest/gtest.h>
 
+#include <plat/paths.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "ChartCanvas.h"
+#include "MarketData.h"
 #include "frame_canvas.h"
 
 namespace {
@@ -176,6 +184,50 @@ TEST_F(Panes, FormatValueFallsBackToTwoDecimals) {
   CNormCanvas orphan(nullptr);
   EXPECT_EQ(orphan.GetDrawView(), nullptr);
   EXPECT_STREQ(orphan.FormatValue(-1), "-1.00");
+}
+
+// A pane that formats its axis texts by the given value format.
+struct FormatPane : CNormCanvas {
+  FormatPane(CDrawView* view, int format) : CNormCanvas(view), format(format) {}
+  int GetValueFormat() const override { return format; }
+  int format;
+};
+
+TEST_F(Panes, FormatValueWithTheContractsMarketInTheStore) {
+  // a cache file of market 0x7A00 (price unit 1000) holding contract "PT"
+  std::string file(4 + MARKET_BLOCK_SIZE + 4 + STOCK_RECORD_SIZE, '\0');
+  BYTE* block = (BYTE*)&file[4];
+  QPutU16(block + 20, 0x7A00);
+  QPutU16(block + 52, 0x7A00);
+  QPutU16(block + 58, 1000);
+  QPutU32((BYTE*)&file[4 + MARKET_BLOCK_SIZE], 1);
+  st_code_info pt;
+  pt.wMarket = 0x7A00;
+  memcpy(pt.szCode, "PT", 2);
+  pt.Write((BYTE*)&file[4 + MARKET_BLOCK_SIZE + 4]);
+  char tmpl[] = "/tmp/zyfmt.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string path = std::string(tmpl) + "/7A00.market";
+  FILE* f = (fopen)(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(file.data(), 1, file.size(), f);
+  fclose(f);
+  ASSERT_TRUE(GetMarketData()->LoadMarketFile(plat::to_windows_path(path)));
+  std::filesystem::remove_all(tmpl);
+  ASSERT_NE(GetMarketData()->GetMarket(0x7A00), nullptr);
+
+  TestView view;
+  view.code = pt;
+  struct Case {
+    int format, decimals;
+    const char* text;
+  } cases[] = {{0, -1, "123.46"}, {0, 3, "123.456"}, {1, 3, "123457"}, {2, 3, "123456.78"}};
+  for (const Case& c : cases) {
+    GetMarketData()->GetMarket(0x7A00)->FindStock("PT")->decimal = c.decimals;
+    FormatPane pane(&view, c.format);
+    EXPECT_STREQ(pane.FormatValue(123456.78), c.text) << c.format << "/" << c.decimals;
+  }
+  GetMarketData()->Clear();
 }
 
 TEST_F(Panes, DrawViewKeyAndRightButtonRule) {

@@ -1,0 +1,176 @@
+// The list view in a host, driven by injected input: selection, the wheel gated by the
+// element focus, keys, header sorting, column resizing and the bars.
+#include "lists_fixture.h"
+
+using lists_test::Click;
+using lists_test::Move;
+using lists_test::ViewFixture;
+
+namespace {
+
+TEST_F(ViewFixture, BuiltFromTheShippedListRecord) {
+  ASSERT_EQ(list->GetColCount(), 4);
+  EXPECT_EQ(list->GetColData(0), 1u);
+  EXPECT_EQ(list->GetColWidth(2), 360);
+  EXPECT_EQ(list->GetHeadCell(0)->GetText(), ZYNS::list_mgr.GetFieldCfg(1)->get_name());
+  EXPECT_EQ(list->GetRowCount(), 200);
+  EXPECT_TRUE(view->GetScrollVas()->GetScrollBarObj(SB_VERT).IsShow());
+  EXPECT_FALSE(view->GetScrollVas()->GetScrollBarObj(SB_HORZ).IsShow());
+  EXPECT_LT(list->GetRect().right, 640);  // the vertical bar's share is taken off
+  host_test::Shot(host.hwnd, "list_view_200_rows");
+}
+
+TEST_F(ViewFixture, ClickSelectsAndTheWheelScrollsOnlyAfterIt) {
+  Move(300, 200);
+  plat::headless::wheel(100 + 300, 100 + 200, -120);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetScrollRowPos(), 0);  // the view has no element focus yet
+  Click(300, RowY(3));
+  plat::headless::pump();
+  EXPECT_EQ(sink.log, (std::vector<std::string>{"row -1 3"}));
+  EXPECT_EQ(list->GetSelRow(), 3);
+  EXPECT_TRUE(view->IsFocus());
+  plat::headless::wheel(100 + 300, 100 + 200, -120);
+  plat::headless::pump();
+  EXPECT_GT(list->GetScrollRowPos(), 0);
+  int pos = -1;
+  view->GetScrollVas()->GetSbPos(SB_VERT, pos);
+  EXPECT_EQ(pos, list->GetScrollRowPos());
+}
+
+TEST_F(ViewFixture, UpAndDownMoveTheSelectionAndKeepItInView) {
+  LRESULT r = 0;
+  EXPECT_EQ(view->DoKeyMessage(WM_KEYDOWN, VK_DOWN, 0, &r), 0);  // no element focus
+  Click(300, RowY(0));
+  plat::headless::pump();
+  plat::headless::press(VK_UP);  // already the first row
+  plat::headless::pump();
+  EXPECT_EQ(list->GetSelRow(), 0);
+  for (int i = 0; i < 20; ++i) plat::headless::press(VK_DOWN);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetSelRow(), 20);
+  const int whole = list->GetShowMaxRowCount();
+  EXPECT_EQ(list->GetScrollRowPos(), 20 - whole + 1);
+  int pos = -1;
+  view->GetScrollVas()->GetSbPos(SB_VERT, pos);
+  EXPECT_EQ(pos, list->GetScrollRowPos());
+  EXPECT_EQ(sink.log.size(), 21u);
+  // the last row, and no selection: answered, nothing changes
+  list->SetSelRow(199, TRUE, FALSE);
+  r = 0;
+  EXPECT_EQ(view->DoKeyMessage(WM_KEYDOWN, VK_DOWN, 0, &r), 1);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(list->GetSelRow(), 199);
+  list->UnSelRow();
+  r = 0;
+  EXPECT_EQ(view->DoKeyMessage(WM_KEYDOWN, VK_DOWN, 0, &r), 1);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(list->GetSelRow(), -1);
+  EXPECT_EQ(view->DoKeyMessage(WM_KEYDOWN, VK_HOME, 0, &r), 0);
+  EXPECT_EQ(view->DoKeyMessage(WM_KEYUP, VK_DOWN, 0, &r), 0);
+}
+
+TEST_F(ViewFixture, RightScrollsUntilOnlyTheFixedColumnsShowAndLeftStops) {
+  list->SetFixedColCount(1);
+  Click(30, RowY(0));
+  plat::headless::pump();
+  for (int i = 0; i < 5; ++i) plat::headless::press(VK_RIGHT);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetShowBeginCol(), 4);  // past the last column: only column 0 shows
+  int pos = -1;
+  view->GetScrollVas()->GetSbPos(SB_HORZ, pos);
+  EXPECT_EQ(pos, 3);
+  for (int i = 0; i < 5; ++i) plat::headless::press(VK_LEFT);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetShowBeginCol(), 1);
+  EXPECT_EQ(list->GetScrollColPos(), 0);
+}
+
+TEST_F(ViewFixture, HeaderClickSortsShowsTheArrowAndTheSinkHearsNothing) {
+  Click(30, 12);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetSortInfo().nCol, 0);
+  EXPECT_EQ(list->GetSortInfo().nState, 1);
+  EXPECT_EQ(list->GetCell(0, 0)->GetText(), "000");
+  EXPECT_EQ(list->GetCell(0, 199)->GetText(), "199");
+  EXPECT_TRUE(sink.log.empty());  // header clicks only sort
+  // the arrow in colour 135 in the 12 pixels at the cell's right
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(plat::headless::window_pixels(host.hwnd, &px, &w, &h));
+  COLORREF arrow = ZYNS::gdi_mgr.GetColorProperty(135)->GetColor();
+  uint32_t want = 0xFF000000u | GetRValue(arrow) << 16 | GetGValue(arrow) << 8 | GetBValue(arrow);
+  int hits = 0;
+  for (int y = 0; y < 25; ++y)
+    for (int x = 60 - 14; x < 60 - 2; ++x) hits += (px[y * w + x] | 0xFF000000u) == want;
+  EXPECT_GT(hits, 4);
+  host_test::Shot(host.hwnd, "list_view_sorted");
+  // another column sorts ascending by its text, then its second click descending
+  Move(300, 300);
+  Click(300, 12);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetSortInfo().nCol, 2);
+  Click(340, 12);  // far enough not to be a double click
+  plat::headless::pump();
+  EXPECT_EQ(list->GetSortInfo().nState, 2);
+}
+
+TEST_F(ViewFixture, DraggingADividerWidensTheColumnAndBringsTheBarAtOnce) {
+  auto& hbar = view->GetScrollVas()->GetScrollBarObj(SB_HORZ);
+  ASSERT_FALSE(hbar.IsShow());
+  const int divider = 60 + 140 + 360;  // right edge of column 2
+  plat::headless::drag(100 + divider - 2, 100 + 12, 100 + divider + 78, 100 + 12, 4);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetColWidth(2), 440);
+  EXPECT_TRUE(hbar.IsShow());
+  EXPECT_EQ(list->GetRect().bottom, hbar.GetRect().top);  // the list gave the bar its room
+  EXPECT_EQ(record.widths[2], 440);                       // written into the list record
+  EXPECT_TRUE(sink.log.empty());                          // the owner hears nothing of it
+  EXPECT_EQ(list->GetSortInfo().nCol, -1);                // a resize is no header click
+}
+
+TEST_F(ViewFixture, DrawnBarsScrollByArrowAndThumb) {
+  auto& vbar = view->GetScrollVas()->GetScrollBarObj(SB_VERT);
+  const CRect rc = vbar.GetRect();
+  const int x = rc.CenterPoint().x;
+  Click(x, rc.bottom - 3);  // the lower arrow
+  plat::headless::pump();
+  EXPECT_EQ(list->GetScrollRowPos(), 1);
+  // the thumb dragged to the far end: the last position leaves the last page showing
+  int pos = -1;
+  SCROLLINFO si{sizeof si};
+  vbar.GetScrollInfo(&si, SIF_ALL);
+  Move(300, 300);
+  plat::headless::pump();
+  const int thumb_y = rc.top + rc.Width() + 2;
+  plat::headless::drag(100 + x, 100 + thumb_y + 2, 100 + x, 100 + rc.bottom + 40, 6);
+  plat::headless::pump();
+  view->GetScrollVas()->GetSbPos(SB_VERT, pos);
+  EXPECT_EQ(list->GetScrollRowPos(), si.nMax - (int)si.nPage + 1);
+  EXPECT_EQ(pos, list->GetScrollRowPos());
+  host_test::Shot(host.hwnd, "list_view_scrolled_end");
+}
+
+TEST_F(ViewFixture, HundredRowsWithRoomForTenAndAHalfEndAtNinety) {
+  while (list->GetRowCount() > 100) list->DeleteRow(100);
+  // the canvas pages rows with the shown bar's own thickness (15) taken off the height
+  view->SetRect(CRect(0, 0, 640, 25 + 15 + 28 * 10 + 14));
+  ASSERT_FALSE(view->GetScrollVas()->GetScrollBarObj(SB_HORZ).IsShow());
+  SCROLLINFO si{sizeof si};
+  view->GetScrollVas()->GetScrollBarObj(SB_VERT).GetScrollInfo(&si, SIF_ALL);
+  EXPECT_EQ(si.nPage, 11u);
+  Click(300, RowY(0));
+  plat::headless::pump();
+  for (int i = 0; i < 30; ++i) plat::headless::wheel(100 + 300, 100 + 100, -120);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetScrollRowPos(), 90);
+}
+
+TEST_F(ViewFixture, DoubleClickReachesTheOwner) {
+  plat::headless::double_click(100 + 300, 100 + RowY(2));
+  plat::headless::pump();
+  ASSERT_FALSE(sink.log.empty());
+  EXPECT_EQ(sink.log.back(), "dblclk 2");
+}
+
+}  // namespace

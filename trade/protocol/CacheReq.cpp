@@ -1,0 +1,18 @@
+#include "CacheReq.h"
+
+#include "DelayReqHandler.h"
+
+ZYNS::CFilterRepeatWork gWorkCache;
+
+void CCacheReqRisk::DoWork() { gDelayReqHandler.ReqRisk(); }
+void CCacheReqOrderFlow::DoWork() { gDelayReqHandler.ReqOrderFlow(); }
+void CCacheReqMatchFlow::DoWork() { gDelayReqHandler.ReqMatchFlow(); }
+void CCacheReqFund::DoWork() { gDelayReqHandler.ReqFundSurplus(); }
+
+void CCacheReqOrderAfterData::DoWork() {
+  if (m_type.IsValid()) gDelayReqHandler.ReqAfterOrder(m_type);
+}
+
+void CCacheReqMatchAfterData::DoWork() {
+  if (m_type.IsValid()) gDelayReqHandler.ReqAfterMatch(m_type);
+}
