@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fuzz_dir.h"
+#include "quote_cfg.h"
 
 namespace {
 
@@ -92,24 +93,9 @@ void Renew(Page& p, WORD market, const char* code, int mode) {
 void Setup() {
   std::string d = zyfuzz::make_dir("fuzz_charts_fenshi");
   ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(d + "/").c_str());
-  std::string cfg = d + "/Setting/QuoteCfg";
-  (void)!system(("mkdir -p '" + cfg + "'").c_str());
-  const char* files[][2] = {
-      {"/market.xml", "<market id=\"24832\"/><market id=\"33024\"/>"},
-      {"/multi_qt_list.xml", "<list id=\"0\"/>"},
-      {"/card_qt_list.xml", "<list id=\"0\"/>"},
-      {"/sys_field.xml", "<field id=\"0\"/>"},
-      {"/tick_qt_short_list.xml", "<list id=\"0\"/>"},
-      {"/tick_qt_long_list.xml", "<list id=\"0\"/>"},
-      {"/cust_market.xml", "<market id=\"-1\"/>"},
-      {"/stock_exten.xml", "<m id=\"24832\" decimal=\"2\"><i code=\"AUTD\" child_type=\"3\"/><i code=\"AU9999\" "
-                           "child_type=\"1\" price_region=\"1\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>"}};
-  for (auto& file : files) {
-    FILE* f = (fopen)((cfg + file[0]).c_str(), "wb");
-    if (!f) abort();
-    fputs(file[1], f);
-    fclose(f);
-  }
+  zyfuzz::write_quote_cfg(d, "<market id=\"24832\"/><market id=\"33024\"/>", "<market id=\"-1\"/>",
+                          "<m id=\"24832\" decimal=\"2\"><i code=\"AUTD\" child_type=\"3\"/><i code=\"AU9999\" "
+                          "child_type=\"1\" price_region=\"1\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>");
   if (!GetQuoteCfgMgr()->Init()) abort();
   std::string init = InitAnswer();
   GetMarketData()->InitAllMarket((const BYTE*)init.data(), (int)init.size());
