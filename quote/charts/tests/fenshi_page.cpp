@@ -195,7 +195,10 @@ TEST_F(FenShiPage, RequestsByModeAndKind) {
     if (std::string(c.code) == "AUTD" && !*c.date) {
       EXPECT_TRUE(Pump([&] { return pane.View()->GetHoldings().ValueAt(1) != 0; }));
     }
+    if (*c.date) continue;  // a past day subscribes nothing
+    size_t before = Mark(peer);
     pane.page->UnsubscribePush();
+    EXPECT_EQ(Next(peer, before), "0x0A01:") << c.code;  // recorded before the next case looks
   }
   ExpectNoViolation(peer);
 }
