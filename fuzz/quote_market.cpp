@@ -11,29 +11,18 @@
 #include <cstdlib>
 
 #include "fuzz_dir.h"
+#include "quote_cfg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
     std::string d = zyfuzz::make_dir("fuzz_quote_market");
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(d + "/").c_str());
-    std::string cfg = d + "/Setting/QuoteCfg";
-    (void)!system(("mkdir -p '" + cfg + "' '" + d + "/Setting/Market'").c_str());
-    const char* files[][2] = {
-        {"/market.xml", "<market id=\"24832\"><item code=\"AU9999\" market=\"24832\"/></market>"},
-        {"/multi_qt_list.xml", "<list id=\"0\"/>"},
-        {"/card_qt_list.xml", "<list id=\"0\"/>"},
-        {"/sys_field.xml", "<field id=\"0\"/>"},
-        {"/tick_qt_short_list.xml", "<list id=\"0\"/>"},
-        {"/tick_qt_long_list.xml", "<list id=\"0\"/>"},
-        {"/cust_market.xml", "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/></market>"},
-        {"/stock_exten.xml", "<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"3\"/><i code=\"AG9999\"/></m>"
-                             "<m id=\"25344\"><i code=\"XAU\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>"}};
-    for (auto& file : files) {
-      FILE* f = (fopen)((cfg + file[0]).c_str(), "wb");
-      if (!f) abort();
-      fputs(file[1], f);
-      fclose(f);
-    }
+    (void)!system(("mkdir -p '" + d + "/Setting/Market'").c_str());
+    zyfuzz::write_quote_cfg(
+        d, "<market id=\"24832\"><item code=\"AU9999\" market=\"24832\"/></market>",
+        "<market id=\"-1\"><item code=\"XAU\" market=\"25344\"/></market>",
+        "<m id=\"24832\" decimal=\"2\"><i code=\"AU9999\" child_type=\"3\"/><i code=\"AG9999\"/></m>"
+        "<m id=\"25344\"><i code=\"XAU\"/></m><m id=\"33024\"><i code=\"USDCNY\"/></m>");
     if (!GetQuoteCfgMgr()->Init()) abort();
     return d;
   }();

@@ -17,6 +17,12 @@ Commands on stdin, one a line:
   hold on|off                           hold back market-initialisation answers
   delay MS                              delay market-initialisation answers
   kline bars|0206|020C|0D03             answer of K-line requests
+  fenshi N | P:V,P:V,...                0x0301 answers: N made-up points or these (price, cumulative volume)
+  hfenshi N | P:V,...                   0x0304 answers: these points, dated the asked date (a day offset d
+                                        counts back from the market date); default 20 points, the asked value
+  hfenshi_date D                        0x0304 answers carry date D (-1: no such day)
+  mvalues V,V,...                       0x060B answers: these open-interest values
+  pushat MARKET:CODE K LAST CUM [HOLD AVG]  one 0x0A01 push record for trading minute K
   push N                                N full-push records over the 0x0A01 set ("PUSHED n")
   spush [MARKET:CODE,...]               one short push (default: the 0x0A02 set)
   stream RATE SECONDS                   tick stream of full pushes ("STREAMED n" at the end)
@@ -186,6 +192,10 @@ class State:
         self.hold = False
         self.delay_ms = 0
         self.kline = "bars"
+        self.fs_points = None   # [(price, cumulative)] of 0x0301 answers
+        self.hfs_points = None  # [(price, cumulative)] of 0x0304 answers
+        self.hfs_date = None
+        self.mvalues = None     # open-interest values of 0x060B answers
         self.conn = None
         self.conn_no = -1
         self.down_until = 0.0
@@ -335,6 +345,9 @@ class Conn:
             rec["codes"] = [parse_code(body[32:40])]
             pn, size, begin, day, period = struct.unpack_from("<hHiHh", body, 20)
             rec["kline"] = {"num": pn, "size": size, "begin": begin, "day": day, "period": period}
+        if t == T_HFS and len(body) >= 32:
+            rec["day"] = struct.unpack_from("<i", body, 28)[0]
+        rec["summary"] = summary(rec)
         if t == T_LOGIN:
             self.check_login(body, rec)
 
@@ -395,6 +408,7 @@ class Conn:
             v.extend("inner: " + x for x in irec["violations"])
             rec["inner"].append(irec)
             rec["inner_bodies"].append(sub)
+        rec["inner_summary"] = ";".join(i.get("summary", "?") for i in rec["inner"])
 
     # ---- answering ---------------------------------------------------------------------
     def realtime_body(self, mtype, contracts, index=0, key=0):
@@ -436,6 +450,26 @@ class Conn:
             return [self.realtime_body(T_RT, cs, index, key)]
         code = body[20:28]
         c = st.contract(parse_code(code)) if t != T_KL else st.contract(parse_code(body[32:40]))
+        if t == T_FS and st.fs_points is not None:
+            pts = st.fs_points
+            out = bytearray(head(T_FS, index, key, len(pts), code=code) + b"\0" * 188)
+            prices = [p for p, _ in pts] or [c.prev_close]
+            struct.pack_into("<iii", out, 44, c.prev_close, max(prices), min(prices))
+            struct.pack_into("<i", out, 68, c.prev_close)
+            struct.pack_into("<i", out, 120, c.prev_close)
+            return [bytes(out) + b"".join(struct.pack("<iI", p, v) for p, v in pts)]
+        if t == T_HFS and st.hfs_points is not None:
+            day = struct.unpack_from("<i", body, 28)[0]
+            pts = st.hfs_points
+            date = st.hfs_date if st.hfs_date is not None else (day if day > 0 else st.markets[0].date + day)
+            prices = [p for p, _ in pts] or [c.prev_close]
+            out = bytearray(head(T_HFS, index, key) + b"\0" * 172)
+            struct.pack_into("<ii", out, 16, date, c.prev_close)
+            struct.pack_into("<ii", out, 28, max(prices), min(prices))
+            struct.pack_into("<h", out, 188, len(pts))
+            return [bytes(out) + b"".join(struct.pack("<iI", p, v) + b"\0" * 12 for p, v in pts)]
+        if t == T_MV and st.mvalues is not None:
+            return [head(T_MV, index, key, len(st.mvalues), code=code) + b"".join(struct.pack("<i", v) for v in st.mvalues)]
         if t == T_FS:
             n = 30
             rt = bytearray(Contract(c.market, c.code, c.name, 3, c.prev_close).realtime())
@@ -554,6 +588,23 @@ class Conn:
             say("VIOLATION %d %s" % (self.no, x))
 
 
+def summary(rec):
+    """type, then the codes after ':' (comma-separated), then '@day' for a history request."""
+    out = rec.get("type", "?")
+    if "codes" in rec:
+        out += ":" + ",".join(rec["codes"])
+    if "day" in rec:
+        out += "@%d" % rec["day"]
+    return out
+
+
+def parse_points(arg, make):
+    """'N' made-up points or 'P:V,P:V,...'."""
+    if ":" in arg:
+        return [tuple(int(x) for x in p.split(":")) for p in arg.split(",") if p]
+    return [make(i) for i in range(int(arg))]
+
+
 def bound(n):
     # zlib's compressBound
     return n + (n >> 12) + (n >> 14) + (n >> 25) + 13
@@ -582,6 +633,31 @@ def command(st, line):
         st.delay_ms = int(args[0])
     elif cmd == "kline":
         st.kline = args[0]
+    elif cmd == "fenshi":
+        st.fs_points = parse_points(args[0], lambda i: (45000 + (i * 7) % 41 - 20, 100 * (i + 1)))
+    elif cmd == "hfenshi":
+        st.hfs_points = parse_points(args[0], lambda i: (45000 + i % 11 - 5, 10 * (i + 1)))
+    elif cmd == "hfenshi_date":
+        st.hfs_date = int(args[0])
+    elif cmd == "mvalues":
+        st.mvalues = [int(x) for x in args[0].split(",") if x]
+    elif cmd == "pushat" and c:
+        k = st.contract(args[0])
+        minute, last, cum = int(args[1]), int(args[2]), int(args[3])
+        n = record_len(k.market, k.child)
+        r = bytearray(n)
+        r[0:8] = code_bytes(k.market, k.code)
+        struct.pack_into("<H", r, 8, minute)
+        if n >= 56:
+            struct.pack_into("<i", r, 24, k.prev_close)
+            struct.pack_into("<iiiiI", r, 32, k.prev_close, max(last, k.prev_close), min(last, k.prev_close), last, cum)
+        if n == 196:
+            hold = int(args[4]) if len(args) > 4 else 0
+            avg = int(args[5]) if len(args) > 5 else last
+            struct.pack_into("<ii", r, 52, hold, k.prev_close)
+            struct.pack_into("<i", r, 104, avg)
+        c.write([head(T_PUSH, 0, 0, 1) + bytes(r)])
+        say("PUSHEDAT %s %d" % (args[0], minute))
     elif cmd == "push" and c:
         n = c.push(int(args[0]))
         with st.lock:

@@ -9,8 +9,6 @@
 
 namespace ZYNS {
 
-CGDIMgr gdi_mgr;
-
 namespace {
 const int kFrameEntries = 19;
 }

@@ -1,5 +1,7 @@
 #include "PrimitiveHandle.h"
 
+#include <vector>
+
 #include "FocusMgr.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
@@ -182,9 +184,65 @@ int CPrimitiveHandle::HandOtherMessage(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // ---- CPrimitiveDC ---------------------------------------------------------------------------
-CPrimitiveDC::CPrimitiveDC(HWND hwnd) : CMDC(hwnd, 0, 0), m_pDC(CDC::FromHandle(GetDC())) { FillBackgroud(); }
+namespace {
 
-CPrimitiveDC::~CPrimitiveDC() {}
+// The paint bitmaps kept between paints of this thread, one per client size (newest first):
+// a repaint fills the whole bitmap, so what a kept one held never shows.
+struct KeptBitmaps {
+  static constexpr size_t kMax = 3;
+  struct Entry {
+    HBITMAP bmp;
+    SIZE size;
+    bool busy;
+  };
+  std::vector<Entry> entries;
+  ~KeptBitmaps() {
+    for (const Entry& e : entries) ::DeleteObject(e.bmp);
+  }
+  // A bitmap of the size not in use by an enclosing paint; null when none can be made.
+  HBITMAP Take(SIZE size) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      Entry e = entries[i];
+      if (e.busy || e.size.cx != size.cx || e.size.cy != size.cy) continue;
+      entries.erase(entries.begin() + (ptrdiff_t)i);
+      e.busy = true;
+      entries.insert(entries.begin(), e);
+      return e.bmp;
+    }
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bmp = screen ? ::CreateCompatibleBitmap(screen, size.cx, size.cy) : nullptr;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    if (!bmp || size.cx < 1 || size.cy < 1) return bmp;  // an empty client gets the stock bitmap
+    entries.insert(entries.begin(), Entry{bmp, size, true});
+    for (size_t i = entries.size(); i-- > kMax;) {
+      if (entries[i].busy) continue;
+      ::DeleteObject(entries[i].bmp);
+      entries.erase(entries.begin() + (ptrdiff_t)i);
+    }
+    return bmp;
+  }
+  void Give(HBITMAP bmp) {
+    for (Entry& e : entries)
+      if (e.bmp == bmp) e.busy = false;
+  }
+};
+thread_local KeptBitmaps kept_bitmaps;
+
+SIZE ClientSize(HWND hwnd) {
+  RECT rc{};
+  ::GetClientRect(hwnd, &rc);
+  return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+}  // namespace
+
+CPrimitiveDC::CPrimitiveDC(HWND hwnd)
+    : CMDC(kept_bitmaps.Take(ClientSize(hwnd))), m_pDC(CDC::FromHandle(GetDC())) {
+  m_hKept = (HBITMAP)::GetCurrentObject(GetDC(), OBJ_BITMAP);
+  FillBackgroud();
+}
+
+CPrimitiveDC::~CPrimitiveDC() { kept_bitmaps.Give(m_hKept); }
 
 void CPrimitiveDC::FillBackgroud() {
   const CColorProperty* color = gdi_mgr.GetColorProperty(0);

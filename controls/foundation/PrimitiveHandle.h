@@ -57,7 +57,8 @@ class ZYCONTROLS_API CPrimitiveHandle : public CTree, public CPrimitive {
   st_focus_info* FocusInfo();
 };
 
-// A memory context of the window's client size filled with theme colour 0.
+// A memory context of the window's client size filled with theme colour 0. Its bitmap is
+// kept for the next paint of the same size on this thread.
 class ZYCONTROLS_API CPrimitiveDC : public CMDC {
  public:
   explicit CPrimitiveDC(HWND hwnd);
@@ -68,6 +69,7 @@ class ZYCONTROLS_API CPrimitiveDC : public CMDC {
 
  private:
   CDC* m_pDC;
+  HBITMAP m_hKept = nullptr;
 };
 
 }  // namespace ZYNS

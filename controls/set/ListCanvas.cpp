@@ -14,23 +14,38 @@ int CCell::PtInRect(const CPoint& pt) const {
   return CPrimitive::PtInRect(pt);
 }
 
+namespace {
+
+// A line from (x0, y0) along one axis to (x1, y1), its last pixel excluded. A solid line one
+// pixel wide is the rectangle it covers, filled (the same pixels, far cheaper).
+void CapLine(HDC dc, const CLineProperty* line, int x0, int y0, int x1, int y1) {
+  if (!line || !line->GetPen()) return;
+  if (line->GetPenStyle() == PS_SOLID && line->GetLineWidth() <= 1 && line->GetBrush()) {
+    RECT rc{x0, y0, x0 == x1 ? x1 + 1 : x1, y0 == y1 ? y1 + 1 : y1};
+    ::FillRect(dc, &rc, line->GetBrush());
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(dc, line->GetPen());
+  POINT was;
+  ::MoveToEx(dc, x0, y0, &was);
+  ::LineTo(dc, x1, y1);
+  ::MoveToEx(dc, was.x, was.y, nullptr);
+  ::SelectObject(dc, old);
+}
+
+}  // namespace
+
 void CCell::DrawCapLine(CDC* pDC, const CLineProperty* line_x, const CLineProperty* line_y) {
   if (!pDC) return;
   HDC dc = pDC->GetSafeHdc();
   const CRect& rc = GetRect();
-  if (line_y && line_y->GetPen()) {
-    CDcRestores keep(dc);
-    ::SelectObject(dc, line_y->GetPen());
+  if (line_y) {
     int x = rc.right - line_y->GetLineWidth();
-    ::MoveToEx(dc, x, rc.top, nullptr);
-    ::LineTo(dc, x, rc.bottom);
+    CapLine(dc, line_y, x, rc.top, x, rc.bottom);
   }
-  if (line_x && line_x->GetPen()) {
-    CDcRestores keep(dc);
-    ::SelectObject(dc, line_x->GetPen());
+  if (line_x) {
     int y = rc.bottom - line_x->GetLineWidth();
-    ::MoveToEx(dc, rc.left, y, nullptr);
-    ::LineTo(dc, rc.right, y);
+    CapLine(dc, line_x, rc.left, y, rc.right, y);
   }
 }
 
@@ -417,7 +432,10 @@ void CListCanvas::HandMoveHeadCap(const CPoint& start, int col) {
     if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDOWN) break;
     if (msg.message != WM_MOUSEMOVE) {
       ::DispatchMessageA(&msg);
-      if (!IsPrimitiveValid(this)) return;
+      if (!IsPrimitiveValid(this)) {
+        ::ReleaseCapture();  // the canvas went while the loop ran
+        return;
+      }
       continue;
     }
     POINT cur;
@@ -460,10 +478,32 @@ int CListCanvas::MoveInsertCol(int from, int to) {
 
 // ---- drawing ----
 
+namespace {
+
+// Cells wholly inside the canvas draw unclipped (a clip region makes every GDI call dearer);
+// those crossing its edge draw clipped to it.
+void DrawCellIn(CCell* cell, st_cell_draw& info, const CRect& canvas) {
+  const CRect& rc = cell->GetRect();
+  if (rc.right <= canvas.right && rc.bottom <= canvas.bottom && rc.left >= canvas.left && rc.top >= canvas.top) {
+    cell->Draw(info);
+    return;
+  }
+  CDcRestores keep(info.pDC->GetSafeHdc());
+  info.pDC->IntersectClipRect(&canvas);
+  cell->Draw(info);
+}
+
+}  // namespace
+
 void CListCanvas::Draw(CDC* pDC) {
-  if (!pDC) return;
-  CDcRestores keep(pDC->GetSafeHdc());
-  pDC->IntersectClipRect(&m_rect);
+  if (!pDC || m_rect.IsRectEmpty()) return;
+  // every shown cell gets its place; only those inside the clip box are drawn
+  CRect clip;
+  int kind = ::GetClipBox(pDC->GetSafeHdc(), &clip);
+  if (kind == ERROR || kind == NULLREGION || clip.Width() <= 1 || clip.Height() <= 1) clip = m_rect;  // no surface to clip by
+  auto visible = [&clip](const CRect& rc) {
+    return rc.left < clip.right && rc.right > clip.left && rc.top < clip.bottom && rc.bottom > clip.top;
+  };
   st_cell_draw info;
   info.pDC = pDC;
   info.bDrawLine = 1;
@@ -472,26 +512,52 @@ void CListCanvas::Draw(CDC* pDC) {
     CHeadCell* head = GetHeadCell(c);
     head->SetRect(CRect(x, m_rect.top, x + head->GetWidth(), m_rect.top + m_nHeadHeight));
     info.nSortState = c == m_sort.nCol ? m_sort.nState : 0;
-    head->Draw(info);
+    if (visible(head->GetRect())) DrawCellIn(head, info, m_rect);
     x += head->GetWidth();
     return x <= m_rect.right;
   });
+  info.nSortState = 0;
   int y = m_rect.top + m_nHeadHeight;
   for (int r = m_nShowBeginRow < 0 ? 0 : m_nShowBeginRow; r < GetRowCount() && y < m_rect.bottom; ++r) {
     CListItem* row = m_rows.GetAt(r);
     info.nSelect = row == m_pSelRow ? 1 : 0;
+    bool rowVisible = y < clip.bottom && y + m_nRowHeight > clip.top;
     x = m_rect.left;
     ForShownCols([&](int c) {
       int w = GetColWidth(c);
       if (CCell* cell = row->GetItem(c)) {
         cell->SetRect(CRect(x, y, x + w, y + m_nRowHeight));
-        cell->Draw(info);
+        if (rowVisible && visible(cell->GetRect())) DrawCellIn(cell, info, m_rect);
       }
       x += w;
       return x <= m_rect.right;
     });
     y += m_nRowHeight;
   }
+}
+
+bool CListCanvas::GetCellRect(int col, int row, CRect& rect) const {
+  if (col < 0 || col >= GetColCount() || row < -1 || row >= GetRowCount()) return false;
+  int begin = m_nShowBeginRow < 0 ? 0 : m_nShowBeginRow;
+  if (row >= 0 && row < begin) return false;
+  int x = m_rect.left, left = -1, width = 0;
+  ForShownCols([&](int c) {
+    int w = GetColWidth(c);
+    if (c == col) {
+      left = x;
+      width = w;
+      return false;
+    }
+    x += w;
+    return x <= m_rect.right;
+  });
+  if (left < 0 || left >= m_rect.right) return false;
+  int top = row < 0 ? m_rect.top : m_rect.top + m_nHeadHeight + (row - begin) * m_nRowHeight;
+  int height = row < 0 ? m_nHeadHeight : m_nRowHeight;
+  if (top >= m_rect.bottom) return false;
+  rect.SetRect(left, top, left + width, top + height);
+  rect.IntersectRect(&rect, &m_rect);
+  return !rect.IsRectEmpty();
 }
 
 }  // namespace ZYNS

@@ -79,9 +79,18 @@ Matrix DC::xform() const {
   return m;
 }
 
-Region DC::device_clip() const {
+const Region& DC::device_clip() const {
+  static const Region none;
   auto b = bitmap();
-  if (!b) return {};
+  if (!b) return none;
+  // the answer depends on these alone: kept while they stay the same
+  ClipCache& k = clip_cache_;
+  auto same_rect = [](const RECT& x, const RECT& y) {
+    return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+  };
+  if (k.valid && k.bw == b->width && k.bh == b->height && k.surface == surface && (!surface || same_rect(k.vis, vis)) &&
+      k.has_clip == st.has_clip && (!st.has_clip || (k.origin.x == origin.x && k.origin.y == origin.y && k.clip == st.clip)))
+    return k.result;
   Region r = Region::rect(0, 0, b->width, b->height);
   if (surface) r = Region::combine(r, Region::rect(vis.left, vis.top, vis.right, vis.bottom), RGN_AND);
   if (st.has_clip) {
@@ -89,7 +98,16 @@ Region DC::device_clip() const {
     c.offset(origin.x, origin.y);
     r = Region::combine(r, c, RGN_AND);
   }
-  return r;
+  k.valid = true;
+  k.bw = b->width;
+  k.bh = b->height;
+  k.surface = surface;
+  k.vis = vis;
+  k.origin = origin;
+  k.has_clip = st.has_clip;
+  k.clip = st.has_clip ? st.clip : Region{};
+  k.result = std::move(r);
+  return k.result;
 }
 
 bool rect_to_device(DC& dc, RECT in, RECT* out) {

@@ -36,6 +36,7 @@ struct Region {
 
   static Region rect(int l, int t, int r, int b);
   bool empty() const { return bands.empty(); }
+  bool is_rect() const { return bands.size() == 1 && bands[0].spans.size() == 1; }
   RECT box() const;
   int complexity() const;  // NULLREGION, SIMPLEREGION, COMPLEXREGION
   bool contains(int x, int y) const;
@@ -204,8 +205,23 @@ struct DC {
   Matrix xform() const;
   // the same without the preview's device scale (what DPtoLP and LPtoDP see)
   Matrix logical_xform() const;
-  // the clip in bitmap pixels: visible area ∩ bitmap ∩ clip region
-  Region device_clip() const;
+  // the clip in bitmap pixels: visible area ∩ bitmap ∩ clip region (valid until the next
+  // call; the DC's lock held)
+  const Region& device_clip() const;
+
+ private:
+  // device_clip's last answer and what it was made from
+  struct ClipCache {
+    bool valid = false;
+    int bw = 0, bh = 0;
+    bool surface = false;
+    RECT vis{0, 0, 0, 0};
+    POINT origin{0, 0};
+    bool has_clip = false;
+    Region clip;
+    Region result;
+  };
+  mutable ClipCache clip_cache_;
 };
 
 std::shared_ptr<DC> get_dc(HDC h);

@@ -1,6 +1,9 @@
 // The pixel pipeline: coverage masks painted into 32-bit bitmaps with ROP2, brushes and clipping.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gdi_impl.h"
 
@@ -121,12 +124,49 @@ static void paint_impl(const Target& t, const Mask& m, int rop2, ColorAt color_a
   });
 }
 
+#if defined(__SSE2__)
+// blend_px over four pixels at a time (x / 255 as (x + 1 + (x >> 8)) >> 8, exact for the
+// sums that occur); pixels without coverage are left as they are. Returns where it stopped.
+static int blend_run4(uint32_t* row, const uint8_t* mrow, int x, int x2, uint32_t px) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i p16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)px), zero);
+  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), solid = _mm_set1_epi32((int)px);
+  auto blend = [&](__m128i d, __m128i c) {
+    __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p16, c), _mm_mullo_epi16(d, _mm_sub_epi16(full, c))), half);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+  };
+  for (; x + 4 <= x2; x += 4) {
+    uint32_t cov4;
+    std::memcpy(&cov4, mrow + x, 4);
+    if (!cov4) continue;
+    if (cov4 == 0xFFFFFFFFu) {
+      _mm_storeu_si128((__m128i*)(row + x), solid);
+      continue;
+    }
+    __m128i d = _mm_loadu_si128((const __m128i*)(row + x));
+    __m128i c = _mm_cvtsi32_si128((int)cov4);
+    c = _mm_unpacklo_epi8(c, c);
+    c = _mm_unpacklo_epi16(c, c);  // each pixel's coverage in all four of its bytes
+    __m128i r = _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero)),
+                                 blend(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero)));
+    __m128i clear = _mm_cmpeq_epi32(c, zero);
+    r = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, _mm_and_si128(r, rgb)));
+    _mm_storeu_si128((__m128i*)(row + x), r);
+  }
+  return x;
+}
+#endif
+
 // One colour: the common case (text, lines, solid fills), with the ROP2 fixed per loop.
 template <int Rop2>
 static void paint_solid(const Target& t, const MaskView& m, uint32_t px, int rop2) {
   bool mono = t.bmp->mono();
   uint32_t copy_px = mono ? to_mono(px) : px;
   for_each_mask_run(t, m, [&](uint32_t* row, const uint8_t* mrow, int x1, int x2, int) {
+#if defined(__SSE2__)
+    if (Rop2 == R2_COPYPEN && !mono) x1 = blend_run4(row, mrow, x1, x2, px);
+#endif
     for (int x = x1; x < x2; ++x) {
       unsigned cov = mrow[x];
       if (!cov) {

@@ -351,12 +351,16 @@ static void show_runs(cairo_t* cr, DC& dc, FontFace& f, const TChar* c, size_t n
 void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, double x, double y, COLORREF color,
               const int* dx, const RECT* clip_dev) {
   if (!n) return;
-  Target tc = t;
+  Target clipped;
   if (clip_dev) {
-    tc.clip = Region::combine(t.clip, Region::rect(clip_dev->left, clip_dev->top, clip_dev->right, clip_dev->bottom), RGN_AND);
-    tc.clip_box = tc.clip.box();
-    if (tc.clip.empty()) return;
+    clipped.bmp = t.bmp;
+    clipped.vec = t.vec;
+    clipped.vec_whole_page = t.vec_whole_page;
+    clipped.clip = Region::combine(t.clip, Region::rect(clip_dev->left, clip_dev->top, clip_dev->right, clip_dev->bottom), RGN_AND);
+    clipped.clip_box = clipped.clip.box();
+    if (clipped.clip.empty()) return;
   }
+  const Target& tc = clip_dev ? clipped : t;
   Matrix m = dc.xform();
   bool simple = m.translation_only() && f.escapement == 0 && !dx && dc.st.char_extra == 0;
   if (tc.vec) {

@@ -7,41 +7,14 @@
 using lists_test::Button;
 using lists_test::Move;
 using lists_test::ViewFixture;
+using host_test::Script;
 
 namespace {
-
-// Steps run from a UI-thread timer, which the modal loops dispatch: each step runs once its
-// condition holds, then the next one waits.
-struct Script {
-  struct Step {
-    std::function<bool()> when;
-    std::function<void()> act;
-  };
-  static Script*& Current() {
-    static Script* s = nullptr;
-    return s;
-  }
-  std::vector<Step> steps;
-  size_t next = 0;
-  UINT_PTR id = 0;
-  explicit Script(std::vector<Step> s) : steps(std::move(s)) {
-    Current() = this;
-    id = SetTimer(nullptr, 0, 20, &Tick);
-  }
-  ~Script() {
-    KillTimer(nullptr, id);
-    Current() = nullptr;
-  }
-  bool Done() const { return next >= steps.size(); }
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    Script* s = Current();
-    if (s && !s->Done() && s->steps[s->next].when()) s->steps[s->next++].act();
-  }
-};
 
 struct DragFixture : ViewFixture {
   void SetUp() override {
     ViewFixture::SetUp();
+    if (HasFatalFailure()) return;
     list->SetFixedColCount(1);
   }
 };
@@ -174,6 +147,32 @@ TEST_F(DragFixture, MovementWithinTheLongPressCancelsAndTheReleaseSorts) {
   EXPECT_EQ(list->GetColData(1), 2u);
 }
 
+TEST_F(DragFixture, AHeaderClickNeedsTheReleaseOnTheSameColumnOutsideTheResizeZones) {
+  struct Case {
+    const char* name;
+    int release_x;
+    int sorted;  // -1: no click
+  } cases[] = {
+      {"another column", 60 + 140 + 100, -1},
+      {"a resize zone of the same column", 60 + 140 - 3, -1},
+      {"the same column", 60 + 100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int x0 = 60 + 40;
+    Move(x0, 12);
+    plat::headless::pump();
+    Button(x0, 12, true);
+    Move(c.release_x, 12);
+    Button(c.release_x, 12, false);
+    plat::headless::pump();
+    EXPECT_EQ(list->GetSortInfo().nCol, c.sorted);
+    EXPECT_FALSE(list->IsDragging());
+    Move(320, 300);  // away, so that the next press is no double click
+    plat::headless::pump();
+  }
+}
+
 TEST_F(DragFixture, AnEarlyReleaseLeavesNoLateTimerMessage) {
   Move(30, RowY(1));
   plat::headless::pump();
@@ -209,6 +208,23 @@ TEST_F(DragFixture, QuitEndsTheLongPressLoopAndReachesTheOuterLoop) {
   EXPECT_EQ(GetCapture(), nullptr);
   Button(30, RowY(1), false);
   plat::headless::pump();
+}
+
+// Each move in its own timer tick, so that no two merge.
+TEST_F(DragFixture, ADividerDraggedLeftOfItsColumnKeepsTheLastWidthNotNegative) {
+  Move(58, 12);  // column 0's right edge zone (60 wide)
+  plat::headless::pump();
+  std::vector<int> widths;
+  Script script({
+      {[] { return true; }, [] { Move(30, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Move(-2, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Move(-30, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Button(-30, 12, false); }},
+  });
+  Button(58, 12, true);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return script.Done() && GetCapture() == nullptr; }));
+  EXPECT_EQ(widths, (std::vector<int>{32, 0, 0}));  // 0 is possible, a negative width is ignored
+  EXPECT_EQ(list->GetColWidth(0), 0);
 }
 
 TEST_F(DragFixture, QuitEndsTheResizeLoopAndReachesTheOuterLoop) {

@@ -263,6 +263,29 @@ TEST(GdiClip, RegionClipsDrawing) {
   DeleteObject(both);
 }
 
+TEST(GdiRegion, RectanglesIntersect) {
+  struct Case {
+    RECT a, b;
+    int result;
+    RECT box;
+  } cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 15, 15}, SIMPLEREGION, {5, 5, 10, 10}},
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, NULLREGION, {0, 0, 0, 0}},   // touching
+      {{0, 0, 10, 10}, {20, 20, 30, 30}, NULLREGION, {0, 0, 0, 0}},  // apart
+      {{0, 0, 10, 10}, {2, 3, 4, 5}, SIMPLEREGION, {2, 3, 4, 5}},    // inside
+      {{0, 0, 10, 10}, {0, 0, 0, 0}, NULLREGION, {0, 0, 0, 0}},      // empty
+  };
+  for (const Case& c : cases) {
+    HRGN a = CreateRectRgnIndirect(&c.a), b = CreateRectRgnIndirect(&c.b), d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), c.result) << c.b.left;
+    EXPECT_EQ(CombineRgn(d, b, a, RGN_AND), c.result) << c.b.left;
+    RECT box;
+    GetRgnBox(d, &box);
+    EXPECT_TRUE(box.left == c.box.left && box.top == c.box.top && box.right == c.box.right && box.bottom == c.box.bottom) << c.b.left << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    for (HRGN h : {a, b, d}) DeleteObject(h);
+  }
+}
+
 TEST(GdiRegion, CombineAndQueries) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
   struct Case { int mode; int result; POINT in, out; } cases[] = {
@@ -335,6 +358,22 @@ TEST(GdiDc, ViewportOriginAndSurfaceDc) {
   SelectClipRgn(s, big);
   GetClipBox(s, &box);
   EXPECT_EQ(box.right, 5);
+  // a new visible area, then a new origin as well: it clips to the new ones
+  struct Base { POINT origin; RECT vis; POINT in, out; LONG box_right, box_bottom; } bases[] = {
+      {{10, 10}, {10, 12, 13, 18}, {12, 17}, {11, 11}, 3, 8},
+      {{2, 2}, {2, 2, 6, 8}, {5, 7}, {12, 12}, 4, 6},
+  };
+  for (const Base& b : bases) {
+    ASSERT_TRUE(plat::gdi_set_surface_dc_base(s, b.origin, b.vis));
+    for (int i = 0; i < c.w * c.h; ++i) c.bits[i] = 0;
+    FillRect(s, &all, br);
+    EXPECT_EQ(c.rgb(b.in.x, b.in.y), 0x0000FFu) << b.origin.x;
+    EXPECT_EQ(c.rgb(b.out.x, b.out.y), 0u) << b.origin.x;
+    EXPECT_EQ(c.rgb(b.vis.right, b.vis.bottom - 1), 0u) << b.origin.x;
+    GetClipBox(s, &box);
+    EXPECT_EQ(box.right, b.box_right);
+    EXPECT_EQ(box.bottom, b.box_bottom);
+  }
   EXPECT_EQ(plat::gdi_dc_bitmap(s), c.bmp);
   DeleteObject(big);
   DeleteObject(br);
@@ -510,4 +549,49 @@ TEST(GdiPng, SaveBitmapWritesFile) {
   EXPECT_FALSE(plat::save_bitmap_png(nullptr, path.c_str()));
   remove(path.c_str());
   rmdir(dir.c_str());
+}
+
+// The clip a drawing call uses follows every change of what makes it, on one DC.
+TEST(GdiClip, DrawingFollowsEachClipChange) {
+  Canvas c(20, 20, true, 0);
+  Canvas small(6, 6, true, 0);
+  HBRUSH br = CreateSolidBrush(RGB(255, 255, 255));
+  RECT all{-50, -50, 50, 50};
+  // after each step: clear, fill everything, and see the painted box
+  auto painted = [&](Canvas& k) {
+    for (int i = 0; i < k.w * k.h; ++i) k.bits[i] = 0;
+    FillRect(c.dc, &all, br);
+    RECT r{k.w, k.h, 0, 0};
+    for (int y = 0; y < k.h; ++y)
+      for (int x = 0; x < k.w; ++x)
+        if (k.rgb(x, y)) r = RECT{std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x + 1),
+                                  std::max<LONG>(r.bottom, y + 1)};
+    return r;
+  };
+  auto expect = [](RECT r, RECT e, const char* step) {
+    EXPECT_TRUE(r.left == e.left && r.top == e.top && r.right == e.right && r.bottom == e.bottom)
+        << step << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  };
+  expect(painted(c), RECT{0, 0, 20, 20}, "no clip");
+  HRGN a = CreateRectRgn(2, 2, 8, 8);
+  SelectClipRgn(c.dc, a);
+  expect(painted(c), RECT{2, 2, 8, 8}, "SelectClipRgn");
+  OffsetClipRgn(c.dc, 3, 1);
+  expect(painted(c), RECT{5, 3, 11, 9}, "OffsetClipRgn");
+  int saved = SaveDC(c.dc);
+  IntersectClipRect(c.dc, 0, 0, 7, 7);
+  expect(painted(c), RECT{5, 3, 7, 7}, "IntersectClipRect");
+  SetViewportOrgEx(c.dc, 4, 4, nullptr);  // the clip stays in device pixels
+  expect(painted(c), RECT{5, 3, 7, 7}, "SetViewportOrgEx");
+  RestoreDC(c.dc, saved);
+  expect(painted(c), RECT{5, 3, 11, 9}, "RestoreDC");
+  SelectObject(small.dc, small.old);  // a bitmap goes to one DC at a time
+  HGDIOBJ big = SelectObject(c.dc, small.bmp);
+  expect(painted(small), RECT{5, 3, 6, 6}, "smaller bitmap");
+  SelectObject(c.dc, big);
+  SelectObject(small.dc, small.bmp);
+  SelectClipRgn(c.dc, nullptr);
+  expect(painted(c), RECT{0, 0, 20, 20}, "clip removed");
+  DeleteObject(a);
+  DeleteObject(br);
 }

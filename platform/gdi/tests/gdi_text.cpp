@@ -341,3 +341,35 @@ TEST(GdiText, TwoThreadsMeasureAndDrawLikeOne) {
   EXPECT_EQ(b, measure_and_draw(0xC8, 0xD7));
   EXPECT_EQ(a.size(), 1u + 24u * 6u);
 }
+
+// Antialiased text blended four pixels at a time (unclipped runs) gives the pixels of the
+// one-at-a-time path (runs cut to three pixels by a striped clip), alpha included.
+TEST(GdiText, BlendedRunsMatchPixelByPixel) {
+  const int w = 96, h = 28;
+  TextCanvas whole(w, h, -20, "Arial"), striped(w, h, -20, "Arial");
+  for (Canvas* c : {(Canvas*)&whole, (Canvas*)&striped})
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) c->px(x, y) = (uint32_t)(x * 2654435761u ^ y * 40503u) | 0x01000000u;
+  const char* text = "W8.3%gj";
+  SetTextColor(whole.dc, RGB(200, 30, 90));
+  SetTextColor(striped.dc, RGB(200, 30, 90));
+  TextOutA(whole.dc, 3, 2, text, 7);
+  for (int phase = 0; phase < 2; ++phase) {
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (int x = phase * 3; x < w; x += 6) {
+      HRGN stripe = CreateRectRgn(x, 0, x + 3, h);
+      CombineRgn(clip, clip, stripe, RGN_OR);
+      DeleteObject(stripe);
+    }
+    SelectClipRgn(striped.dc, clip);
+    TextOutA(striped.dc, 3, 2, text, 7);
+    DeleteObject(clip);
+  }
+  int partial = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(whole.px(x, y), striped.px(x, y)) << x << "," << y;
+      if (whole.px(x, y) >> 24 == 0 && whole.rgb(x, y) != 0xC81E5Au) ++partial;
+    }
+  EXPECT_GT(partial, 20);  // the text has edge pixels to blend
+}

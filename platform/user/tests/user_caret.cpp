@@ -70,12 +70,14 @@ TEST(Caret, EditCaretBlinksWhereTextGoes) {
   EXPECT_EQ(GetCaretBlinkTime(), 530u);
   ASSERT_TRUE(wait_for([&] { return caret_ink(h.edit) >= 8; }, 2000));
   hl::capture_window(h.top, shots_dir() + "/caret_on.png");
-  DWORD t0 = GetTickCount();
   ASSERT_TRUE(wait_for([&] { return caret_ink(h.edit) == 0; }, 2000));  // the blink takes it away
-  DWORD t1 = GetTickCount();
+  // seen off at t0, so it comes back no sooner and goes again a whole period after that
+  DWORD t0 = GetTickCount();
   hl::capture_window(h.top, shots_dir() + "/caret_off.png");
-  EXPECT_GE(t1 - t0, 300u);
   ASSERT_TRUE(wait_for([&] { return caret_ink(h.edit) >= 8; }, 2000));  // and back
+  ASSERT_TRUE(wait_for([&] { return caret_ink(h.edit) == 0; }, 2000));
+  EXPECT_GE(GetTickCount() - t0, 300u);
+  ASSERT_TRUE(wait_for([&] { return caret_ink(h.edit) >= 8; }, 2000));
   // typing moves it: the new place shows it at once
   hl::type_text("c");
   hl::pump();

@@ -23,18 +23,31 @@ void CLine::Draw(CDC* pDC) {
   HGDIOBJ old = ::SelectObject(dc, pen ? (HGDIOBJ)pen : ::GetStockObject(WHITE_PEN));
   const CRect& r = m_rect;
   int n = m_pData->GetCount();
-  bool previous = false;
+  // Runs of inside points go out as polylines of up to kRun points, each run continuing
+  // from the last point of the one before (the same pixels as one LineTo a point).
+  constexpr int kRun = 256;
+  POINT run[kRun];
+  int k = 0;
+  auto flush = [&] {
+    if (k >= 2) ::Polyline(dc, run, k);
+    if (k > 0) ::MoveToEx(dc, run[k - 1].x, run[k - 1].y, nullptr);
+  };
   for (int i = 0; i < n; ++i) {
     int x = m_pData->GetX(i), y = m_pData->GetY(i);
     bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-    if (inside) {
-      if (previous)
-        ::LineTo(dc, x, y);
-      else
-        ::MoveToEx(dc, x, y, nullptr);
+    if (!inside) {
+      flush();
+      k = 0;
+      continue;
     }
-    previous = inside;
+    if (k == kRun) {
+      flush();
+      run[0] = run[kRun - 1];
+      k = 1;
+    }
+    run[k++] = POINT{x, y};
   }
+  flush();
   ::SelectObject(dc, old);
 }
 
