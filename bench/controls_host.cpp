@@ -7,13 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <plat/paths.h>
-
 #include "BasicPrimitive.h"
-#include "GDIMgr.h"
-#include "NameMgr.h"
-#include "PrimitiveHandle.h"
-#include "UISettingMgr.h"
+#include "controls_bench_host.h"
 
 namespace {
 
@@ -31,41 +26,12 @@ std::string Utf8Text(int i) {
                : "AU9999 " + std::to_string(i);
 }
 
-struct Host : ZYNS::CPrimitiveHandle {
-  HWND hwnd = nullptr;
-  HWND GetWnd() override { return hwnd; }
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = (Host*)GetWindowLongPtrA(h, GWLP_USERDATA);
-    if (self && m == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      {
-        ZYNS::CPrimitiveDC mdc(h);
-        self->DrawView(mdc.GetDcPtr());
-        mdc.BitBlt(dc, h);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
-    return DefWindowProcA(h, m, w, l);
-  }
-};
-
 void HostPaint500Texts(benchmark::State& state) {
-  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());
-  if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init()) {
+  if (!zybench::LoadShippedTheme()) {
     state.SkipWithError("no theme");
     return;
   }
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = Host::Proc;
-  wc.lpszClassName = "bench_host";
-  RegisterClassA(&wc);
-  Host host;
-  host.hwnd = CreateWindowExA(0, "bench_host", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              nullptr, nullptr);
-  SetWindowLongPtrA(host.hwnd, GWLP_USERDATA, (LONG_PTR)&host);
-  host.SetOwnerWnd(host.hwnd);
+  zybench::ElementHost host("bench_host", kWidth, kHeight);
   std::vector<std::unique_ptr<ZYNS::CText>> texts;
   for (int i = 0; i < kTexts; ++i) {
     auto t = std::make_unique<ZYNS::CText>();
@@ -82,7 +48,6 @@ void HostPaint500Texts(benchmark::State& state) {
     UpdateWindow(host.hwnd);
   }
   texts.clear();
-  DestroyWindow(host.hwnd);
 }
 BENCHMARK(HostPaint500Texts)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,8 @@ Steps (data steps collect bytes that go out in one write before any other step, 
   push:LINE     a line in the .dat form, head as written
   pushb:BODY    a body ("#k=v#..."), head recomputed
   file:PATH     every line of a .dat file, head as written (empty lines skipped)
+  zip:API:INST:ID=V[/LEN],...   a packed quotation: per field a head byte (ID << 2) | (LEN - 3)
+                and V in LEN big-endian bytes (LEN 4 unless given), Base64 in sZipBuff
   zeros | nondigit | huge   a head "00000000", "0000a012" or "99999999"
   short         four head bytes, then close
   split:A,B,... writes of A, B, ... bytes of what is pending, the rest last, pauses between
@@ -27,6 +29,7 @@ sync (prints SYNC). Records: CONN <n> <port> <ms>, REG <n> <port> <ms> <body>,
 HB <n> <port> <ms>, MSG <n> <body> (anything else the client sent), EOF <n>, PUSHED <n> <count>.
 The server answers nothing the client sends.
 """
+import base64
 import socket
 import struct
 import sys
@@ -47,6 +50,18 @@ def ms():
 
 def frame(body):
     return b"%08d" % len(body) + body
+
+
+def packed_quotation(arg):
+    api, inst, fields = arg.split(":", 2)
+    raw = b""
+    for f in fields.split(","):
+        fid, _, val = f.partition("=")
+        val, _, length = val.partition("/")
+        n = int(length or 4)
+        raw += bytes([(int(fid) << 2) | (n - 3)]) + int(val).to_bytes(n, "big")
+    body = "#ApiName=%s#instID=%s#sZipBuff=%s#" % (api, inst, base64.b64encode(raw).decode())
+    return frame(body.encode("latin-1"))
 
 
 class Conn:
@@ -122,6 +137,8 @@ class Conn:
                     for line in f.read().splitlines():
                         if line.strip():
                             self.add(line.strip())
+            elif name == "zip":
+                self.add(packed_quotation(arg))
             elif name == "zeros":
                 self.add(b"00000000", False)
             elif name == "nondigit":

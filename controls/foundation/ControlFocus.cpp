@@ -4,8 +4,6 @@
 
 namespace ZYNS {
 
-CControlFocusMgr ctrl_focus_mgr;
-
 // ---- IFocusSwitchInterface -------------------------------------------------------------
 IFocusSwitchInterface::~IFocusSwitchInterface() {
   if (m_pFocusChain) m_pFocusChain->RemoveCtrl(m_pFocusNode);

@@ -9,14 +9,12 @@
 
 namespace ZYNS {
 
-CGDIMgr gdi_mgr;
-
 namespace {
 const int kFrameEntries = 19;
 }
 
 // Release happens in Clear (called at library release), not at static destruction.
-CGDIMgr::~CGDIMgr() = default;
+CGDIMgr::~CGDIMgr() { Clear(); }
 
 void CGDIMgr::Fail(int error, const char* text) {
   st_error_info info(static_cast<DWORD>(error), 0, nullptr, -1, nullptr);

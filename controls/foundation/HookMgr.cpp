@@ -9,8 +9,6 @@
 
 namespace ZYNS {
 
-CHookMgr hook_mgr;
-
 namespace {
 
 // One installed thread hook with its subscribers, guarded by the section. Made on first

@@ -8,8 +8,6 @@
 
 namespace ZYNS {
 
-CNameMgr name_mgr;
-
 int CNameMgr::Init() { return InitFrom(ui_setting_mgr.GetNameConvertFile().c_str()); }
 
 int CNameMgr::InitFrom(const char* file) {

@@ -4,8 +4,6 @@
 
 namespace ZYNS {
 
-COpenPageMgr page_mgr;
-
 st_page_info::~st_page_info() {}
 st_quote_list_page_info::~st_quote_list_page_info() {}
 st_quote_jsfx_page_info::~st_quote_jsfx_page_info() {}

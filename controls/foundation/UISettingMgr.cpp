@@ -11,8 +11,6 @@
 
 namespace ZYNS {
 
-CUISettingMgr ui_setting_mgr;
-
 namespace {
 const char kScheme[] = "scheme";
 const char kThemeKey[] = "style_theme";

@@ -7,8 +7,6 @@
 
 namespace ZYNS {
 
-CDuiMgr dui_mgr;
-
 // The window is left to the release: at process exit windows may be gone already.
 CDuiMgr::~CDuiMgr() {}
 

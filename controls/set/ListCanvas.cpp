@@ -14,23 +14,38 @@ int CCell::PtInRect(const CPoint& pt) const {
   return CPrimitive::PtInRect(pt);
 }
 
+namespace {
+
+// A line from (x0, y0) along one axis to (x1, y1), its last pixel excluded. A solid line one
+// pixel wide is the rectangle it covers, filled (the same pixels, far cheaper).
+void CapLine(HDC dc, const CLineProperty* line, int x0, int y0, int x1, int y1) {
+  if (!line || !line->GetPen()) return;
+  if (line->GetPenStyle() == PS_SOLID && line->GetLineWidth() <= 1 && line->GetBrush()) {
+    RECT rc{x0, y0, x0 == x1 ? x1 + 1 : x1, y0 == y1 ? y1 + 1 : y1};
+    ::FillRect(dc, &rc, line->GetBrush());
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(dc, line->GetPen());
+  POINT was;
+  ::MoveToEx(dc, x0, y0, &was);
+  ::LineTo(dc, x1, y1);
+  ::MoveToEx(dc, was.x, was.y, nullptr);
+  ::SelectObject(dc, old);
+}
+
+}  // namespace
+
 void CCell::DrawCapLine(CDC* pDC, const CLineProperty* line_x, const CLineProperty* line_y) {
   if (!pDC) return;
   HDC dc = pDC->GetSafeHdc();
   const CRect& rc = GetRect();
-  if (line_y && line_y->GetPen()) {
-    CDcRestores keep(dc);
-    ::SelectObject(dc, line_y->GetPen());
+  if (line_y) {
     int x = rc.right - line_y->GetLineWidth();
-    ::MoveToEx(dc, x, rc.top, nullptr);
-    ::LineTo(dc, x, rc.bottom);
+    CapLine(dc, line_y, x, rc.top, x, rc.bottom);
   }
-  if (line_x && line_x->GetPen()) {
-    CDcRestores keep(dc);
-    ::SelectObject(dc, line_x->GetPen());
+  if (line_x) {
     int y = rc.bottom - line_x->GetLineWidth();
-    ::MoveToEx(dc, rc.left, y, nullptr);
-    ::LineTo(dc, rc.right, y);
+    CapLine(dc, line_x, rc.left, y, rc.right, y);
   }
 }
 

@@ -131,7 +131,6 @@ class ZYCONTROLS_API CListItem : public CPrimitive {
   void DeleteAllItem();
   // 0 when either position is not below the count.
   int MoveInsert(int from, int to);
-  int SwapItem(int a, int b) { return m_cells.Swap(a, b) ? 1 : 0; }
   CCell* GetItem(int pos) const;
   DWORD GetItemData(int pos) const;
   int GetItemIndex(DWORD key) const { return m_cells.FindIndex(key); }

@@ -47,6 +47,4 @@ void CListCfgMgr::Clear() {
   ClearCfg(m_lists);
 }
 
-CListCfgMgr list_mgr;
-
 }  // namespace ZYNS

@@ -147,6 +147,4 @@ void CMenuDataMgr::Clear() {
   m_pMenus = nullptr;
 }
 
-CMenuDataMgr menu_data_mgr;
-
 }  // namespace ZYNS

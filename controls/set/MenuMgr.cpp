@@ -165,6 +165,4 @@ void CMenuMgr::AddNullMenuItem(CMenuEx* menu) {
 
 BOOL CMenuMgr::IsNullMenuItem(CMenuItem* item) { return item && strcmp(item->GetText(), kNullCaption) == 0; }
 
-CMenuMgr menu_mgr;
-
 }  // namespace ZYNS

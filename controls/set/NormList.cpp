@@ -68,6 +68,15 @@ const CFontProperty* FontOr(int id, const CFontProperty* fallback) {
   return f ? f : fallback;
 }
 
+void UseFont(HDC dc, int id, const CFontProperty* fallback) {
+  const CFontProperty* font = FontOr(id, fallback);
+  if (font && font->GetFont()) ::SelectObject(dc, font->GetFont());
+}
+
+void UseTextColor(HDC dc, int id, const CColorProperty* fallback) {
+  if (const CColorProperty* color = ColorOr(id, fallback)) ::SetTextColor(dc, color->GetColor());
+}
+
 void Fill(HDC dc, const CRect& rc, const CColorProperty* color) {
   if (color && color->GetBrush()) ::FillRect(dc, &rc, color->GetBrush());
 }
@@ -95,12 +104,9 @@ void CNormCell::Draw(st_cell_draw& info) {
   CDcRestores keep(dc);
   CNormList* list = ListOf(this);
   const st_list_head_cell_style* style = m_pFieldCfg ? &m_pFieldCfg->style : nullptr;
-  const CFontProperty* font = FontOr(style ? style->font : -1, list ? list->GetCellFont() : nullptr);
-  if (font && font->GetFont()) ::SelectObject(dc, font->GetFont());
-  if (!style || style->text_color_type == 0) {
-    const CColorProperty* color = ColorOr(style ? style->text_color : -1, list ? list->GetCellTextColor() : nullptr);
-    if (color) ::SetTextColor(dc, color->GetColor());
-  }
+  UseFont(dc, style ? style->font : -1, list ? list->GetCellFont() : nullptr);
+  if (!style || style->text_color_type == 0)
+    UseTextColor(dc, style ? style->text_color : -1, list ? list->GetCellTextColor() : nullptr);
   const CColorProperty* back = nullptr;
   if (info.nSelect == 1) back = list ? list->GetSelBackColor() : nullptr;
   else back = ColorOr(style ? style->back_color : -1, list ? list->GetCellBackColor() : nullptr);
@@ -121,10 +127,8 @@ void CNormHeadCell::Draw(st_cell_draw& info) {
   CDcRestores keep(dc);
   CNormList* list = ListOf(this);
   const st_list_head_cell_style* style = m_pFieldCfg ? &m_pFieldCfg->style : nullptr;
-  const CFontProperty* font = FontOr(style ? style->head_font : -1, list ? list->GetHeadFont() : nullptr);
-  if (font && font->GetFont()) ::SelectObject(dc, font->GetFont());
-  const CColorProperty* color = ColorOr(style ? style->head_text_color : -1, list ? list->GetHeadTextColor() : nullptr);
-  if (color) ::SetTextColor(dc, color->GetColor());
+  UseFont(dc, style ? style->head_font : -1, list ? list->GetHeadFont() : nullptr);
+  UseTextColor(dc, style ? style->head_text_color : -1, list ? list->GetHeadTextColor() : nullptr);
   ::SetBkMode(dc, TRANSPARENT);
   CRect rc = GetRect();
   Fill(dc, rc, ColorOr(style ? style->head_back_color : -1, list ? list->GetHeadBackColor() : nullptr));
@@ -359,39 +363,34 @@ void CNormList::InitDrag() {
   }
 }
 
+namespace {
+
+// The drop position over the item at pos spanning [first, second) along the drag: its first
+// half puts the dragged item at pos, its second half after it (as positions read after the
+// move); the line runs one pixel inside the edge.
+void PlaceDrop(CNormList::st_drag_data& d, int pos, int at, int first, int second) {
+  const bool first_half = at < first + (second - first) / 2;
+  const int target = first_half ? pos : pos + 1;
+  d.nDrop = target - (target > d.nDrag ? 1 : 0);
+  d.nMark = (first_half ? first : second) + 1;
+}
+
+}  // namespace
+
 void CNormList::UpdateDrop() {
   CPoint cur = Unpack(m_ptCurrent.load()), press = Unpack(m_ptPress.load());
   int row = -1, col = -1, resize = -1;
   if (m_colDrag.nDrag >= 0) {
-    st_drag_data& d = m_colDrag;
-    d.nDrop = d.nMark = -1;
+    m_colDrag.nDrop = m_colDrag.nMark = -1;
     if (std::abs(cur.x - press.x) <= 10) return;
     HitTestHead(cur, col, resize);
-    CHeadCell* head = col >= 0 ? GetHeadCell(col) : nullptr;
-    if (!head) return;
-    const CRect& rc = head->GetRect();
-    if (cur.x < rc.left + rc.Width() / 2) {
-      d.nDrop = col - (col > d.nDrag ? 1 : 0);
-      d.nMark = rc.left + 1;
-    } else {
-      d.nDrop = col + 1 - (col + 1 > d.nDrag ? 1 : 0);
-      d.nMark = rc.right + 1;
-    }
+    if (CHeadCell* head = col >= 0 ? GetHeadCell(col) : nullptr)
+      PlaceDrop(m_colDrag, col, cur.x, head->GetRect().left, head->GetRect().right);
   } else if (m_rowDrag.nDrag >= 0) {
-    st_drag_data& d = m_rowDrag;
-    d.nDrop = d.nMark = -1;
+    m_rowDrag.nDrop = m_rowDrag.nMark = -1;
     if (std::abs(cur.y - press.y) <= 10) return;
     if (!HitTest(cur, row, col) || row < 0) return;
-    CCell* cell = GetCell(col, row);
-    if (!cell) return;
-    const CRect& rc = cell->GetRect();
-    if (cur.y < rc.top + rc.Height() / 2) {
-      d.nDrop = row - (row > d.nDrag ? 1 : 0);
-      d.nMark = rc.top + 1;
-    } else {
-      d.nDrop = row + 1 - (row + 1 > d.nDrag ? 1 : 0);
-      d.nMark = rc.bottom + 1;
-    }
+    if (CCell* cell = GetCell(col, row)) PlaceDrop(m_rowDrag, row, cur.y, cell->GetRect().top, cell->GetRect().bottom);
   }
 }
 

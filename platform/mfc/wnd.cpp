@@ -93,9 +93,19 @@ std::unordered_map<HWND, CWnd*>& permanent() {
   static auto* m = new std::unordered_map<HWND, CWnd*>;
   return *m;
 }
+// The thread's temporary objects, deleted at idle time and at the latest when the thread ends.
+struct TemporaryWnds {
+  std::unordered_map<HWND, CWnd*> map;
+  ~TemporaryWnds() {
+    for (auto& e : map) {
+      e.second->m_hWnd = nullptr;
+      delete e.second;
+    }
+  }
+};
 std::unordered_map<HWND, CWnd*>& temporary() {
-  thread_local std::unordered_map<HWND, CWnd*> m;
-  return m;
+  thread_local TemporaryWnds t;
+  return t.map;
 }
 
 // The message being handled on this thread (for Default and GetCurrentMessage).

@@ -61,7 +61,7 @@ void paint(HWND h, HDC dc) {
   HGDIOBJ oldf = SelectObject(dc, control_font(s->font));
   SetBkMode(dc, TRANSPARENT);
   bool enabled = IsWindowEnabled(h);
-  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));  // else the colour the parent set
   UINT align = (style & BS_CENTER) == BS_LEFT ? DT_LEFT : (style & BS_CENTER) == BS_RIGHT ? DT_RIGHT : DT_CENTER;
   if (is_push(t)) {
     frame3d(dc, rc, s->pushed, t == BS_DEFPUSHBUTTON || (s->focus && false));

@@ -569,10 +569,21 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
+    case WM_KEYF1: {
+      HELPINFO hi{sizeof hi, HELPINFO_WINDOW, GetDlgCtrlID(hwnd), (HANDLE)hwnd, 0, {0, 0}};
+      GetCursorPos(&hi.MousePos);
+      SendMessageA(hwnd, WM_HELP, 0, (LPARAM)&hi);
+      return 0;
+    }
+    case WM_HELP: {
+      // a child passes it to its parent, a top-level window to its owner
+      bool child = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+      HWND p = child ? GetParent(hwnd) : GetWindow(hwnd, GW_OWNER);
+      return p ? SendMessageA(p, msg, wp, lp) : 0;
+    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
-    case WM_HELP:
       if ((GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) {
         HWND p = GetParent(hwnd);
         if (p) return SendMessageA(p, msg, msg == WM_CONTEXTMENU ? (WPARAM)hwnd : wp, lp);

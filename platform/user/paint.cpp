@@ -526,6 +526,23 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   return has ? SIMPLEREGION : NULLREGION;
 }
 
+namespace {
+// A transparent child draws over what its parent shows beneath it, as on one shared
+// screen: before each paint its surface takes the parent's pixels under it. Caller holds
+// wm_mutex().
+void show_parent_beneath_locked(const Window& w) {
+  if (!(w.exstyle & WS_EX_TRANSPARENT) || !w.parent || !w.surf_bmp) return;
+  auto p = get_window(w.parent);
+  DibPixels src, dst;
+  if (!p || !p->surf_bmp || !gdi_bitmap_pixels(p->surf_bmp, &src) || !gdi_bitmap_pixels(w.surf_bmp, &dst)) return;
+  int ox = p->client.left - p->wnd.left + w.wnd.left, oy = p->client.top - p->wnd.top + w.wnd.top;
+  int x0 = std::max(0, -ox), x1 = std::min(dst.width, src.width - ox);
+  if (x1 <= x0) return;
+  for (int y = std::max(0, -oy); y < dst.height && oy + y < src.height; ++y)
+    std::memcpy(gdi_pixel_row(dst, y) + x0, gdi_pixel_row(src, oy + y) + ox + x0, (size_t)(x1 - x0) * 4);
+}
+}  // namespace
+
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   auto w = get_window(hwnd);
   if (!w || !ps) {
@@ -550,6 +567,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->erase = false;
     w->internal_paint = false;
     w->update_rect = RECT{};
+    show_parent_beneath_locked(*w);
   }
   memset(ps, 0, sizeof(*ps));
   ps->rcPaint = paint;

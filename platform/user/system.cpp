@@ -342,6 +342,10 @@ BOOL TranslateMessage(const MSG* msg) {
   }
   bool shift = GetKeyState(VK_SHIFT) < 0, caps = GetKeyState(VK_CAPITAL) & 1, ctrl = GetKeyState(VK_CONTROL) < 0;
   bool alt = msg->lParam & (1L << 29);
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && !shift && !ctrl) {
+    if (auto w = get_window(msg->hwnd)) post_to(w->queue, msg->hwnd, WM_KEYF1, 0, 0);  // becomes WM_HELP
+    return TRUE;
+  }
   int c = key_char((UINT)msg->wParam, shift, caps, ctrl && !alt);
   if (!c) return TRUE;
   auto w = get_window(msg->hwnd);
@@ -408,6 +412,15 @@ BOOL CloseClipboard() {
   return TRUE;
 }
 
+// The clipboard owns what it was given: bitmaps and palettes are drawing objects, every
+// other format is global memory.
+static void free_clip_data(UINT fmt, HANDLE h) {
+  enum : UINT { kPalette = 9, kEnhMetaFile = 14, kDspBitmap = 0x82, kDspEnhMetaFile = 0x8E };
+  if (!h) return;
+  if (fmt == CF_BITMAP || fmt == kDspBitmap || fmt == kPalette) DeleteObject((HGDIOBJ)h);
+  else if (fmt != kEnhMetaFile && fmt != kDspEnhMetaFile) GlobalFree(h);
+}
+
 BOOL EmptyClipboard() {
   auto& c = clip();
   std::lock_guard<std::mutex> lk(c.m);
@@ -415,6 +428,7 @@ BOOL EmptyClipboard() {
     SetLastErrorUser(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  for (const auto& [fmt, h] : c.data) free_clip_data(fmt, h);
   c.data.clear();
   c.owner = c.open_hwnd;
   c.changed = true;
@@ -429,7 +443,9 @@ HANDLE SetClipboardData(UINT fmt, HANDLE data) {
     SetLastErrorUser(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  c.data[fmt] = data;
+  HANDLE& slot = c.data[fmt];
+  if (slot != data) free_clip_data(fmt, slot);
+  slot = data;
   c.changed = true;
   return data;
 }

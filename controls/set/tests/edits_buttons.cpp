@@ -335,6 +335,15 @@ TEST_F(Buttons, ThemeChangeRecoloursButtonsAndDateTimeControls) {
   CRadioBtn r;
   ASSERT_TRUE(r.Create("Silver", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(100, 10, 200, 30), &frame, 2));
   r.SetCheck(1);
+  CCheckBtn c;
+  ASSERT_TRUE(c.Create("Gold", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(210, 10, 300, 30), &frame, 4));
+  c.SendMessage(BM_SETCHECK, 1, 0);
+  CPicBtn p;  // drawn from its bitmap: the theme changes nothing there
+  ASSERT_TRUE(p.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(210, 60, 270, 80), &frame, 5));
+  Canvas cells(240, 20);
+  for (int i = 0; i < 240 * 20; ++i) cells.bits[i] = 0xFF3050A0u;
+  SelectObject(cells.dc, cells.old);
+  p.SetButtonBmp(cells.bmp);
   HWND dt = CreateWindowExA(WS_EX_CLIENTEDGE, DATETIMEPICK_CLASSA, "", WS_CHILD | WS_VISIBLE, 10, 60, 150, 24,
                             frame.m_hWnd, (HMENU)3, nullptr, nullptr);
   CBaseDateTimeCtrl date;
@@ -357,9 +366,16 @@ TEST_F(Buttons, ThemeChangeRecoloursButtonsAndDateTimeControls) {
     hl::pump();
     EXPECT_EQ(FramePixel(10 + 4, 10 + 4), Theme(9));
     EXPECT_EQ(FramePixel(10, 60 + 12), Theme(6));  // the date-time border
+    EXPECT_EQ(FramePixel(299, 29), Theme(9));  // the check box's back
+    EXPECT_EQ(FramePixel(199, 29), Theme(0));  // the radio button's back
+    EXPECT_EQ(c.GetTextColor(0), Theme(11));
+    EXPECT_EQ(r.GetTextColor(0), Theme(11));
+    EXPECT_EQ(FramePixel(240, 70), RGB(0x30, 0x50, 0xA0));  // the picture's normal cell
     hl::capture_window(frame.m_hWnd, shots_dir() + (theme ? "/skinned_buttons_light.png" : "/skinned_buttons_dark.png"));
   }
   date.DestroyWindow();
+  p.DestroyWindow();
+  cells.old = SelectObject(cells.dc, cells.bmp);
   clibc_mgr.Broadcast(::update_style, 0, 0, false);
 }
 

@@ -226,6 +226,19 @@ TEST_F(OskEdits, AccessorsAndFlags) {
   EXPECT_NE(OskMsgChar(), OskMsgBackspace());
 }
 
+// The layer has no input method: detaching it in InitCtrl changes nothing, and typing
+// still reaches the edit as characters.
+TEST_F(OskEdits, DetachingTheInputMethodIsANoOp) {
+  HIMC imc = ::ImmGetContext(edit.m_hWnd);
+  EXPECT_NE(imc, nullptr);  // InitCtrl's detaching left the context as it was
+  EXPECT_EQ(::ImmAssociateContext(edit.m_hWnd, nullptr), nullptr);
+  EXPECT_EQ(::ImmGetContext(edit.m_hWnd), imc);
+  EXPECT_TRUE(::ImmReleaseContext(edit.m_hWnd, imc));
+  Type("ab");
+  EXPECT_EQ(Text(), "ab");
+  EXPECT_EQ(Window(), "**");
+}
+
 TEST_F(OskEdits, MouseDragSelectsNothing) {
   Type("abcdef");
   edit.SetSel(2, 2);

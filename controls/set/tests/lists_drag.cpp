@@ -174,6 +174,32 @@ TEST_F(DragFixture, MovementWithinTheLongPressCancelsAndTheReleaseSorts) {
   EXPECT_EQ(list->GetColData(1), 2u);
 }
 
+TEST_F(DragFixture, AHeaderClickNeedsTheReleaseOnTheSameColumnOutsideTheResizeZones) {
+  struct Case {
+    const char* name;
+    int release_x;
+    int sorted;  // -1: no click
+  } cases[] = {
+      {"another column", 60 + 140 + 100, -1},
+      {"a resize zone of the same column", 60 + 140 - 3, -1},
+      {"the same column", 60 + 100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int x0 = 60 + 40;
+    Move(x0, 12);
+    plat::headless::pump();
+    Button(x0, 12, true);
+    Move(c.release_x, 12);
+    Button(c.release_x, 12, false);
+    plat::headless::pump();
+    EXPECT_EQ(list->GetSortInfo().nCol, c.sorted);
+    EXPECT_FALSE(list->IsDragging());
+    Move(320, 300);  // away, so that the next press is no double click
+    plat::headless::pump();
+  }
+}
+
 TEST_F(DragFixture, AnEarlyReleaseLeavesNoLateTimerMessage) {
   Move(30, RowY(1));
   plat::headless::pump();

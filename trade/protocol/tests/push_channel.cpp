@@ -110,15 +110,21 @@ TEST_F(Channel, RegistersWithTheSessionAndOnlyOnce) {
 // Whole, split and merged pushes reach the store, the cache and the windows in arrival order.
 TEST_F(Channel, PushesArriveInOrder) {
   zytest::Peer peer("push_server.py", {"waitreg", "pushb:" + kOrder, "pushb:" + kMatch, "split:5,20,3",
-                                       "push:" + Packet(kCancel), "pushb:" + kQuote, "pushb:" + kState, "flush"});
+                                       "push:" + Packet(kCancel), "pushb:" + kQuote, "pushb:" + kState, "flush",
+                                       "zip:onRecvDeferQuotation:Au(T+D):5=420500,9=7000"});
   Session(ServerList({peer.port()}));
   Start();
-  ASSERT_TRUE(PumpUntil([] { return PushMainWnd::Count(global_msg::inst_state_change) == 1; }));
+  ASSERT_TRUE(PumpUntil([] { return PushMainWnd::Count(global_msg::rev_quotation) == 2; }));
   std::vector<UINT> order;
   for (const Seen& s : PushMainWnd::Got())
     if (s.msg != global_msg::sys_stat_change) order.push_back(s.msg);
   EXPECT_EQ(order, (std::vector<UINT>{global_msg::rec_entry_flow, global_msg::rec_match_flow, global_msg::rec_order_cancel,
-                                      global_msg::rev_quotation, global_msg::inst_state_change}));
+                                      global_msg::rev_quotation, global_msg::inst_state_change, global_msg::rev_quotation}));
+  QtCommon packed;
+  packed.insInfo = InsInfo("Au(T+D)", 1);
+  ASSERT_TRUE(gQuotationMgr.GetQuotation(packed));  // the packed form
+  EXPECT_DOUBLE_EQ(packed.last, 420.5);
+  EXPECT_EQ(packed.bidLot[0], 7);
   OrderInfo o;
   o.strLocalOrderNo = "L1";
   ASSERT_TRUE(gOrderHandler.FindOrderByLocalNo(o));
@@ -212,11 +218,16 @@ TEST_F(Channel, ServerDownAndBackReplays) {
   EXPECT_EQ(PushMainWnd::States(), (std::vector<WPARAM>{2, 0, 2}));
 }
 
+// Also with the account refresh running against the trading-server peer: it is asked account
+// queries only, never an order or a cancel.
 TEST_F(Channel, ServerRestartedOnTheSamePort) {
+  zytest::Peer trade("trade_server.py");
   auto first = std::make_unique<zytest::Peer>(
       "push_server.py", std::vector<std::string>{"waitreg", "pushb:" + kOrder, "pushb:" + kMatch, "sleep:200", "exit"});
   const int port = first->port();
-  Session(ServerList({port}));
+  Session(ServerList({port}), "trade_svr=http://127.0.0.1:" + std::to_string(trade.port()) + "/\r\n");
+  ASSERT_TRUE(gDelayReqHandler.Start(700));
+  gWorkCache.Start();
   gSettingMgr.SetSystemInt("TipsAndFeedBackDealSucceed", 1);
   gBroadcastHandler.AddPendingOrder("L1");
   Start();
@@ -229,6 +240,11 @@ TEST_F(Channel, ServerRestartedOnTheSamePort) {
   ASSERT_TRUE(PumpUntil([] { return PushMainWnd::Count(global_msg::rev_quotation) == 1; }, 20000));
   EXPECT_EQ(second.lines_with("REG ").size(), 1u);
   ExpectNothingTwice(second);
+  EXPECT_TRUE(PumpUntil([&] { return !Records(trade).empty(); }, 10000));
+  gWorkCache.Clear();
+  gWorkCache.Stop();
+  gDelayReqHandler.Stop();
+  for (const Record& r : Records(trade)) EXPECT_TRUE(r.exch_code.rfind("10", 0) == 0 || r.exch_code == "309901") << r.exch_code;
 }
 
 // No heart-beat while pushes keep coming; after time_out seconds of silence one every 3 s.

@@ -92,6 +92,10 @@ class PushMainWnd {
   }
   static void OnWatch(UINT m, WPARAM wp, LPARAM) {
     std::string key;
+    if (!wp || m == global_msg::sys_stat_change || m == global_msg::sys_init || m == global_msg::update_tips) {
+      Got().push_back({m, wp, key});  // posts of the account cache carry no record
+      return;
+    }
     if (m == global_msg::rec_entry_flow) key = reinterpret_cast<const OrderInfo*>(wp)->strLocalOrderNo;
     if (m == global_msg::rec_order_cancel) key = reinterpret_cast<const CancelInfo*>(wp)->strLocalOrderNo;
     if (m == global_msg::rec_match_flow) key = reinterpret_cast<const MatchInfo*>(wp)->strMatchKey;
@@ -150,6 +154,8 @@ class PushFolder : public HandlerFolder {
     ASSERT_TRUE(gSettingMgr.Init());
     gSettingMgr.SelRandomSvr();
     gTradeContext.Reset();
+    gTradeRouteMap.Load();
+    gHttpComm.Init(nullptr);
     SetArea("");
   }
 };
