@@ -110,7 +110,7 @@ struct Frame : CDrawView {
   CNormCanvas* volume;
   CCrossCursorCanvas* cursor;
   CKLine candles;
-  st_kline_data data;
+  st_kline_candles data;
   CCurveLineData curves[kLines];
   CLine lines[kLines];
   CLiangPillar bars;

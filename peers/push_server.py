@@ -9,6 +9,9 @@ Usage: push_server.py [--port P ...] [--ports N] [STEP ...] [next STEP ...] ...
 Steps (data steps collect bytes that go out in one write before any other step, or by split):
   push:LINE     a line in the .dat form, head as written
   pushb:BODY    a body ("#k=v#..."), head recomputed
+  pushq:API|INST|ID=V[/LEN],...  a packed quotation: ApiName, instID and sZipBuff, the Base64 of
+                each field's head byte (ID << 2) | (LEN - 3) and V in LEN big-endian bytes (LEN 4
+                when left out; V as sent, prices already times 1000)
   file:PATH     every line of a .dat file, head as written (empty lines skipped)
   zip:API:INST:ID=V[/LEN],...   a packed quotation: per field a head byte (ID << 2) | (LEN - 3)
                 and V in LEN big-endian bytes (LEN 4 unless given), Base64 in sZipBuff
@@ -24,7 +27,7 @@ Steps (data steps collect bytes that go out in one write before any other step, 
   replay        push again every line pushed to earlier connections
   exit          end the process at once
 At the end of a script the connection stays open until the client closes it.
-Commands on standard input (to the newest open connection): push LINE, pushb BODY, close,
+Commands on standard input (to the newest open connection): push LINE, pushb BODY, pushq SPEC, close,
 sync (prints SYNC). Records: CONN <n> <port> <ms>, REG <n> <port> <ms> <body>,
 HB <n> <port> <ms>, MSG <n> <body> (anything else the client sent), EOF <n>, PUSHED <n> <count>.
 The server answers nothing the client sends.
@@ -46,6 +49,18 @@ connections = []  # open Conn objects, newest last
 
 def ms():
     return int((time.monotonic() - T0) * 1000)
+
+
+def packed_quote(spec):
+    """The body of a packed quotation from "API|INST|ID=V[/LEN],..."."""
+    api, inst, fields = (spec.split("|") + ["", "", ""])[:3]
+    data = b""
+    for field in filter(None, fields.split(",")):
+        fid, _, rest = field.partition("=")
+        value, _, length = rest.partition("/")
+        n = int(length or 4)
+        data += bytes([(int(fid) << 2) | (n - 3)]) + int(value).to_bytes(n, "big")
+    return ("#ApiName=%s#instID=%s#sZipBuff=%s#" % (api, inst, base64.b64encode(data).decode("ascii"))).encode("latin-1")
 
 
 def frame(body):
@@ -132,6 +147,8 @@ class Conn:
                 self.add(arg.encode("latin-1"))
             elif name == "pushb":
                 self.add(frame(arg.encode("latin-1")))
+            elif name == "pushq":
+                self.add(frame(packed_quote(arg)))
             elif name == "file":
                 with open(arg, "rb") as f:
                     for line in f.read().splitlines():
@@ -275,6 +292,9 @@ def commands():
             conn.flush()
         elif cmd == "pushb":
             conn.add(frame(arg.encode("latin-1")))
+            conn.flush()
+        elif cmd == "pushq":
+            conn.add(frame(packed_quote(arg)))
             conn.flush()
         elif cmd == "close":
             conn.close()

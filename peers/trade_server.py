@@ -23,6 +23,13 @@ Steps:
   close           close without a reply
   midbody         close in the middle of the body
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
+  state:PATH      answers from the JSON file PATH, read again at every request (the test may change it
+                  between requests); other codes get their fixture. Members:
+                    "flow": {query_id: [row objects]}  600200/6002000 page by page (curr_page,
+                            paginal_num of the request; each row's members in alm_view_field order)
+                    "stuck": true       every page answers curr_page 1 of page_count 3
+                    "fail_page": N      page N is refused (ZY9999)
+                    "codes": {code: [rsp_code, ...]}  the answers of that code in turn (the last repeats)
 A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
@@ -199,6 +206,25 @@ def fixture(code, body):
     return FIXTURES.get(code, ok({}))
 
 
+def page_answer(code, body, state):
+    """One page of a flow query from the state file."""
+    body = body if isinstance(body, dict) else {}
+    rows = state.get("flow", {}).get(body.get("query_id", ""), [])
+    fields = body.get("alm_view_field", [])
+    size = max(1, int(body.get("paginal_num", 20) or 20))
+    page = max(1, int(body.get("curr_page", 1) or 1))
+    count = max(1, (len(rows) + size - 1) // size)
+    if state.get("stuck"):
+        page, count = 1, 3
+    part = [[str(r.get(f, "")) for f in fields] for r in rows[(page - 1) * size:page * size]]
+    if page == state.get("fail_page"):
+        return {"rsp_code": "ZY9999", "rsp_msg": "查询失败"}
+    if code == "6002000":
+        return {"rsp_code": "ZY0000", "rsp_msg": "处理成功", "paginal_num": size, "curr_page": page,
+                "page_count": count, "data": {"query_value": part}}
+    return ok({"paginal_num": str(size), "curr_page": str(page), "page_count": str(count), "alm_result": part})
+
+
 def check_code(key, exch_code, head, body):
     plain = "exch_code=%s&head=%s&json=%s&check_code=%s" % (exch_code, head, body, key)
     return base64.b64encode(hashlib.md5(plain.encode("utf-8")).digest()).decode("ascii")
@@ -256,6 +282,7 @@ class TradeServer:
         self.opts = opts
         self.scripts = scripts or [["fixture"]]
         self.count = 0
+        self.code_counts = {}
         self.lock = threading.Lock()
         self.ctx = None
         if opts.tls:
@@ -377,6 +404,21 @@ class TradeServer:
                 c.sendall(data[:len(data) - len(reply) // 2])
             elif name == "down":
                 return int(arg)
+            elif name == "state":
+                with open(arg, encoding="utf-8") as f:
+                    state = json.load(f)
+                if code in ("600200", "6002000") and "flow" in state:
+                    answer = page_answer(code, body, state)
+                else:
+                    answer = dict(fixture(code, body))
+                    codes = state.get("codes", {}).get(code)
+                    if codes:
+                        with self.lock:
+                            n = self.code_counts.get(code, 0)
+                            self.code_counts[code] = n + 1
+                        answer["rsp_code"] = codes[min(n, len(codes) - 1)]
+                        answer["rsp_msg"] = "处理成功" if answer["rsp_code"] == "ZY0000" else "应答 " + answer["rsp_code"]
+                c.sendall(http_reply(json.dumps(answer, ensure_ascii=False).encode("utf-8")))
         return 0
 
 

@@ -1183,7 +1183,7 @@ def bank_xml():
 TRADE_PORT = 18443
 PUSH_PORT = 18444
 CONFIG_INI = """[info]
-ShowOffLine=0
+ShowOffLine=1
 print=11
 DebugWindow=0
 SetListcfg=0

@@ -432,7 +432,10 @@ void CListCanvas::HandMoveHeadCap(const CPoint& start, int col) {
     if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDOWN) break;
     if (msg.message != WM_MOUSEMOVE) {
       ::DispatchMessageA(&msg);
-      if (!IsPrimitiveValid(this)) return;
+      if (!IsPrimitiveValid(this)) {
+        ::ReleaseCapture();  // the canvas went while the loop ran
+        return;
+      }
       continue;
     }
     POINT cur;
@@ -475,10 +478,25 @@ int CListCanvas::MoveInsertCol(int from, int to) {
 
 // ---- drawing ----
 
+namespace {
+
+// Cells wholly inside the canvas draw unclipped (a clip region makes every GDI call dearer);
+// those crossing its edge draw clipped to it.
+void DrawCellIn(CCell* cell, st_cell_draw& info, const CRect& canvas) {
+  const CRect& rc = cell->GetRect();
+  if (rc.right <= canvas.right && rc.bottom <= canvas.bottom && rc.left >= canvas.left && rc.top >= canvas.top) {
+    cell->Draw(info);
+    return;
+  }
+  CDcRestores keep(info.pDC->GetSafeHdc());
+  info.pDC->IntersectClipRect(&canvas);
+  cell->Draw(info);
+}
+
+}  // namespace
+
 void CListCanvas::Draw(CDC* pDC) {
-  if (!pDC) return;
-  CDcRestores keep(pDC->GetSafeHdc());
-  pDC->IntersectClipRect(&m_rect);
+  if (!pDC || m_rect.IsRectEmpty()) return;
   st_cell_draw info;
   info.pDC = pDC;
   info.bDrawLine = 1;
@@ -487,7 +505,7 @@ void CListCanvas::Draw(CDC* pDC) {
     CHeadCell* head = GetHeadCell(c);
     head->SetRect(CRect(x, m_rect.top, x + head->GetWidth(), m_rect.top + m_nHeadHeight));
     info.nSortState = c == m_sort.nCol ? m_sort.nState : 0;
-    head->Draw(info);
+    DrawCellIn(head, info, m_rect);
     x += head->GetWidth();
     return x <= m_rect.right;
   });
@@ -500,7 +518,7 @@ void CListCanvas::Draw(CDC* pDC) {
       int w = GetColWidth(c);
       if (CCell* cell = row->GetItem(c)) {
         cell->SetRect(CRect(x, y, x + w, y + m_nRowHeight));
-        cell->Draw(info);
+        DrawCellIn(cell, info, m_rect);
       }
       x += w;
       return x <= m_rect.right;

@@ -337,7 +337,10 @@ void CNormList::StartDragTimer() {
       continue;
     }
     ::DispatchMessageA(&msg);
-    if (!IsPrimitiveValid(this)) return;
+    if (!IsPrimitiveValid(this)) {
+      ::ReleaseCapture();  // the list went while the loop ran (its timer with it)
+      return;
+    }
   }
   StopDragTimer();
   ::ReleaseCapture();

@@ -137,7 +137,10 @@ void CViewSettingMgr::Load() {
   ZYNS::LoadCfg(CString(File("kline_view_setting.xml").c_str()), m_kline);
   ZYNS::LoadCfg(CString(File("fenshi_view_setting.xml").c_str()), m_fenshi);
   ZYNS::LoadCfg(CString(File("quote_view_setting.xml").c_str()), m_quote);
+  LoadTech();
 }
+
+bool CViewSettingMgr::LoadTech() { return m_techs.Load(File("tech.xml")); }
 
 void CViewSettingMgr::Save() {
   ZYNS::SaveCfg(CString(File("kline_view_setting.xml").c_str()), m_kline);
@@ -149,6 +152,7 @@ void CViewSettingMgr::Release() {
   ZYNS::ClearCfg(m_kline);
   ZYNS::ClearCfg(m_fenshi);
   ZYNS::ClearCfg(m_quote);
+  m_techs.Clear();
 }
 
 st_kline_col_width* CViewSettingMgr::GetColWidth() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QuoteCfgBase.h"
+#include "TechTarget.h"
 
 // Margins are left, top, right, bottom ("l,t,r,b"; anything but four numbers reads as 0s).
 typedef CRect CQuoteMargin;
@@ -113,9 +114,13 @@ class ZYQUOTE_API CViewSettingMgr {
   CViewSettingMgr() = default;
   ~CViewSettingMgr() { Release(); }
 
-  // kline_col_width.xml, kline_view_setting.xml, fenshi_view_setting.xml and
-  // quote_view_setting.xml in this order; a missing file leaves its list empty.
+  // kline_col_width.xml, kline_view_setting.xml, fenshi_view_setting.xml,
+  // quote_view_setting.xml and tech.xml in this order; a missing file leaves its list empty.
   void Load();
+  // tech.xml of the quote-configuration folder into the indicator list; false when unread.
+  bool LoadTech();
+  // The indicator definition of the code (exact), or null.
+  CTechTarget* FindTech(const std::string& code) const { return m_techs.Find(code); }
   // Writes kline_view_setting.xml, then quote_view_setting.xml.
   void Save();
   void Release();
@@ -140,6 +145,7 @@ class ZYQUOTE_API CViewSettingMgr {
   List<st_kline_view_setting> m_kline;
   List<st_fenshi_view_setting> m_fenshi;
   List<st_quote_view_setting> m_quote;
+  CTechTargetList m_techs;
 };
 
 ZYQUOTE_API CViewSettingMgr* GetViewSettingMgr();

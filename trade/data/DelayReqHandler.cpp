@@ -3,6 +3,7 @@
 #include "AccountTrans.h"
 #include "CacheReq.h"
 #include "OrderHandler.h"
+#include "OrderQuery.h"
 #include "SettingMgr.h"
 #include "TradeContext.h"
 #include "TradeHandler.h"
@@ -110,6 +111,7 @@ void CDelayReqHandler::DoAction(std::deque<ActionPara>& batch) {
       Rsp309901 rsp;
       gTradeHandler.QueryRisk(req, rsp, 3);
     }
-    // The order-flow and match-flow polls join here with the order-flow polling.
+    if (Flag(a, "qry_order_flow")) gOrderQuery.SendQueryOrder();
+    if (Flag(a, "qry_match_flow")) gOrderQuery.QueryMatchFlow();
   }
 }

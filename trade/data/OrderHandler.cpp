@@ -2,34 +2,31 @@
 
 #include <windows.h>
 
+#include "DataLocks.h"
 #include "GlobalMsg.h"
 #include "OrderText.h"
 #include "ResultTable.h"
 #include "SettingMgr.h"
+#include "StopPLMgr.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
 #include "scribex.h"
 
 COrderHandler gOrderHandler;
 
-namespace {
-// A recursive mutex held for the scope.
-class Guard {
- public:
-  explicit Guard(pthread_mutex_t& m) : m_m(m) { pthread_mutex_lock(&m_m); }
-  ~Guard() { pthread_mutex_unlock(&m_m); }
-
- private:
-  pthread_mutex_t& m_m;
-};
-
-void InitRecursive(pthread_mutex_t& m) {
-  pthread_mutexattr_t a;
-  pthread_mutexattr_init(&a);
-  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(&m, &a);
-  pthread_mutexattr_destroy(&a);
+std::string ReadUserCfgText(const char* section, const char* key) {
+  std::vector<char> buf(1 << 20);
+  GetPrivateProfileStringA(section, key, "", buf.data(), static_cast<DWORD>(buf.size()),
+                           gSettingMgr.GetUserCfgFile().c_str());
+  return buf.data();
 }
+
+void WriteUserCfgText(const char* section, const char* key, const std::string& value) {
+  WritePrivateProfileStringA(section, key, value.c_str(), gSettingMgr.GetUserCfgFile().c_str());
+}
+
+namespace {
+using Guard = CRecursiveGuard;
 
 void Send(UINT msg, const void* record) {
   ZYNS::clibc_mgr.Broadcast(msg, reinterpret_cast<WPARAM>(record), 0, false);
@@ -37,8 +34,8 @@ void Send(UINT msg, const void* record) {
 }  // namespace
 
 COrderHandler::COrderHandler() {
-  InitRecursive(m_orderMutex);
-  InitRecursive(m_matchMutex);
+  InitRecursiveMutex(m_orderMutex);
+  InitRecursiveMutex(m_matchMutex);
 }
 
 COrderHandler::~COrderHandler() {
@@ -139,6 +136,16 @@ bool COrderHandler::IsOrderExist(const std::string& localNo) const {
   return false;
 }
 
+bool COrderHandler::HasOpenOrderForStopPL() const {
+  Guard g(m_orderMutex);
+  for (const OrderInfo& o : m_orders) {
+    if (o.tradeType.nKind != 3 || o.strStatus == "c" || o.strStatus == "d") continue;
+    StopPLInstSetting s;
+    if (gStopPLMgr.FindInstSetting(o.insInfo, s)) return true;
+  }
+  return false;
+}
+
 bool COrderHandler::NeedUpdateOrder(const std::string& localNo, const std::string& status) const {
   Guard g(m_orderMutex);
   for (const OrderInfo& o : m_orders) {
@@ -207,14 +214,14 @@ void CHisMatchNo::Save() {
   std::string text = gTradeContext.GetExchDate() + "｜∧";
   for (const auto& kv : m_keys) text += kv.first + "｜";
   text += "∧";
-  WritePrivateProfileStringA(kHisSection, kHisKey, text.c_str(), gSettingMgr.GetUserCfgFile().c_str());
+  WriteUserCfgText(kHisSection, kHisKey, text);
 }
 
 void CHisMatchNo::ClearHistory() {
   if (!gSettingMgr.IsLocalMatchHis()) return;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_keys.clear();
-  WritePrivateProfileStringA(kHisSection, kHisKey, "", gSettingMgr.GetUserCfgFile().c_str());
+  WriteUserCfgText(kHisSection, kHisKey, "");
 }
 
 void CHisMatchNo::LoadFromUserCfg() {
@@ -223,10 +230,7 @@ void CHisMatchNo::LoadFromUserCfg() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_keys.clear();
   }
-  std::vector<char> buf(1 << 20);
-  GetPrivateProfileStringA(kHisSection, kHisKey, "", buf.data(), static_cast<DWORD>(buf.size()),
-                           gSettingMgr.GetUserCfgFile().c_str());
-  const std::string text = buf.data();
+  const std::string text = ReadUserCfgText(kHisSection, kHisKey);
   if (text.empty()) return;
   CResultNode node(text, 0);
   if (node.GetChildCount() < 2) return;

@@ -56,6 +56,9 @@ class COrderHandler {
   bool FindOrderByLocalNo(OrderInfo& order) const;
   bool FindOrderByOrderNo(OrderInfo& order) const;
   bool IsOrderExist(const std::string& localNo) const;
+  // The exit check: a deferred opening order neither matched ("c") nor cancelled ("d") whose
+  // instrument has a stop-profit/stop-loss setting.
+  bool HasOpenOrderForStopPL() const;
   // Whether a pushed status may replace the stored one.
   bool NeedUpdateOrder(const std::string& localNo, const std::string& status) const;
   // No lock: the UI thread is the only writer and caller.

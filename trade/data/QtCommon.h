@@ -30,7 +30,8 @@ struct QtCommon {
     if (kind >= 14 && kind <= 23) return (kind % 2 == 0 ? bid : ask)[5 + (kind - 14) / 2];
     return 0;
   }
-  // The default order price for the side (global_func::GetDefaultOrderPrice).
+  // The order price for a side: bid1 for a sell (2), else ask1; when that is 0, last; when that
+  // is 0, lastSettle for a deferred or lastClose for a spot instrument.
   double GetPrice(int kind) const;
   // The same with sides 1 and 2 exchanged.
   double GetOppositePrice(int kind) const;

@@ -7,6 +7,7 @@
 #include "BroadcastPacket.h"
 #include "CustomInfo.h"
 #include "GlobalMsg.h"
+#include "PreOrderMgr.h"
 #include "SeqNumHander.h"
 #include "SettingMgr.h"
 #include "StringUtil.h"
@@ -54,7 +55,7 @@ void CQuotationMgr::UpdateQuotation(const CPairPacket& packet) {
     copy = it->second;
   }
   gCustomInfo.OnQuotation(copy);
-  // The pre-order manager takes the copy here once it exists.
+  gPreOrderMgr.HandleRevQuotation(copy);
   Send(global_msg::rev_quotation, &copy, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "CheckHelper.h"
 #include "GlobalMsg.h"
 #include "SettingMgr.h"
+#include "SimulateMgr.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
 #include "scribex.h"
@@ -163,7 +164,7 @@ void CBroadcastReciver::Run() {
   while (!IsPlanStop()) {
     std::string text;
     if (gSettingMgr.IsOffline())
-      Sleep(500);  // the offline source is not built yet
+      gSimBrcProvider.Fetch(text);
     else
       gBroadcastComm.RecvPacket(text);
     if (!text.empty()) {

@@ -12,9 +12,12 @@
 #include "GlobalMsg.h"
 #include "LanguageMgr.h"
 #include "OrderHandler.h"
+#include "OrderQuery.h"
 #include "OrderText.h"
+#include "PreOrderMgr.h"
 #include "QuotationMgr.h"
 #include "SettingMgr.h"
+#include "StopPLMgr.h"
 #include "TipsHandler.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
@@ -226,6 +229,7 @@ void CBroadcastHandler::HandleInstState(CBroadcastPacket& p) {
   s.tradeState = Text(p, "tradeState");
   s.SequenceNo = Text(p, "SequenceNo");
   gQuotationMgr.UpdateInstState(s);
+  gPreOrderMgr.HandleRevInstStateUpdate(s.instID, s.tradeState);
 }
 
 void CBroadcastHandler::onRecvRtnSpotInstStateUpdate(CBroadcastPacket& p) { HandleInstState(p); }
@@ -296,9 +300,9 @@ void CBroadcastHandler::HandleMatch(CBroadcastPacket& p, const TradeType& type, 
   gWorkCache.AddWork(CCacheReqMatchAfterData::WORK_ID, new CCacheReqMatchAfterData(match.tradeType),
                      gSettingMgr.GetAfterOrderRefreshInterval());
   gOrderHandler.AddMatch(match);
-  // Deferred opening matches of a listed order create their stop orders through the
-  // stop-profit/stop-loss manager, which wires itself here when it lands.
-  (void)deferred;
+  // A deferred opening match of an order this client placed in this run gets its stop orders.
+  if (deferred && match.tradeType.nKind == 3 && FindPendingOrder(match.strLocalOrderNo, false))
+    gStopPLMgr.HandleOpenPosiMatch(match);
   if (gSettingMgr.IsSystemFlag("TipsAndFeedBackDealSucceed") && FindPendingOrder(match.strLocalOrderNo, false) &&
       (spot || !CHisMatchNo::GetInstance().IsHisMatchFlow(match)))
     ShowPendingMatchTip(match);
@@ -328,11 +332,12 @@ void CBroadcastHandler::onSysInit(CBroadcastPacket& p) {
   info.new_exch_date = Text(p, "new_exch_date");
   gTradeContext.SetExchDate(info.new_exch_date);
   gTradeContext.SetLastExchDate(info.old_exch_date);
-  // The timed order queries, the saved pre-orders and the handled stop matches are cleared by
-  // their managers' own hooks once those land.
+  gOrderQuery.Clear();
   CHisMatchNo::GetInstance().ClearHistory();
   ClearPendingOrders();
   gOrderHandler.ClearIfFlag(1);
+  gPreOrderMgr.ClearSaved();
+  gStopPLMgr.ClearHandled();
   gDelayReqHandler.ReqDeferForward();
   ZYNS::clibc_mgr.Broadcast(global_msg::sys_init, 1, 0, true);
 }

@@ -10,9 +10,11 @@
 #include "CustomInfo.h"
 #include "LanguageMgr.h"
 #include "MD5.h"
+#include "OrderQuery.h"
 #include "OrderText.h"
 #include "SelInstMgr.h"
 #include "SettingMgr.h"
+#include "SimulateMgr.h"
 #include "TipsHandler.h"
 #include "TradeConst.h"
 #include "TradeContext.h"
@@ -401,6 +403,15 @@ int CTradeHandler::Order(Rsp400101& rsp, const OrderCommon& order, int mode) {
   gTradeContext.PlaySound(gSettingMgr.GetSystemText(result == 0 ? "TipsAndFeedBackOrderSucceedSoundFile"
                                                                 : "TipsAndFeedBackOrderFailSoundFile"));
   WriteOrderLog(rsp, order, result);
+  // Offline, an answered order lives on in the simulated order thread (its numbers drawn there,
+  // since the stored answer gives every order the same one).
+  if (result == 0 && gSettingMgr.IsOffline()) {
+    OrderInfo sim;
+    static_cast<OrderCommon&>(sim) = order;
+    gOrderHandlerSim.AddOrder(sim);
+  }
+  // Bank e-account customers get no order pushes: the order flow is polled instead.
+  if (result == 0 && gTradeContext.IsSpdCust()) gOrderQuery.QueueOrderFlow();
   return result;
 }
 

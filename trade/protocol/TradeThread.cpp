@@ -3,6 +3,16 @@
 #include <sched.h>
 #include <windows.h>
 
+#include "OrderText.h"
+#include "PreOrderMgr.h"
+#include "QuotationMgr.h"
+#include "SettingMgr.h"
+#include "TipsHandler.h"
+#include "TradeContext.h"
+#include "TradeHandler.h"
+#include "TradeLog.h"
+#include "ZYControlsApp.h"
+
 CWorkThreadHandler gWorkThreadHandler;
 
 int CThreadInferface::Start() {
@@ -54,6 +64,57 @@ void CWorkThreadHandler::PostPlaySound(const std::string& name) {
   Post(action);
 }
 
+bool CWorkThreadHandler::PostSendPreOrder(int id) {
+  if (!gPreOrderMgr.Claim(id)) return false;
+  ActionPara action;
+  action.nKind = KIND_SEND_PRE_ORDER;
+  action.nParam = id;
+  Post(action);
+  return true;
+}
+
+void CWorkThreadHandler::SendOrder(int id, bool byUser) {
+  PreOrderInfo p;
+  if (!gPreOrderMgr.GetPreOrder(id, p) || p.nState == PreOrderInfo::STATE_SENT) return;
+  const bool stop = p.nKind == PreOrderInfo::KIND_LOSS || p.nKind == PreOrderInfo::KIND_PROFIT;
+  // Without a usable quotation a stop order waits for the next trigger.
+  if (!byUser && stop && !gPreOrderMgr.UpdateOrderPrice(id, p)) {
+    gPreOrderMgr.SetState(id, PreOrderInfo::STATE_UNSENT);
+    return;
+  }
+  OrderCommon order = p.order;
+  if (!order.tradeType.IsDDAorMA() && !global_func::IsMarketPriceType(order.strOrderType) &&
+      gQuotationMgr.CheckLimitPrice(order.dPrice, order.insInfo) == -1) {
+    gPreOrderMgr.SetState(id, PreOrderInfo::STATE_UNSENT);
+    const std::string price = global_func::FormatPriceByInst(order.dPrice, order.insInfo);
+    if (!byUser) {
+      SXL_LOG("user", 3, "%s, 报单价格不在涨跌范围之内, 报单价格:%s, 预埋单ID:%d", "预埋单发送失败", price.c_str(), id);
+    } else {
+      ResultTip tip;
+      tip.nShowMode = 1;
+      tip.strTitle = "预埋单发送失败";
+      char text[512];
+      snprintf(text, sizeof text, "\t报单价格不在涨跌范围之内! \r\n报单价格:%s\r\n预埋单ID:%d", price.c_str(), id);
+      tip.strMsg = text;
+      gTradeContext.ShowTips(tip);
+    }
+    return;
+  }
+  const bool tipSuccess = gSettingMgr.IsSystemFlag("TipsAndFeedBackOrderSucceed");
+  const int mode = global_func::GetTipsShowMode(
+      tipSuccess, byUser && gSettingMgr.IsSystemFlag("TipsAndFeedBackOrderFail"));
+  order.strPreOrderId = std::to_string(id);
+  Rsp400101 rsp;
+  const int result = gTradeHandler.Order(rsp, order, mode);
+  if (result != 0 && !byUser && rsp.rsp_code == "ZY4013") {
+    gPreOrderMgr.SetState(id, PreOrderInfo::STATE_UNSENT);
+    return;
+  }
+  gPreOrderMgr.SetState(id, result == 0 ? PreOrderInfo::STATE_SENT : PreOrderInfo::STATE_FAILED);
+  ZYNS::clibc_mgr.Broadcast(2052, static_cast<WPARAM>(id), CPreOrderMgr::NOTICE_SENT, true);
+  if (result == 0 && stop) gPreOrderMgr.CancelPartner(p);
+}
+
 void CWorkThreadHandler::PlaySoundFile(const std::string& name) {
   if (name.empty()) return;
   if (name == "s")
@@ -63,7 +124,10 @@ void CWorkThreadHandler::PlaySoundFile(const std::string& name) {
 }
 
 void CWorkThreadHandler::DoAction(ActionPara& action) {
-  // Kind 2 (a pre-order send) is served once the pre-order manager exists.
+  if (action.nKind == KIND_SEND_PRE_ORDER) {
+    SendOrder(action.nParam, false);
+    return;
+  }
   if (action.nKind != KIND_PLAY_SOUND) return;
   for (const auto& kv : action.values) PlaySoundFile(kv.first);
 }

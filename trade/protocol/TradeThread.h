@@ -135,6 +135,13 @@ class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
   enum { KIND_SEND_PRE_ORDER = 2, KIND_PLAY_SOUND = 3 };
   ~CWorkThreadHandler() override { CThreadInferface::Stop(); }
 
+  // Claims the pre-order (gPreOrderMgr.Claim) and queues its automatic send (kind 2, the id as
+  // parameter); false, queueing nothing, when the claim is refused.
+  bool PostSendPreOrder(int id);
+  // Sends a claimed pre-order as an order: the stop price, the limit check, 400101 with the
+  // pre-order id, the state (1 sent, 2 failed, 0 again for "ZY4013" of an automatic send or a
+  // price outside the limits), 2052 (id, 1) and the partner of a sent stop order removed.
+  void SendOrder(int id, bool byUser);
   // Queues one sound (an action of kind 3 whose only key is the name).
   void PostPlaySound(const std::string& name);
   // "" nothing; "s" a beep of 1000 Hz for 500 ms; otherwise the file, asynchronously (cutting

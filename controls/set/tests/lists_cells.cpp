@@ -99,6 +99,23 @@ TEST_F(CellFixture, TheSelectedRowHasNoGridLines) {
   EXPECT_EQ(s.At(20, 24), Line(11));
 }
 
+TEST_F(CellFixture, CellsCrossingTheCanvasEdgeAreClippedToIt) {
+  AddCol(80);
+  AddCol(80);
+  owned->InsertItem(-1, 1);
+  owned->InsertItem(-1, 2);
+  owned->SetRect(CRect(10, 5, 140, 5 + 25 + 40));  // the second column and row cross the edges
+  Surface s(200, 120);
+  RECT all{0, 0, 200, 120};
+  FillRect(s.dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  owned->Draw(&s.cdc);
+  EXPECT_EQ(s.At(135, 40), Theme(126));               // inside, in the second column
+  EXPECT_EQ(s.At(145, 40), RGB(255, 255, 255));       // right of the canvas
+  EXPECT_EQ(s.At(50, 5 + 25 + 39), Theme(126));       // the second row's visible part
+  EXPECT_EQ(s.At(50, 5 + 25 + 45), RGB(255, 255, 255));  // below the canvas
+  EXPECT_EQ(s.At(5, 40), RGB(255, 255, 255));          // left of it
+}
+
 TEST_F(CellFixture, TextColourTypeOneKeepsTheDrawersColour) {
   AddCol(120);
   owned->InsertItem(-1, 1);

@@ -42,6 +42,7 @@ struct Script {
 struct DragFixture : ViewFixture {
   void SetUp() override {
     ViewFixture::SetUp();
+    if (HasFatalFailure()) return;
     list->SetFixedColCount(1);
   }
 };
@@ -235,6 +236,23 @@ TEST_F(DragFixture, QuitEndsTheLongPressLoopAndReachesTheOuterLoop) {
   EXPECT_EQ(GetCapture(), nullptr);
   Button(30, RowY(1), false);
   plat::headless::pump();
+}
+
+// Each move in its own timer tick, so that no two merge.
+TEST_F(DragFixture, ADividerDraggedLeftOfItsColumnKeepsTheLastWidthNotNegative) {
+  Move(58, 12);  // column 0's right edge zone (60 wide)
+  plat::headless::pump();
+  std::vector<int> widths;
+  Script script({
+      {[] { return true; }, [] { Move(30, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Move(-2, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Move(-30, 12); }},
+      {[] { return true; }, [&] { widths.push_back(list->GetColWidth(0)); Button(-30, 12, false); }},
+  });
+  Button(58, 12, true);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return script.Done() && GetCapture() == nullptr; }));
+  EXPECT_EQ(widths, (std::vector<int>{32, 0, 0}));  // 0 is possible, a negative width is ignored
+  EXPECT_EQ(list->GetColWidth(0), 0);
 }
 
 TEST_F(DragFixture, QuitEndsTheResizeLoopAndReachesTheOuterLoop) {

@@ -47,6 +47,9 @@ class ViewFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     host_test::LoadShippedTheme();
+    // the program folder's list files (another test may have pointed the settings elsewhere)
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());
+    ZYNS::list_mgr.Clear();
     ASSERT_EQ(ZYNS::list_mgr.Init(), 1);
     ZYNS::st_list_cfg_info* rec = ZYNS::list_mgr.GetListCfg(1);
     ASSERT_NE(rec, nullptr);

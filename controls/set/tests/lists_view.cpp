@@ -151,6 +151,21 @@ TEST_F(ViewFixture, DrawnBarsScrollByArrowAndThumb) {
   host_test::Shot(host.hwnd, "list_view_scrolled_end");
 }
 
+TEST_F(ViewFixture, HundredRowsWithRoomForTenAndAHalfEndAtNinety) {
+  while (list->GetRowCount() > 100) list->DeleteRow(100);
+  // the canvas pages rows with the shown bar's own thickness (15) taken off the height
+  view->SetRect(CRect(0, 0, 640, 25 + 15 + 28 * 10 + 14));
+  ASSERT_FALSE(view->GetScrollVas()->GetScrollBarObj(SB_HORZ).IsShow());
+  SCROLLINFO si{sizeof si};
+  view->GetScrollVas()->GetScrollBarObj(SB_VERT).GetScrollInfo(&si, SIF_ALL);
+  EXPECT_EQ(si.nPage, 11u);
+  Click(300, RowY(0));
+  plat::headless::pump();
+  for (int i = 0; i < 30; ++i) plat::headless::wheel(100 + 300, 100 + 100, -120);
+  plat::headless::pump();
+  EXPECT_EQ(list->GetScrollRowPos(), 90);
+}
+
 TEST_F(ViewFixture, DoubleClickReachesTheOwner) {
   plat::headless::double_click(100 + 300, 100 + RowY(2));
   plat::headless::pump();

@@ -339,7 +339,8 @@ TEST(X11Input, InputMethodFollowsTheEnvironment) {
   XTestFakeKeyEvent(d, kc, True, 0);
   XTestFakeKeyEvent(d, kc, False, 0);
   XSync(d, False);
-  ASSERT_TRUE(pump_until([&] { return !seen_of(h, {WM_CHAR}).empty(); }));
+  // the release may come a little after the character
+  ASSERT_TRUE(pump_until([&] { return !seen_of(h, {WM_CHAR}).empty() && seen_of(h, {WM_KEYUP}).size() == 1; }));
   auto chars = seen_of(h, {WM_CHAR});
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(chars[0].wp, (WPARAM)'q');

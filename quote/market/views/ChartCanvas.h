@@ -88,6 +88,9 @@ class ZYQUOTE_API CNormCanvas : public CCanvas {
   // Tick positions over the inner drawing area, top to bottom; the tables are made anew.
   void CalcTickPositions(int& height, int& count);
   void UpdateAxes();
+  // Ticks, their values and left labels from the value range, handed to grid and axes; for
+  // the panes of a K-line view (whose first visible bar it settles first).
+  void CalcAxisLabels();
   int GetTickCount() const { return m_nTickCount; }
   const int* GetTickPositions() const { return m_tickPos.data(); }
   int* GetTickValues() { return m_tickValue.data(); }

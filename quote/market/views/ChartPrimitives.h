@@ -50,11 +50,11 @@ class ZYQUOTE_API CLine : public ZYNS::CPrimitive {
   const ZYNS::CLineProperty* m_pLine = nullptr;
 };
 
-// One candle row: y of high, low, open and close.
+// One candle row: y of high, low, open and close; the candles: rows and x positions.
 struct st_kline_row {
   int high, low, open, close;
 };
-struct st_kline_data {
+struct st_kline_candles {
   const st_kline_row* rows = nullptr;
   const int* x = nullptr;
   UINT count = 0;
@@ -63,9 +63,11 @@ struct st_kline_data {
 class ZYQUOTE_API CKLine : public ZYNS::CPrimitive {
  public:
   void Draw(CDC* pDC) override;
+  // The bar width of the K-line view that holds the pane, when there is one.
+  void UpdateRect() override;
   int PtInRect(const CPoint&) const override { return 0; }
   virtual int GetTypeId() const { return 0; }
-  void SetData(const st_kline_data* data) { m_pData = data; }
+  void SetData(const st_kline_candles* data) { m_pData = data; }
   void SetColors(const ZYNS::CColorProperty* fall, const ZYNS::CColorProperty* rise) {
     m_pFall = fall;
     m_pRise = rise;
@@ -76,7 +78,7 @@ class ZYQUOTE_API CKLine : public ZYNS::CPrimitive {
 
  private:
   int m_nBarWidth = 1;
-  const st_kline_data* m_pData = nullptr;
+  const st_kline_candles* m_pData = nullptr;
   const ZYNS::CColorProperty* m_pFall = nullptr;
   const ZYNS::CColorProperty* m_pRise = nullptr;
 };
@@ -171,6 +173,7 @@ class ZYQUOTE_API CPriceText : public ZYNS::CText {
  public:
   DWORD GetTextColor() override;
   void SetDirection(int direction) { m_nDirection = direction; }
+  int GetDirection() const { return m_nDirection; }
   void SetRiseColor(const ZYNS::CColorProperty* c) { m_pRise = c; }
   void SetFallColor(const ZYNS::CColorProperty* c) { m_pFall = c; }
 

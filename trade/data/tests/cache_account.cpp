@@ -19,6 +19,8 @@
 #include "VarietyMgr.h"
 #include "ZYControlsApp.h"
 #include "handler_fixture.h"
+#include "packed_quote.h"
+#include "StringUtil.h"
 
 namespace {
 
@@ -179,6 +181,28 @@ TEST_F(Account, QuotationRevaluesAndBroadcasts) {
   // A new answer takes the cached last price (401.0005) at once.
   Posi({{"Au(T+D)", "1", "0", "1", "0", "0", "0", "390", "", "400", ""}});
   EXPECT_NEAR(Get("Au(T+D)").longSide.floatSurplus, 1000.5, 1e-6);
+}
+
+TEST_F(Account, PackedQuotationRevaluesThePosition) {
+  AccountWatcher w;
+  Posi({{"Au(T+D)", "2", "1", "2", "1", "0", "0", "390", "420", "400", "410"}});
+  SubscribedWnd::Pump();
+  w.got.clear();
+  // last (id 5) 402.5 in six bytes, lastSettle (id 0) 399.
+  const std::string packed = zytrade::PackedField(5, 402500, 6) + zytrade::PackedField(0, 399000);
+  gQuotationMgr.UpdateQuotation(zytrade::MakePacket({{"instID", "Au(T+D)"}, {"sZipBuff", ZYNS::base64Encode(packed)}}));
+  SubscribedWnd::Pump();
+  ASSERT_EQ(w.Count(global_msg::change_surplus), 1);
+  EXPECT_EQ(w.Count(global_msg::change_total_surplus), 1);
+  ASSERT_EQ(w.Count(global_msg::rev_quotation), 1);
+  // change_surplus comes before rev_quotation, both sent during the call.
+  EXPECT_EQ(w.got.front(), global_msg::change_surplus);
+  EXPECT_EQ(w.got.back(), global_msg::change_total_surplus);
+  EXPECT_DOUBLE_EQ(w.surplus.longSide.floatSurplus, 2 * 2.5 * 1000.0);
+  EXPECT_DOUBLE_EQ(w.surplus.shortSide.floatSurplus, 1 * 7.5 * 1000.0);
+  EXPECT_DOUBLE_EQ(w.quote.last, 402.5);
+  EXPECT_DOUBLE_EQ(w.quote.lastSettle, 399);
+  EXPECT_DOUBLE_EQ(gCustomInfo.GetFund().float_surplus, 12500);
 }
 
 TEST_F(Account, SpdCustomersUseOpenPriceAndTheAnswersFloat) {

@@ -7,26 +7,21 @@
 
 #include "BroadcastPacket.h"
 #include "GlobalMsg.h"
+#include "InstMgr.h"
 #include "LoginTrans.h"
 #include "QuotationMgr.h"
 #include "StringUtil.h"
 #include "TradeThread.h"
 #include "ZYControlsApp.h"
 #include "handler_fixture.h"
+#include "packed_quote.h"
 
 namespace {
 
-// One packed field: head byte (id, length - 3) and the big-endian value.
-std::string Field(int id, unsigned long long v, int length = 4) {
-  std::string out(1, static_cast<char>((id << 2) | (length - 3)));
-  for (int i = length - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return out;
-}
+std::string Field(int id, unsigned long long v, int length = 4) { return zytrade::PackedField(id, v, length); }
 
 CBroadcastPacket Packet(std::initializer_list<std::pair<const char*, std::string>> pairs) {
-  CBroadcastPacket p;
-  for (const auto& kv : pairs) p.SetValue(kv.first, kv.second);
-  return p;
+  return zytrade::MakePacket(pairs);
 }
 
 // Keeps the last rev_quotation copy, their count, and the states and defer-delivery codes sent.
@@ -208,6 +203,36 @@ TEST_F(Quotes, StatesSoundOncePerExchangeDate) {
   gQuotationMgr.Clear();
   EXPECT_TRUE(gQuotationMgr.GetDeferDeliveryQuotations().empty());
   EXPECT_EQ(gQuotationMgr.GetInstState("Au(T+D)"), "");
+}
+
+TEST_F(Quotes, OrderPriceOfADirection) {
+  gInstMgr.ParseTable(zytrade::Table({"prod_code", "variety_type", "variety_id", "active_flag", "measure_unit", "market_id"},
+                                     {{"Au(T+D)", "1", "Au9999", "1", "1000", "02"},
+                                      {"Au99.99", "1", "Au9999", "1", "1", "00"}}));
+  struct Case {
+    const char* code;
+    double bid1, ask1, last, lastSettle, lastClose;
+    int direction;
+    double expected;
+  } cases[] = {
+      {"Au(T+D)", 400, 401, 402, 398, 397, 2, 400},  // a sell takes bid1
+      {"Au(T+D)", 400, 401, 402, 398, 397, 1, 401},  // a buy takes ask1
+      {"Au(T+D)", 400, 0, 402, 398, 397, 1, 402},    // then last
+      {"Au(T+D)", 0, 0, 0, 398, 397, 2, 398},        // then lastSettle for a deferred instrument
+      {"Au99.99", 0, 0, 0, 398, 397, 0, 397},        // lastClose for a spot one
+      {"Zz", 0, 0, 0, 398, 397, 1, 0},               // neither: 0
+  };
+  for (const Case& c : cases) {
+    QtCommon q;
+    q.insInfo = InsInfo(c.code, 1);
+    q.bid[0] = c.bid1;
+    q.ask[0] = c.ask1;
+    q.last = c.last;
+    q.lastSettle = c.lastSettle;
+    q.lastClose = c.lastClose;
+    EXPECT_DOUBLE_EQ(q.GetPrice(c.direction), c.expected) << c.code << " " << c.direction;
+  }
+  gInstMgr.Clear();
 }
 
 }  // namespace

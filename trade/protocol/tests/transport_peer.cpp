@@ -263,6 +263,7 @@ TEST_F(TransportPeer, ConcurrentCallsKeepTheirAreaCodes) {
 TEST_F(TransportPeer, OfflineAnswersWithoutTraffic) {
   zytest::Peer peer("trade_server.py");
   ConfigurePeer(peer);
+  std::filesystem::remove_all(dir / "Setting/Simulate");  // not the shipped demo set
   gSettingMgr.SetOffline(true);
   RspHead rsp;
   EXPECT_EQ(gHttpComm.Request(ReqU02301{}, rsp, "400101", "", 0), -1);

@@ -155,7 +155,7 @@ struct ChartView : CDrawView {
   CLiangPillar bars;
   CMarkText high, low;
   st_kline_row rows[kBars];
-  st_kline_data data;
+  st_kline_candles data;
   int xs[kBars], ys[kBars], prices[kBars], vols[kBars];
   CString labels[kBars];
   CBoxInfoWnd* box = nullptr;

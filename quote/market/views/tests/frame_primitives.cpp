@@ -51,7 +51,7 @@ TEST_F(Primitives, CandleDirectionsDojiAndShadows) {
       {20, 80, 30, 60},  // falling with both shadows
   };
   int xs[5] = {20, 50, 80, 110, 140};
-  st_kline_data data{rows, xs, 5};
+  st_kline_candles data{rows, xs, 5};
   k.SetData(&data);
   k.SetBarWidth(9);
   EXPECT_TRUE(k.IsRising(0));

@@ -1,0 +1,717 @@
+#include "Expresion.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "TechTarget.h"
+
+namespace {
+
+constexpr double kNull = CDouble::kNull;
+constexpr int kInputs = 5;
+const char* const kInputNames[kInputs] = {"OPEN", "CLOSE", "LOW", "HIGH", "VOL"};
+const char* const kTechCodes[15] = {"MA", "BOLL", "VOL", "MACD", "KDJ", "RSI", "CR", "PSY",
+                                    "WR", "DMA", "TRIX", "BIAS", "ARBR", "CCI", "DMI"};
+enum { IN_OPEN, IN_CLOSE, IN_LOW, IN_HIGH, IN_VOL };
+
+// A series seen as a block and its count.
+struct S {
+  CDouble* v = nullptr;
+  int n = 0;
+  bool Has(int i) const { return !v[i].IsNull(); }
+  double operator[](int i) const { return v[i].value; }
+};
+S View(CValueArray& a) { return S{a.GetData(), (int)a.GetCount()}; }
+S View(const CValueArray& a) { return View(const_cast<CValueArray&>(a)); }
+
+// A result that is not finite leaves its bar empty.
+inline void Put(S out, int i, double v) {
+  if (std::isfinite(v)) out.v[i].value = v;
+}
+
+int First(S x) {
+  for (int i = 0; i < x.n; ++i)
+    if (x.Has(i)) return i;
+  return -1;
+}
+
+// Integer parameters: truncated toward zero, saturating.
+int IntParam(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return (int)v;
+}
+
+// ---- series operations ----
+
+// The sum of the non-empty values of a window of bars, slid one bar at a time. A sum that
+// has cancelled (below 1/64 of its values' magnitude), whose magnitude fell far below the
+// largest since its last fresh sum, or that has slid 1024 times is summed afresh in bar
+// order: a result then equals the fresh sum within about 1e-10 of its size, and a fresh
+// zero is exactly zero (the divisions and zero tests of the formulas rely on that).
+class WindowSum {
+ public:
+  explicit WindowSum(S x) : m_x(x) {}
+  void Add(long j) { Step(j, 1); }
+  // Bar in joins, bar out leaves: one step on the sums.
+  void Slide(long in, long out) {
+    bool hi = m_x.Has(in), ho = m_x.Has(out);
+    double vi = hi ? m_x[in] : 0.0, vo = ho ? m_x[out] : 0.0;
+    m_sum += vi - vo;
+    m_mag += std::fabs(vi) - std::fabs(vo);
+    m_hits += (int)hi - (int)ho;
+    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
+    ++m_slides;
+  }
+  // Slide over bars that both have values.
+  void SlideDense(long in, long out) {
+    double vi = m_x[in], vo = m_x[out];
+    m_sum += vi - vo;
+    m_mag += std::fabs(vi) - std::fabs(vo);
+    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
+    ++m_slides;
+  }
+  int Hits() const { return m_hits; }
+  double Get(long lo, long hi) {
+    if (m_nonzero == 0) return 0.0;
+    m_top = std::max(m_top, m_mag);
+    if (std::fabs(m_sum) <= m_mag / 64 || m_mag < m_top / 16 || m_slides >= 1024) {
+      m_sum = m_mag = 0;
+      for (long j = lo; j <= hi; ++j)
+        if (m_x.Has(j)) {
+          m_sum += m_x[j];
+          m_mag += std::fabs(m_x[j]);
+        }
+      m_top = m_mag;
+      m_slides = 0;
+    }
+    return m_sum;
+  }
+
+ private:
+  void Step(long j, int sign) {
+    if (!m_x.Has(j)) return;
+    double v = m_x[j];
+    m_sum += sign * v;
+    m_mag += sign * std::fabs(v);
+    m_hits += sign;
+    if (v != 0.0) m_nonzero += sign;
+  }
+  S m_x;
+  double m_sum = 0, m_mag = 0, m_top = 0;
+  int m_hits = 0, m_nonzero = 0, m_slides = 0;
+};
+
+// No empty value from bar f on.
+bool Dense(S x, int f) {
+  for (int i = f; i < x.n; ++i)
+    if (!x.Has(i)) return false;
+  return true;
+}
+
+void OpMA(S x, int N, S out) {
+  int f = First(x);
+  if (f < 0) return;
+  int k = N > 1 ? N - 1 : 0;
+  if (k == 0) {
+    for (int i = f; i < x.n; ++i)
+      if (x.Has(i)) out.v[i] = x.v[i];
+    return;
+  }
+  if (Dense(x, f)) {  // every bar from f has a value: the window is always full
+    WindowSum w(x);
+    for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
+    for (long i = (long)f + k; i < x.n; ++i) {
+      if (i - k - 1 >= f)
+        w.SlideDense(i, i - k - 1);
+      else
+        w.Add(i);
+      Put(out, i, w.Get(i - k, i) / (k + 1));
+    }
+    return;
+  }
+  WindowSum w(x);
+  for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
+  for (long i = (long)f + k; i < x.n; ++i) {
+    if (i - k - 1 >= f)
+      w.Slide(i, i - k - 1);
+    else
+      w.Add(i);
+    if (w.Hits() > 0) Put(out, i, w.Get(i - k, i) / (k + 1));
+  }
+}
+
+void OpEMA(S x, int N, S out) {
+  if (N < 0) return;
+  bool started = false;
+  double y = 0;
+  const double inv = 1.0 / (N + 1.0);  // a product in the recurrence: no division on its path
+  for (int i = 0; i < x.n; ++i) {
+    if (!x.Has(i)) continue;
+    if (!started) {
+      y = ((N - 1.0) * x[i] + 2 * x[i]) / (N + 1.0);
+      started = true;
+      continue;
+    }
+    y = (2 * x[i] + (N - 1.0) * y) * inv;
+    Put(out, i, y);
+  }
+}
+
+void OpSMA(S x, int N, int M, S out) {
+  if (!(N > 0 && M > 0 && N >= M)) return;
+  bool started = false;
+  double y = 0;
+  const double inv = 1.0 / N;
+  for (int i = 0; i < x.n; ++i) {
+    if (!x.Has(i)) continue;
+    if (!started) {
+      y = ((double)(N - M) * x[i] + (double)M * x[i]) / N;
+      started = true;
+      continue;
+    }
+    y = ((double)M * x[i] + (double)(N - M) * y) * inv;
+    Put(out, i, y);
+  }
+}
+
+// SUM (count = false) and COUNT (count = true) over windows of k + 1 bars, or from bar 0.
+void OpWindow(S x, int N, bool count, S out) {
+  int f = First(x);
+  if (f < 0) return;
+  long k = (long)std::max(N, 1) - 1;
+  if (k == 0) {  // from bar 0, accumulated in bar order
+    double run = 0;
+    int hits = 0;
+    for (int i = 0; i < x.n; ++i) {
+      if (x.Has(i) && (!count || x[i] != 0.0)) {
+        run += x[i];
+        ++hits;
+      }
+      if (i >= f && hits > 0) Put(out, i, count ? hits : run);
+    }
+    return;
+  }
+  if (count) {
+    int hits = 0;  // non-empty values other than 0 in the window
+    auto counts = [&](long j) { return x.Has(j) && x[j] != 0.0; };
+    for (long i = f; i < x.n; ++i) {
+      hits += counts(i);
+      if (i - k - 1 >= f) hits -= counts(i - k - 1);
+      if (i >= f + k && hits > 0) out.v[i].value = hits;
+    }
+    return;
+  }
+  WindowSum w(x);
+  bool dense = Dense(x, f);
+  for (long i = f; i < x.n; ++i) {
+    if (i - k - 1 < f)
+      w.Add(i);
+    else if (dense)
+      w.SlideDense(i, i - k - 1);
+    else
+      w.Slide(i, i - k - 1);
+    if (i >= f + k && (dense || w.Hits() > 0)) Put(out, i, w.Get(i - k, i));
+  }
+}
+
+void OpREF(S x, int N, S out) {
+  for (long i = 0; i < x.n; ++i) {
+    long j = i - (long)N;
+    if (j >= 0 && j < x.n && x.Has(j)) out.v[i] = x.v[j];
+  }
+}
+
+// HHV / LLV: a queue of the bars that can still be the window's extreme, best first.
+void OpExtreme(S x, int N, bool high, S out) {
+  int f = First(x);
+  if (f < 0) return;
+  std::vector<int> q((size_t)x.n);
+  int head = 0, tail = 0;
+  for (int i = f; i < x.n; ++i) {
+    if (x.Has(i)) {
+      while (tail > head && (high ? x[i] >= x[q[tail - 1]] : x[i] <= x[q[tail - 1]])) --tail;
+      q[tail++] = i;
+    }
+    int j0 = N > 0 && i >= N ? i - N + 1 : 0;
+    while (head < tail && q[head] < j0) ++head;
+    if (head < tail) out.v[i].value = x[q[head]];
+  }
+}
+
+void OpSTD(S x, int N, S out) {
+  int f = First(x);
+  if (f < 0) return;
+  for (long i = std::max(0L, (long)f + N - 1); i < x.n; ++i) {
+    double s1 = 0, s2 = 0;
+    for (long j = std::max(0L, i - N + 1); j <= i; ++j)
+      if (x.Has(j)) {
+        s1 += x[j];
+        s2 += x[j] * x[j];
+      }
+    if (s1 == 0 || s2 == 0) continue;
+    double var = ((double)N * s2 - s1 * s1) / ((double)N * (N - 1.0));
+    if (!std::isfinite(var)) continue;
+    Put(out, i, std::sqrt(std::max(var, 0.0)));  // rounding can take it below zero
+  }
+}
+
+void OpAVEDEV(S x, int N, S out) {
+  if (N <= 1) return;
+  for (long i = N - 1; i < x.n; ++i) {
+    if (!x.Has(i)) continue;
+    double s = 0;
+    for (long j = i - N + 1; j <= i; ++j)
+      if (x.Has(j)) s += x[j];
+    if (s == 0) continue;
+    double mean = s / N, d = 0;
+    for (long j = i - N + 1; j <= i; ++j)
+      if (x.Has(j)) d += std::fabs(x[j] - mean);
+    if (d != 0) Put(out, i, d / N);
+  }
+}
+
+// ---- element-wise steps: written where every operand is non-empty ----
+
+template <class F>
+void Map(S x, S out, F f) {
+  for (int i = 0; i < x.n; ++i)
+    if (x.Has(i)) Put(out, i, f(x[i]));
+}
+template <class F>
+void Zip(S x, S y, S out, F f) {
+  for (int i = 0; i < x.n; ++i)
+    if (x.Has(i) && y.Has(i)) Put(out, i, f(x[i], y[i]));
+}
+template <class F>
+void Zip3(S x, S y, S z, S out, F f) {
+  for (int i = 0; i < x.n; ++i)
+    if (x.Has(i) && y.Has(i) && z.Has(i)) Put(out, i, f(x[i], y[i], z[i]));
+}
+
+// Blocks of intermediate series, kept per thread between calls so that an evaluation does
+// not fault fresh pages in for every series; taken and given back in stack order.
+std::vector<std::unique_ptr<CValueArray>>& ScratchPool() {
+  thread_local std::vector<std::unique_ptr<CValueArray>> pool;
+  return pool;
+}
+thread_local size_t g_scratchUsed = 0;
+
+// n empty entries in a, reusing its block when it has that size.
+void Reset(CValueArray& a, UINT n) {
+  if (a.GetCount() != n) {
+    a.Alloc(n);
+    return;
+  }
+  for (UINT i = 0; i < n; ++i) a.GetAt(i).value = kNull;
+}
+
+// Intermediate series of one call, all of the inputs' count.
+class Scratch {
+ public:
+  explicit Scratch(int n) : m_n(n), m_base(g_scratchUsed) {}
+  ~Scratch() { g_scratchUsed = m_base; }
+  S New() {
+    auto& pool = ScratchPool();
+    if (g_scratchUsed == pool.size()) pool.push_back(std::make_unique<CValueArray>());
+    CValueArray& a = *pool[g_scratchUsed++];
+    Reset(a, (UINT)m_n);
+    return View(a);
+  }
+
+ private:
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  int m_n;
+  size_t m_base;
+};
+
+// What one indicator function works with: its inputs, parameters and outputs, checked.
+struct Calc {
+  st_tech_calc_info* info;
+  int n = 0;
+  S in[kInputs];
+  bool ok = false;
+
+  // Inputs present with equal counts, and the counts of parameters and lines.
+  Calc(st_tech_calc_info* p, std::initializer_list<int> needs, int params, int lines) : info(p) {
+    if (params >= 0 && (int)p->params.GetCount() != params) return;
+    if (lines >= 0 && (int)p->outputs.GetCount() != lines) return;
+    bool firstInput = true;
+    for (int id : needs) {
+      CValueArray* a = p->inputs.Find(id);
+      if (!a) return;
+      in[id] = View(*a);
+      if (!firstInput && in[id].n != n) return;
+      n = in[id].n;
+      firstInput = false;
+    }
+    if (n == 0 || p->output_count < (UINT)n) return;
+    ok = true;
+  }
+  int P(int k) const { return IntParam(info->params.GetAt(k).value); }
+  double R(int k) const { return info->params.GetAt(k).value; }
+  int ParamCount() const { return (int)info->params.GetCount(); }
+  int LineCount() const { return (int)info->outputs.GetCount(); }
+  S Out(int k) const { return S{info->outputs.GetAt(k), n}; }
+};
+
+// ---- the fifteen indicators ----
+
+void TechMA(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, -1, -1);
+  if (!c.ok || c.LineCount() != c.ParamCount()) return;
+  for (int j = 0; j < c.LineCount(); ++j) OpMA(c.in[IN_CLOSE], c.P(j), c.Out(j));
+}
+
+void TechBOLL(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 2, 3);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S std = s.New();
+  S mid = c.Out(0);
+  int N = c.P(0);
+  double K = c.R(1);
+  OpMA(c.in[IN_CLOSE], N, mid);
+  OpSTD(c.in[IN_CLOSE], N, std);
+  Zip(mid, std, c.Out(1), [K](double m, double d) { return m + K * d; });
+  Zip(mid, std, c.Out(2), [K](double m, double d) { return m - K * d; });
+}
+
+void TechVOL(st_tech_calc_info* p) {
+  Calc c(p, {IN_VOL}, -1, -1);
+  if (!c.ok || c.LineCount() != c.ParamCount() + 1) return;
+  S v = c.in[IN_VOL];
+  for (int i = 0; i < c.n; ++i) c.Out(0).v[i] = v.v[i];
+  for (int j = 0; j < c.ParamCount(); ++j) OpMA(v, c.P(j), c.Out(j + 1));
+}
+
+void TechMACD(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 3, 3);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S slow = s.New(), fast = s.New();
+  OpEMA(c.in[IN_CLOSE], c.P(0), slow);
+  OpEMA(c.in[IN_CLOSE], c.P(1), fast);
+  S dif = c.Out(0), dea = c.Out(1);
+  Zip(fast, slow, dif, [](double a, double b) { return a - b; });
+  OpEMA(dif, c.P(2), dea);
+  Zip(dif, dea, c.Out(2), [](double a, double b) { return (a - b) * 2; });
+}
+
+void TechKDJ(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 3, 3);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S llv = s.New(), hhv = s.New(), rsv = s.New();
+  OpExtreme(c.in[IN_LOW], c.P(0), false, llv);
+  OpExtreme(c.in[IN_HIGH], c.P(0), true, hhv);
+  for (int i = 0; i < c.n; ++i)
+    if (c.in[IN_CLOSE].Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i])
+      Put(rsv, i, (c.in[IN_CLOSE][i] - llv[i]) / (hhv[i] - llv[i]) * 100);
+  S k = c.Out(0), d = c.Out(1);
+  OpSMA(rsv, c.P(1), 1, k);
+  OpSMA(k, c.P(2), 1, d);
+  Zip(k, d, c.Out(2), [](double a, double b) { return 3 * a - 2 * b; });
+}
+
+// D = C - REF(C, 1)
+S Change(Scratch& s, S x) {
+  S d = s.New();
+  for (int i = 1; i < x.n; ++i)
+    if (x.Has(i) && x.Has(i - 1)) Put(d, i, x[i] - x[i - 1]);
+  return d;
+}
+
+// line j = SMA(MAX(D, 0), Pj, 1) / SMA(ABS(D), Pj, 1) * 100, both averages in one pass
+// (they start at the same bar, D's first).
+void TechRSI(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 3, 3);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S d = Change(s, c.in[IN_CLOSE]);
+  const int M = 1;
+  for (int j = 0; j < 3; ++j) {
+    int N = c.P(j);
+    if (!(N > 0 && N >= M)) continue;
+    const double inv = 1.0 / N;
+    bool started = false;
+    double ya = 0, yb = 0;
+    S out = c.Out(j);
+    for (int i = 0; i < c.n; ++i) {
+      if (!d.Has(i)) continue;
+      double up = std::max(d[i], 0.0), ab = std::fabs(d[i]);
+      if (!started) {
+        ya = ((double)(N - M) * up + (double)M * up) / N;
+        yb = ((double)(N - M) * ab + (double)M * ab) / N;
+        started = true;
+        continue;
+      }
+      ya = ((double)M * up + (double)(N - M) * ya) * inv;
+      yb = ((double)M * ab + (double)(N - M) * yb) * inv;
+      if (std::isfinite(ya) && std::isfinite(yb)) Put(out, i, ya / yb * 100);
+    }
+  }
+}
+
+void TechCR(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 4, 4);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S H = c.in[IN_HIGH], L = c.in[IN_LOW];
+  S C = c.in[IN_CLOSE], a = s.New(), b = s.New(), sa = s.New(), sb = s.New();
+  for (int i = 1; i < c.n; ++i) {  // M1D: the previous bar's (C + L + H) / 3
+    if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) continue;
+    double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
+    if (H.Has(i)) Put(a, i, std::max(H[i] - m, 0.0));
+    if (L.Has(i)) Put(b, i, std::max(m - L[i], 0.0));
+  }
+  OpWindow(a, c.P(0), false, sa);
+  OpWindow(b, c.P(0), false, sb);
+  S cr = c.Out(0);
+  Zip(sa, sb, cr, [](double x, double y) { return x / y * 100; });
+  for (int j = 1; j <= 3; ++j) {
+    int m = c.P(j);
+    S ma = s.New();
+    OpMA(cr, m, ma);
+    OpREF(ma, IntParam(m / 2.5 + 1), c.Out(j));
+  }
+}
+
+void TechPSY(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 1, 1);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S C = c.in[IN_CLOSE], gt = s.New(), cnt = s.New();
+  for (int i = 1; i < c.n; ++i)  // GT(C, C1)
+    if (C.Has(i) && C.Has(i - 1)) gt.v[i].value = C[i] > C[i - 1] ? 1.0 : 0.0;
+  int N = c.P(0);
+  OpWindow(gt, N, true, cnt);
+  Map(cnt, c.Out(0), [N](double v) { return v / N * 100; });
+}
+
+void TechWR(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 1, 1);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S hhv = s.New(), llv = s.New();
+  OpExtreme(c.in[IN_HIGH], c.P(0), true, hhv);
+  OpExtreme(c.in[IN_LOW], c.P(0), false, llv);
+  Zip3(hhv, c.in[IN_CLOSE], llv, c.Out(0), [](double h, double cl, double l) { return (h - cl) * 100 / (h - l); });
+}
+
+void TechDMA(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 3, 2);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S a = s.New(), b = s.New();
+  OpMA(c.in[IN_CLOSE], c.P(0), a);
+  OpMA(c.in[IN_CLOSE], c.P(1), b);
+  Zip(a, b, c.Out(0), [](double x, double y) { return x - y; });
+  OpMA(c.Out(0), c.P(2), c.Out(1));
+}
+
+void TechTRIX(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 2, 2);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S e1 = s.New(), e2 = s.New(), tr = s.New();
+  int N = c.P(0);
+  OpEMA(c.in[IN_CLOSE], N, e1);
+  OpEMA(e1, N, e2);
+  OpEMA(e2, N, tr);
+  for (int i = 1; i < c.n; ++i)  // against REF(TR, 1)
+    if (tr.Has(i) && tr.Has(i - 1)) Put(c.Out(0), i, (tr[i] - tr[i - 1]) / tr[i - 1] * 100);
+  OpMA(c.Out(0), c.P(1), c.Out(1));
+}
+
+void TechBIAS(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE}, 3, 3);
+  if (!c.ok) return;
+  S C = c.in[IN_CLOSE];
+  for (int j = 0; j < 3; ++j) {
+    S out = c.Out(j);
+    OpMA(C, c.P(j), out);  // the average first, then the bias in its place
+    for (int i = 0; i < c.n; ++i) {
+      if (!out.Has(i)) continue;
+      double m = out[i], v = (C[i] - m) / m * 100;
+      out.v[i].value = C.Has(i) && std::isfinite(v) ? v : kNull;
+    }
+  }
+}
+
+// SUM(a, N) / SUM(b, N) * 100
+void Ratio(Scratch& s, S a, S b, int N, S out) {
+  S sa = s.New(), sb = s.New();
+  OpWindow(a, N, false, sa);
+  OpWindow(b, N, false, sb);
+  Zip(sa, sb, out, [](double x, double y) { return x / y * 100; });
+}
+
+void TechARBR(st_tech_calc_info* p) {
+  Calc c(p, {IN_OPEN, IN_CLOSE, IN_LOW, IN_HIGH}, 1, 2);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S O = c.in[IN_OPEN], H = c.in[IN_HIGH], L = c.in[IN_LOW];
+  S C = c.in[IN_CLOSE], ho = s.New(), ol = s.New(), hc = s.New(), cl = s.New();
+  Zip(H, O, ho, [](double h, double o) { return h - o; });
+  Zip(O, L, ol, [](double o, double l) { return o - l; });
+  Ratio(s, ho, ol, c.P(0), c.Out(0));
+  for (int i = 1; i < c.n; ++i) {  // against C1, the previous close
+    if (!C.Has(i - 1)) continue;
+    if (H.Has(i)) Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
+    if (L.Has(i)) Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+  }
+  Ratio(s, hc, cl, c.P(0), c.Out(1));
+}
+
+void TechCCI(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 1, 1);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S typ = s.New(), ma = s.New(), dev = s.New();
+  Zip3(c.in[IN_CLOSE], c.in[IN_LOW], c.in[IN_HIGH], typ, [](double cl, double l, double h) { return (cl + l + h) / 3; });
+  OpMA(typ, c.P(0), ma);
+  OpAVEDEV(typ, c.P(0), dev);
+  Zip3(typ, ma, dev, c.Out(0), [](double t, double m, double d) { return (t - m) / (0.015 * d); });
+}
+
+void TechDMI(st_tech_calc_info* p) {
+  Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 2, 4);
+  if (!c.ok) return;
+  Scratch s(c.n);
+  S H = c.in[IN_HIGH], L = c.in[IN_LOW];
+  int N = c.P(0), M = c.P(1);
+  // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)), where C1 exists
+  S c1 = s.New(), range = s.New(), tr = s.New();
+  OpREF(c.in[IN_CLOSE], 1, c1);
+  Zip3(H, L, c1, range, [](double h, double l, double r) {
+    return std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r));
+  });
+  OpWindow(range, N, false, tr);
+  // steps 3 and 4: the directional moves, where the previous bar exists
+  S dp = s.New(), dm = s.New();
+  for (int i = 1; i < c.n; ++i) {
+    if (!H.Has(i) || !H.Has(i - 1) || !L.Has(i) || !L.Has(i - 1)) continue;
+    double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
+    Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
+    Put(dm, i, ld > 0 && hd < ld ? ld : 0.0);
+  }
+  S sdp = s.New(), sdm = s.New(), adx = s.New();
+  OpWindow(dp, N, false, sdp);
+  OpWindow(dm, N, false, sdm);
+  S pdi = c.Out(0), mdi = c.Out(1), line3 = c.Out(2);
+  Zip(sdp, tr, pdi, [](double a, double t) { return a * 100 / t; });
+  Zip(sdm, tr, mdi, [](double a, double t) { return a * 100 / t; });
+  Zip(pdi, mdi, adx, [](double a, double b) { return std::fabs(b - a) / (a + b) * 100; });
+  OpMA(adx, M, line3);
+  S ref = s.New();
+  OpREF(line3, M, ref);
+  Zip(line3, ref, c.Out(3), [](double a, double b) { return (a + b) / 2; });
+}
+
+// ---- input extractors ----
+
+template <int ID>
+void Extract(const st_kline_data* r, UINT count, CValueArray& series) {
+  if (count == 0) return;
+  if (series.GetCount() != count) series.Alloc(count);  // every entry is written below
+  for (UINT i = 0; i < count; ++i) {
+    double v = ID == IN_OPEN ? r[i].open : ID == IN_CLOSE ? r[i].close : ID == IN_LOW ? r[i].low
+             : ID == IN_HIGH ? r[i].high : (double)r[i].volume;
+    series.GetAt(i).value = v;
+  }
+}
+
+}  // namespace
+
+void st_tech_line_values::Alloc(int n) {
+  if (n > 0 && n == count) {  // same size: values emptied in place (rows are written before use)
+    for (int i = 0; i < n; ++i) values[i].value = kNull;
+    return;
+  }
+  Free();
+  if (n <= 0) return;
+  values = new CDouble[n];
+  rows = new CInt[n];
+  count = n;
+}
+
+void st_tech_line_values::Free() {
+  delete[] values;
+  delete[] rows;
+  values = nullptr;
+  rows = nullptr;
+  count = 0;
+}
+
+CExpresion::CExpresion()
+    : m_inputs{Extract<IN_OPEN>, Extract<IN_CLOSE>, Extract<IN_LOW>, Extract<IN_HIGH>, Extract<IN_VOL>},
+      m_techs{TechMA,  TechBOLL, TechVOL,  TechMACD, TechKDJ,  TechRSI,  TechCR,  TechPSY,
+              TechWR,  TechDMA,  TechTRIX, TechBIAS, TechARBR, TechCCI,  TechDMI} {}
+
+CExpresion& GetExpresion() {
+  static CExpresion expresion;
+  return expresion;
+}
+
+int GetTechIndex(const std::string& code) {
+  for (int i = 0; i < 15; ++i)
+    if (code == kTechCodes[i]) return i;
+  return -1;
+}
+
+int GetInputIndex(const std::string& name) {
+  for (int i = 0; i < kInputs; ++i)
+    if (name == kInputNames[i]) return i;
+  return -1;
+}
+
+std::string GetInputName(int id) { return id >= 0 && id < kInputs ? kInputNames[id] : ""; }
+
+int FindFirstValid(const CValueArray& series) { return First(View(series)); }
+
+void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n, bool volume,
+                   st_tech_line_values* lines, int lineCount) {
+  std::vector<st_tech_line_values*> p;
+  for (int k = 0; k < lineCount; ++k) p.push_back(lines + k);
+  CalcTechLines(tech, records, n, volume, p.data(), lineCount);
+}
+
+void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n, bool volume,
+                   st_tech_line_values* const* lines, int lineCount) {
+  st_tech_calc_info info;
+  if (lineCount > 0) info.outputs.Alloc((UINT)lineCount);
+  for (int k = 0; k < lineCount; ++k) {
+    lines[k]->Alloc((int)n);
+    info.outputs.GetAt(k) = lines[k]->values;
+  }
+  info.output_count = n;
+  if (!tech) return;
+  // the price series, kept per thread between evaluations like the intermediate series
+  thread_local CValueArray prepared[kInputs];
+  for (int id : tech->GetInputs()) {
+    if (id < 0 || id >= kInputs || (id == IN_VOL && !volume) || info.inputs.Find(id)) continue;
+    if (n == 0) prepared[id].Free();
+    GetExpresion().GetInputFunc(id)(records, n, prepared[id]);
+    info.inputs.Add(id, &prepared[id]);
+  }
+  if (tech->GetParamCount() > 0) info.params.Alloc((UINT)tech->GetParamCount());
+  for (int k = 0; k < tech->GetParamCount(); ++k) info.params.GetAt(k).value = tech->GetParam(k)->value;
+  if (TechCalcFunc f = GetExpresion().GetTechFunc(tech->GetTechIndex())) f(&info);
+}
+
+namespace tech_ops {
+void MA(const CValueArray& x, int n, CValueArray& out) { OpMA(View(x), n, View(out)); }
+void EMA(const CValueArray& x, int n, CValueArray& out) { OpEMA(View(x), n, View(out)); }
+void SMA(const CValueArray& x, int n, int m, CValueArray& out) { OpSMA(View(x), n, m, View(out)); }
+void SUM(const CValueArray& x, int n, CValueArray& out) { OpWindow(View(x), n, false, View(out)); }
+void COUNT(const CValueArray& x, int n, CValueArray& out) { OpWindow(View(x), n, true, View(out)); }
+void REF(const CValueArray& x, int n, CValueArray& out) { OpREF(View(x), n, View(out)); }
+void HHV(const CValueArray& x, int n, CValueArray& out) { OpExtreme(View(x), n, true, View(out)); }
+void LLV(const CValueArray& x, int n, CValueArray& out) { OpExtreme(View(x), n, false, View(out)); }
+void STD(const CValueArray& x, int n, CValueArray& out) { OpSTD(View(x), n, View(out)); }
+void AVEDEV(const CValueArray& x, int n, CValueArray& out) { OpAVEDEV(View(x), n, View(out)); }
+}  // namespace tech_ops
