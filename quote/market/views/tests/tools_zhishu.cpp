@@ -4,8 +4,6 @@
 #include <ReqHandleData.h>
 #include <ZhiShuView.h>
 
-#include <regex>
-
 #include "frame_canvas.h"
 #include "host_fixture.h"
 #include "list_util.h"
@@ -30,17 +28,6 @@ class ZhiShuTest : public ShippedQuoteFolder {
  protected:
   void SetUp() override {
     ShippedQuoteFolder::SetUp();
-    // the index bar reads fields 0 and 8 for their value forms: a price and a change
-    ReleaseZYQuoteDll();
-    fs::path q = dir / "Setting" / "QuoteCfg";
-    fs::remove(q / "user_field.xml");
-    std::ifstream in(q / "sys_field.xml", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    text = std::regex_replace(text, std::regex("<field id=\"0\"[^>]*/>"),
-                              "<field id=\"0\" name=\"price\" type=\"0\" value_type=\"2\" null_type=\"1\" width=\"80\" />");
-    std::ofstream(q / "sys_field.xml", std::ios::binary) << text;
-    ASSERT_EQ(InitZYQuoteDll(), 1);
     FillStore({{0x6100, {{"AU9999", "黄金9999", 38800}, {"AUTD", "黄金延期", 38700}}},
                {0x6300, {{"XAU", "伦敦金", 265000}}}});
     pane = std::make_unique<host_test::Host>(0, 0, 800, 30);
