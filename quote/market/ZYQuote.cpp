@@ -11,6 +11,7 @@
 #include "QuoteCfgMgr.h"
 #include "QuoteComm.h"
 #include "QuoteDataMgr.h"
+#include "QuoteTestDlg.h"
 #include "ViewSetting.h"
 
 UINT rsp_data = 0;
@@ -93,6 +94,7 @@ void ReleaseZYQuoteDll() {
     delete g_comm;
     g_comm = nullptr;
   }
+  ReleaseTestDlg();
   g_started = false;
 }
 
