@@ -1,5 +1,6 @@
 // The K-line view's keys, mouse, dragging, zoom, context menu and registered messages.
 #include <GDIMgr.h>
+#include <Guards.h>
 #include <MenuMgr.h>
 #include <PageMgr.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "KLineView.h"
+#include "TechParamDlg.h"
 #include "ViewSetting.h"
 #include "ZYQuote.h"
 
@@ -18,7 +20,7 @@ enum : UINT {
   em_menu_tech = 2,
   em_cmd_add_pane = 105,
   em_cmd_delete_pane = 106,
-  em_cmd_params = 107,  // the parameter dialog's item
+  em_cmd_params = 107,
   em_cmd_tech_first = 1000,
   em_cmd_tech_last = 1029,
 };
@@ -320,7 +322,28 @@ void CKLineView::DoShowWindow(BOOL shown) {
 
 // ---- registered messages ----
 
+void CKLineView::OpenParamDialog(int pane) {
+  CTechCanvas* canvas = pane == -1 ? m_pMainPane : GetTechPane(pane);
+  if (!canvas) return;
+  ZYNS::CModuleState state(CTechParamSettingDlg::Module());
+  CTechParamSettingDlg dlg(canvas->GetTechCode(), CWnd::FromHandle(GetOwnerWnd()));
+  dlg.SetTargetWnd(GetOwnerWnd());
+  dlg.DoModal();
+}
+
 int CKLineView::DoOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == sm_uMsgTechParamSetting) {
+    if (wParam == (WPARAM)m_pMainPane) {
+      OpenParamDialog(-1);
+    } else {
+      for (int i = 0; i < (int)m_panes.size(); ++i)
+        if ((WPARAM)m_panes[i] == wParam) {
+          OpenParamDialog(i);
+          break;
+        }
+    }
+    return 1;
+  }
   if (message == sm_uMsgTechVasDel) {
     if (m_panes.size() < 2) {
       ::MessageBoxA(GetOwnerWnd(), "最后一个指标图不可删除.", "提示", MB_OK);
@@ -428,6 +451,9 @@ int CKLineView::OnMenuCommand(ZYNS::CMenuItem* item) {
     }
     case em_cmd_delete_pane:
       if (m_nContextPane >= 0) DeleteTechPane(m_nContextPane);
+      return 1;
+    case em_cmd_params:
+      if (m_nContextPane == -1 || GetTechPane(m_nContextPane)) OpenParamDialog(m_nContextPane);
       return 1;
   }
   if (id >= em_cmd_tech_first && id <= em_cmd_tech_last) {

@@ -102,6 +102,8 @@ class ZYQUOTE_API CKLineView : public CDrawView {
   int IsDragging() const { return m_nDragging; }
   void SelectPaneAt(CPoint point);
   void NotifyActivePane();
+  // The parameter dialog, modal, for the main pane (-1) or indicator pane k.
+  void OpenParamDialog(int pane);
   // The visible bar nearest to x (the left one on a tie), -1 without bars.
   int FindBarAt(int x);
   bool HitPane(CPoint point) const;
