@@ -497,6 +497,13 @@ void DrawCellIn(CCell* cell, st_cell_draw& info, const CRect& canvas) {
 
 void CListCanvas::Draw(CDC* pDC) {
   if (!pDC || m_rect.IsRectEmpty()) return;
+  // every shown cell gets its place; only those inside the clip box are drawn
+  CRect clip;
+  int kind = ::GetClipBox(pDC->GetSafeHdc(), &clip);
+  if (kind == ERROR || kind == NULLREGION || clip.Width() <= 1 || clip.Height() <= 1) clip = m_rect;  // no surface to clip by
+  auto visible = [&clip](const CRect& rc) {
+    return rc.left < clip.right && rc.right > clip.left && rc.top < clip.bottom && rc.bottom > clip.top;
+  };
   st_cell_draw info;
   info.pDC = pDC;
   info.bDrawLine = 1;
@@ -505,26 +512,52 @@ void CListCanvas::Draw(CDC* pDC) {
     CHeadCell* head = GetHeadCell(c);
     head->SetRect(CRect(x, m_rect.top, x + head->GetWidth(), m_rect.top + m_nHeadHeight));
     info.nSortState = c == m_sort.nCol ? m_sort.nState : 0;
-    DrawCellIn(head, info, m_rect);
+    if (visible(head->GetRect())) DrawCellIn(head, info, m_rect);
     x += head->GetWidth();
     return x <= m_rect.right;
   });
+  info.nSortState = 0;
   int y = m_rect.top + m_nHeadHeight;
   for (int r = m_nShowBeginRow < 0 ? 0 : m_nShowBeginRow; r < GetRowCount() && y < m_rect.bottom; ++r) {
     CListItem* row = m_rows.GetAt(r);
     info.nSelect = row == m_pSelRow ? 1 : 0;
+    bool rowVisible = y < clip.bottom && y + m_nRowHeight > clip.top;
     x = m_rect.left;
     ForShownCols([&](int c) {
       int w = GetColWidth(c);
       if (CCell* cell = row->GetItem(c)) {
         cell->SetRect(CRect(x, y, x + w, y + m_nRowHeight));
-        DrawCellIn(cell, info, m_rect);
+        if (rowVisible && visible(cell->GetRect())) DrawCellIn(cell, info, m_rect);
       }
       x += w;
       return x <= m_rect.right;
     });
     y += m_nRowHeight;
   }
+}
+
+bool CListCanvas::GetCellRect(int col, int row, CRect& rect) const {
+  if (col < 0 || col >= GetColCount() || row < -1 || row >= GetRowCount()) return false;
+  int begin = m_nShowBeginRow < 0 ? 0 : m_nShowBeginRow;
+  if (row >= 0 && row < begin) return false;
+  int x = m_rect.left, left = -1, width = 0;
+  ForShownCols([&](int c) {
+    int w = GetColWidth(c);
+    if (c == col) {
+      left = x;
+      width = w;
+      return false;
+    }
+    x += w;
+    return x <= m_rect.right;
+  });
+  if (left < 0 || left >= m_rect.right) return false;
+  int top = row < 0 ? m_rect.top : m_rect.top + m_nHeadHeight + (row - begin) * m_nRowHeight;
+  int height = row < 0 ? m_nHeadHeight : m_nRowHeight;
+  if (top >= m_rect.bottom) return false;
+  rect.SetRect(left, top, left + width, top + height);
+  rect.IntersectRect(&rect, &m_rect);
+  return !rect.IsRectEmpty();
 }
 
 }  // namespace ZYNS

@@ -199,6 +199,9 @@ class ZYCONTROLS_API CListCanvas : public CPrimitive {
   int GetRowIndex(const CListItem* row) const;
   int GetRowIndex(DWORD_PTR row_data) const { return m_rows.FindIndex(row_data); }
   CCell* GetCell(int col, int row) const;
+  // Where a shown cell is drawn (row -1: its header cell), within the canvas; false when
+  // the cell is not shown.
+  bool GetCellRect(int col, int row, CRect& rect) const;
   void SetItemText(int col, int row, const char* text);
   int GetRowHeight() const { return m_nRowHeight; }
   void SetRowHeight(int height) { m_nRowHeight = height; }

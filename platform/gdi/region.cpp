@@ -125,6 +125,15 @@ static std::vector<Span> span_op(const std::vector<Span>& a, const std::vector<S
 
 Region Region::combine(const Region& a, const Region& b, int mode) {
   if (mode == RGN_COPY) return a;
+  if (mode == RGN_AND && (a.empty() || b.empty())) return {};
+  if (mode == RGN_AND && a.complexity() == SIMPLEREGION && b.complexity() == SIMPLEREGION) {
+    // two rectangles: their intersection (every clip computation of a rectangular clip)
+    const Band &p = a.bands[0], &q = b.bands[0];
+    int l = std::max(p.spans[0].x1, q.spans[0].x1), r = std::min(p.spans[0].x2, q.spans[0].x2);
+    int t = std::max(p.y1, q.y1), bottom = std::min(p.y2, q.y2);
+    if (l >= r || t >= bottom) return {};
+    return rect(l, t, r, bottom);
+  }
   std::vector<int> ys;
   for (auto& x : a.bands) { ys.push_back(x.y1); ys.push_back(x.y2); }
   for (auto& x : b.bands) { ys.push_back(x.y1); ys.push_back(x.y2); }

@@ -1,6 +1,8 @@
 #include "QuoteCfgBase.h"
 
 #include <TextHelper.h>
+
+#include "QuoteStruct.h"
 #include <strings.h>
 
 #include <cstdlib>
@@ -47,14 +49,25 @@ void quote_stock_exten_cfg_info::XmlToStruct(const pugi::xml_node& node) {
   CQuoteCfgBase::XmlToStruct(node);
   // a later item of the same code replaces the earlier one
   ReadChildren<quote_stock_exten_item_info>(node, [&](auto& item) { m_items[item->code] = item; });
+  m_byKey.clear();
+  for (auto& [code, item] : m_items) {
+    uint64_t key = 0;
+    if (QCodeKey(code, key)) m_byKey[key] = item.get();
+  }
 }
 
 void quote_stock_exten_cfg_info::Clear() {
   m_items.clear();
+  m_byKey.clear();
   decimal = -1;
 }
 
 const quote_stock_exten_item_info* quote_stock_exten_cfg_info::FindItem(const std::string& code) const {
+  uint64_t key = 0;
+  if (QCodeKey(code, key)) {
+    auto k = m_byKey.find(key);
+    return k == m_byKey.end() ? nullptr : k->second;
+  }
   auto it = m_items.find(code);
   return it == m_items.end() ? nullptr : it->second.get();
 }
@@ -134,6 +147,7 @@ void market_cfg_info::AddAttrib(pugi::xml_node& node) {
 
 void market_cfg_info::XmlToStruct(const pugi::xml_node& node) {
   CQuoteCfgBase::XmlToStruct(node);
+  m_bMerged = false;
   ReadChildren<stock_cfg_info>(node, [&](auto& s) {
     if (m_byCode.emplace(s->code, s.get()).second) m_stocks.push_back(s);  // the first of a code stays
   });
@@ -162,6 +176,7 @@ stock_cfg_info* market_cfg_info::FindStock(const std::string& code) const {
 
 bool market_cfg_info::AddStock(const stock_cfg_info& stock) {
   if (m_byCode.count(stock.code)) return false;
+  m_bMerged = false;
   std::shared_ptr<stock_cfg_info> s = NewChild<stock_cfg_info>();
   s->SetId(stock.get_id());
   s->SetName(stock.get_name());

@@ -80,7 +80,7 @@ class ZYQUOTE_API quote_stock_exten_cfg_info : public CQuoteCfgBase {
   // The item's decimals when it has its own, else the market's (which may be -1).
   int GetDecimal(const std::string& code) const;
   // Items in code order.
-  const std::unordered_map<std::string, std::shared_ptr<quote_stock_exten_item_info>>& GetItems() const { return m_items; }
+  const std::map<std::string, std::shared_ptr<quote_stock_exten_item_info>>& GetItems() const { return m_items; }
 
   int decimal = -1;
 
@@ -89,7 +89,9 @@ class ZYQUOTE_API quote_stock_exten_cfg_info : public CQuoteCfgBase {
 
  private:
   // Shared so that a record replaced by a duplicate id hands its items over.
-  std::unordered_map<std::string, std::shared_ptr<quote_stock_exten_item_info>> m_items;
+  std::map<std::string, std::shared_ptr<quote_stock_exten_item_info>> m_items;
+  // The same items by packed code (QCodeKey) for the codes that pack.
+  std::unordered_map<uint64_t, const quote_stock_exten_item_info*> m_byKey;
 };
 
 // Trading times a market used up to a date (id: the market type); read only.
@@ -138,9 +140,14 @@ class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
   void Clear() override {
     m_stocks.clear();
     m_byCode.clear();
+    m_bMerged = false;
   }
 
   int GetMarketId() const { return m_nId; }
+  // Whether every contract record is one the market merge made (id 0, code, name and
+  // market only), unchanged since but for moves and removals.
+  bool IsMerged() const { return m_bMerged; }
+  void SetMerged() { m_bMerged = true; }
   int GetStockCount() const { return (int)m_stocks.size(); }
   stock_cfg_info* GetStockAt(int pos) const;
   stock_cfg_info* FindStock(const std::string& code) const;
@@ -161,6 +168,7 @@ class ZYQUOTE_API market_cfg_info : public CQuoteCfgBase {
   // Shared so that a record replaced by a duplicate id hands its contracts over.
   std::vector<std::shared_ptr<stock_cfg_info>> m_stocks;
   std::unordered_map<std::string, stock_cfg_info*> m_byCode;  // the same contracts by code
+  bool m_bMerged = false;
 };
 
 // One contract of the index bar (zhi_shu.xml; never written).

@@ -91,6 +91,16 @@ stock_cfg_info StockFromStore(const BYTE* record) {
   s.market = code.wMarket;
   return s;
 }
+// Whether the market's records are exactly the store's contracts with their names.
+bool HoldsStoreContracts(const market_cfg_info& m, st_market_info* store) {
+  if (m.GetStockCount() != store->GetStockCount()) return false;
+  for (int i = 0; i < m.GetStockCount(); ++i) {
+    const stock_cfg_info* s = m.GetStockAt(i);
+    const BYTE* rec = store->GetStock(s->code);
+    if (!rec || s->market != st_code_info::Read(rec).wMarket || s->get_name() != GetStockRecordName(rec)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool CQuoteCfgMgr::UpdateMarketCfg(market_cfg_info* m) {
@@ -99,6 +109,7 @@ bool CQuoteCfgMgr::UpdateMarketCfg(market_cfg_info* m) {
                               ? GetMarketData()->GetMarket((WORD)m->GetMarketId())
                               : nullptr;
   if (store) {
+    if (m->IsMerged() && HoldsStoreContracts(*m, store)) return true;  // the merge would make the same records
     // the configured contracts first, in the user's order, then the server's others
     std::vector<std::string> mine;
     for (int i = 0; i < m->GetStockCount(); ++i) mine.push_back(m->GetStockAt(i)->code);
@@ -109,6 +120,7 @@ bool CQuoteCfgMgr::UpdateMarketCfg(market_cfg_info* m) {
       const BYTE* rec = store->GetStockAt(i);
       if (rec && !m->FindStock(st_code_info::Read(rec).GetCode())) m->AddStock(StockFromStore(rec));
     }
+    m->SetMerged();
     return true;
   }
   bool found = false;

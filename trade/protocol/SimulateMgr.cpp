@@ -64,7 +64,7 @@ bool IsDeferKind(int kind) { return kind >= 3 && kind <= 7; }
 std::string NowText() {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  char buf[16];
+  char buf[32];
   snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.wHour, t.wMinute, t.wSecond);
   return buf;
 }

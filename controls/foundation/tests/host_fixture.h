@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GDIMgr.h"
 #include "NameMgr.h"
@@ -90,5 +92,34 @@ inline bool Shot(HWND hwnd, const std::string& name) {
   mkdir(dir.c_str(), 0755);
   return plat::headless::capture_window(hwnd, dir + "/" + name + ".png");
 }
+
+// Steps run from a UI-thread timer, which the modal loops dispatch: each step runs once its
+// condition holds, then the next one waits.
+struct Script {
+  struct Step {
+    std::function<bool()> when;
+    std::function<void()> act;
+  };
+  static Script*& Current() {
+    static Script* s = nullptr;
+    return s;
+  }
+  std::vector<Step> steps;
+  size_t next = 0;
+  UINT_PTR id = 0;
+  explicit Script(std::vector<Step> s) : steps(std::move(s)) {
+    Current() = this;
+    id = SetTimer(nullptr, 0, 20, &Tick);
+  }
+  ~Script() {
+    KillTimer(nullptr, id);
+    Current() = nullptr;
+  }
+  bool Done() const { return next >= steps.size(); }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Script* s = Current();
+    if (s && !s->Done() && s->steps[s->next].when()) s->steps[s->next++].act();
+  }
+};
 
 }  // namespace host_test

@@ -174,13 +174,14 @@ TEST_F(Loop, PostedDiscardedSentAnswered) {
     answer = ::SendMessageA(host.hwnd, kSent, 0, 0);
     ::PostMessageA(host.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   });
-  Track();
+  // the timer goes before anything is pumped after the loop: only the loop's own handling counts
+  menu.TrackPopupMenu(ZYNS::em_menu_below, CRect(120, 120, 200, 140), host.hwnd, nullptr, host.hwnd);
+  ::KillTimer(host.hwnd, 7);
   other.join();
+  plat::headless::pump();
   EXPECT_EQ(answer, 101);
   EXPECT_EQ(host.sent, 1);
   EXPECT_EQ(host.posted, 0);
-  ::KillTimer(host.hwnd, 7);
-  plat::headless::pump();
   EXPECT_EQ(host.timers, 0);
 }
 

@@ -263,6 +263,29 @@ TEST(GdiClip, RegionClipsDrawing) {
   DeleteObject(both);
 }
 
+TEST(GdiRegion, RectanglesIntersect) {
+  struct Case {
+    RECT a, b;
+    int result;
+    RECT box;
+  } cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 15, 15}, SIMPLEREGION, {5, 5, 10, 10}},
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, NULLREGION, {0, 0, 0, 0}},   // touching
+      {{0, 0, 10, 10}, {20, 20, 30, 30}, NULLREGION, {0, 0, 0, 0}},  // apart
+      {{0, 0, 10, 10}, {2, 3, 4, 5}, SIMPLEREGION, {2, 3, 4, 5}},    // inside
+      {{0, 0, 10, 10}, {0, 0, 0, 0}, NULLREGION, {0, 0, 0, 0}},      // empty
+  };
+  for (const Case& c : cases) {
+    HRGN a = CreateRectRgnIndirect(&c.a), b = CreateRectRgnIndirect(&c.b), d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), c.result) << c.b.left;
+    EXPECT_EQ(CombineRgn(d, b, a, RGN_AND), c.result) << c.b.left;
+    RECT box;
+    GetRgnBox(d, &box);
+    EXPECT_TRUE(box.left == c.box.left && box.top == c.box.top && box.right == c.box.right && box.bottom == c.box.bottom) << c.b.left << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    for (HRGN h : {a, b, d}) DeleteObject(h);
+  }
+}
+
 TEST(GdiRegion, CombineAndQueries) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
   struct Case { int mode; int result; POINT in, out; } cases[] = {

@@ -212,7 +212,9 @@ TEST_F(Offline, SimulatedStatusTable) {
     got.strLocalOrderNo = "S1";
     const bool stored = gOrderHandler.FindOrderByLocalNo(got);
     EXPECT_EQ(stored ? got.strStatus : "", c.after);
-    if (std::string(c.after) == "c") EXPECT_EQ(got.nRemainAmount, 0);
+    if (std::string(c.after) == "c") {
+      EXPECT_EQ(got.nRemainAmount, 0);
+    }
     EXPECT_EQ(PushMainWnd::Count(global_msg::rec_match_flow), c.matches);
     EXPECT_EQ(PushMainWnd::Count(global_msg::rec_order_cancel), c.cancels);
   }

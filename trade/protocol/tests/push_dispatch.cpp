@@ -118,7 +118,9 @@ TEST_F(Dispatch, ForeignAccountsDropped) {
     EXPECT_EQ(PushMainWnd::Got().size(), c.taken ? 1u : 0u);
     EXPECT_EQ(log.count("广播账户不符"), c.taken ? 0 : 1);
     for (const auto& l : log.lines())
-      if (l.text.find("广播账户不符") != std::string::npos) EXPECT_EQ(l.text.find("0100000002"), std::string::npos);
+      if (l.text.find("广播账户不符") != std::string::npos) {
+        EXPECT_EQ(l.text.find("0100000002"), std::string::npos);
+      }
   }
   // A risk change for another account reaches no window; one for the session does.
   PushMainWnd::Got().clear();

@@ -107,7 +107,9 @@ TEST(IdCard, Table) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(global_func::IsIdCardNumber(c.id), c.ok);
     CCheckIdCard checker;
-    if (strlen(c.id) == 15) EXPECT_EQ(checker.Check(c.id), checker.Check18(checker.Convert15To18(c.id)));
+    if (strlen(c.id) == 15) {
+      EXPECT_EQ(checker.Check(c.id), checker.Check18(checker.Convert15To18(c.id)));
+    }
   }
   CCheckIdCard checker;
   EXPECT_EQ(checker.Convert15To18("110105491231002"), "11010519491231002X");

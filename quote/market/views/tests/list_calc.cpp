@@ -303,6 +303,33 @@ TEST_F(QuoteCalc, InitTakesUnitReferenceAndDecimals) {
   EXPECT_NE(GetQuoteCalcTable().GetCalc(70), nullptr);
 }
 
+TEST_F(QuoteCalc, RatiosWithoutADefinedResultGiveNoValue) {
+  st_market_info* au = GetMarketData()->GetMarket(0x6100);
+  au->FindStock("AUPR")->SetPreClose(0);  // price region on, reference price 0
+  std::string pr = LayoutB(0x6100, "AUPR", 44100);
+  std::string empty = record(0x6100, "AU9999", 144, {{44, 44000}});  // depth totals 0
+  st_realtime_entry e1{(BYTE*)pr.data(), (int)pr.size()}, e2{(BYTE*)empty.data(), (int)empty.size()};
+  CStockKind k1(code_of(0x6100, "AUPR")), k2(code_of(0x6100, "AU9999"));
+  struct Case {
+    st_realtime_entry* e;
+    const char* code;
+    CStockKind* kind;
+    int type;
+  } cases[] = {{&e1, "AUPR", &k1, 9}, {&e1, "AUPR", &k1, 10}, {&e2, "AU9999", &k2, 24}};
+  for (const Case& c : cases) {
+    st_quote_calc_info info;
+    info.Init(c.e, au, au->GetStock(c.code), c.kind);
+    info.Reset(1);
+    EXPECT_EQ(GetQuoteCalcTable().Calc(c.type, info), 1);
+    EXPECT_TRUE(info.value.IsInvalid()) << c.type << " " << info.value.GetDouble();
+  }
+  // the difference of the same totals is 0
+  st_quote_calc_info info;
+  info.Init(&e2, au, au->GetStock("AU9999"), &k2);
+  GetQuoteCalcTable().Calc(23, info);
+  EXPECT_EQ(info.value.GetDouble(), 0.0);
+}
+
 TEST_F(QuoteCalc, PriceDivisorZeroGivesNoVolume) {
   st_market_info* au = GetMarketData()->GetMarket(0x6100);
   QPutU16(au->GetBlock() + 58, 0);

@@ -1,9 +1,12 @@
 // Helpers of the quote list tests: a started module on a private folder whose store holds
 // the given markets, and hand-made realtime records.
 #pragma once
+#include <GDIMgr.h>
 #include <MarketData.h>
+#include <NameMgr.h>
 #include <QuoteCfgMgr.h>
 #include <QuoteDataMgr.h>
+#include <UISettingMgr.h>
 
 #include <initializer_list>
 #include <utility>
@@ -83,5 +86,44 @@ class QuoteStoreFolder : public QuoteFolder {
     GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
   }
 };
+
+// The shipped program folder (settings and theme pictures) with the module started and the
+// shipped 0x6100 contracts in the store.
+class ShippedQuoteFolder : public QuoteFolder {
+ protected:
+  void SetUp() override {
+    QuoteFolder::SetUp();
+    fs::remove_all(dir / "Setting");
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
+    WriteSettings(kPassword, 0);
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
+    ZYNS::name_mgr.Clear();
+    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
+    ZYNS::gdi_mgr.Clear();
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ASSERT_EQ(InitZYQuoteDll(), 1);
+  }
+  void FillStore(const std::vector<MarketDef>& markets = {{0x6100,
+                                                           {{"AU9999", "黄金9999", 38800},
+                                                            {"AG9999", "白银9999", 5800},
+                                                            {"AUTD", "黄金延期", 38700}}}}) {
+    std::string a = markets_answer(markets);
+    GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
+  }
+  void TearDown() override {
+    QuoteFolder::TearDown();
+    ZYNS::ui_setting_mgr.SetStyleTheme(0);
+  }
+};
+
+// A realtime record of the shipped 0x6100 contracts: layout A for AUTD, B for the others.
+inline std::string gold_record(const char* code, int latest, int volume = 100, int bid = 0, int close = 38800) {
+  bool a = std::string(code) == "AUTD";
+  int len = a ? 196 : 144;
+  return record(0x6100, code, len,
+                {{8, 30}, {24, close}, {a ? 56 : 140, a ? close : 0}, {36, latest + 50}, {40, latest - 50}, {32, latest - 10}, {44, latest}, {48, volume},
+                 {a ? 116 : 56, bid ? bid : latest - 1}, {a ? 156 : 96, latest + 1}});
+}
 
 }  // namespace ltest
