@@ -8,29 +8,14 @@
 #include "ManyKlineInputDlg.h"
 #include "TechParamDlg.h"
 #include "kline_fixture.h"
+#include "pages_util.h"
 
 using namespace kline_test;
+using pages_test::Text;
+using pages_test::WhileModal;
 
 namespace {
 
-std::function<void()> g_step;
-void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_step) g_step();
-}
-// Runs step every 10 ms while run runs its modal loop.
-void WhileModal(std::function<void()> step, const std::function<void()>& run) {
-  g_step = std::move(step);
-  UINT_PTR t = SetTimer(nullptr, 0, 10, StepTimer);
-  run();
-  KillTimer(nullptr, t);
-  g_step = nullptr;
-}
-
-std::string Text(HWND w) {
-  char buf[256] = {};
-  GetWindowTextA(w, buf, sizeof buf);
-  return buf;
-}
 
 class TechDialog : public KLineFixture {
  protected:

@@ -9,8 +9,10 @@
 #include <functional>
 
 #include "kline_fixture.h"
+#include "pages_util.h"
 
 using namespace kline_test;
+using pages_test::WhileModal;
 
 namespace {
 
@@ -65,19 +67,6 @@ class KLineInput : public KLineFixture {
 
 std::vector<st_kline_data> Slice(const std::vector<st_kline_data>& v, int from, int to) {
   return std::vector<st_kline_data>(v.begin() + from, v.begin() + to);
-}
-
-// Runs the step every 10 ms while a modal loop runs in `run`.
-std::function<void()> g_step;
-void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_step) g_step();
-}
-void WhileModal(std::function<void()> step, const std::function<void()>& run) {
-  g_step = std::move(step);
-  UINT_PTR t = SetTimer(nullptr, 0, 10, StepTimer);
-  run();
-  KillTimer(nullptr, t);
-  g_step = nullptr;
 }
 
 }  // namespace

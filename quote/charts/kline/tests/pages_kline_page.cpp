@@ -1,7 +1,9 @@
 // The K-line page: its reply dispatch by type and tag, its menu messages, and against the
 // quote test server its combined first request, the older blocks, and the push subscription
 // that it leaves to the other pages.
+#include <MenuDataMgr.h>
 #include <MenuEx.h>
+#include <MenuMgr.h>
 #include <PageMgr.h>
 #include <scribex.h>
 
@@ -10,6 +12,7 @@
 #include "QuoteCfgMgr.h"
 #include "comm_util.h"
 #include "kline_fixture.h"
+#include "pages_util.h"
 
 using namespace kline_test;
 
@@ -162,6 +165,17 @@ LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       page->DoReqData(w, l);
       return 0;
     }
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      {
+        ZYNS::CPrimitiveDC mdc(h);
+        page->DrawView(mdc.GetDcPtr());
+        mdc.BitBlt(dc, h);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    }
     LRESULT r = 0;
     if (page->DoWindowMessage(m, w, l, &r)) return r;
   }
@@ -257,7 +271,9 @@ TEST_F(KLinePagePeer, OneCombinedRequestThenOlderBlocksOnLeft) {
   EXPECT_EQ(v->IsRequestPending(), 0);
 
   // no more data: req_data asks nothing
+  size_t done = peer.lines_with("DONE kline 0206").size();
   peer.command("kline 0206");
+  ASSERT_TRUE(qtest::pump_until([&] { return peer.lines_with("DONE kline 0206").size() > done; }));
   page->DoReqData(1, 0);  // wParam 1 asks like 0
   ASSERT_TRUE(qtest::pump_until([&] { return v->IsNoMoreData() == 1; }));
   EXPECT_EQ(Requests(peer, "0x0402").size(), 2u);
@@ -298,4 +314,63 @@ TEST_F(KLinePagePeer, ReleasingKeepsTheOtherPagesContractsSubscribed) {
   ASSERT_TRUE(SetIs(peer, ""));
   auto last = Requests(peer, "0x0A01").back();
   EXPECT_EQ(qtest::field(last, "count"), "0");
+}
+
+namespace {
+void Key(CKLineView* v, UINT vk) {
+  LRESULT r = 0;
+  v->DoKeyMessage(WM_KEYDOWN, vk, 0, &r);
+}
+}  // namespace
+
+TEST(KLinePageShots, PageAndContextMenu) {
+  using namespace ZYNS;
+  host_test::LoadShippedTheme();
+  GetViewSettingMgr()->Release();
+  GetViewSettingMgr()->Load();
+  std::string markets = MarketAnswer();
+  GetMarketData()->InitAllMarket((const BYTE*)markets.data(), (int)markets.size());
+  menu_data_mgr.Clear();
+  ASSERT_EQ(menu_data_mgr.Init(), 1);
+  ASSERT_EQ(menu_mgr.Init(), 1);
+  HWND pane = qtest::make_window(PaneProc, "KLinePane");
+  SetWindowPos(pane, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
+  st_show_view_info info;
+  info.code = "AU9999";
+  Code(kGold, "AU9999").Write(info.stock);
+  info.market = GetMarketData()->GetMarket(kGold);
+  auto* page = new CKLineShowView;
+  g_pages[0] = page;
+  page->SetData(info, 6, 1, 0, pane);
+  page->SetRect(CRect(0, 0, 800, 600));
+  CKLineView* v = page->GetView();
+  std::string block = KLineBody(DayBars(120));
+  page->OnUpdateData((WPARAM)block.data(), (LPARAM)v->GetKey());
+  Key(v, VK_LEFT);
+  for (int i = 0; i < 20; ++i) Key(v, VK_LEFT);
+  RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  plat::headless::pump();
+  EXPECT_TRUE(host_test::Shot(pane, "kline_page"));
+  // the context menu of the second indicator pane: its loop ends with Esc
+  CPoint at = v->GetTechPane(1)->GetRect().CenterPoint();
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
+  v->ShowContextMenu(at.x, at.y);
+  CMenuEx* menu = menu_mgr.GetMenu((UINT)4);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(IsWindowVisible(menu->GetSafeHwnd()));
+  // shown again outside a loop for the picture, its item states asked through the page
+  POINT s{at.x, at.y};
+  ClientToScreen(pane, &s);
+  menu->ShowMenu(2, CRect(s.x, s.y, s.x, s.y));
+  RedrawWindow(menu->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  plat::headless::pump();
+  bool shot = host_test::Shot(menu->GetSafeHwnd(), "kline_context_menu");
+  menu->HideMenu();
+  EXPECT_TRUE(shot);
+  EXPECT_EQ(v->GetContextPane(), 1);
+  delete page;
+  g_pages[0] = nullptr;
+  menu_mgr.Release();
+  DestroyWindow(pane);
+  GetViewSettingMgr()->Release();
 }
