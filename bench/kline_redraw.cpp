@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataBox.h"
+#include "kline_bench.h"
 #include "GDIMgr.h"
 #include "KLineView.h"
 #include "MDC.h"
@@ -24,58 +25,7 @@ namespace {
 // Pango takes UTF-8: these literals stay UTF-8 in the GBK build.
 #define U8(s) reinterpret_cast<const char*>(u8##s)
 
-constexpr int kWidth = 1920, kHeight = 1080, kBars = 10000;
-constexpr WORD kMarket = 0x6100;
-
-bool Setup() {
-  static int ready = -1;
-  if (ready >= 0) return ready == 1;
-  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());
-  ready = ZYNS::name_mgr.Init() && ZYNS::gdi_mgr.Init() ? 1 : 0;
-  GetViewSettingMgr()->Load();
-  // one market: sessions 09:30-11:30 and 13:00-15:00, price unit 100, contract AU9999
-  std::string a(20, '\0'), h(32, '\0'), e(80, '\0'), n(4, '\0'), r(32, '\0');
-  QPutU16((BYTE*)&a[0], 0x0101);
-  QPutU16((BYTE*)&a[16], 1);
-  QPutU16((BYTE*)&h[20], kMarket);
-  QPutU16((BYTE*)&h[22], 1);
-  QPutU32((BYTE*)&h[24], 20261217);
-  QPutU16((BYTE*)&e[20], kMarket);
-  QPutU16((BYTE*)&e[26], 100);
-  QPutU16((BYTE*)&e[28], 240);
-  for (int i = 0; i < 11; ++i) QPutU32((BYTE*)&e[32 + 4 * i], 0xFFFFFFFFu);
-  QPutU16((BYTE*)&e[32], 570);
-  QPutU16((BYTE*)&e[34], 690);
-  QPutU16((BYTE*)&e[36], 780);
-  QPutU16((BYTE*)&e[38], 900);
-  QPutU16((BYTE*)&n[0], 1);
-  st_code_info code;
-  code.wMarket = kMarket;
-  memcpy(code.szCode, "AU9999", 6);
-  code.Write((BYTE*)&r[16]);
-  a += h + e + n + r;
-  GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
-  return ready == 1 && GetMarketData()->GetMarket(kMarket);
-}
-
-std::string Body() {
-  std::string b(20 + 32 * kBars, '\0');
-  QPutU16((BYTE*)&b[0], 0x0402);
-  QPutU32((BYTE*)&b[16], kBars);
-  int close = 300000;
-  for (int i = 0; i < kBars; ++i) {
-    st_kline_data k;
-    k.time = 19900101 + (UINT)i;
-    k.open = close;
-    close += (int)((i * 7919) % 61) - 30;
-    k.close = close;
-    k.high = std::max(k.open, k.close) + 10 + i % 13;
-    k.low = std::min(k.open, k.close) - 10 - i % 11;
-    k.volume = 1000 + (UINT)((i * 311) % 4000);
-    k.Write((BYTE*)&b[20 + 32 * i]);
-  }
-  return b;
-}
+using namespace kline_bench;
 
 struct View {
   View() {

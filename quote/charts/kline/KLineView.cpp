@@ -240,7 +240,10 @@ void CKLineView::DeleteTechPane(int index) {
   CTechCanvas* pane = m_panes[index];
   m_panes.erase(m_panes.begin() + index);
   delete pane;
-  if (index == m_nActivePane) m_nActivePane = 0;
+  if (index == m_nActivePane) {
+    m_nActivePane = 0;
+    NotifyActivePane();
+  }
   m_nContextPane = -2;
   UpdateRect();
   Refresh();
@@ -564,15 +567,14 @@ void CKLineView::UpdateData(const BYTE* body, int len) {
   if (m_nFirstVisible != -1) m_nFirstVisible += n;
   if (m_nCursorIndex != -1) m_nCursorIndex += n;
   for (int i = 0; i < n; ++i) m_records.ValueAt(i) = rec(i);
-  if (m_nRequestPending == 1) {
-    m_nReplayLeftMove = 0;  // the keyboard's left move is not part of this view yet
-    m_nRequestPending = 0;
-  }
+  bool replay = m_nRequestPending == 1 && m_nReplayLeftMove == 1;
   CalcTechs();
   LayoutKLine();
   ApplyRanges();
   BuildTimeMarks();
   UpdateMarks();
+  if (replay) MoveCursorByKey(true);  // the left move that waited for these bars
+  m_nRequestPending = 0;
 }
 
 int CKLineView::OnPushData(const BYTE* record, int len) {

@@ -11,9 +11,14 @@
 #include "CrossCursor.h"
 #include "DataBox.h"
 #include "KLineData.h"
+#include "QuoteText.h"
 #include "ShowView.h"
 #include "TechCanvas.h"
 
+namespace ZYNS {
+class CMenuEx;
+class CMenuItem;
+}
 class st_kline_view_setting;
 class st_kline_col_width;
 
@@ -23,6 +28,18 @@ struct ZYQUOTE_API st_kline_period {
   int type = 6;
   int unit = 1;
   int count = 0;
+};
+
+// The zoom's cursor memory: the cursor bar and its pixel offset from the first visible bar.
+struct ZYQUOTE_API st_kline_sel {
+  int index = -1;
+  int offset = 0;
+  void Reset() { *this = st_kline_sel(); }
+  // The same bar again keeps the offset of the first step.
+  void Set(int bar, int pixels) {
+    if (bar != index) offset = pixels;
+    index = bar;
+  }
 };
 
 // The main pane: candles with the high and low marks under an overlay indicator.
@@ -67,6 +84,35 @@ class ZYQUOTE_API CKLineView : public CDrawView {
   void UpdateRect() override;
   const st_code_info* GetCode() override { return m_pInfo ? &m_code : nullptr; }
   virtual void ApplyRanges();
+  void ShowContextMenu(int x, int y) override;
+
+  // ---- input ----
+  int DoMouseMessage(UINT message, CPoint point, LRESULT* result) override;
+  void DoChildMouseMessageNotify(ZYNS::CPrimitive* child, UINT message, CPoint point) override;
+  int DoKeyMessage(UINT message, UINT vk, UINT flags, LRESULT* result) override;
+  void DoShowWindow(BOOL shown) override;
+  int DoOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The context menu's messages, handed on by the page.
+  void OnMenuShow(ZYNS::CMenuEx* menu);
+  int OnMenuItemState(ZYNS::CMenuItem* item);
+  int OnMenuCommand(ZYNS::CMenuItem* item);
+  void MoveCursorByKey(bool left);
+  void Zoom(bool next);
+  void SetDragging(int on);
+  int IsDragging() const { return m_nDragging; }
+  void SelectPaneAt(CPoint point);
+  void NotifyActivePane();
+  // The parameter dialog, modal, for the main pane (-1) or indicator pane k.
+  void OpenParamDialog(int pane);
+  // The visible bar nearest to x (the left one on a tie), -1 without bars.
+  int FindBarAt(int x);
+  bool HitPane(CPoint point) const;
+  bool HitTimeAxis(CPoint point) const;
+  int GetContextPane() const { return m_nContextPane; }
+  void SetContextPane(int pane) { m_nContextPane = pane; }
+  const st_kline_sel& GetCursorMemory() const { return m_sel; }
+  // The x of a visible bar.
+  int GetBarX(int index) const { return m_times.IsIndex(index) ? m_times.SecondAt(index) : 0; }
 
   // ---- the pages' operations ----
   // A 0x0402 reply body: merges its block of older bars (the count as the body gives it,
@@ -185,6 +231,10 @@ class ZYQUOTE_API CKLineView : public CDrawView {
   int m_nFirstVisible = -1;
   int m_nCursorIndex = -1;
   int m_nReplayLeftMove = 0;
+  int m_nDragging = 0;
+  int m_nDragAnchor = -1;
+  st_kline_sel m_sel;
+  CCursorMoveCheck m_moveCheck;
   int m_nHighestIndex = -1, m_nLowestIndex = -1;
   int m_nNoMoreData = 0;
   int m_nBeginPosition = -1;
