@@ -47,6 +47,22 @@ bool RecordKey(const BYTE* record, uint64_t& key) {
   return true;
 }
 
+// True when the file at path holds exactly these bytes.
+bool HoldsBytes(const std::string& path, const std::vector<BYTE>& data) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  setvbuf(f, nullptr, _IONBF, 0);
+  bool same = fseek(f, 0, SEEK_END) == 0 && ftell(f) == (long)data.size() && fseek(f, 0, SEEK_SET) == 0;
+  BYTE chunk[16384];
+  for (size_t at = 0; same && at < data.size();) {
+    size_t n = std::min(sizeof chunk, data.size() - at);
+    same = fread(chunk, 1, n, f) == n && memcmp(chunk, data.data() + at, n) == 0;
+    at += n;
+  }
+  fclose(f);
+  return same;
+}
+
 // Packed codes use 48 bits, so this marks a free slot.
 constexpr uint64_t kFreeSlot = ~0ull;
 size_t Slot(uint64_t key, size_t mask) {
@@ -398,6 +414,7 @@ bool CMarketData::SaveMarketFile(st_market_info* market) {
       p += STOCK_RECORD_SIZE;
     }
   }
+  if (HoldsBytes(path, data)) return true;  // already on disk: not rewritten
   FILE* f = fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();

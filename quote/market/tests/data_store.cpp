@@ -7,6 +7,7 @@
 #include <ZYControlsApp.h>
 #include <cjson/cJSON.h>
 #include <scribex.h>
+#include <sys/stat.h>
 
 #include "comm_util.h"
 
@@ -245,6 +246,36 @@ TEST_F(QuoteStore, CacheFilesRoundTripAndBadFiles) {
   std::ofstream(m / "6100.market", std::ios::binary) << before.substr(0, 3000);
   GetMarketData()->LoadMarketFiles();
   EXPECT_EQ(GetMarketData()->GetMarket(0x6100), nullptr);
+}
+
+TEST_F(QuoteStore, CacheFileIsRewrittenOnlyWhenItsBytesChange) {
+  fs::path f = dir / "Setting" / "Market" / "6100.market";
+  auto inode = [&] {
+    struct stat st{};
+    return stat(f.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  Apply(markets(kAll));
+  std::string first = Cache(0x6100);
+  ino_t was = inode();
+  ASSERT_NE(was, 0u);
+  Apply(markets(kAll));  // the same answer: the file is left alone
+  EXPECT_EQ(inode(), was);
+  EXPECT_EQ(Cache(0x6100), first);
+  // same size, other bytes: the store's bytes are written back
+  std::string other = first;
+  other[other.size() - 1] ^= 0x55;
+  std::ofstream(f, std::ios::binary | std::ios::trunc) << other;
+  was = inode();
+  ASSERT_TRUE(GetMarketData()->SaveMarketFile(GetMarketData()->GetMarket(0x6100)));
+  EXPECT_NE(inode(), was);
+  EXPECT_EQ(Cache(0x6100), first);
+  // a changed answer: a new file with the new record
+  was = inode();
+  Apply(markets({{0x6100, {{"AU9999", "黄金T", 45000}}}}));
+  EXPECT_NE(inode(), was);
+  EXPECT_NE(Cache(0x6100), first);
+  EXPECT_EQ(Cache(0x6100).size(), 4u + MARKET_BLOCK_SIZE + 4 + STOCK_RECORD_SIZE);
+  EXPECT_FALSE(fs::exists(f.string() + ".tmp"));
 }
 
 TEST_F(QuoteStore, ManyContractsStayFindableThroughMergesAndCacheFiles) {
