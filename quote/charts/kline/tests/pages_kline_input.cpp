@@ -392,7 +392,9 @@ TEST_F(KLineInput, MenuItemStates) {
   for (const Case& c : cases) {
     while (view->GetTechPaneCount() < c.panes) view->AddTechPane("RSI", false);
     while (view->GetTechPaneCount() > c.panes) view->DeleteTechPane(view->GetTechPaneCount() - 1);
-    if (c.panes == 2) ASSERT_STREQ(view->GetTechPane(1)->GetTechCode(), "MACD");
+    if (c.panes == 2) {
+      ASSERT_STREQ(view->GetTechPane(1)->GetTechCode(), "MACD");
+    }
     view->SetContextPane(c.context);
     EXPECT_EQ(state(c.id, c.text), std::make_tuple(c.result, c.disabled, c.ok))
         << c.id << " panes " << c.panes << " context " << c.context;
@@ -460,7 +462,9 @@ TEST_F(KLineInput, TheShippedContextMenuAndItsIndicatorSubMenu) {
     for (int i = 0; i < tech->GetItemCount(); ++i) {
       auto* item = dynamic_cast<CMenuItem*>(tech->GetItem(i));
       v.push_back(item ? item->GetText() : "?");
-      if (item && v.back() != "空") EXPECT_EQ(item->GetID(), 1000u + (unsigned long)i);
+      if (item && v.back() != "空") {
+        EXPECT_EQ(item->GetID(), 1000u + (unsigned long)i);
+      }
     }
     return v;
   };

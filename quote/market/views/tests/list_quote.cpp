@@ -324,7 +324,9 @@ TEST_F(QuoteListTest, ArrowCellsAndNarrowSortedHeadCells) {
     cell.Draw(info);
     int ink = 60 * 24 - canvas.Count(back, 0, 0, 60, 24);
     EXPECT_EQ(ink > 20, c.arrow) << c.field->get_id() << "/" << c.direction;
-    if (c.direction == 1 && c.arrow) EXPECT_GT(canvas.Count(up, 0, 0, 60, 24), 10);
+    if (c.direction == 1 && c.arrow) {
+      EXPECT_GT(canvas.Count(up, 0, 0, 60, 24), 10);
+    }
   }
   // a sorted head cell narrower than 14 pixels: background and lines only
   auto* price = GetQuoteCfgMgr()->GetFieldCfg(8);
@@ -358,7 +360,9 @@ TEST_F(QuoteListTest, DestroyedWhilstItsTimerIsPending) {
   bool posted = host_test::PumpUntil(
       [&] { return ::PeekMessageA(&msg, pane->hwnd, ::timer, ::timer, PM_NOREMOVE) != FALSE; }, 1);
   LRESULT result = 0;
-  if (posted) EXPECT_EQ(pane->HandOtherMessage(::timer, msg.wParam, msg.lParam, &result), 0);
+  if (posted) {
+    EXPECT_EQ(pane->HandOtherMessage(::timer, msg.wParam, msg.lParam, &result), 0);
+  }
 }
 
 }  // namespace
