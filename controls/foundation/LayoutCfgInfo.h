@@ -129,6 +129,8 @@ class ZYCONTROLS_API CLayoutCfgInfo : public CCfgDataBase {
   int get_id() const { return m_nId; }
   CLayoutItemInfo* GetItem(int id) const { return m_items.Find(id); }
   int GetItemCount() const { return m_items.GetCount(); }
+  // The item at a position in document order, null outside.
+  CLayoutItemInfo* GetItemAt(int pos) const { return pos >= 0 && pos < GetItemCount() ? m_items.GetAt(pos) : nullptr; }
   void ReLayout();
   void Reset();
   void DebugDraw(CDC* dc);

@@ -57,6 +57,7 @@ class ZYCONTROLS_API CButtonBase : public CPrimitive, public CTipsHandle {
   virtual CTipsWndBase* GetTipInfoWnd() { return nullptr; }
 
   void SetTipsText(const char* text) { m_strTips = text ? text : ""; }
+  const CString& GetTipsText() const { return m_strTips; }
   void SetButtonEvent(IButtonEvent* sink) { m_pEvent = sink; }
   void SetTipsStyle(int on) { CPrimitive::ModifyStyle(on ? 0 : (int)em_button_tips_style, on ? (int)em_button_tips_style : 0, 0); }
 
