@@ -7,9 +7,11 @@
 #include <RightView.h>
 #include <ShowView.h>
 #include <ZYQuote.h>
+#include <plat/gdi_png.h>
 
 #include <pugixml.hpp>
 
+#include <filesystem>
 #include <memory>
 
 #include "frame_canvas.h"
@@ -25,7 +27,7 @@ struct Pane : host_test::Host {
 
 std::string TickBytes(int i) {
   std::string t(24, '\0');
-  QPutU16((BYTE*)&t[0], (WORD)(570 + i));
+  QPutU16((BYTE*)&t[0], (WORD)i);
   QPutU32((BYTE*)&t[4], (UINT)(39000 + i));
   QPutU32((BYTE*)&t[8], (UINT)(100 * (i + 1)));
   QPutU32((BYTE*)&t[12], (UINT)(38999 + i));
@@ -130,10 +132,20 @@ TEST_F(RightViewTest, LayoutBindsEveryPart) {
   ASSERT_NE(head->GetCheckButton(), nullptr);
   EXPECT_EQ(head->GetCheckButton()->GetRect(), ZYNS::gdi_mgr.GetLayoutInfo(0)->GetItem(9)->GetRect());
   EXPECT_EQ(head->GetCheckButton()->GetCheck(), ZYNS::CCheckButton::em_check);  // shipped favourite
-  // it draws over its whole rectangle without a crash
+  // filled by a push and a tick reply, drawn for a look
+  std::string rec = gold_record("AU9999", 39000, 100);
+  ASK_DATA_EX a = Ask(rec);
+  GetQuoteDataMgr()->SetData(a);
+  EXPECT_TRUE(v->UpdateData(a));
+  std::string reply = TickReply(20, 20);
+  v->SetTickData((const BYTE*)reply.data(), (int)reply.size());
   frame_test::Canvas canvas(320, 900);
   v->Draw(&canvas.dc);
   EXPECT_GT(canvas.Ink(0, 0, 320, 28), 0);
+  EXPECT_GT(canvas.Ink(0, 330, 320, 480), 0);
+  EXPECT_GT(canvas.Ink(0, 482, 320, 900), 0);
+  std::filesystem::create_directories(std::string(ZY_TEST_BIN_DIR) + "/shots");
+  plat::save_dc_png(canvas.mdc.GetDC(), (std::string(ZY_TEST_BIN_DIR) + "/shots/quote_right_panel.png").c_str());
 }
 
 TEST_F(RightViewTest, LineWithoutRecordNumberAndHiddenTickButton) {
