@@ -1133,7 +1133,7 @@ TAB_COLOURS = ('back_color="63" frame_color="64" font="14" item_back_color="65" 
 TABS = [
     # id, name, style, item size, items (id, caption, param)
     # the quote list's markets: each param is the id of a market configuration (market.xml, -1 the favourites)
-    (1, 'markets', 0x181, '80,26', [(0, '自选', -1), (1, '黄金', 24832), (2, '国际金', 25344), (3, '外汇', 33024)]),
+    (1, 'markets', 0x181, '80,26', [(0, '自选', -1), (1, '黄金现货', 24832), (2, '国际金', 25344), (3, '外汇', 33024)]),
     (2, 'periods', 0x141, '52,24', [(0, '分时', 0), (10, '分笔', 0), (1, '日线', 0), (2, '周线', 0), (3, '月线', 0),
                                   (4, '1分钟', 0), (5, '5分钟', 0), (6, '15分钟', 0), (7, '30分钟', 0),
                                   (8, '60分钟', 0), (9, '180分钟', 0), (11, '自定义', 0)]),
