@@ -8,12 +8,6 @@
 
 namespace {
 
-const st_code_info* CodeOf(const CCanvas& canvas) {
-  CDrawView* view = canvas.GetDrawView();
-  const st_code_info* code = view ? view->GetCode() : nullptr;
-  return code && !code->IsEmpty() ? code : nullptr;
-}
-
 // A property of a title (text) or of a value (field record), handed over and deleted.
 template <class F>
 void WithProperty(const CString& title, int width, quote_field_cfg_info* field, F&& use) {
@@ -30,6 +24,24 @@ int WidthAt(const std::vector<int>& widths, size_t i, int fallback) { return i <
 }  // namespace
 
 // ---- shared --------------------------------------------------------------------------------
+
+const st_code_info* GetViewCode(const CCanvas& canvas) {
+  CDrawView* view = canvas.GetDrawView();
+  const st_code_info* code = view ? view->GetCode() : nullptr;
+  return code && !code->IsEmpty() ? code : nullptr;
+}
+
+bool st_view_calc::Init(const CCanvas& canvas) {
+  const st_code_info* code = GetViewCode(canvas);
+  if (!code) return false;
+  std::string text = code->GetCode();
+  st_market_info* market = GetMarketData()->GetMarket(code->wMarket);
+  const st_realtime_entry* entry = GetQuoteDataMgr()->GetData(text);
+  if (!market || !entry) return false;
+  kind = CStockKind(*code);
+  info.Init(entry, market, market->GetStock(text), &kind);
+  return true;
+}
 
 CQuotePanelCanvas::~CQuotePanelCanvas() { ClearGroups(); }
 
@@ -49,15 +61,9 @@ CGroupText* CQuotePanelCanvas::AddGroup(int key, const CString& title, int title
 }
 
 bool CQuotePanelCanvas::UpdateValues() {
-  const st_code_info* code = CodeOf(*this);
-  if (!code) return false;
-  std::string text = code->GetCode();
-  st_market_info* market = GetMarketData()->GetMarket(code->wMarket);
-  const st_realtime_entry* entry = GetQuoteDataMgr()->GetData(text);
-  if (!market || !entry) return false;
-  CStockKind kind(*code);
-  st_quote_calc_info info;
-  info.Init(entry, market, market->GetStock(text), &kind);
+  st_view_calc calc;
+  if (!calc.Init(*this)) return false;
+  st_quote_calc_info& info = calc.info;
   bool changed = false;
   for (int g = 0; g < m_groups.GetCount(); ++g) {
     CGroupText* group = m_groups.GetAt(g);
@@ -95,7 +101,7 @@ int CCardQuoteCanvas::RecordIdFor(const CStockKind& kind) {
 int CCardQuoteCanvas::InitCells() {
   ClearGroups();
   m_nCol = 0;
-  const st_code_info* code = CodeOf(*this);
+  const st_code_info* code = GetViewCode(*this);
   if (!code) return 0;
   int id = RecordIdFor(CStockKind(*code));
   card_quote_list_cfg_info* rec = id >= 0 ? GetQuoteCfgMgr()->GetCardListCfg(id) : nullptr;
@@ -139,7 +145,7 @@ void CCardQuoteCanvas::UpdateRect() {
 
 int CMultiQuoteCanvas::InitCells() {
   ClearGroups();
-  const st_code_info* code = CodeOf(*this);
+  const st_code_info* code = GetViewCode(*this);
   if (!code) return 0;
   multi_quote_list_cfg_info* rec = GetQuoteCfgMgr()->GetMultiListCfg(RecordIdFor(CStockKind(*code)));
   if (!rec) return 0;

@@ -4,6 +4,18 @@
 #pragma once
 #include "ChartCanvas.h"
 #include "GroupText.h"
+#include "QuoteCalc.h"
+
+// The calculation context of the drawing view's contract over its last realtime record.
+struct ZYQUOTE_API st_view_calc {
+  CStockKind kind{st_code_info()};
+  st_quote_calc_info info;
+  // False without a contract, its market or its realtime record.
+  bool Init(const CCanvas& canvas);
+};
+
+// The drawing view's contract; null without one.
+ZYQUOTE_API const st_code_info* GetViewCode(const CCanvas& canvas);
 
 class ZYQUOTE_API CQuotePanelCanvas : public CCanvas {
  public:

@@ -36,12 +36,6 @@ st_stock_tick ReadTick(const BYTE* p) {
   return t;
 }
 
-const st_code_info* CodeOf(const CCanvas& canvas) {
-  CDrawView* view = canvas.GetDrawView();
-  const st_code_info* code = view ? view->GetCode() : nullptr;
-  return code && !code->IsEmpty() ? code : nullptr;
-}
-
 }  // namespace
 
 // ---- depth head ----------------------------------------------------------------------------
@@ -64,7 +58,7 @@ void CPanKouHead::InitCells() {
   if (m_pLayout && m_pLayout != layout) m_pLayout->Reset();
   m_pLayout = layout;
   ClearCells();
-  const st_code_info* code = CodeOf(*this);
+  const st_code_info* code = GetViewCode(*this);
   st_market_info* market = code ? GetMarketData()->GetMarket(code->wMarket) : nullptr;
   for (int i = 0; i < layout->GetItemCount(); ++i) {
     ZYNS::CLayoutItemInfo* item = layout->GetItemAt(i);
@@ -103,19 +97,12 @@ void CPanKouHead::InitCells() {
 }
 
 bool CPanKouHead::UpdateValues() {
-  const st_code_info* code = CodeOf(*this);
-  if (!code) return false;
-  std::string text = code->GetCode();
-  st_market_info* market = GetMarketData()->GetMarket(code->wMarket);
-  const st_realtime_entry* entry = GetQuoteDataMgr()->GetData(text);
-  if (!market || !entry) return false;
-  CStockKind kind(*code);
-  st_quote_calc_info info;
-  info.Init(entry, market, market->GetStock(text), &kind);
+  st_view_calc calc;
+  if (!calc.Init(*this)) return false;
   bool changed = false;
   for (CQuoteCell* cell : m_cells) {
-    info.Reset(cell->GetCellData()->m_nFieldId);
-    if (cell->UpdateValue(info)) changed = true;
+    calc.info.Reset(cell->GetCellData()->m_nFieldId);
+    if (cell->UpdateValue(calc.info)) changed = true;
   }
   if (changed) UpdateRect();
   return changed;
@@ -149,7 +136,7 @@ void CPanKouHead::SetFavourite(bool in_favourites, bool redraw) {
 void CPanKouHead::DoButtonClicked(ZYNS::CButtonBase* button) {
   auto* check = dynamic_cast<ZYNS::CCheckButton*>(button);
   if (!check || check->GetId() != 0) return;
-  const st_code_info* code = CodeOf(*this);
+  const st_code_info* code = GetViewCode(*this);
   if (check->GetCheck() == ZYNS::CCheckButton::em_check) {
     if (code) AddCustomStock(code);
     check->SetTipsText("删除自选");

@@ -132,7 +132,9 @@ TEST_F(PanelTest, RecordByKind) {
     card_quote_list_cfg_info* rec = c.card >= 0 ? GetQuoteCfgMgr()->GetCardListCfg(c.card) : nullptr;
     int expect = rec ? (int)(rec->field.size() / rec->col * rec->col) : 0;
     EXPECT_EQ(card.InitCells(), expect);
-    if (c.card < 0) EXPECT_EQ(card.GetContentHeight(), 20);
+    if (c.card < 0) {
+      EXPECT_EQ(card.GetContentHeight(), 20);
+    }
     CMultiQuoteCanvas multi(&view);
     EXPECT_EQ(multi.InitCells(), GetQuoteCfgMgr()->GetMultiListCfg(c.multi)->GetItemCount());
     EXPECT_EQ(multi.GetGroupCount(), multi.InitCells());  // built again, not added to
