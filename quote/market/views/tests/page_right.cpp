@@ -247,3 +247,22 @@ TEST_F(RightViewTest, TickDetailButtonRecordsATickPage) {
   v->DoButtonClicked(v->GetHead()->GetCheckButton());  // not the tick button: nothing
   EXPECT_EQ(ZYNS::page_mgr.GetBackPage(), page);
 }
+
+TEST_F(RightViewTest, WithoutAContractEverythingStaysEmpty) {
+  CRightView* v = Make("");
+  EXPECT_EQ(v->GetMultiPanel()->GetGroupCount(), 0);
+  EXPECT_EQ(v->GetCardPanel()->GetGroupCount(), 0);
+  EXPECT_EQ(v->GetCardPanel()->GetContentHeight(), 20);
+  for (int i = 0; i < v->GetHead()->GetCellCount(); ++i) EXPECT_EQ(v->GetHead()->GetCellAt(i)->GetText(), "");
+  std::string rec = gold_record("AU9999", 39000);
+  ASK_DATA_EX a = Ask(rec);
+  GetQuoteDataMgr()->SetData(a);
+  EXPECT_FALSE(v->UpdateData(a));
+  CountPosted(pane->hwnd, update_custom_market_list);
+  ZYNS::CCheckButton* check = v->GetHead()->GetCheckButton();
+  ASSERT_NE(check, nullptr);
+  check->DoLClicked();  // nothing to add, the list is still told
+  EXPECT_EQ(CountPosted(pane->hwnd, update_custom_market_list), 1);
+  frame_test::Canvas canvas(320, 900);
+  v->Draw(&canvas.dc);
+}
