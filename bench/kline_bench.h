@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "GDIMgr.h"
@@ -67,6 +68,21 @@ inline std::string Body() {
     k.Write((BYTE*)&b[20 + 32 * i]);
   }
   return b;
+}
+
+// A view of AU9999 over the whole screen size with the bars loaded.
+inline std::unique_ptr<CKLineView> MakeView(st_kline_period& period, st_show_view_info& info) {
+  info.code = "AU9999";
+  st_code_info c;
+  c.wMarket = kMarket;
+  memcpy(c.szCode, "AU9999", 6);
+  c.Write(info.stock);
+  info.market = GetMarketData()->GetMarket(kMarket);
+  auto view = std::make_unique<CKLineView>(nullptr, &period, &info);
+  view->SetRect(CRect(0, 0, kWidth, kHeight));
+  std::string b = Body();
+  view->UpdateData((const BYTE*)b.data(), (int)b.size());
+  return view;
 }
 
 }  // namespace kline_bench

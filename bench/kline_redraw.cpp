@@ -29,16 +29,7 @@ using namespace kline_bench;
 
 struct View {
   View() {
-    info.code = "AU9999";
-    st_code_info c;
-    c.wMarket = kMarket;
-    memcpy(c.szCode, "AU9999", 6);
-    c.Write(info.stock);
-    info.market = GetMarketData()->GetMarket(kMarket);
-    view = std::make_unique<CKLineView>(nullptr, &period, &info);
-    view->SetRect(CRect(0, 0, kWidth, kHeight));
-    std::string b = Body();
-    view->UpdateData((const BYTE*)b.data(), (int)b.size());
+    view = MakeView(period, info);
     view->SetCursorIndex(view->GetFirstVisible() + view->GetVisibleCount() / 2);
     view->LockCursor();
     view->SnapCursor();

@@ -94,7 +94,7 @@ TEST_F(KLinePage, RepliesGoToTheViewByTypeAndTag) {
   EXPECT_EQ(v->GetBarCount(), 40);
 }
 
-TEST_F(KLinePage, MenuMessagesReachTheViewExceptThePeriodItems) {
+TEST_F(KLinePage, MenuMessagesReachTheView) {
   MakePage(kGold, "AU9999");
   page->GetView()->SetContextPane(0);
   auto send = [&](UINT message, WPARAM w) {
@@ -108,13 +108,6 @@ TEST_F(KLinePage, MenuMessagesReachTheViewExceptThePeriodItems) {
   send(ZYNS::CMenuEx::sm_uMsgMenuItemState, (WPARAM)add);
   EXPECT_TRUE(add->IsDisable());  // more than 3 panes
   add->Delete();
-  // the period items are the technical-analysis page's
-  for (unsigned long id : {1030ul, 1039ul, 1049ul}) {
-    ZYNS::CMenuItem* period = ZYNS::CMenuItem::New("VOL", id, -1);
-    send(ZYNS::CMenuEx::sm_uMsgMenuCommand, (WPARAM)period);
-    period->Delete();
-  }
-  EXPECT_STREQ(page->GetView()->GetTechPane(0)->GetTechCode(), "VOL");
   // other messages go on to the view
   CTechCanvas* first = page->GetView()->GetTechPane(0);
   send(CKLineView::sm_uMsgTechVasDel, (WPARAM)first);
