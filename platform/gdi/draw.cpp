@@ -75,6 +75,36 @@ static const std::vector<int>& dash_pattern(int style) {
   return none;
 }
 
+// The pixels of a one-pixel line from (x0, y0) towards (x1, y1), the last one left out.
+template <class Plot>
+static void bresenham(int x0, int y0, int x1, int y1, Plot&& plot) {
+  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  if (dx >= dy) {
+    int err = dx / 2;
+    for (int i = 0; i < dx; ++i) {
+      plot(x0, y0);
+      x0 += sx;
+      err -= dy;
+      if (err < 0) {
+        y0 += sy;
+        err += dx;
+      }
+    }
+  } else {
+    int err = dy / 2;
+    for (int i = 0; i < dy; ++i) {
+      plot(x0, y0);
+      y0 += sy;
+      err -= dx;
+      if (err < 0) {
+        x0 += sx;
+        err += dy;
+      }
+    }
+  }
+}
+
 // One-pixel lines through device points, last pixel of each segment excluded; styled
 // pens mark gaps in `gaps` (drawn in the background colour when the mode is OPAQUE).
 struct Stepper {
@@ -96,38 +126,124 @@ struct Stepper {
     m->at(x, y) = 255;
   }
   void line(int x0, int y0, int x1, int y1) {
-    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    if (dx >= dy) {
-      int err = dx / 2;
-      for (int i = 0; i < dx; ++i) {
-        plot(x0, y0);
-        x0 += sx;
-        err -= dy;
-        if (err < 0) {
-          y0 += sy;
-          err += dx;
-        }
+    bresenham(x0, y0, x1, y1, [this](int x, int y) { plot(x, y); });
+  }
+};
+
+// One-pixel lines in R2_COPYPEN go straight into the bitmap: the pixels of the mask path
+// without a mask. A pixel the line crosses twice takes the pen's colour either way; the
+// styled pens' opaque gaps only where no pixel is crossed twice (a single segment).
+struct DirectPen {
+  Bitmap& b;
+  const Region& clip;
+  RECT box;
+  uint32_t px, bk;
+  bool rect;
+  const std::vector<int>* pat;  // styled pens: dash lengths
+  bool opaque_gaps;
+  int pos = 0, idx = 0;
+
+  void put(int x, int y, uint32_t v) {
+    if (x < box.left || y < box.top || x >= box.right || y >= box.bottom) return;
+    if (rect || clip.contains(x, y)) b.row(y)[x] = v;
+  }
+  // the half-open run [x1, x2) of row y
+  void hrun(int y, int64_t x1, int64_t x2) {
+    if (y < box.top || y >= box.bottom) return;
+    x1 = std::max<int64_t>(x1, box.left);
+    x2 = std::min<int64_t>(x2, box.right);
+    if (x1 >= x2) return;
+    uint32_t* row = b.row(y);
+    if (rect) {
+      fill_px(row + x1, px, (int)(x2 - x1));
+      return;
+    }
+    for (const Band& band : clip.bands) {
+      if (y < band.y1) return;
+      if (y >= band.y2) continue;
+      for (const Span& s : band.spans) {
+        int64_t l = std::max<int64_t>(x1, s.x1), r = std::min<int64_t>(x2, s.x2);
+        if (l < r) fill_px(row + l, px, (int)(r - l));
       }
+      return;
+    }
+  }
+  // the half-open run [y1, y2) of column x
+  void vrun(int x, int64_t y1, int64_t y2) {
+    if (x < box.left || x >= box.right) return;
+    y1 = std::max<int64_t>(y1, box.top);
+    y2 = std::min<int64_t>(y2, box.bottom);
+    for (const Band& band : clip.bands) {
+      int64_t t = std::max<int64_t>(y1, band.y1), e = std::min<int64_t>(y2, band.y2);
+      if (t >= e) continue;
+      bool in = rect;
+      for (size_t i = 0; !in && i < band.spans.size(); ++i) in = x >= band.spans[i].x1 && x < band.spans[i].x2;
+      if (!in) continue;
+      uint8_t* p = reinterpret_cast<uint8_t*>(b.row((int)t) + x);
+      for (int64_t y = t; y < e; ++y, p += b.stride()) *reinterpret_cast<uint32_t*>(p) = px;
+    }
+  }
+  void line(int x0, int y0, int x1, int y1) {
+    if (pat) {
+      // the pattern runs on over every pixel, clipped or not, as Stepper's does
+      bresenham(x0, y0, x1, y1, [this](int x, int y) {
+        bool draw = (idx % 2) == 0;
+        if (++pos >= (*pat)[idx]) {
+          pos = 0;
+          idx = (idx + 1) % (int)pat->size();
+        }
+        if (draw) put(x, y, px);
+        else if (opaque_gaps) put(x, y, bk);
+      });
+    } else if (y0 == y1) {
+      if (x0 < x1) hrun(y0, x0, x1);
+      else if (x0 > x1) hrun(y0, (int64_t)x1 + 1, (int64_t)x0 + 1);
+    } else if (x0 == x1) {
+      if (y0 < y1) vrun(x0, y0, y1);
+      else vrun(x0, (int64_t)y1 + 1, (int64_t)y0 + 1);
     } else {
-      int err = dy / 2;
-      for (int i = 0; i < dy; ++i) {
-        plot(x0, y0);
-        y0 += sy;
-        err -= dx;
-        if (err < 0) {
-          x0 += sx;
-          err += dy;
-        }
-      }
+      bresenham(x0, y0, x1, y1, [this](int x, int y) { put(x, y, px); });
     }
   }
 };
+
+// Whether DirectPen draws `n` points (`closed` or not) with the DC's pen.
+static bool direct_pen(DC& dc, const Matrix& x, size_t n, bool closed) {
+  const Pen* pen = dc.st.pen.get();
+  if (!fast_blits() || dc.job || dc.st.rop2 != R2_COPYPEN || !pen_visible(pen) || !x.translation_only() ||
+      pen_device_width(dc, *pen) != 1)
+    return false;
+  bool single = n <= 2 && !closed;
+  return single || dash_pattern(pen->base_style()).empty() || dc.st.bk_mode != OPAQUE;
+}
+
+// Draws device-translated points with DirectPen into `b` clipped to `clip`.
+static void direct_poly(DC& dc, Bitmap& b, const Region& clip, const Matrix& x, const POINT* pts, size_t n,
+                        bool closed) {
+  if (clip.empty() || n < 2) return;
+  auto bitmap_px = [&](COLORREF c) {
+    uint32_t v = colorref_to_px(resolve_color(c));
+    return b.mono() ? to_mono(v) : v;
+  };
+  const auto& pat = dash_pattern(dc.st.pen->base_style());
+  DirectPen d{b,           clip, clip.box(), bitmap_px(pen_color(dc, *dc.st.pen)), bitmap_px(dc.st.bk_color),
+              clip.is_rect(), pat.empty() ? nullptr : &pat, dc.st.bk_mode == OPAQUE};
+  int ox = (int)std::lround(x.dx), oy = (int)std::lround(x.dy);
+  for (size_t i = 0; i + 1 < n; ++i) d.line(pts[i].x + ox, pts[i].y + oy, pts[i + 1].x + ox, pts[i + 1].y + oy);
+  if (closed) d.line(pts[n - 1].x + ox, pts[n - 1].y + oy, pts[0].x + ox, pts[0].y + oy);
+}
 
 // Strokes a polyline (closed or open) with the DC's pen.
 static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, bool closed) {
   auto pen = dc.st.pen;
   if (!pen_visible(pen.get()) || pts.size() < 2) return;
+  if (!t.vec) {
+    Matrix x = dc.xform();
+    if (direct_pen(dc, x, pts.size(), closed)) {
+      direct_poly(dc, *t.bmp, t.clip, x, pts.data(), pts.size(), closed);
+      return;
+    }
+  }
   int w = pen_device_width(dc, *pen);
   std::vector<double> xy;
   xy.reserve(pts.size() * 2);
@@ -275,6 +391,22 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
 }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+  {
+    // the common one-pixel line, without the general path's set-up
+    auto dcp = get_dc(hdc);
+    if (!dcp) return FALSE;
+    DC& dc = *dcp;
+    std::lock_guard<std::recursive_mutex> lk(dc.m);
+    Matrix xf = dc.xform();
+    if (direct_pen(dc, xf, 2, false)) {
+      if (auto bmp = dc.bitmap()) {
+        POINT seg[2] = {dc.st.cur_pos, POINT{x, y}};
+        direct_poly(dc, *bmp, dc.device_clip(), xf, seg, 2, false);
+      }
+      dc.st.cur_pos = {x, y};
+      return TRUE;
+    }
+  }
   DRAW_DC(hdc, FALSE);
   if (visible) stroke_poly(dc, tg, {dc.st.cur_pos, POINT{x, y}}, false);
   dc.st.cur_pos = {x, y};
