@@ -54,6 +54,21 @@ struct st_stock_tick {
   int nOpenInterest = 0;
 };
 
+// A tick as the tick answers carry it: 24 bytes, little-endian.
+constexpr int kStockTickBytes = 24;
+inline st_stock_tick ReadStockTick(const BYTE* p) {
+  st_stock_tick t;
+  t.nTime = QGetU16(p);
+  t.cSide = p[2];
+  t.cSecond = p[3];
+  t.nPrice = QGetI32(p + 4);
+  t.nVolume = QGetI32(p + 8);
+  t.nBuyPrice = QGetI32(p + 12);
+  t.nSellPrice = QGetI32(p + 16);
+  t.nOpenInterest = QGetI32(p + 20);
+  return t;
+}
+
 namespace DataParsing {
 // The record's length by the kind of its code; 0 for null or an empty code.
 ZYQUOTE_API int GetRealTimeDataLen(const BYTE* record);

@@ -21,20 +21,6 @@ namespace {
 
 const int kNameField = 10240;       // the contract's display name
 const int kRecordNameField = 10230;  // the stock record's name
-const int kTickBytes = 24;
-
-st_stock_tick ReadTick(const BYTE* p) {
-  st_stock_tick t;
-  t.nTime = QGetU16(p);
-  t.cSide = p[2];
-  t.cSecond = p[3];
-  t.nPrice = QGetI32(p + 4);
-  t.nVolume = QGetI32(p + 8);
-  t.nBuyPrice = QGetI32(p + 12);
-  t.nSellPrice = QGetI32(p + 16);
-  t.nOpenInterest = QGetI32(p + 20);
-  return t;
-}
 
 }  // namespace
 
@@ -246,8 +232,8 @@ void CRightView::SetTickData(const BYTE* body, int len) {
   m_pTickList->Clear();
   // The connection delivers only replies whose count fits; the walk stays inside anyway.
   int count = body && len >= QH_SIZE ? QGetI32(body + 16) : 0;
-  for (int i = 0; i < count && QH_SIZE + (i + 1) * kTickBytes <= len; ++i)
-    m_pTickList->AddTick(ReadTick(body + QH_SIZE + i * kTickBytes));
+  for (int i = 0; i < count && QH_SIZE + (i + 1) * kStockTickBytes <= len; ++i)
+    m_pTickList->AddTick(ReadStockTick(body + QH_SIZE + i * kStockTickBytes));
   TrimTicks();
 }
 

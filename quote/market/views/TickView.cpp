@@ -7,23 +7,6 @@
 #include "QuoteText.h"
 #include "ShowView.h"
 
-namespace {
-constexpr int kTickSize = 24;
-
-st_stock_tick ReadTick(const BYTE* p) {
-  st_stock_tick t;
-  t.nTime = QGetU16(p);
-  t.cSide = p[2];
-  t.cSecond = p[3];
-  t.nPrice = QGetI32(p + 4);
-  t.nVolume = QGetI32(p + 8);
-  t.nBuyPrice = QGetI32(p + 12);
-  t.nSellPrice = QGetI32(p + 16);
-  t.nOpenInterest = QGetI32(p + 20);
-  return t;
-}
-}  // namespace
-
 CTickScrollCanvas::CTickScrollCanvas(CTickView* view) : ZYNS::CScrollCanvas(view), m_pView(view) {}
 
 int CTickScrollCanvas::UpdateScrollParam(int bar, BOOL show, int& max, int& page, int& pos) {
@@ -90,7 +73,7 @@ void CTickView::SetTicks(const BYTE* body) {
   if (n <= 0) return;
   m_history.reserve((size_t)n);
   for (int i = 0; i < n; ++i) {
-    st_stock_tick t = ReadTick(body + QH_SIZE + kTickSize * i);
+    st_stock_tick t = ReadStockTick(body + QH_SIZE + kStockTickBytes * i);
     if (m_history.empty() || IsNew(m_history.back(), t)) m_history.push_back(t);
   }
   m_nCount = (int)m_history.size();

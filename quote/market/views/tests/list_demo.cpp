@@ -343,19 +343,7 @@ TEST_F(QuoteListServer, TickListFromATickAnswerAndThenFromPushes) {
       ++answers;
       tick->Clear();
       int n = QGetI32(body + 16);
-      for (int i = 0; i < n && i < 1000; ++i) {
-        const BYTE* p = body + 20 + 24 * i;
-        st_stock_tick t;
-        t.nTime = QGetU16(p);
-        t.cSide = p[2];
-        t.cSecond = p[3];
-        t.nPrice = QGetI32(p + 4);
-        t.nVolume = QGetI32(p + 8);
-        t.nBuyPrice = QGetI32(p + 12);
-        t.nSellPrice = QGetI32(p + 16);
-        t.nOpenInterest = QGetI32(p + 20);
-        tick->AddTick(t);
-      }
+      for (int i = 0; i < n && i < 1000; ++i) tick->AddTick(ReadStockTick(body + 20 + kStockTickBytes * i));
     } else if (QGetU16(body) == QT_PUSH && value) {
       ++pushes;
       const BYTE* rec = (const BYTE*)value;
