@@ -28,7 +28,7 @@ CString FormatUpDown(int value, st_market_info* market, const char* code, bool u
   return s + FormatPrice(std::abs(value), market, code);
 }
 
-CString FormatRealValue(bool isNull, double value, bool asIs, st_market_info* market) {
+CString FormatRealValue(bool isNull, double value, bool asIs, const st_market_info* market) {
   CString s;
   if (isNull || (!asIs && !market)) return s;
   WORD unit = asIs ? 1 : market->GetPriceUnit();

@@ -16,12 +16,7 @@ ZYQUOTE_API CString FormatValue(double value, int mode, st_market_info* market, 
 ZYQUOTE_API CString FormatUpDown(int value, st_market_info* market, const char* code, bool up);
 // "%.3f" of the value as it is, or of the value / the market's price unit (empty for a null
 // market); empty for no value.
-ZYQUOTE_API CString FormatRealValue(bool isNull, double value, bool asIs, st_market_info* market);
-// An indicator line's value element: its IsNull(), and its double by conversion.
-template <class V>
-CString FormatRealValue(const V& value, bool asIs, st_market_info* market) {
-  return value.IsNull() ? CString() : FormatRealValue(false, static_cast<double>(value), asIs, market);
-}
+ZYQUOTE_API CString FormatRealValue(bool isNull, double value, bool asIs, const st_market_info* market);
 ZYQUOTE_API CString FormatChangeRatio(double a, double b);
 ZYQUOTE_API CString FormatRatioOf(double a, double b, double c);
 ZYQUOTE_API CString FormatPercent(double x);

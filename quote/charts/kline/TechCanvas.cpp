@@ -8,6 +8,7 @@
 
 #include "KLineView.h"
 #include "MarketData.h"
+#include "QuoteText.h"
 #include "ViewSetting.h"
 
 namespace {
@@ -17,17 +18,9 @@ COLORREF LineColor(int id, COLORREF fallback) {
 }
 }  // namespace
 
+// Prices (kind 0) in the market's unit, the other kinds as they are.
 CString FormatTechValue(const CDouble& value, int kind, const st_market_info* market) {
-  if (value.IsNull()) return CString();
-  double v = value.value;
-  if (kind == 0) {
-    if (!market) return CString();
-    WORD unit = market->GetPriceUnit();
-    v /= unit ? unit : 1;
-  }
-  char buf[64];
-  snprintf(buf, sizeof buf, "%.3f", v);
-  return CString(buf);
+  return FormatRealValue(value.IsNull(), value.value, kind != 0, market);
 }
 
 // ---- point source and drawers ----

@@ -8,15 +8,6 @@
 
 using namespace qtest;
 
-namespace {
-// An indicator value element: empty at the marker value, as the chart pages' doubles are.
-struct RealValue {
-  double v;
-  bool IsNull() const { return v == 34359738367.0; }
-  explicit operator double() const { return v; }
-};
-}  // namespace
-
 TEST(QuoteText, TextsTable) {
   st_market_info m;
   QPutU16(m.GetBlock() + 58, 100);  // price unit
@@ -41,11 +32,11 @@ TEST(QuoteText, TextsTable) {
       {FormatValue(2.5, 2, &m, "X"), "2.50"},
       {FormatUpDown(-150, &m, "X", true), "▲1.50"},
       {FormatUpDown(150, &m, "X", false), "▼1.50"},
-      {FormatRealValue(RealValue{123456.0}, false, &m), "1234.560"},
-      {FormatRealValue(RealValue{-2.5}, true, &m), "-2.500"},
-      {FormatRealValue(RealValue{2.5}, true, nullptr), "2.500"},
-      {FormatRealValue(RealValue{2.5}, false, nullptr), ""},
-      {FormatRealValue(RealValue{34359738367.0}, true, &m), ""},
+      {FormatRealValue(false, 123456.0, false, &m), "1234.560"},
+      {FormatRealValue(false, -2.5, true, &m), "-2.500"},
+      {FormatRealValue(false, 2.5, true, nullptr), "2.500"},
+      {FormatRealValue(false, 2.5, false, nullptr), ""},
+      {FormatRealValue(true, 2.5, true, &m), ""},
       {FormatChangeRatio(90, 100), "10.00%"},
       {FormatRatioOf(90, 100, 50), "20.00%"},
       {FormatPercent(0.0523), "5.23%"},
