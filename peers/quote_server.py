@@ -696,6 +696,11 @@ def command(st, line):
 def end(c, abrupt):
     c.closed = True
     try:
+        # wakes the serving thread's blocked recv at once (closing alone leaves it waiting)
+        c.sock.shutdown(socket.SHUT_RD)
+    except OSError:
+        pass
+    try:
         if abrupt:
             c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         else:

@@ -63,10 +63,17 @@ class QuotePeer : public QuoteFolder {
   bool PushAndCount(zytest::Peer& p, int n, std::vector<HWND> wnds) {
     size_t before = 0;
     for (HWND w : wnds) before += Pushes(w);
-    size_t lines = p.lines_with("PUSHED ").size();
+    // "PUSHED " lines only: a "SPUSHED " line of an earlier command may still be on its way
+    auto pushed = [&] {
+      std::vector<std::string> out;
+      for (auto& l : p.lines())
+        if (l.rfind("PUSHED ", 0) == 0) out.push_back(l);
+      return out;
+    };
+    size_t lines = pushed().size();
     p.command("push " + std::to_string(n));
-    if (!WaitLine(p, "PUSHED ", lines + 1)) return false;
-    int sent = LastNumber(p.lines_with("PUSHED ").back());
+    if (!pump_until([&] { return pushed().size() >= lines + 1; })) return false;
+    int sent = LastNumber(pushed().back());
     if (sent != n) return false;
     return pump_until([&] {
       size_t got = 0;

@@ -241,7 +241,9 @@ class QuoteFolder : public ::testing::Test {
   CQuoteComm* StartAt(int port, HWND host) {
     EXPECT_EQ(InitZYQuoteDll(), 1);
     CQuoteComm* c = GetQuoteComm();
-    c->SetPeriods(50, 4, 1500, 100, 2000);  // a receive budget that a loaded machine keeps
+    // A receive budget and a heartbeat period (40 ticks) that login and market
+    // initialisation keep on a loaded machine: a heartbeat due before both refuses itself.
+    c->SetPeriods(50, 40, 1500, 100, 2000);
     EXPECT_TRUE(c->Init());
     c->SetMsgWnd(host);
     c->SetServer("127.0.0.1", (WORD)port);
