@@ -5,7 +5,6 @@
 
 #include <GDIMgr.h>
 #include <GlobalMsg.h>
-#include <MDC.h>
 #include <MarketData.h>
 #include <NameMgr.h>
 #include <PageMgr.h>
@@ -17,9 +16,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
+
+#include "quote_bench.h"
+
 
 namespace fs = std::filesystem;
 
@@ -58,60 +58,14 @@ std::string Push(const std::string& record) {
   return b + record;
 }
 
-long Area(HRGN rgn) {
-  DWORD size = GetRegionData(rgn, 0, nullptr);
-  std::vector<BYTE> buf(size);
-  auto* data = (RGNDATA*)buf.data();
-  if (!size || !GetRegionData(rgn, size, data)) return 0;
-  long area = 0;
-  const RECT* r = (const RECT*)data->Buffer;
-  for (DWORD i = 0; i < data->rdh.nCount; ++i) area += (long)(r[i].right - r[i].left) * (r[i].bottom - r[i].top);
-  return area;
-}
-
-// The pane of the main program: the page's picture kept in a memory DC, drawn only where
-// the window is invalid, the presented pixels (the invalid region's) counted.
+// The pane of the main program hosting the page as the host contract says.
 struct Pane {
-  HWND hwnd = nullptr;
+  zybench::PresentingPane window{"quote_page_bench_pane", kWidth, kHeight};
+  HWND hwnd = window.hwnd;
   CDataShowViewInterface* page = nullptr;
-  std::unique_ptr<ZYNS::CMDC> back;
-  long presented = 0;
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = (Pane*)GetWindowLongPtrA(h, GWLP_USERDATA);
-    if (self && self->page) {
-      LRESULT r = 0;
-      if (self->page->DoWindowMessage(m, w, l, &r)) return r;
-      if (m == WM_PAINT) {
-        // the invalid region only: two changed places apart do not repaint the box around both
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        GetUpdateRgn(h, rgn, FALSE);
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        HDC mem = self->back->GetDC();
-        int saved = SaveDC(mem);
-        SelectClipRgn(mem, rgn);
-        self->page->DrawView(CDC::FromHandle(mem));
-        RestoreDC(mem, saved);
-        SelectClipRgn(dc, rgn);
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        self->presented += Area(rgn);
-        DeleteObject(rgn);
-        EndPaint(h, &ps);
-        return 0;
-      }
-    }
-    return DefWindowProcA(h, m, w, l);
-  }
   Pane() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "quote_page_bench_pane";
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                           nullptr, nullptr);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    back = std::make_unique<ZYNS::CMDC>(hwnd, kWidth, kHeight);
+    window.draw = [this](CDC* dc) { page->DrawView(dc); };
+    window.hook = [this](UINT m, WPARAM w, LPARAM l, LRESULT* r) { return page && page->DoWindowMessage(m, w, l, r); };
     ZYNS::st_quote_list_page_info rec;
     rec.window = hwnd;
     rec.tab_item_id = 1;  // the shipped gold market, the panel on its first contract
@@ -121,10 +75,11 @@ struct Pane {
     page->Refresh();
   }
   ~Pane() {
+    window.draw = nullptr;
+    window.hook = nullptr;
     DestroyDataShowView(page);
-    page = nullptr;
-    DestroyWindow(hwnd);
   }
+  long Presented() const { return window.presented; }
   CQuoteShowView* Page() const { return dynamic_cast<CQuoteShowView*>(page); }
 };
 
@@ -142,33 +97,7 @@ struct Setup {
     ZYNS::RegisterGlobalMessages();
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
     if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init() || InitZYQuoteDll() != 1) return;
-    static const char* const kCodes[] = {"AU9999", "AG9999", "AUTD"};
-    static const char* const kNames[] = {"黄金9999", "白银9999", "黄金延期"};
-    std::string a(20, '\0');
-    QPutU16((BYTE*)&a[0], 0x0101);
-    QPutU16((BYTE*)&a[16], 1);
-    std::string h(32, '\0'), e(80, '\0'), n(4, '\0');
-    QPutU16((BYTE*)&h[20], 0x6100);
-    QPutU16((BYTE*)&h[22], 1);
-    QPutU32((BYTE*)&h[24], 20261217);
-    QPutU16((BYTE*)&e[20], 0x6100);
-    QPutU16((BYTE*)&e[26], 100);
-    QPutU16((BYTE*)&e[28], 240);
-    for (int s = 0; s < 11; ++s) QPutU32((BYTE*)&e[32 + 4 * s], 0xFFFFFFFFu);
-    QPutU16((BYTE*)&e[32], 570);
-    QPutU16((BYTE*)&e[34], 690);
-    QPutU16((BYTE*)&e[36], 780);
-    QPutU16((BYTE*)&e[38], 900);
-    QPutU16((BYTE*)&n[0], 3);
-    a += h + e + n;
-    for (int i = 0; i < 3; ++i) {
-      std::string r(32, '\0');
-      memcpy(&r[0], kNames[i], strlen(kNames[i]));
-      QPutU16((BYTE*)&r[16], 0x6100);
-      memcpy(&r[18], kCodes[i], strlen(kCodes[i]));
-      QPutU32((BYTE*)&r[24], 38800);
-      a += r;
-    }
+    std::string a = zybench::GoldMarketAnswer({{"AU9999", "黄金9999"}, {"AG9999", "白银9999"}, {"AUTD", "黄金延期"}}, 38800);
     GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
     ok = GetMarketData()->GetMarket(0x6100) && GetMarketData()->GetMarket(0x6100)->GetStockCount() == 3;
   }
@@ -224,10 +153,10 @@ void PushLoop(benchmark::State& state, const char* code) {
     ++k;
     f.volume += 10;
     std::string push = Push(Record(code, 39000 + (k % 2 ? 7 : -7), f.volume, k % 60));
-    long was = f.pane.presented;
+    long was = f.pane.Presented();
     page->DoRspData((WPARAM)push.data(), (LPARAM)(push.data() + 20));
     UpdateWindow(f.pane.hwnd);
-    presented += f.pane.presented - was;
+    presented += f.pane.Presented() - was;
   }
   state.counters["pixels_presented"] = benchmark::Counter((double)presented, benchmark::Counter::kAvgIterations);
 }
