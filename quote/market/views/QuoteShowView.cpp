@@ -41,6 +41,12 @@ std::vector<st_code_info> StoredCodes(market_cfg_info* market) {
   return out;
 }
 
+template <class T>
+void DeletePart(T*& part) {
+  if (part) part->Delete();
+  part = nullptr;
+}
+
 }  // namespace
 
 CQuoteShowView::~CQuoteShowView() {
@@ -52,26 +58,16 @@ CQuoteShowView::~CQuoteShowView() {
   if (m_pLayout) m_pLayout->Reset();
 }
 
-void CQuoteShowView::DeleteTabLabel() {
-  if (m_pTabLabel) m_pTabLabel->Delete();
-  m_pTabLabel = nullptr;
-}
+void CQuoteShowView::DeleteTabLabel() { DeletePart(m_pTabLabel); }
 
 void CQuoteShowView::DeleteListView() {
-  if (m_pListView) m_pListView->Delete();
-  m_pListView = nullptr;
+  DeletePart(m_pListView);
   m_listCodes.clear();
 }
 
-void CQuoteShowView::DeleteRightView() {
-  if (m_pRightView) m_pRightView->Delete();
-  m_pRightView = nullptr;
-}
+void CQuoteShowView::DeleteRightView() { DeletePart(m_pRightView); }
 
-void CQuoteShowView::DeleteToggle() {
-  if (m_pToggle) m_pToggle->Delete();
-  m_pToggle = nullptr;
-}
+void CQuoteShowView::DeleteToggle() { DeletePart(m_pToggle); }
 
 bool CQuoteShowView::ContextCode(st_code_info& code) const {
   if (m_info.code.IsEmpty()) return false;

@@ -18,6 +18,21 @@ namespace page_test {
 
 struct Pane;
 
+// The latest-price text of a list row ("" without the cell).
+inline std::string LatestText(CQuoteList* list, int row) {
+  ZYNS::CCell* cell = list ? list->GetCell(list->GetColIndex(8), row) : nullptr;
+  return cell ? cell->GetText() : "";
+}
+
+// Every value text of a panel, in order.
+inline std::string PanelTexts(const CQuotePanelCanvas* panel) {
+  std::string all;
+  for (int g = 0; g < 64; ++g)
+    if (CGroupText* group = panel->GetGroup(g))
+      for (int v = 0; v < group->GetValueCount(); ++v) all += group->GetValueAt(v)->GetText() + "|";
+  return all;
+}
+
 inline std::string TickBytes(int i) {
   std::string t(24, '\0');
   QPutU16((BYTE*)&t[0], (WORD)i);

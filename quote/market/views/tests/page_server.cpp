@@ -55,11 +55,7 @@ class PageServer : public PageFolder {
     qtest::msgs(p);
     for (auto& l : p.lines_with("VIOLATION")) ADD_FAILURE() << l;
   }
-  std::string Latest(int row) {
-    CQuoteList* list = pane->List();
-    ZYNS::CCell* cell = list ? list->GetCell(list->GetColIndex(8), row) : nullptr;
-    return cell ? cell->GetText() : "";
-  }
+  std::string Latest(int row) { return LatestText(pane ? pane->List() : nullptr, row); }
   // The latest price of the stored realtime record as the list shows it.
   static std::string Stored(const char* code) {
     const st_realtime_entry* e = GetQuoteDataMgr()->GetData(code);
@@ -101,14 +97,6 @@ class PageServer : public PageFolder {
   }
   std::unique_ptr<Pane> pane;
 };
-
-std::string PanelTexts(const CQuotePanelCanvas* panel) {
-  std::string all;
-  for (int g = 0; g < 64; ++g)
-    if (CGroupText* group = panel->GetGroup(g))
-      for (int v = 0; v < group->GetValueCount(); ++v) all += group->GetValueAt(v)->GetText() + "|";
-  return all;
-}
 
 const char* const kGoldAll = "0x0A01:6100:AG9999,6100:AU9999,6100:AUTD";
 

@@ -35,11 +35,7 @@ class QuotePage : public PageFolder {
     return pane.get();
   }
   std::string RowCode(int row) { return st_code_info::Read(pane->List()->GetRowCode(row)).GetCode(); }
-  std::string Latest(int row) {
-    CQuoteList* list = pane->List();
-    ZYNS::CCell* cell = list->GetCell(list->GetColIndex(8), row);
-    return cell ? cell->GetText() : "?";
-  }
+  std::string Latest(int row) { return LatestText(pane ? pane->List() : nullptr, row); }
   // The pane's pending repaint, empty when none.
   CRect Pending() {
     RECT r{};
@@ -47,15 +43,6 @@ class QuotePage : public PageFolder {
   }
   std::unique_ptr<Pane> pane;
 };
-
-// Every value text of a panel, in order.
-std::string PanelTexts(const CQuotePanelCanvas* panel) {
-  std::string all;
-  for (int g = 0; g < 64; ++g)
-    if (CGroupText* group = panel->GetGroup(g))
-      for (int v = 0; v < group->GetValueCount(); ++v) all += group->GetValueAt(v)->GetText() + "|";
-  return all;
-}
 
 // A push as the connection hands it on: the sub-message and the record in it.
 struct Pushed {
