@@ -33,16 +33,21 @@ class PageServer : public PageFolder {
     ASSERT_TRUE(p.wait_count("DONE " + cmd, before + 1)) << cmd;
   }
   size_t Mark(zytest::Peer& p) { return qtest::msgs(p).size(); }
-  // The summaries of the page's requests the peer recorded after the first `from` records
-  // (combined ones as "combined" and their inner summaries).
-  std::vector<std::string> Sent(zytest::Peer& p, size_t from) {
+  // The records of the page's requests the peer printed after the first `from` records.
+  std::vector<std::string> Records(zytest::Peer& p, size_t from) {
     std::vector<std::string> all = qtest::msgs(p), out;
     for (size_t i = from; i < all.size(); ++i)
       for (const char* type : {"MSG 0x8001", "MSG 0x0201", "MSG 0x0603", "MSG 0x0A01"})
-        if (all[i].rfind(type, 0) == 0) {
-          std::string inner = qtest::field(all[i], "inner_summary");
-          out.push_back(inner.empty() ? qtest::field(all[i], "summary") : "combined " + inner);
-        }
+        if (all[i].rfind(type, 0) == 0) out.push_back(all[i]);
+    return out;
+  }
+  // Their summaries (combined ones as "combined" and their inner summaries).
+  std::vector<std::string> Sent(zytest::Peer& p, size_t from) {
+    std::vector<std::string> out;
+    for (const std::string& r : Records(p, from)) {
+      std::string inner = qtest::field(r, "inner_summary");
+      out.push_back(inner.empty() ? qtest::field(r, "summary") : "combined " + inner);
+    }
     return out;
   }
   // Waits for n requests after `from`, then a little longer for any that should not come.
@@ -163,13 +168,17 @@ TEST_F(PageServer, RequestSequences) {
       pane = std::make_unique<Pane>(c.tab);
     }
     EXPECT_EQ(pane->requested, 1);
-    if (!c.act) {
-      EXPECT_EQ(WaitSent(peer, from, c.sent.size()), c.sent);
-    } else {
+    if (c.act) {
       ASSERT_TRUE(Pump([&] { return Filled(); }));
       from = Mark(peer);
       c.act();
-      EXPECT_EQ(WaitSent(peer, from, c.sent.size()), c.sent);
+    }
+    EXPECT_EQ(WaitSent(peer, from, c.sent.size()), c.sent);
+    if (!c.sent.empty() && c.sent[0] == "0x0A01:") {  // the page was the only subscriber: 28 bytes, count 0
+      std::vector<std::string> records = Records(peer, from);
+      ASSERT_FALSE(records.empty());
+      EXPECT_EQ(qtest::field(records[0], "len"), "28");
+      EXPECT_EQ(qtest::field(records[0], "count"), "0");
     }
     if (c.tab == -2) {
       EXPECT_EQ(pane->List()->GetRowCount(), 0);

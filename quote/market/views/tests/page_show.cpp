@@ -319,3 +319,13 @@ TEST_F(QuotePage, DepthToggleHidesThePanelAndStoresIt) {
   EXPECT_EQ(p->Page()->GetListView()->GetRect().Width(), 1100 - 260);
 }
 
+
+TEST_F(QuotePage, UpdateStockResolvesTheContextAgain) {
+  Pane* p = Open(1, "AG9999");
+  EXPECT_EQ(QGetU32(p->Page()->GetInfo().stock + 40), 5800u);
+  // the server's contracts changed: a new previous close, told by update_stock
+  FillStore({{0x6100, {{"AU9999", "黄金9999", 38800}, {"AG9999", "白银9999", 5850}, {"AUTD", "黄金延期", 38700}}}});
+  ::SendMessageA(p->hwnd, update_stock, 0, 0);
+  EXPECT_EQ(QGetU32(p->Page()->GetInfo().stock + 40), 5850u);
+  EXPECT_EQ(std::string(p->Right()->GetCode()->GetCode()), "AG9999");
+}
