@@ -31,6 +31,7 @@ class QuotePage : public PageFolder {
     PageFolder::TearDown();
   }
   Pane* Open(int tab, const char* code = "") {
+    pane.reset();  // as the main program's pane: the old page goes before the new one binds the layouts
     pane = std::make_unique<Pane>(tab, code);
     return pane.get();
   }
@@ -99,6 +100,7 @@ TEST_F(QuotePage, BuildsItsPartsOnLayoutTwo) {
   // a record with a code selects that contract's row
   Open(1, "AUTD");
   EXPECT_EQ(pane->List()->GetSelRow(), 2);
+  EXPECT_EQ(pane->Page()->GetListView()->GetRect(), CRect(0, 0, 1100 - 260, 640 - 26));
   EXPECT_STREQ(pane->Page()->GetTitle(), "AUTD");
   // the favourites tab, and a tab item the look does not hold: an empty page
   Open(0);
