@@ -254,7 +254,7 @@ void CQuoteShowView::DoRspData(WPARAM wParam, LPARAM lParam) {
         int count = std::max(0, QGetI32(body + QH_COUNT));
         m_pRightView->RefreshStock();
         m_pRightView->SetTickData(body, QH_SIZE + count * kStockTickBytes);
-        m_pRightView->Refresh();
+        if (m_pRightView->IsShow()) m_pRightView->Refresh();
       }
       break;
     case QT_PUSH: {
@@ -267,7 +267,8 @@ void CQuoteShowView::DoRspData(WPARAM wParam, LPARAM lParam) {
         ASK_DATA_EX data;
         data.pData = const_cast<BYTE*>(record);
         data.nLen = len;
-        if (m_pRightView->UpdateData(data)) m_pRightView->Refresh();
+        // (a hidden panel keeps its values for when it is shown, and repaints nothing)
+        if (m_pRightView->UpdateData(data) && m_pRightView->IsShow()) m_pRightView->Refresh();
       }
       break;
     }

@@ -297,6 +297,20 @@ TEST_F(QuotePage, DepthToggleHidesThePanelAndStoresIt) {
   EXPECT_EQ(p->Page()->GetDepthToggle()->GetRect().right, 1100 - 4);
   ::UpdateWindow(p->hwnd);
   ASSERT_TRUE(host_test::Shot(p->hwnd, "quote_page_no_panel"));
+  // a push of the hidden panel's contract repaints its row's changed cells, not the panel
+  std::string au = gold_record("AU9999", 39000, 100), au2 = gold_record("AU9999", 39010, 130);
+  for (std::string* r : {&au, &au2}) {
+    std::string push = qtest::body(0x0A01, 0, 1) + *r;
+    ::ValidateRect(p->hwnd, nullptr);
+    p->Page()->DoRspData((WPARAM)push.data(), (LPARAM)(push.data() + 20));
+  }
+  EXPECT_EQ(p->Right()->GetTickList()->GetRowCount(), 2);  // the panel still follows
+  CRect row0, pending;
+  ASSERT_TRUE(p->List()->GetCellRect(0, 0, row0));
+  ASSERT_TRUE(::GetUpdateRect(p->hwnd, &pending, FALSE));
+  EXPECT_GE(pending.top, row0.top);
+  EXPECT_LE(pending.bottom, row0.bottom);
+  ::UpdateWindow(p->hwnd);
   // a new page starts hidden; so does one after the module was released and started again
   Open(1);
   EXPECT_FALSE(pane->Right()->IsShow());
