@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "quote_bench.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,43 +63,16 @@ void Store(const std::string& r) { GetQuoteDataMgr()->SetData(ASK_DATA_EX{(BYTE*
 
 // The element host of a pane: a kept memory picture, drawn only where the window is invalid.
 struct Pane : ZYNS::CPrimitiveHandle {
-  HWND hwnd = nullptr;
-  std::unique_ptr<ZYNS::CMDC> back;
-  long presented = 0;
+  zybench::PresentingPane window;
+  HWND hwnd;
   HWND GetWnd() override { return hwnd; }
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = (Pane*)GetWindowLongPtrA(h, GWLP_USERDATA);
-    if (self) {
-      LRESULT r = 0;
-      if (!self->HandMouseMessage(m, w, l, &r) && self->HandOtherMessage(m, w, l, &r)) return r;
-      if (m == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        HDC mem = self->back->GetDC();
-        int saved = SaveDC(mem);
-        IntersectClipRect(mem, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
-        self->DrawView(CDC::FromHandle(mem));
-        RestoreDC(mem, saved);
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        self->presented += (long)(ps.rcPaint.right - ps.rcPaint.left) * (ps.rcPaint.bottom - ps.rcPaint.top);
-        EndPaint(h, &ps);
-        return 0;
-      }
-    }
-    return DefWindowProcA(h, m, w, l);
+  long Presented() const { return window.presented; }
+  Pane(int w, int h) : window("quote_list_bench_pane", w, h), hwnd(window.hwnd) {
+    window.draw = [this](CDC* dc) { DrawView(dc); };
+    window.hook = [this](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      return !HandMouseMessage(m, w, l, r) && HandOtherMessage(m, w, l, r);
+    };
   }
-  Pane(int w, int h) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "quote_list_bench_pane";
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
-                           nullptr);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-    back = std::make_unique<ZYNS::CMDC>(hwnd, w, h);
-  }
-  ~Pane() { DestroyWindow(hwnd); }
 };
 
 // A program folder copy with 200 contracts of market 0x6100 shown by column list 1.
@@ -121,31 +96,9 @@ struct Setup {
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
     if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init() || InitZYQuoteDll() != 1) return;
     // the market answer: 200 contracts with Chinese names
-    std::string a(20, '\0');
-    QPutU16((BYTE*)&a[0], 0x0101);
-    QPutU16((BYTE*)&a[16], 1);
-    std::string h(32, '\0'), e(80, '\0'), n(4, '\0');
-    QPutU16((BYTE*)&h[20], 0x6100);
-    QPutU16((BYTE*)&h[22], 1);
-    QPutU16((BYTE*)&e[20], 0x6100);
-    QPutU16((BYTE*)&e[26], 100);
-    QPutU16((BYTE*)&e[28], 240);
-    for (int s = 0; s < 11; ++s) QPutU32((BYTE*)&e[32 + 4 * s], 0xFFFFFFFFu);
-    QPutU16((BYTE*)&e[32], 570);
-    QPutU16((BYTE*)&e[34], 690);
-    QPutU16((BYTE*)&e[36], 780);
-    QPutU16((BYTE*)&e[38], 900);
-    QPutU16((BYTE*)&n[0], kContracts);
-    a += h + e + n;
-    for (int i = 0; i < kContracts; ++i) {
-      std::string r(32, '\0');
-      std::string name = std::string(kNames[i % 8]) + std::to_string(i / 8 + 1);
-      memcpy(&r[0], name.data(), std::min<size_t>(name.size(), 16));
-      QPutU16((BYTE*)&r[16], 0x6100);
-      memcpy(&r[18], Code(i).data(), Code(i).size());
-      QPutU32((BYTE*)&r[24], 38000);
-      a += r;
-    }
+    std::vector<std::pair<std::string, std::string>> contracts;
+    for (int i = 0; i < kContracts; ++i) contracts.push_back({Code(i), std::string(kNames[i % 8]) + std::to_string(i / 8 + 1)});
+    std::string a = zybench::GoldMarketAnswer(contracts, 38000);
     GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
     for (int i = 0; i < kContracts; ++i) Store(Record(i, 38000 + 10 * i, 0));
     ok = GetMarketData()->GetMarket(0x6100) && GetMarketData()->GetMarket(0x6100)->GetStockCount() == kContracts;
@@ -297,10 +250,10 @@ void BM_QuoteListPushOneCell(benchmark::State& state) {
     std::string r = Record(5, 38050, second);
     CQuoteCell* cell = dynamic_cast<CQuoteCell*>(list->GetCell(timeCol, 5));
     std::string before = cell->GetText();
-    long was = l.pane->presented;
+    long was = l.pane->Presented();
     l.view->OnRealtimePush((const BYTE*)r.data(), (int)r.size());
     UpdateWindow(l.pane->hwnd);
-    presented += l.pane->presented - was;
+    presented += l.pane->Presented() - was;
     changed += cell->GetText() != before;
   }
   state.counters["cells_changed"] = benchmark::Counter((double)changed, benchmark::Counter::kAvgIterations);

@@ -32,6 +32,9 @@ Commands on stdin, one a line:
   down MS                               refuse connections for MS ms
   restart MS                            reset, then refuse connections for MS ms
   stats                                 "STATS <json>": connection, push sets, counts
+  pushone MARKET:CODE [CUM]             one full-push record (with depth) of that contract, its cumulative
+                                        volume CUM when given ("PUSHEDONE <key>")
+  shortticks                            the next 0x0601/0x0603 answer announces one tick more than it holds
 Prints READY <port>, "CONN <n>" per connection, "CLOSED <n>" at its end and "DONE <command>"
 once a command has been carried out.
 """
@@ -423,6 +426,9 @@ class Conn:
             return []
         _, index, _, key = struct.unpack_from("<HBBI", body)
         st = self.state
+        page_answer = quote_page_answer(self, t, index, key, body)
+        if page_answer is not None:
+            return page_answer
         if t == T_LOGIN:
             self.logged_in = True
             return [head(T_LOGIN, index, key, 0) + struct.pack("<i", 1) + b"QC000001".ljust(32, b"\0")]
@@ -616,6 +622,8 @@ def command(st, line):
         return
     cmd, args = words[0], words[1:]
     c = st.conn
+    if quote_page_command(st, c, cmd, args):
+        return
     if cmd == "mode":
         st.mode = args[0]
     elif cmd == "writes":
@@ -708,6 +716,37 @@ def end(c, abrupt):
         c.sock.close()
     except OSError:
         pass
+
+
+# ---- the quote-list page's commands ---------------------------------------------------------
+def quote_page_command(st, c, cmd, args):
+    """pushone and shortticks; False for any other command."""
+    if cmd == "pushone" and c:
+        k = st.contract(args[0])
+        k.step()
+        if len(args) > 1:
+            k.volume = int(args[1])
+        c.write([c.realtime_body(T_PUSH, [k])])
+        say("PUSHEDONE %s" % k.key())
+        return True
+    if cmd == "shortticks":
+        st.short_ticks = True
+        return True
+    return False
+
+
+def quote_page_answer(conn, t, index, key, body):
+    """A tick answer that counts one tick it does not hold, once after shortticks; else None."""
+    st = conn.state
+    if t not in (T_TICK, T_LTICK) or not getattr(st, "short_ticks", False):
+        return None
+    st.short_ticks = False
+    out = conn.answer(body)  # the usual answer, then one more tick counted
+    if out:
+        b = bytearray(out[0])
+        struct.pack_into("<i", b, 16, struct.unpack_from("<i", b, 16)[0] + 1)
+        out[0] = bytes(b)
+    return out
 
 
 def read_commands(st):

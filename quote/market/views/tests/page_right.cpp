@@ -16,33 +16,16 @@
 
 #include "frame_canvas.h"
 #include "list_util.h"
+#include "page_host.h"
 
 using namespace ltest;
+using page_test::TickReply;
 
 namespace {
 
 struct Pane : host_test::Host {
   Pane() : host_test::Host(40, 40, 320, 900) {}
 };
-
-std::string TickBytes(int i) {
-  std::string t(24, '\0');
-  QPutU16((BYTE*)&t[0], (WORD)i);
-  QPutU32((BYTE*)&t[4], (UINT)(39000 + i));
-  QPutU32((BYTE*)&t[8], (UINT)(100 * (i + 1)));
-  QPutU32((BYTE*)&t[12], (UINT)(38999 + i));
-  QPutU32((BYTE*)&t[16], (UINT)(39001 + i));
-  QPutU32((BYTE*)&t[20], 1000);
-  return t;
-}
-
-// A 0x0603 reply body claiming count ticks and holding held of them.
-std::string TickReply(int count, int held) {
-  std::string b = body(0x0603, 1, 0);
-  QPutU32((BYTE*)&b[16], (UINT)count);
-  for (int i = 0; i < held; ++i) b += TickBytes(i);
-  return b;
-}
 
 ASK_DATA_EX Ask(std::string& rec) {
   ASK_DATA_EX a;
