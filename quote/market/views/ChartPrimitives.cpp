@@ -102,7 +102,8 @@ namespace {
 // whatever was there and however often: a solid pen one pixel wide, R2_COPYPEN, no scaling.
 bool PlainOnePixelPen(HDC dc, HPEN pen) {
   LOGPEN lp{};
-  if (!pen || ::GetObjectA(pen, sizeof(lp), &lp) != (int)sizeof(lp)) return false;  // extended pens too
+  // an extended pen answers a larger record: left to the bar-by-bar drawing
+  if (!pen || ::GetObjectA(pen, 0, nullptr) != (int)sizeof(lp) || !::GetObjectA(pen, sizeof(lp), &lp)) return false;
   if ((lp.lopnStyle & PS_STYLE_MASK) != PS_SOLID || lp.lopnWidth.x > 1) return false;
   if (::GetROP2(dc) != R2_COPYPEN || ::GetMapMode(dc) != MM_TEXT) return false;
   if (::GetGraphicsMode(dc) == GM_COMPATIBLE) return true;
