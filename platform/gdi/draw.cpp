@@ -158,7 +158,8 @@ struct Stepper {
 // styled pens' opaque gaps only where no pixel is crossed twice (a single segment).
 // Solid pens gather the pixels of a path into runs (a steep line's pixels of one column,
 // a path going up and down one column) and write each run once: the same pixels, each
-// written once however often the path crosses it. `flush` writes the last run.
+// written once however often the path crosses it. `flush` writes the last run. Lines
+// nearer the diagonal go a pixel at a time.
 struct DirectPen {
   Bitmap& b;
   const Region& clip;
@@ -254,7 +255,12 @@ struct DirectPen {
       if (y0 < y1) gather(x0, x0, y0, (int64_t)y1 - 1);
       else gather(x0, x0, (int64_t)y1 + 1, y0);
     } else {
-      bresenham_runs(x0, y0, x1, y1, [this](int64_t l, int64_t r, int64_t t, int64_t e) { gather(l, r, t, e); });
+      // runs of a few pixels cost more as runs than as pixels
+      int64_t dx = std::abs((int64_t)x1 - x0), dy = std::abs((int64_t)y1 - y0);
+      if (std::max(dx, dy) >= 4 * std::min(dx, dy))
+        bresenham_runs(x0, y0, x1, y1, [this](int64_t l, int64_t r, int64_t t, int64_t e) { gather(l, r, t, e); });
+      else
+        bresenham(x0, y0, x1, y1, [this](int x, int y) { put(x, y, px); });
     }
   }
 };
