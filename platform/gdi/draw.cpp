@@ -105,6 +105,29 @@ static void bresenham(int x0, int y0, int x1, int y1, Plot&& plot) {
   }
 }
 
+// The pixels of `bresenham` as runs along the major axis: `run(x1, x2, y1, y2)` gets the
+// inclusive pixels of one row (shallow lines) or one column (steep ones), found a run at a
+// time by division rather than a pixel at a time.
+template <class Run>
+static void bresenham_runs(int x0, int y0, int x1, int y1, Run&& run) {
+  int64_t dx = std::abs((int64_t)x1 - x0), dy = std::abs((int64_t)y1 - y0);
+  bool steep = dy > dx;
+  int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
+  int64_t a = steep ? y0 : x0, b = steep ? x0 : y0;  // along and across the major axis
+  int step = (steep ? y0 < y1 : x0 < x1) ? 1 : -1, side = (steep ? x0 < x1 : y0 < y1) ? 1 : -1;
+  int64_t err = major / 2;
+  for (int64_t left = major; left > 0; b += side) {
+    // bresenham moves across once err - k * minor < 0: after k = err / minor + 1 pixels
+    int64_t k = minor ? std::min(left, err / minor + 1) : left;
+    int64_t lo = step > 0 ? a : a - (k - 1), hi = step > 0 ? a + (k - 1) : a;
+    if (steep) run(b, b, lo, hi);
+    else run(lo, hi, b, b);
+    a += step * k;
+    left -= k;
+    err += major - k * minor;
+  }
+}
+
 // One-pixel lines through device points, last pixel of each segment excluded; styled
 // pens mark gaps in `gaps` (drawn in the background colour when the mode is OPAQUE).
 struct Stepper {
@@ -133,6 +156,10 @@ struct Stepper {
 // One-pixel lines in R2_COPYPEN go straight into the bitmap: the pixels of the mask path
 // without a mask. A pixel the line crosses twice takes the pen's colour either way; the
 // styled pens' opaque gaps only where no pixel is crossed twice (a single segment).
+// Solid pens gather the pixels of a path into runs (a steep line's pixels of one column,
+// a path going up and down one column) and write each run once: the same pixels, each
+// written once however often the path crosses it. `flush` writes the last run. Lines
+// nearer the diagonal go a pixel at a time.
 struct DirectPen {
   Bitmap& b;
   const Region& clip;
@@ -142,6 +169,8 @@ struct DirectPen {
   const std::vector<int>* pat;  // styled pens: dash lengths
   bool opaque_gaps;
   int pos = 0, idx = 0;
+  // the pending run: pixels [x1, x2] x [y1, y2] of one row or one column; x1 > x2 when none
+  int64_t rx1 = 1, rx2 = 0, ry1 = 0, ry2 = 0;
 
   void put(int x, int y, uint32_t v) {
     if (x < box.left || y < box.top || x >= box.right || y >= box.bottom) return;
@@ -183,6 +212,30 @@ struct DirectPen {
       for (int64_t y = t; y < e; ++y, p += b.stride()) *reinterpret_cast<uint32_t*>(p) = px;
     }
   }
+  void flush() {
+    if (rx1 > rx2) return;
+    if (rx1 == rx2) vrun((int)rx1, ry1, ry2 + 1);
+    else hrun((int)ry1, rx1, rx2 + 1);
+    rx1 = 1, rx2 = 0;
+  }
+  // adds pixels [x1, x2] x [y1, y2] (one row or one column) to the pending run, or writes
+  // that run and starts the next with them
+  void gather(int64_t x1, int64_t x2, int64_t y1, int64_t y2) {
+    if (rx1 <= rx2) {
+      if (x1 == x2 && rx1 == rx2 && x1 == rx1 && y1 <= ry2 + 1 && y2 + 1 >= ry1) {  // same column
+        ry1 = std::min(ry1, y1);
+        ry2 = std::max(ry2, y2);
+        return;
+      }
+      if (y1 == y2 && ry1 == ry2 && y1 == ry1 && x1 <= rx2 + 1 && x2 + 1 >= rx1) {  // same row
+        rx1 = std::min(rx1, x1);
+        rx2 = std::max(rx2, x2);
+        return;
+      }
+      flush();
+    }
+    rx1 = x1, rx2 = x2, ry1 = y1, ry2 = y2;
+  }
   void line(int x0, int y0, int x1, int y1) {
     if (pat) {
       // the pattern runs on over every pixel, clipped or not, as Stepper's does
@@ -196,13 +249,18 @@ struct DirectPen {
         else if (opaque_gaps) put(x, y, bk);
       });
     } else if (y0 == y1) {
-      if (x0 < x1) hrun(y0, x0, x1);
-      else if (x0 > x1) hrun(y0, (int64_t)x1 + 1, (int64_t)x0 + 1);
+      if (x0 < x1) gather(x0, (int64_t)x1 - 1, y0, y0);
+      else if (x0 > x1) gather((int64_t)x1 + 1, x0, y0, y0);
     } else if (x0 == x1) {
-      if (y0 < y1) vrun(x0, y0, y1);
-      else vrun(x0, (int64_t)y1 + 1, (int64_t)y0 + 1);
+      if (y0 < y1) gather(x0, x0, y0, (int64_t)y1 - 1);
+      else gather(x0, x0, (int64_t)y1 + 1, y0);
     } else {
-      bresenham(x0, y0, x1, y1, [this](int x, int y) { put(x, y, px); });
+      // runs of a few pixels cost more as runs than as pixels
+      int64_t dx = std::abs((int64_t)x1 - x0), dy = std::abs((int64_t)y1 - y0);
+      if (std::max(dx, dy) >= 4 * std::min(dx, dy))
+        bresenham_runs(x0, y0, x1, y1, [this](int64_t l, int64_t r, int64_t t, int64_t e) { gather(l, r, t, e); });
+      else
+        bresenham(x0, y0, x1, y1, [this](int x, int y) { put(x, y, px); });
     }
   }
 };
@@ -231,6 +289,7 @@ static void direct_poly(DC& dc, Bitmap& b, const Region& clip, const Matrix& x, 
   int ox = (int)std::lround(x.dx), oy = (int)std::lround(x.dy);
   for (size_t i = 0; i + 1 < n; ++i) d.line(pts[i].x + ox, pts[i].y + oy, pts[i + 1].x + ox, pts[i + 1].y + oy);
   if (closed) d.line(pts[n - 1].x + ox, pts[n - 1].y + oy, pts[0].x + ox, pts[0].y + oy);
+  d.flush();
 }
 
 // Strokes a polyline (closed or open) with the DC's pen.
@@ -434,9 +493,13 @@ BOOL WINAPI PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n
   DRAW_DC(hdc, FALSE);
   if (!pts || !counts) return FALSE;
   const POINT* p = pts;
+  Matrix x = dc.xform();
   for (DWORD i = 0; i < n; ++i) {
     if (counts[i] < 2) return FALSE;
-    if (visible) stroke_poly(dc, tg, std::vector<POINT>(p, p + counts[i]), false);
+    if (visible && !tg.vec && direct_pen(dc, x, counts[i], false))
+      direct_poly(dc, *tg.bmp, tg.clip, x, p, counts[i], false);
+    else if (visible)
+      stroke_poly(dc, tg, std::vector<POINT>(p, p + counts[i]), false);
     p += counts[i];
   }
   return TRUE;

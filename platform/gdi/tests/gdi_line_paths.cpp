@@ -19,9 +19,27 @@ const std::vector<Seg> kSegs = {
     {{10, 10}, {10, 10}},  {{-5, 7}, {50, 7}},   {{35, -10}, {35, 40}}, {{-10, -10}, {-3, -10}},  // zero, clipped
     {{50, 2}, {60, 2}},    {{20, 22}, {20, 30}}, {{39, 21}, {39, -4}}, {{0, 0}, {39, 22}},    // outside, edges
     {{39, 0}, {0, 22}},    {{3, 0}, {8, 22}},    {{8, 22}, {3, 0}},    {{-6, 30}, {45, -8}},  // slopes
+    {{18, -300}, {22, 400}}, {{27, 410}, {25, -290}}, {{-500, 3}, {600, 19}}, {{610, 20}, {-490, 2}},  // long
 };
 // A path crossing its own pixels (back over a run, then up and down a column).
 const std::vector<POINT> kBack = {{5, 12}, {25, 12}, {15, 12}, {15, 2}, {15, 18}, {2, 18}, {36, 9}};
+// A chart line: about four points to a column, up and down by up to the whole height and
+// beyond it; runs of one column that overlap, touch, or are a pixel apart.
+std::vector<POINT> dense_path() {
+  std::vector<POINT> v;
+  uint32_t r = 4321;
+  for (int i = 0; i < 170; ++i) {
+    r = r * 1664525u + 1013904223u;
+    int y = (int)((r >> 16) % 31) - 4;
+    if (i % 9 == 3) y = v.back().y + 2;  // a gap of one pixel in the column
+    if (i % 9 == 5) y = v.back().y - 1;
+    v.push_back(POINT{i / 4 - 1, y});
+  }
+  return v;
+}
+// Steep segments hopping between neighbouring columns, and back along a row.
+const std::vector<POINT> kHops = {{10, 0}, {11, 22}, {10, 3}, {12, 20}, {9, 1},  {9, 1},
+                                  {9, 8}, {20, 8}, {14, 8}, {30, 9}, {3, 10}, {38, 11}};
 
 struct PenCase {
   const char* name;
@@ -63,6 +81,18 @@ std::vector<Op> ops() {
       {"PolylineTo", [](HDC d) {
          MoveToEx(d, 1, 1, nullptr);
          PolylineTo(d, kBack.data(), (DWORD)kBack.size());
+       }},
+      {"Polyline dense", [](HDC d) {
+         auto v = dense_path();
+         Polyline(d, v.data(), (int)v.size());
+       }},
+      {"Polyline hops", [](HDC d) { Polyline(d, kHops.data(), (int)kHops.size()); }},
+      {"PolyPolyline", [](HDC d) {
+         // runs of one column and of one row, alone and after each other
+         POINT p[] = {{7, 2}, {7, 9}, {7, 10}, {7, 16}, {7, 9}, {7, 4}, {8, 3}, {8, 20}, {2, 6}, {30, 6},
+                      {12, 6}, {35, 6}, {33, 2}, {31, 21}, {31, 21}, {32, 5}};
+         DWORD counts[] = {2, 2, 2, 2, 2, 3, 3};
+         PolyPolyline(d, p, counts, 7);
        }},
       {"Polygon", [](HDC d) {
          SelectObject(d, GetStockObject(NULL_BRUSH));

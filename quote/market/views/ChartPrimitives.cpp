@@ -1,5 +1,7 @@
 #include "ChartPrimitives.h"
 
+#include <algorithm>
+
 #include "Axes.h"
 #include "DrawFunc.h"
 #include "GDIMgr.h"
@@ -95,30 +97,91 @@ COLORREF CLiangPillar::GetBarColor(int price, int previous, int& direction) cons
                        : quote_gdi::LineColor(m_nRiseLine, RGB(255, 0, 0));
 }
 
+namespace {
+// Whether one-pixel lines of `pen` on `dc` set each pixel they cross to the pen's colour,
+// whatever was there and however often: a solid pen one pixel wide, R2_COPYPEN, no scaling.
+bool PlainOnePixelPen(HDC dc, HPEN pen) {
+  LOGPEN lp{};
+  // an extended pen answers a larger record: left to the bar-by-bar drawing
+  if (!pen || ::GetObjectA(pen, 0, nullptr) != (int)sizeof(lp) || !::GetObjectA(pen, sizeof(lp), &lp)) return false;
+  if ((lp.lopnStyle & PS_STYLE_MASK) != PS_SOLID || lp.lopnWidth.x > 1) return false;
+  if (::GetROP2(dc) != R2_COPYPEN || ::GetMapMode(dc) != MM_TEXT) return false;
+  if (::GetGraphicsMode(dc) == GM_COMPATIBLE) return true;
+  XFORM x{};
+  return ::GetWorldTransform(dc, &x) && x.eM11 == 1 && x.eM22 == 1 && x.eM12 == 0 && x.eM21 == 0;
+}
+}  // namespace
+
+// One-pixel bars standing on one baseline, x never decreasing: a column's bars cover nested
+// runs up from the baseline, and a pixel shows the last bar that covers it. Each column goes
+// out as the runs of those last bars only (every pixel once), all runs of one colour in one
+// call. Answers false, drawing nothing, where that would not give the bar-by-bar pixels.
+bool CLiangPillar::DrawColumns(HDC dc, HPEN rise, HPEN fall, const int* heights, const signed char* falling) const {
+  if (!PlainOnePixelPen(dc, rise) || !PlainOnePixelPen(dc, fall)) return false;
+  for (int i = 0; i < m_nCount; ++i)
+    if (heights[i] < 0 || (i > 0 && m_pX[i] < m_pX[i - 1])) return false;
+  int bottom = m_rect.bottom - 1;
+  std::vector<POINT> runs[2];
+  for (int end = m_nCount, begin; end > 0; end = begin) {
+    int x = m_pX[end - 1];
+    for (begin = end - 1; begin > 0 && m_pX[begin - 1] == x;) --begin;
+    int covered = 0;  // height already shown by a later bar of the column
+    for (int j = end - 1; j >= begin; --j) {
+      if (heights[j] <= covered) continue;
+      std::vector<POINT>& v = runs[falling[j] ? 1 : 0];
+      v.push_back(POINT{x, bottom - covered});
+      v.push_back(POINT{x, bottom - heights[j]});
+      covered = heights[j];
+    }
+  }
+  std::vector<DWORD> twos(std::max(runs[0].size(), runs[1].size()) / 2, 2);
+  for (int k = 0; k < 2; ++k) {
+    if (runs[k].empty()) continue;
+    HGDIOBJ old = ::SelectObject(dc, k ? fall : rise);
+    ::PolyPolyline(dc, runs[k].data(), twos.data(), (DWORD)(runs[k].size() / 2));
+    ::SelectObject(dc, old);
+  }
+  return true;
+}
+
 void CLiangPillar::Draw(CDC* pDC) {
   HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
   // A maximum of 0 (or below) has no scale: no bars.
   if (!dc || m_nCount <= 0 || !m_pX || !m_pPrices || !m_pVolumes || m_nMaxVolume <= 0) return;
   int bottom = m_rect.bottom - 1, H = m_rect.Height();
+  std::vector<int> heights(m_nCount);
+  std::vector<signed char> falling(m_nCount);
   int direction = 1, previous = 0;
   for (int i = 0; i < m_nCount; ++i) {
-    int h = (int)((double)m_pVolumes[i] / m_nMaxVolume * H);
-    COLORREF color = GetBarColor(m_pPrices[i], previous, direction);
+    heights[i] = (int)((double)m_pVolumes[i] / m_nMaxVolume * H);
+    GetBarColor(m_pPrices[i], previous, direction);
     previous = m_pPrices[i];
-    if (m_nBarWidth == 1) {
-      HPEN pen = quote_gdi::Pen(direction < 0 ? m_nFallLine : m_nRiseLine);
-      if (pen) {
-        HGDIOBJ old = ::SelectObject(dc, pen);
-        quote_gdi::Line(dc, m_pX[i], bottom, m_pX[i], bottom - h);
+    falling[i] = direction < 0;
+  }
+  COLORREF rise_color = quote_gdi::LineColor(m_nRiseLine, RGB(255, 0, 0));
+  COLORREF fall_color = quote_gdi::LineColor(m_nFallLine, RGB(0, 255, 0));
+  if (m_nBarWidth == 1) {
+    HPEN rise = quote_gdi::Pen(m_nRiseLine), fall = quote_gdi::Pen(m_nFallLine);
+    // Without a line style a bar is a plain line in the style's colour.
+    HPEN own_rise = rise ? nullptr : ::CreatePen(PS_SOLID, 1, rise_color);
+    HPEN own_fall = fall ? nullptr : ::CreatePen(PS_SOLID, 1, fall_color);
+    if (own_rise) rise = own_rise;
+    if (own_fall) fall = own_fall;
+    if (!DrawColumns(dc, rise, fall, heights.data(), falling.data())) {
+      for (int i = 0; i < m_nCount; ++i) {
+        HGDIOBJ old = ::SelectObject(dc, falling[i] ? fall : rise);
+        quote_gdi::Line(dc, m_pX[i], bottom, m_pX[i], bottom - heights[i]);
         ::SelectObject(dc, old);
-      } else {
-        DrawSegment(dc, m_pX[i], bottom, m_pX[i], bottom - h, color);
       }
-    } else {
-      int left = m_pX[i] - m_nBarWidth / 2;
-      RECT bar{left, bottom - h, left + m_nBarWidth, bottom};
-      ZYNS::DrawFillRect(dc, &bar, color);
     }
+    if (own_rise) ::DeleteObject(own_rise);
+    if (own_fall) ::DeleteObject(own_fall);
+    return;
+  }
+  for (int i = 0; i < m_nCount; ++i) {
+    int left = m_pX[i] - m_nBarWidth / 2;
+    RECT bar{left, bottom - heights[i], left + m_nBarWidth, bottom};
+    ZYNS::DrawFillRect(dc, &bar, falling[i] ? fall_color : rise_color);
   }
 }
 

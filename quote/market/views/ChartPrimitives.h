@@ -111,6 +111,8 @@ class ZYQUOTE_API CLiangPillar : public CPillar {
   COLORREF GetBarColor(int price, int previous, int& direction) const;
 
  private:
+  bool DrawColumns(HDC dc, HPEN rise, HPEN fall, const int* heights, const signed char* falling) const;
+
   int m_nRiseLine = 6;
   int m_nFallLine = 7;
   const int* m_pPrices = nullptr;
