@@ -15,22 +15,37 @@ const char* const kTechCodes[15] = {"MA", "BOLL", "VOL", "MACD", "KDJ", "RSI", "
                                     "WR", "DMA", "TRIX", "BIAS", "ARBR", "CCI", "DMI"};
 enum { IN_OPEN, IN_CLOSE, IN_LOW, IN_HIGH, IN_VOL };
 
-// A series seen as a block and its count.
+// A series seen as a block and its count, with what is known of its entries: dense, no
+// entry is empty; ints, every non-empty entry is an integer of magnitude at most 2^33 and
+// the series has at most kExactBars bars, so every sum of its entries is exact in double.
+// Every operation below writes each entry of its output, a value or empty: no block needs
+// emptying beforehand.
+constexpr int kExactBars = 1 << 19;
+
 struct S {
   CDouble* v = nullptr;
   int n = 0;
+  bool dense = false;
+  bool ints = false;
   bool Has(int i) const { return !v[i].IsNull(); }
   double operator[](int i) const { return v[i].value; }
 };
 S View(CValueArray& a) { return S{a.GetData(), (int)a.GetCount()}; }
 S View(const CValueArray& a) { return View(const_cast<CValueArray&>(a)); }
 
-// A result that is not finite leaves its bar empty.
-inline void Put(S out, int i, double v) {
-  if (std::isfinite(v)) out.v[i].value = v;
+// A result that is not finite leaves its bar empty; true when a value was written.
+inline bool Put(S out, long i, double v) {
+  bool ok = std::isfinite(v);
+  out.v[i].value = ok ? v : kNull;
+  return ok;
+}
+inline void Empty(S out, long i) { out.v[i].value = kNull; }
+void Empty(S out, long from, long to) {
+  for (long i = std::max(0L, from); i < std::min(to, (long)out.n); ++i) out.v[i].value = kNull;
 }
 
 int First(S x) {
+  if (x.dense) return x.n > 0 ? 0 : -1;
   for (int i = 0; i < x.n; ++i)
     if (x.Has(i)) return i;
   return -1;
@@ -104,8 +119,32 @@ class WindowSum {
   int m_hits = 0, m_nonzero = 0, m_slides = 0;
 };
 
+// The sum of a window of an ints series, slid without error. Calls for bars f on, bar in
+// joining and bar out (below f: none) leaving.
+struct ExactSum {
+  double sum = 0;
+  int hits = 0;
+  void Slide(S x, long in, long out, long f) {
+    if (x.dense) {
+      sum += x[in];
+      if (out >= f) sum -= x[out];
+      hits = 1;
+      return;
+    }
+    if (x.Has(in)) {
+      sum += x[in];
+      ++hits;
+    }
+    if (out >= f && x.Has(out)) {
+      sum -= x[out];
+      --hits;
+    }
+  }
+};
+
 // No empty value from bar f on.
 bool Dense(S x, int f) {
+  if (x.dense) return true;
   for (int i = f; i < x.n; ++i)
     if (!x.Has(i)) return false;
   return true;
@@ -113,74 +152,78 @@ bool Dense(S x, int f) {
 
 void OpMA(S x, int N, S out) {
   int f = First(x);
-  if (f < 0) return;
-  int k = N > 1 ? N - 1 : 0;
+  if (f < 0) return Empty(out, 0, x.n);
+  long k = N > 1 ? N - 1 : 0;
+  Empty(out, 0, (long)f + k);
   if (k == 0) {
-    for (int i = f; i < x.n; ++i)
-      if (x.Has(i)) out.v[i] = x.v[i];
+    for (long i = f; i < x.n; ++i) out.v[i].value = x.v[i].value;  // an empty entry stays empty
     return;
   }
-  if (Dense(x, f)) {  // every bar from f has a value: the window is always full
-    WindowSum w(x);
-    for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
-    for (long i = (long)f + k; i < x.n; ++i) {
-      if (i - k - 1 >= f)
-        w.SlideDense(i, i - k - 1);
-      else
-        w.Add(i);
-      Put(out, i, w.Get(i - k, i) / (k + 1));
+  const double div = (double)(k + 1);
+  if (x.ints) {  // exact sums, finite quotients
+    ExactSum w;
+    for (long i = f; i < x.n; ++i) {
+      w.Slide(x, i, i - k - 1, f);
+      if (i >= f + k) out.v[i].value = w.hits > 0 ? w.sum / div : kNull;
     }
     return;
   }
+  bool dense = Dense(x, f);  // every bar from f has a value: the window is always full
   WindowSum w(x);
   for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
   for (long i = (long)f + k; i < x.n; ++i) {
-    if (i - k - 1 >= f)
-      w.Slide(i, i - k - 1);
-    else
+    if (i - k - 1 < f)
       w.Add(i);
-    if (w.Hits() > 0) Put(out, i, w.Get(i - k, i) / (k + 1));
+    else if (dense)
+      w.SlideDense(i, i - k - 1);
+    else
+      w.Slide(i, i - k - 1);
+    if (dense || w.Hits() > 0)
+      Put(out, i, w.Get(i - k, i) / div);
+    else
+      Empty(out, i);
+  }
+}
+
+// EMA (a = 2, b = N - 1, d = N + 1) and SMA (a = M, b = N - M, d = N): the first non-empty
+// bar starts y at X and stays empty; at every later one y = (a X + b y) / d. EMA divides as
+// written: its values are prices whose differences (MACD, TRIX) must not carry a rounding
+// of the price's size. SMA's values are bounded averages and take a product by 1 / d.
+template <bool Divide>
+void Smooth(S x, double a, double b, double d, S out) {
+  bool started = false;
+  double y = 0;
+  const double inv = 1.0 / d;
+  for (int i = 0; i < x.n; ++i) {
+    if (!x.Has(i)) {
+      Empty(out, i);
+      continue;
+    }
+    if (!started) {
+      y = (b * x[i] + a * x[i]) / d;
+      started = true;
+      Empty(out, i);
+      continue;
+    }
+    y = Divide ? (a * x[i] + b * y) / d : (a * x[i] + b * y) * inv;
+    Put(out, i, y);
   }
 }
 
 void OpEMA(S x, int N, S out) {
-  if (N < 0) return;
-  bool started = false;
-  double y = 0;
-  const double inv = 1.0 / (N + 1.0);  // a product in the recurrence: no division on its path
-  for (int i = 0; i < x.n; ++i) {
-    if (!x.Has(i)) continue;
-    if (!started) {
-      y = ((N - 1.0) * x[i] + 2 * x[i]) / (N + 1.0);
-      started = true;
-      continue;
-    }
-    y = (2 * x[i] + (N - 1.0) * y) * inv;
-    Put(out, i, y);
-  }
+  if (N < 0) return Empty(out, 0, x.n);
+  Smooth<true>(x, 2, N - 1.0, N + 1.0, out);
 }
 
 void OpSMA(S x, int N, int M, S out) {
-  if (!(N > 0 && M > 0 && N >= M)) return;
-  bool started = false;
-  double y = 0;
-  const double inv = 1.0 / N;
-  for (int i = 0; i < x.n; ++i) {
-    if (!x.Has(i)) continue;
-    if (!started) {
-      y = ((double)(N - M) * x[i] + (double)M * x[i]) / N;
-      started = true;
-      continue;
-    }
-    y = ((double)M * x[i] + (double)(N - M) * y) * inv;
-    Put(out, i, y);
-  }
+  if (!(N > 0 && M > 0 && N >= M)) return Empty(out, 0, x.n);
+  Smooth<false>(x, M, (double)(N - M), N, out);
 }
 
 // SUM (count = false) and COUNT (count = true) over windows of k + 1 bars, or from bar 0.
 void OpWindow(S x, int N, bool count, S out) {
   int f = First(x);
-  if (f < 0) return;
+  if (f < 0) return Empty(out, 0, x.n);
   long k = (long)std::max(N, 1) - 1;
   if (k == 0) {  // from bar 0, accumulated in bar order
     double run = 0;
@@ -190,17 +233,29 @@ void OpWindow(S x, int N, bool count, S out) {
         run += x[i];
         ++hits;
       }
-      if (i >= f && hits > 0) Put(out, i, count ? hits : run);
+      if (i >= f && hits > 0)
+        Put(out, i, count ? hits : run);
+      else
+        Empty(out, i);
     }
     return;
   }
+  Empty(out, 0, f + k);
   if (count) {
     int hits = 0;  // non-empty values other than 0 in the window
     auto counts = [&](long j) { return x.Has(j) && x[j] != 0.0; };
     for (long i = f; i < x.n; ++i) {
       hits += counts(i);
       if (i - k - 1 >= f) hits -= counts(i - k - 1);
-      if (i >= f + k && hits > 0) out.v[i].value = hits;
+      if (i >= f + k) out.v[i].value = hits > 0 ? hits : kNull;
+    }
+    return;
+  }
+  if (x.ints) {
+    ExactSum w;
+    for (long i = f; i < x.n; ++i) {
+      w.Slide(x, i, i - k - 1, f);
+      if (i >= f + k) out.v[i].value = w.hits > 0 ? w.sum : kNull;
     }
     return;
   }
@@ -213,82 +268,160 @@ void OpWindow(S x, int N, bool count, S out) {
       w.SlideDense(i, i - k - 1);
     else
       w.Slide(i, i - k - 1);
-    if (i >= f + k && (dense || w.Hits() > 0)) Put(out, i, w.Get(i - k, i));
+    if (i < f + k) continue;
+    if (dense || w.Hits() > 0)
+      Put(out, i, w.Get(i - k, i));
+    else
+      Empty(out, i);
   }
 }
 
 void OpREF(S x, int N, S out) {
   for (long i = 0; i < x.n; ++i) {
     long j = i - (long)N;
-    if (j >= 0 && j < x.n && x.Has(j)) out.v[i] = x.v[j];
+    out.v[i].value = j >= 0 && j < x.n ? x.v[j].value : kNull;  // an empty entry copies as empty
   }
 }
 
 // HHV / LLV: a queue of the bars that can still be the window's extreme, best first.
-void OpExtreme(S x, int N, bool high, S out) {
+template <bool High>
+void Extreme(S x, int N, S out) {
   int f = First(x);
-  if (f < 0) return;
-  std::vector<int> q((size_t)x.n);
+  if (f < 0) return Empty(out, 0, x.n);
+  Empty(out, 0, f);
+  thread_local std::vector<int> q;
+  if (q.size() < (size_t)x.n) q.resize((size_t)x.n);
   int head = 0, tail = 0;
   for (int i = f; i < x.n; ++i) {
-    if (x.Has(i)) {
-      while (tail > head && (high ? x[i] >= x[q[tail - 1]] : x[i] <= x[q[tail - 1]])) --tail;
+    if (x.dense || x.Has(i)) {
+      double v = x[i];
+      while (tail > head && (High ? v >= x[q[tail - 1]] : v <= x[q[tail - 1]])) --tail;
       q[tail++] = i;
     }
     int j0 = N > 0 && i >= N ? i - N + 1 : 0;
     while (head < tail && q[head] < j0) ++head;
-    if (head < tail) out.v[i].value = x[q[head]];
+    out.v[i].value = head < tail ? x[q[head]] : kNull;
   }
+}
+void OpExtreme(S x, int N, bool high, S out) { high ? Extreme<true>(x, N, out) : Extreme<false>(x, N, out); }
+
+// sqrt((N S2 - S1^2) / (N (N - 1))) when S1 and S2 are not 0.
+inline void PutStd(S out, long i, int N, double s1, double s2) {
+  if (s1 == 0 || s2 == 0) return Empty(out, i);
+  double var = ((double)N * s2 - s1 * s1) / ((double)N * (N - 1.0));
+  if (!std::isfinite(var)) return Empty(out, i);
+  Put(out, i, std::sqrt(std::max(var, 0.0)));  // rounding can take it below zero
+}
+
+// Squares of x and sums of N + 1 of them exact in double.
+bool SquaresExact(S x, int N) {
+  if (!x.ints || !x.dense || N < 2) return false;
+  double top = 0;
+  for (int i = 0; i < x.n; ++i) top = std::max(top, std::fabs(x[i]));
+  return top * top * ((double)N + 1) < 9007199254740992.0;  // 2^53
 }
 
 void OpSTD(S x, int N, S out) {
   int f = First(x);
-  if (f < 0) return;
-  for (long i = std::max(0L, (long)f + N - 1); i < x.n; ++i) {
+  if (f < 0) return Empty(out, 0, x.n);
+  long start = std::max(0L, (long)f + N - 1);
+  Empty(out, 0, start);
+  if (SquaresExact(x, N)) {  // both sums slide without error (f is 0)
+    double s1 = 0, s2 = 0;
+    for (long i = 0; i < x.n; ++i) {
+      double v = x[i];
+      s1 += v;
+      s2 += v * v;
+      if (i >= N) {
+        double o = x[i - N];
+        s1 -= o;
+        s2 -= o * o;
+      }
+      if (i >= start) PutStd(out, i, N, s1, s2);
+    }
+    return;
+  }
+  for (long i = start; i < x.n; ++i) {
     double s1 = 0, s2 = 0;
     for (long j = std::max(0L, i - N + 1); j <= i; ++j)
       if (x.Has(j)) {
         s1 += x[j];
         s2 += x[j] * x[j];
       }
-    if (s1 == 0 || s2 == 0) continue;
-    double var = ((double)N * s2 - s1 * s1) / ((double)N * (N - 1.0));
-    if (!std::isfinite(var)) continue;
-    Put(out, i, std::sqrt(std::max(var, 0.0)));  // rounding can take it below zero
+    PutStd(out, i, N, s1, s2);
   }
 }
 
+// Over the window of N bars ending at i of a dense series: s, the sum in bar order (as a
+// zero sum must come out), and when it is not 0, d, the sum of the deviations from s / N.
+// False when either is 0.
+bool DenseDeviation(S x, long i, int N, double& s, double& d) {
+  const long lo = i - N + 1;
+  s = 0;
+  for (long j = lo; j <= i; ++j) s += x[j];
+  if (s == 0) return false;
+  const double mean = s / N;
+  double d4[4] = {0, 0, 0, 0};  // terms not below 0: their sum is 0 only when each is, in any order
+  long j = lo;
+  for (; j + 3 <= i; j += 4)
+    for (int t = 0; t < 4; ++t) d4[t] += std::fabs(x[j + t] - mean);
+  for (; j <= i; ++j) d4[0] += std::fabs(x[j] - mean);
+  d = (d4[0] + d4[1]) + (d4[2] + d4[3]);
+  return d != 0;
+}
+
 void OpAVEDEV(S x, int N, S out) {
-  if (N <= 1) return;
+  if (N <= 1) return Empty(out, 0, x.n);
+  Empty(out, 0, N - 1);
   for (long i = N - 1; i < x.n; ++i) {
+    Empty(out, i);
+    double s = 0, d = 0;
+    if (x.dense) {
+      if (DenseDeviation(x, i, N, s, d)) Put(out, i, d / N);
+      continue;
+    }
     if (!x.Has(i)) continue;
-    double s = 0;
     for (long j = i - N + 1; j <= i; ++j)
       if (x.Has(j)) s += x[j];
     if (s == 0) continue;
-    double mean = s / N, d = 0;
+    double mean = s / N;
     for (long j = i - N + 1; j <= i; ++j)
       if (x.Has(j)) d += std::fabs(x[j] - mean);
     if (d != 0) Put(out, i, d / N);
   }
 }
 
-// ---- element-wise steps: written where every operand is non-empty ----
+// ---- element-wise steps: a value where every operand is non-empty; true when every bar
+// got one ----
 
 template <class F>
-void Map(S x, S out, F f) {
+bool Map(S x, S out, F f) {
+  bool all = true;
   for (int i = 0; i < x.n; ++i)
-    if (x.Has(i)) Put(out, i, f(x[i]));
+    all &= x.Has(i) ? Put(out, i, f(x[i])) : (Empty(out, i), false);
+  return all;
 }
 template <class F>
-void Zip(S x, S y, S out, F f) {
+bool Zip(S x, S y, S out, F f) {
+  bool all = true;
+  if (x.dense && y.dense) {
+    for (int i = 0; i < x.n; ++i) all &= Put(out, i, f(x[i], y[i]));
+    return all;
+  }
   for (int i = 0; i < x.n; ++i)
-    if (x.Has(i) && y.Has(i)) Put(out, i, f(x[i], y[i]));
+    all &= x.Has(i) && y.Has(i) ? Put(out, i, f(x[i], y[i])) : (Empty(out, i), false);
+  return all;
 }
 template <class F>
-void Zip3(S x, S y, S z, S out, F f) {
+bool Zip3(S x, S y, S z, S out, F f) {
+  bool all = true;
+  if (x.dense && y.dense && z.dense) {
+    for (int i = 0; i < x.n; ++i) all &= Put(out, i, f(x[i], y[i], z[i]));
+    return all;
+  }
   for (int i = 0; i < x.n; ++i)
-    if (x.Has(i) && y.Has(i) && z.Has(i)) Put(out, i, f(x[i], y[i], z[i]));
+    all &= x.Has(i) && y.Has(i) && z.Has(i) ? Put(out, i, f(x[i], y[i], z[i])) : (Empty(out, i), false);
+  return all;
 }
 
 // Blocks of intermediate series, kept per thread between calls so that an evaluation does
@@ -299,16 +432,8 @@ std::vector<std::unique_ptr<CValueArray>>& ScratchPool() {
 }
 thread_local size_t g_scratchUsed = 0;
 
-// n empty entries in a, reusing its block when it has that size.
-void Reset(CValueArray& a, UINT n) {
-  if (a.GetCount() != n) {
-    a.Alloc(n);
-    return;
-  }
-  for (UINT i = 0; i < n; ++i) a.GetAt(i).value = kNull;
-}
-
-// Intermediate series of one call, all of the inputs' count.
+// Intermediate series of one call, all of the inputs' count; their entries are whatever
+// the last user left (every operation writes all of its output).
 class Scratch {
  public:
   explicit Scratch(int n) : m_n(n), m_base(g_scratchUsed) {}
@@ -317,7 +442,7 @@ class Scratch {
     auto& pool = ScratchPool();
     if (g_scratchUsed == pool.size()) pool.push_back(std::make_unique<CValueArray>());
     CValueArray& a = *pool[g_scratchUsed++];
-    Reset(a, (UINT)m_n);
+    if (a.GetCount() != (UINT)m_n) a.Alloc((UINT)m_n);
     return View(a);
   }
 
@@ -328,15 +453,28 @@ class Scratch {
   size_t m_base;
 };
 
+// The price series of this thread's evaluations, kept between them like the intermediate
+// series. They hold record fields only: no entry empty, each an integer below 2^32.
+thread_local CValueArray g_prepared[kInputs];
+bool IsPrepared(const CValueArray* a) {
+  for (const CValueArray& p : g_prepared)
+    if (a == &p) return true;
+  return false;
+}
+
 // What one indicator function works with: its inputs, parameters and outputs, checked.
+// Each output that the function takes with Out is written in full by its operations; the
+// others are emptied when the function ends, so every output entry not written is empty.
 struct Calc {
   st_tech_calc_info* info;
   int n = 0;
   S in[kInputs];
   bool ok = false;
+  std::vector<char> taken;
 
   // Inputs present with equal counts, and the counts of parameters and lines.
-  Calc(st_tech_calc_info* p, std::initializer_list<int> needs, int params, int lines) : info(p) {
+  Calc(st_tech_calc_info* p, std::initializer_list<int> needs, int params, int lines)
+      : info(p), taken(p->outputs.GetCount(), 0) {
     if (params >= 0 && (int)p->params.GetCount() != params) return;
     if (lines >= 0 && (int)p->outputs.GetCount() != lines) return;
     bool firstInput = true;
@@ -344,6 +482,7 @@ struct Calc {
       CValueArray* a = p->inputs.Find(id);
       if (!a) return;
       in[id] = View(*a);
+      in[id].dense = in[id].ints = IsPrepared(a) && in[id].n <= kExactBars;
       if (!firstInput && in[id].n != n) return;
       n = in[id].n;
       firstInput = false;
@@ -351,11 +490,22 @@ struct Calc {
     if (n == 0 || p->output_count < (UINT)n) return;
     ok = true;
   }
+  ~Calc() {
+    for (UINT k = 0; k < info->outputs.GetCount(); ++k) {
+      CDouble* o = info->outputs.GetAt(k);
+      for (UINT i = taken[k] ? (UINT)n : 0; o && i < info->output_count; ++i) o[i].value = kNull;
+    }
+  }
+  Calc(const Calc&) = delete;
+  Calc& operator=(const Calc&) = delete;
   int P(int k) const { return IntParam(info->params.GetAt(k).value); }
   double R(int k) const { return info->params.GetAt(k).value; }
   int ParamCount() const { return (int)info->params.GetCount(); }
   int LineCount() const { return (int)info->outputs.GetCount(); }
-  S Out(int k) const { return S{info->outputs.GetAt(k), n}; }
+  S Out(int k) {
+    taken[k] = 1;
+    return S{info->outputs.GetAt(k), n};
+  }
 };
 
 // ---- the fifteen indicators ----
@@ -371,20 +521,27 @@ void TechBOLL(st_tech_calc_info* p) {
   if (!c.ok) return;
   Scratch s(c.n);
   S std = s.New();
-  S mid = c.Out(0);
+  S mid = c.Out(0), up = c.Out(1), low = c.Out(2);
   int N = c.P(0);
   double K = c.R(1);
   OpMA(c.in[IN_CLOSE], N, mid);
   OpSTD(c.in[IN_CLOSE], N, std);
-  Zip(mid, std, c.Out(1), [K](double m, double d) { return m + K * d; });
-  Zip(mid, std, c.Out(2), [K](double m, double d) { return m - K * d; });
+  for (int i = 0; i < c.n; ++i) {
+    if (mid.Has(i) && std.Has(i)) {
+      Put(up, i, mid[i] + K * std[i]);
+      Put(low, i, mid[i] - K * std[i]);
+    } else {
+      Empty(up, i);
+      Empty(low, i);
+    }
+  }
 }
 
 void TechVOL(st_tech_calc_info* p) {
   Calc c(p, {IN_VOL}, -1, -1);
   if (!c.ok || c.LineCount() != c.ParamCount() + 1) return;
-  S v = c.in[IN_VOL];
-  for (int i = 0; i < c.n; ++i) c.Out(0).v[i] = v.v[i];
+  S v = c.in[IN_VOL], line = c.Out(0);
+  for (int i = 0; i < c.n; ++i) line.v[i].value = v.v[i].value;
   for (int j = 0; j < c.ParamCount(); ++j) OpMA(v, c.P(j), c.Out(j + 1));
 }
 
@@ -408,9 +565,12 @@ void TechKDJ(st_tech_calc_info* p) {
   S llv = s.New(), hhv = s.New(), rsv = s.New();
   OpExtreme(c.in[IN_LOW], c.P(0), false, llv);
   OpExtreme(c.in[IN_HIGH], c.P(0), true, hhv);
+  S C = c.in[IN_CLOSE];
   for (int i = 0; i < c.n; ++i)
-    if (c.in[IN_CLOSE].Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i])
-      Put(rsv, i, (c.in[IN_CLOSE][i] - llv[i]) / (hhv[i] - llv[i]) * 100);
+    if (C.Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i])
+      Put(rsv, i, (C[i] - llv[i]) / (hhv[i] - llv[i]) * 100);
+    else
+      Empty(rsv, i);
   S k = c.Out(0), d = c.Out(1);
   OpSMA(rsv, c.P(1), 1, k);
   OpSMA(k, c.P(2), 1, d);
@@ -420,8 +580,12 @@ void TechKDJ(st_tech_calc_info* p) {
 // D = C - REF(C, 1)
 S Change(Scratch& s, S x) {
   S d = s.New();
+  if (x.n > 0) Empty(d, 0);
   for (int i = 1; i < x.n; ++i)
-    if (x.Has(i) && x.Has(i - 1)) Put(d, i, x[i] - x[i - 1]);
+    if (x.Has(i) && x.Has(i - 1))
+      Put(d, i, x[i] - x[i - 1]);
+    else
+      Empty(d, i);
   return d;
 }
 
@@ -441,6 +605,7 @@ void TechRSI(st_tech_calc_info* p) {
     double ya = 0, yb = 0;
     S out = c.Out(j);
     for (int i = 0; i < c.n; ++i) {
+      Empty(out, i);
       if (!d.Has(i)) continue;
       double up = std::max(d[i], 0.0), ab = std::fabs(d[i]);
       if (!started) {
@@ -462,7 +627,11 @@ void TechCR(st_tech_calc_info* p) {
   Scratch s(c.n);
   S H = c.in[IN_HIGH], L = c.in[IN_LOW];
   S C = c.in[IN_CLOSE], a = s.New(), b = s.New(), sa = s.New(), sb = s.New();
+  Empty(a, 0);
+  Empty(b, 0);
   for (int i = 1; i < c.n; ++i) {  // M1D: the previous bar's (C + L + H) / 3
+    Empty(a, i);
+    Empty(b, i);
     if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) continue;
     double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
     if (H.Has(i)) Put(a, i, std::max(H[i] - m, 0.0));
@@ -472,9 +641,9 @@ void TechCR(st_tech_calc_info* p) {
   OpWindow(b, c.P(0), false, sb);
   S cr = c.Out(0);
   Zip(sa, sb, cr, [](double x, double y) { return x / y * 100; });
+  S ma = s.New();
   for (int j = 1; j <= 3; ++j) {
     int m = c.P(j);
-    S ma = s.New();
     OpMA(cr, m, ma);
     OpREF(ma, IntParam(m / 2.5 + 1), c.Out(j));
   }
@@ -485,8 +654,9 @@ void TechPSY(st_tech_calc_info* p) {
   if (!c.ok) return;
   Scratch s(c.n);
   S C = c.in[IN_CLOSE], gt = s.New(), cnt = s.New();
+  Empty(gt, 0);
   for (int i = 1; i < c.n; ++i)  // GT(C, C1)
-    if (C.Has(i) && C.Has(i - 1)) gt.v[i].value = C[i] > C[i - 1] ? 1.0 : 0.0;
+    gt.v[i].value = !C.Has(i) || !C.Has(i - 1) ? kNull : C[i] > C[i - 1] ? 1.0 : 0.0;
   int N = c.P(0);
   OpWindow(gt, N, true, cnt);
   Map(cnt, c.Out(0), [N](double v) { return v / N * 100; });
@@ -509,8 +679,9 @@ void TechDMA(st_tech_calc_info* p) {
   S a = s.New(), b = s.New();
   OpMA(c.in[IN_CLOSE], c.P(0), a);
   OpMA(c.in[IN_CLOSE], c.P(1), b);
-  Zip(a, b, c.Out(0), [](double x, double y) { return x - y; });
-  OpMA(c.Out(0), c.P(2), c.Out(1));
+  S dma = c.Out(0);
+  Zip(a, b, dma, [](double x, double y) { return x - y; });
+  OpMA(dma, c.P(2), c.Out(1));
 }
 
 void TechTRIX(st_tech_calc_info* p) {
@@ -522,9 +693,14 @@ void TechTRIX(st_tech_calc_info* p) {
   OpEMA(c.in[IN_CLOSE], N, e1);
   OpEMA(e1, N, e2);
   OpEMA(e2, N, tr);
+  S line = c.Out(0);
+  Empty(line, 0);
   for (int i = 1; i < c.n; ++i)  // against REF(TR, 1)
-    if (tr.Has(i) && tr.Has(i - 1)) Put(c.Out(0), i, (tr[i] - tr[i - 1]) / tr[i - 1] * 100);
-  OpMA(c.Out(0), c.P(1), c.Out(1));
+    if (tr.Has(i) && tr.Has(i - 1))
+      Put(line, i, (tr[i] - tr[i - 1]) / tr[i - 1] * 100);
+    else
+      Empty(line, i);
+  OpMA(line, c.P(1), c.Out(1));
 }
 
 void TechBIAS(st_tech_calc_info* p) {
@@ -556,25 +732,50 @@ void TechARBR(st_tech_calc_info* p) {
   Scratch s(c.n);
   S O = c.in[IN_OPEN], H = c.in[IN_HIGH], L = c.in[IN_LOW];
   S C = c.in[IN_CLOSE], ho = s.New(), ol = s.New(), hc = s.New(), cl = s.New();
-  Zip(H, O, ho, [](double h, double o) { return h - o; });
-  Zip(O, L, ol, [](double o, double l) { return o - l; });
+  // differences of two record fields (below 2^32): integers, sums exact
+  ho.ints = ho.dense = Zip(H, O, ho, [](double h, double o) { return h - o; }) && H.ints && O.ints;
+  ol.ints = ol.dense = Zip(O, L, ol, [](double o, double l) { return o - l; }) && O.ints && L.ints;
   Ratio(s, ho, ol, c.P(0), c.Out(0));
+  Empty(hc, 0);
+  Empty(cl, 0);
   for (int i = 1; i < c.n; ++i) {  // against C1, the previous close
+    Empty(hc, i);
+    Empty(cl, i);
     if (!C.Has(i - 1)) continue;
     if (H.Has(i)) Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
     if (L.Has(i)) Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
   }
+  hc.ints = cl.ints = C.ints && H.ints && L.ints;
   Ratio(s, hc, cl, c.P(0), c.Out(1));
+}
+
+// TYP - MA(TYP, N) cancels to a small part of the price: the average must be the sum in bar
+// order, which AVEDEV forms for the same window anyway.
+void CciDense(S typ, int N, S out) {
+  Empty(out, 0, N - 1);
+  for (long i = N - 1; i < typ.n; ++i) {
+    double s, d;
+    bool has = DenseDeviation(typ, i, N, s, d);
+    double dev = has ? d / N : 0;  // AVEDEV
+    if (!has || !std::isfinite(dev))
+      Empty(out, i);
+    else
+      Put(out, i, (typ[i] - s / N) / (0.015 * dev));
+  }
 }
 
 void TechCCI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 1, 1);
   if (!c.ok) return;
   Scratch s(c.n);
-  S typ = s.New(), ma = s.New(), dev = s.New();
-  Zip3(c.in[IN_CLOSE], c.in[IN_LOW], c.in[IN_HIGH], typ, [](double cl, double l, double h) { return (cl + l + h) / 3; });
-  OpMA(typ, c.P(0), ma);
-  OpAVEDEV(typ, c.P(0), dev);
+  S typ = s.New();
+  typ.dense = Zip3(c.in[IN_CLOSE], c.in[IN_LOW], c.in[IN_HIGH], typ,
+                   [](double cl, double l, double h) { return (cl + l + h) / 3; });
+  int N = c.P(0);
+  if (typ.dense && N > 1) return CciDense(typ, N, c.Out(0));
+  S ma = s.New(), dev = s.New();
+  OpMA(typ, N, ma);
+  OpAVEDEV(typ, N, dev);
   Zip3(typ, ma, dev, c.Out(0), [](double t, double m, double d) { return (t - m) / (0.015 * d); });
 }
 
@@ -583,6 +784,7 @@ void TechDMI(st_tech_calc_info* p) {
   if (!c.ok) return;
   Scratch s(c.n);
   S H = c.in[IN_HIGH], L = c.in[IN_LOW];
+  const bool ints = H.ints && L.ints && c.in[IN_CLOSE].ints;  // ranges and moves below 2^33
   int N = c.P(0), M = c.P(1);
   // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)), where C1 exists
   S c1 = s.New(), range = s.New(), tr = s.New();
@@ -590,15 +792,23 @@ void TechDMI(st_tech_calc_info* p) {
   Zip3(H, L, c1, range, [](double h, double l, double r) {
     return std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r));
   });
+  range.ints = ints;
   OpWindow(range, N, false, tr);
   // steps 3 and 4: the directional moves, where the previous bar exists
   S dp = s.New(), dm = s.New();
+  Empty(dp, 0);
+  Empty(dm, 0);
   for (int i = 1; i < c.n; ++i) {
-    if (!H.Has(i) || !H.Has(i - 1) || !L.Has(i) || !L.Has(i - 1)) continue;
+    if (!H.Has(i) || !H.Has(i - 1) || !L.Has(i) || !L.Has(i - 1)) {
+      Empty(dp, i);
+      Empty(dm, i);
+      continue;
+    }
     double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
     Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
     Put(dm, i, ld > 0 && hd < ld ? ld : 0.0);
   }
+  dp.ints = dm.ints = ints;
   S sdp = s.New(), sdm = s.New(), adx = s.New();
   OpWindow(dp, N, false, sdp);
   OpWindow(dm, N, false, sdm);
@@ -685,33 +895,70 @@ void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n
   st_tech_calc_info info;
   if (lineCount > 0) info.outputs.Alloc((UINT)lineCount);
   for (int k = 0; k < lineCount; ++k) {
-    lines[k]->Alloc((int)n);
+    // a block of the same size is left as it is: the indicator function writes or empties
+    // every entry
+    if (lines[k]->count != (int)n || n == 0) lines[k]->Alloc((int)n);
     info.outputs.GetAt(k) = lines[k]->values;
   }
   info.output_count = n;
-  if (!tech) return;
-  // the price series, kept per thread between evaluations like the intermediate series
-  thread_local CValueArray prepared[kInputs];
+  TechCalcFunc f = tech ? GetExpresion().GetTechFunc(tech->GetTechIndex()) : nullptr;
+  if (!f) {
+    for (int k = 0; k < lineCount; ++k) lines[k]->Alloc((int)n);
+    return;
+  }
   for (int id : tech->GetInputs()) {
     if (id < 0 || id >= kInputs || (id == IN_VOL && !volume) || info.inputs.Find(id)) continue;
-    if (n == 0) prepared[id].Free();
-    GetExpresion().GetInputFunc(id)(records, n, prepared[id]);
-    info.inputs.Add(id, &prepared[id]);
+    if (n == 0) g_prepared[id].Free();
+    GetExpresion().GetInputFunc(id)(records, n, g_prepared[id]);
+    info.inputs.Add(id, &g_prepared[id]);
   }
   if (tech->GetParamCount() > 0) info.params.Alloc((UINT)tech->GetParamCount());
   for (int k = 0; k < tech->GetParamCount(); ++k) info.params.GetAt(k).value = tech->GetParam(k)->value;
-  if (TechCalcFunc f = GetExpresion().GetTechFunc(tech->GetTechIndex())) f(&info);
+  f(&info);
 }
 
+namespace {
+// The operation into an intermediate series, then only its non-empty entries into out: the
+// rule "writes only the entries it names" for callers whose output need not be empty.
+template <class Op>
+void Named(const CValueArray& x, CValueArray& out, Op op) {
+  Scratch s((int)x.GetCount());
+  S t = s.New(), o = View(out);
+  op(View(x), t);
+  for (int i = 0; i < t.n && i < o.n; ++i)
+    if (t.Has(i)) o.v[i] = t.v[i];
+}
+}  // namespace
+
 namespace tech_ops {
-void MA(const CValueArray& x, int n, CValueArray& out) { OpMA(View(x), n, View(out)); }
-void EMA(const CValueArray& x, int n, CValueArray& out) { OpEMA(View(x), n, View(out)); }
-void SMA(const CValueArray& x, int n, int m, CValueArray& out) { OpSMA(View(x), n, m, View(out)); }
-void SUM(const CValueArray& x, int n, CValueArray& out) { OpWindow(View(x), n, false, View(out)); }
-void COUNT(const CValueArray& x, int n, CValueArray& out) { OpWindow(View(x), n, true, View(out)); }
-void REF(const CValueArray& x, int n, CValueArray& out) { OpREF(View(x), n, View(out)); }
-void HHV(const CValueArray& x, int n, CValueArray& out) { OpExtreme(View(x), n, true, View(out)); }
-void LLV(const CValueArray& x, int n, CValueArray& out) { OpExtreme(View(x), n, false, View(out)); }
-void STD(const CValueArray& x, int n, CValueArray& out) { OpSTD(View(x), n, View(out)); }
-void AVEDEV(const CValueArray& x, int n, CValueArray& out) { OpAVEDEV(View(x), n, View(out)); }
+void MA(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpMA(a, n, t); });
+}
+void EMA(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpEMA(a, n, t); });
+}
+void SMA(const CValueArray& x, int n, int m, CValueArray& out) {
+  Named(x, out, [n, m](S a, S t) { OpSMA(a, n, m, t); });
+}
+void SUM(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpWindow(a, n, false, t); });
+}
+void COUNT(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpWindow(a, n, true, t); });
+}
+void REF(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpREF(a, n, t); });
+}
+void HHV(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpExtreme(a, n, true, t); });
+}
+void LLV(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpExtreme(a, n, false, t); });
+}
+void STD(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpSTD(a, n, t); });
+}
+void AVEDEV(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpAVEDEV(a, n, t); });
+}
 }  // namespace tech_ops
