@@ -125,9 +125,8 @@ struct ExactSum {
   double sum = 0;
   int hits = 0;
   void Slide(S x, long in, long out, long f) {
-    if (x.dense) {
-      sum += x[in];
-      if (out >= f) sum -= x[out];
+    if (x.dense) {  // one addition on the sum's chain (the difference is exact too)
+      sum += out >= f ? x[in] - x[out] : x[in];
       hits = 1;
       return;
     }
@@ -185,40 +184,49 @@ void OpMA(S x, int N, S out) {
   }
 }
 
-// EMA (a = 2, b = N - 1, d = N + 1) and SMA (a = M, b = N - M, d = N): the first non-empty
-// bar starts y at X and stays empty; at every later one y = (a X + b y) / d. EMA divides as
-// written: its values are prices whose differences (MACD, TRIX) must not carry a rounding
-// of the price's size. SMA's values are bounded averages and take a product by 1 / d.
+// EMA (a = 2, b = N - 1, d = N + 1) and SMA (a = M, b = N - M, d = N), fed bar by bar: an
+// empty input is skipped; the first non-empty one starts y at X and its bar stays empty;
+// at every later one y = (a X + b y) / d. EMA divides as written: its values are prices
+// whose differences (MACD, TRIX) must not carry a rounding of the price's size. SMA's
+// values are bounded averages and take a product by 1 / d. Recurrences that feed each
+// other run in one pass, where their chains of operations overlap.
 template <bool Divide>
-void Smooth(S x, double a, double b, double d, S out) {
-  bool started = false;
-  double y = 0;
-  const double inv = 1.0 / d;
+class Smoother {
+ public:
+  Smoother(bool on, double a, double b, double d) : m_on(on), m_a(a), m_b(b), m_d(d), m_inv(1.0 / d) {}
+  // True when the bar gets the value v (not empty, finite).
+  bool Step(bool has, double x, double& v) {
+    if (!has || !m_on) return false;
+    if (!m_started) {
+      m_y = (m_b * x + m_a * x) / m_d;
+      m_started = true;
+      return false;
+    }
+    m_y = Divide ? (m_a * x + m_b * m_y) / m_d : (m_a * x + m_b * m_y) * m_inv;
+    v = m_y;
+    return std::isfinite(m_y);
+  }
+
+ private:
+  bool m_on;
+  double m_a, m_b, m_d, m_inv;
+  bool m_started = false;
+  double m_y = 0;
+};
+// EMA nothing when N < 0; SMA nothing unless N > 0, M > 0 and N >= M.
+Smoother<true> Ema(int N) { return Smoother<true>(N >= 0, 2, N - 1.0, N + 1.0); }
+Smoother<false> Sma(int N, int M) { return Smoother<false>(N > 0 && M > 0 && N >= M, M, (double)N - M, N); }
+
+template <bool Divide>
+void Smooth(S x, Smoother<Divide> sm, S out) {
   for (int i = 0; i < x.n; ++i) {
-    if (!x.Has(i)) {
-      Empty(out, i);
-      continue;
-    }
-    if (!started) {
-      y = (b * x[i] + a * x[i]) / d;
-      started = true;
-      Empty(out, i);
-      continue;
-    }
-    y = Divide ? (a * x[i] + b * y) / d : (a * x[i] + b * y) * inv;
-    Put(out, i, y);
+    double v;
+    out.v[i].value = sm.Step(x.Has(i), x[i], v) ? v : kNull;
   }
 }
 
-void OpEMA(S x, int N, S out) {
-  if (N < 0) return Empty(out, 0, x.n);
-  Smooth<true>(x, 2, N - 1.0, N + 1.0, out);
-}
-
-void OpSMA(S x, int N, int M, S out) {
-  if (!(N > 0 && M > 0 && N >= M)) return Empty(out, 0, x.n);
-  Smooth<false>(x, M, (double)(N - M), N, out);
-}
+void OpEMA(S x, int N, S out) { Smooth(x, Ema(N), out); }
+void OpSMA(S x, int N, int M, S out) { Smooth(x, Sma(N, M), out); }
 
 // SUM (count = false) and COUNT (count = true) over windows of k + 1 bars, or from bar 0.
 void OpWindow(S x, int N, bool count, S out) {
@@ -548,75 +556,68 @@ void TechVOL(st_tech_calc_info* p) {
 void TechMACD(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S slow = s.New(), fast = s.New();
-  OpEMA(c.in[IN_CLOSE], c.P(0), slow);
-  OpEMA(c.in[IN_CLOSE], c.P(1), fast);
-  S dif = c.Out(0), dea = c.Out(1);
-  Zip(fast, slow, dif, [](double a, double b) { return a - b; });
-  OpEMA(dif, c.P(2), dea);
-  Zip(dif, dea, c.Out(2), [](double a, double b) { return (a - b) * 2; });
+  S C = c.in[IN_CLOSE], dif = c.Out(0), dea = c.Out(1), bar = c.Out(2);
+  Smoother<true> slow = Ema(c.P(0)), fast = Ema(c.P(1)), signal = Ema(c.P(2));
+  for (int i = 0; i < c.n; ++i) {
+    double vs = 0, vf = 0, vd = 0, ve = 0;
+    bool has = C.Has(i);
+    bool hs = slow.Step(has, C[i], vs), hf = fast.Step(has, C[i], vf);
+    bool hd = hs && hf && Put(dif, i, vd = vf - vs);
+    if (!hd) Empty(dif, i);
+    bool he = signal.Step(hd, vd, ve);
+    dea.v[i].value = he ? ve : kNull;
+    if (hd && he)
+      Put(bar, i, (vd - ve) * 2);
+    else
+      Empty(bar, i);
+  }
 }
 
 void TechKDJ(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 3, 3);
   if (!c.ok) return;
   Scratch s(c.n);
-  S llv = s.New(), hhv = s.New(), rsv = s.New();
+  S llv = s.New(), hhv = s.New();
   OpExtreme(c.in[IN_LOW], c.P(0), false, llv);
   OpExtreme(c.in[IN_HIGH], c.P(0), true, hhv);
-  S C = c.in[IN_CLOSE];
-  for (int i = 0; i < c.n; ++i)
-    if (C.Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i])
-      Put(rsv, i, (C[i] - llv[i]) / (hhv[i] - llv[i]) * 100);
+  S C = c.in[IN_CLOSE], k = c.Out(0), d = c.Out(1), j = c.Out(2);
+  Smoother<false> ks = Sma(c.P(1), 1), ds = Sma(c.P(2), 1);
+  for (int i = 0; i < c.n; ++i) {
+    double r = 0, vk = 0, vd = 0;
+    bool hr = C.Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i];
+    if (hr) {
+      r = (C[i] - llv[i]) / (hhv[i] - llv[i]) * 100;
+      hr = std::isfinite(r);
+    }
+    bool hk = ks.Step(hr, r, vk), hd = ds.Step(hk, vk, vd);
+    k.v[i].value = hk ? vk : kNull;
+    d.v[i].value = hd ? vd : kNull;
+    if (hk && hd)
+      Put(j, i, 3 * vk - 2 * vd);
     else
-      Empty(rsv, i);
-  S k = c.Out(0), d = c.Out(1);
-  OpSMA(rsv, c.P(1), 1, k);
-  OpSMA(k, c.P(2), 1, d);
-  Zip(k, d, c.Out(2), [](double a, double b) { return 3 * a - 2 * b; });
+      Empty(j, i);
+  }
 }
 
-// D = C - REF(C, 1)
-S Change(Scratch& s, S x) {
-  S d = s.New();
-  if (x.n > 0) Empty(d, 0);
-  for (int i = 1; i < x.n; ++i)
-    if (x.Has(i) && x.Has(i - 1))
-      Put(d, i, x[i] - x[i - 1]);
-    else
-      Empty(d, i);
-  return d;
-}
-
-// line j = SMA(MAX(D, 0), Pj, 1) / SMA(ABS(D), Pj, 1) * 100, both averages in one pass
-// (they start at the same bar, D's first).
+// D = C - C1; line j = SMA(MAX(D, 0), Pj, 1) / SMA(ABS(D), Pj, 1) * 100, the six averages
+// in one pass.
 void TechRSI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S d = Change(s, c.in[IN_CLOSE]);
-  const int M = 1;
-  for (int j = 0; j < 3; ++j) {
-    int N = c.P(j);
-    if (!(N > 0 && N >= M)) continue;
-    const double inv = 1.0 / N;
-    bool started = false;
-    double ya = 0, yb = 0;
-    S out = c.Out(j);
-    for (int i = 0; i < c.n; ++i) {
-      Empty(out, i);
-      if (!d.Has(i)) continue;
-      double up = std::max(d[i], 0.0), ab = std::fabs(d[i]);
-      if (!started) {
-        ya = ((double)(N - M) * up + (double)M * up) / N;
-        yb = ((double)(N - M) * ab + (double)M * ab) / N;
-        started = true;
-        continue;
-      }
-      ya = ((double)M * up + (double)(N - M) * ya) * inv;
-      yb = ((double)M * ab + (double)(N - M) * yb) * inv;
-      if (std::isfinite(ya) && std::isfinite(yb)) Put(out, i, ya / yb * 100);
+  S C = c.in[IN_CLOSE], out[3] = {c.Out(0), c.Out(1), c.Out(2)};
+  Smoother<false> up[3] = {Sma(c.P(0), 1), Sma(c.P(1), 1), Sma(c.P(2), 1)};
+  Smoother<false> size[3] = {Sma(c.P(0), 1), Sma(c.P(1), 1), Sma(c.P(2), 1)};
+  for (int i = 0; i < c.n; ++i) {
+    double d = i > 0 ? C[i] - C[i - 1] : 0;
+    bool hd = i > 0 && C.Has(i) && C.Has(i - 1) && std::isfinite(d);
+    double u = std::max(d, 0.0), a = std::fabs(d);
+    for (int j = 0; j < 3; ++j) {
+      double vu = 0, va = 0;
+      bool hu = up[j].Step(hd, u, vu), ha = size[j].Step(hd, a, va);
+      if (hu && ha)
+        Put(out[j], i, vu / va * 100);
+      else
+        Empty(out[j], i);
     }
   }
 }
@@ -687,19 +688,21 @@ void TechDMA(st_tech_calc_info* p) {
 void TechTRIX(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 2, 2);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S e1 = s.New(), e2 = s.New(), tr = s.New();
+  S C = c.in[IN_CLOSE], line = c.Out(0);
   int N = c.P(0);
-  OpEMA(c.in[IN_CLOSE], N, e1);
-  OpEMA(e1, N, e2);
-  OpEMA(e2, N, tr);
-  S line = c.Out(0);
-  Empty(line, 0);
-  for (int i = 1; i < c.n; ++i)  // against REF(TR, 1)
-    if (tr.Has(i) && tr.Has(i - 1))
-      Put(line, i, (tr[i] - tr[i - 1]) / tr[i - 1] * 100);
+  Smoother<true> e1 = Ema(N), e2 = Ema(N), e3 = Ema(N);  // TR = EMA(EMA(EMA(C, N), N), N)
+  bool hadTr = false;
+  double tr1 = 0;  // REF(TR, 1)
+  for (int i = 0; i < c.n; ++i) {
+    double v1 = 0, v2 = 0, tr = 0;
+    bool h1 = e1.Step(C.Has(i), C[i], v1), h2 = e2.Step(h1, v1, v2), h3 = e3.Step(h2, v2, tr);
+    if (h3 && hadTr)
+      Put(line, i, (tr - tr1) / tr1 * 100);
     else
       Empty(line, i);
+    hadTr = h3;
+    tr1 = tr;
+  }
   OpMA(line, c.P(1), c.Out(1));
 }
 
