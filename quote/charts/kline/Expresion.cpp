@@ -27,6 +27,8 @@ struct S {
   int n = 0;
   bool dense = false;
   bool ints = false;
+  int solid = -1;  // when not -1: every bar before it is empty, every bar from it on is not
+
   bool Has(int i) const { return !v[i].IsNull(); }
   double operator[](int i) const { return v[i].value; }
 };
@@ -45,7 +47,8 @@ void Empty(S out, long from, long to) {
 }
 
 int First(S x) {
-  if (x.dense) return x.n > 0 ? 0 : -1;
+  if (x.dense || x.solid == 0) return x.n > 0 ? 0 : -1;
+  if (x.solid > 0) return x.solid < x.n ? x.solid : -1;
   for (int i = 0; i < x.n; ++i)
     if (x.Has(i)) return i;
   return -1;
@@ -143,10 +146,27 @@ struct ExactSum {
 
 // No empty value from bar f on.
 bool Dense(S x, int f) {
-  if (x.dense) return true;
+  if (x.dense || x.solid >= 0) return true;
   for (int i = f; i < x.n; ++i)
     if (!x.Has(i)) return false;
   return true;
+}
+
+// Window sums of k + 1 bars of an ints series with no empty entry from its first valid bar
+// f on, for bars f + k on: one exact addition per bar.
+template <class Out>
+void SolidSums(S x, int f, long k, Out put) {
+  double sum = 0;
+  long i = f;
+  for (; i < x.n && i < f + k; ++i) sum += x[i];
+  if (i < x.n) {
+    sum += x[i];
+    put(i++, sum);
+  }
+  for (; i < x.n; ++i) {
+    sum += x[i] - x[i - k - 1];
+    put(i, sum);
+  }
 }
 
 void OpMA(S x, int N, S out) {
@@ -159,7 +179,11 @@ void OpMA(S x, int N, S out) {
     return;
   }
   const double div = (double)(k + 1);
-  if (x.ints) {  // exact sums, finite quotients
+  if (x.ints && Dense(x, f)) {  // exact sums, finite quotients
+    SolidSums(x, f, k, [out, div](long i, double sum) { out.v[i].value = sum / div; });
+    return;
+  }
+  if (x.ints) {
     ExactSum w;
     for (long i = f; i < x.n; ++i) {
       w.Slide(x, i, i - k - 1, f);
@@ -257,6 +281,10 @@ void OpWindow(S x, int N, bool count, S out) {
       if (i - k - 1 >= f) hits -= counts(i - k - 1);
       if (i >= f + k) out.v[i].value = hits > 0 ? hits : kNull;
     }
+    return;
+  }
+  if (x.ints && (x.dense || x.solid >= 0)) {
+    SolidSums(x, f, k, [out](long i, double sum) { out.v[i].value = sum; });
     return;
   }
   if (x.ints) {
@@ -491,6 +519,7 @@ struct Calc {
       if (!a) return;
       in[id] = View(*a);
       in[id].dense = in[id].ints = IsPrepared(a) && in[id].n <= kExactBars;
+      if (in[id].dense) in[id].solid = 0;
       if (!firstInput && in[id].n != n) return;
       n = in[id].n;
       firstInput = false;
@@ -527,17 +556,16 @@ void TechMA(st_tech_calc_info* p) {
 void TechBOLL(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 2, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S std = s.New();
   S mid = c.Out(0), up = c.Out(1), low = c.Out(2);
   int N = c.P(0);
   double K = c.R(1);
   OpMA(c.in[IN_CLOSE], N, mid);
-  OpSTD(c.in[IN_CLOSE], N, std);
+  OpSTD(c.in[IN_CLOSE], N, up);  // STD first, then the bands in its place
   for (int i = 0; i < c.n; ++i) {
-    if (mid.Has(i) && std.Has(i)) {
-      Put(up, i, mid[i] + K * std[i]);
-      Put(low, i, mid[i] - K * std[i]);
+    double sd = up[i];
+    if (mid.Has(i) && up.Has(i)) {
+      Put(up, i, mid[i] + K * sd);
+      Put(low, i, mid[i] - K * sd);
     } else {
       Empty(up, i);
       Empty(low, i);
@@ -630,14 +658,20 @@ void TechCR(st_tech_calc_info* p) {
   S C = c.in[IN_CLOSE], a = s.New(), b = s.New(), sa = s.New(), sb = s.New();
   Empty(a, 0);
   Empty(b, 0);
+  bool all = true;
   for (int i = 1; i < c.n; ++i) {  // M1D: the previous bar's (C + L + H) / 3
     Empty(a, i);
     Empty(b, i);
-    if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) continue;
+    if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) {
+      all = false;
+      continue;
+    }
     double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
-    if (H.Has(i)) Put(a, i, std::max(H[i] - m, 0.0));
-    if (L.Has(i)) Put(b, i, std::max(m - L[i], 0.0));
+    bool ha = H.Has(i) && Put(a, i, std::max(H[i] - m, 0.0));
+    bool hb = L.Has(i) && Put(b, i, std::max(m - L[i], 0.0));
+    all = all && ha && hb;
   }
+  if (all && c.n > 1) a.solid = b.solid = 1;
   OpWindow(a, c.P(0), false, sa);
   OpWindow(b, c.P(0), false, sb);
   S cr = c.Out(0);
@@ -676,13 +710,11 @@ void TechWR(st_tech_calc_info* p) {
 void TechDMA(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 2);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S a = s.New(), b = s.New();
-  OpMA(c.in[IN_CLOSE], c.P(0), a);
-  OpMA(c.in[IN_CLOSE], c.P(1), b);
-  S dma = c.Out(0);
-  Zip(a, b, dma, [](double x, double y) { return x - y; });
-  OpMA(dma, c.P(2), c.Out(1));
+  S dma = c.Out(0), ama = c.Out(1);
+  OpMA(c.in[IN_CLOSE], c.P(0), dma);
+  OpMA(c.in[IN_CLOSE], c.P(1), ama);  // MA(C, N2) for a while in the second line's place
+  Zip(dma, ama, dma, [](double x, double y) { return x - y; });
+  OpMA(dma, c.P(2), ama);
 }
 
 void TechTRIX(st_tech_calc_info* p) {
@@ -741,14 +773,20 @@ void TechARBR(st_tech_calc_info* p) {
   Ratio(s, ho, ol, c.P(0), c.Out(0));
   Empty(hc, 0);
   Empty(cl, 0);
+  bool all = true;
   for (int i = 1; i < c.n; ++i) {  // against C1, the previous close
     Empty(hc, i);
     Empty(cl, i);
-    if (!C.Has(i - 1)) continue;
-    if (H.Has(i)) Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
-    if (L.Has(i)) Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+    if (!C.Has(i - 1)) {
+      all = false;
+      continue;
+    }
+    bool hh = H.Has(i) && Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
+    bool hl = L.Has(i) && Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+    all = all && hh && hl;
   }
   hc.ints = cl.ints = C.ints && H.ints && L.ints;
+  if (all && c.n > 1) hc.solid = cl.solid = 1;
   Ratio(s, hc, cl, c.P(0), c.Out(1));
 }
 
@@ -786,32 +824,37 @@ void TechDMI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 2, 4);
   if (!c.ok) return;
   Scratch s(c.n);
-  S H = c.in[IN_HIGH], L = c.in[IN_LOW];
-  const bool ints = H.ints && L.ints && c.in[IN_CLOSE].ints;  // ranges and moves below 2^33
+  S H = c.in[IN_HIGH], L = c.in[IN_LOW], C = c.in[IN_CLOSE];
+  const bool ints = H.ints && L.ints && C.ints;  // ranges and moves below 2^33
   int N = c.P(0), M = c.P(1);
-  // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)), where C1 exists
-  S c1 = s.New(), range = s.New(), tr = s.New();
-  OpREF(c.in[IN_CLOSE], 1, c1);
-  Zip3(H, L, c1, range, [](double h, double l, double r) {
-    return std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r));
-  });
-  range.ints = ints;
-  OpWindow(range, N, false, tr);
-  // steps 3 and 4: the directional moves, where the previous bar exists
-  S dp = s.New(), dm = s.New();
+  // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)) where C1 exists; steps 3
+  // and 4: the directional moves where the previous bar exists
+  S range = s.New(), tr = s.New(), dp = s.New(), dm = s.New();
+  Empty(range, 0);
   Empty(dp, 0);
   Empty(dm, 0);
+  bool all = true;
   for (int i = 1; i < c.n; ++i) {
-    if (!H.Has(i) || !H.Has(i - 1) || !L.Has(i) || !L.Has(i - 1)) {
+    bool hr = false, hm = false;
+    if (H.Has(i) && L.Has(i) && C.Has(i - 1)) {
+      double h = H[i], l = L[i], r = C[i - 1];
+      hr = Put(range, i, std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r)));
+    } else {
+      Empty(range, i);
+    }
+    if (H.Has(i) && H.Has(i - 1) && L.Has(i) && L.Has(i - 1)) {
+      double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
+      hm = Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
+      hm = Put(dm, i, ld > 0 && hd < ld ? ld : 0.0) && hm;
+    } else {
       Empty(dp, i);
       Empty(dm, i);
-      continue;
     }
-    double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
-    Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
-    Put(dm, i, ld > 0 && hd < ld ? ld : 0.0);
+    all = all && hr && hm;
   }
-  dp.ints = dm.ints = ints;
+  range.ints = dp.ints = dm.ints = ints;
+  if (all && c.n > 1) range.solid = dp.solid = dm.solid = 1;
+  OpWindow(range, N, false, tr);
   S sdp = s.New(), sdm = s.New(), adx = s.New();
   OpWindow(dp, N, false, sdp);
   OpWindow(dm, N, false, sdm);
@@ -820,9 +863,14 @@ void TechDMI(st_tech_calc_info* p) {
   Zip(sdm, tr, mdi, [](double a, double t) { return a * 100 / t; });
   Zip(pdi, mdi, adx, [](double a, double b) { return std::fabs(b - a) / (a + b) * 100; });
   OpMA(adx, M, line3);
-  S ref = s.New();
-  OpREF(line3, M, ref);
-  Zip(line3, ref, c.Out(3), [](double a, double b) { return (a + b) / 2; });
+  S line4 = c.Out(3);
+  for (long i = 0; i < c.n; ++i) {  // step 7: (line 3 + REF(line 3, M)) / 2
+    long j = i - (long)M;
+    if (line3.Has(i) && j >= 0 && j < c.n && line3.Has(j))
+      Put(line4, i, (line3[i] + line3[j]) / 2);
+    else
+      Empty(line4, i);
+  }
 }
 
 // ---- input extractors ----
