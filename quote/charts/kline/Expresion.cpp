@@ -68,7 +68,9 @@ int IntParam(double v) {
 // has cancelled (below 1/64 of its values' magnitude), whose magnitude fell far below the
 // largest since its last fresh sum, or that has slid 1024 times is summed afresh in bar
 // order: a result then equals the fresh sum within about 1e-10 of its size, and a fresh
-// zero is exactly zero (the divisions and zero tests of the formulas rely on that).
+// zero is exactly zero (the divisions and zero tests of the formulas rely on that). A
+// window of zeros is summed afresh by the second rule (or by the first, when every value
+// since the last fresh sum was 0).
 class WindowSum {
  public:
   explicit WindowSum(S x) : m_x(x) {}
@@ -80,7 +82,6 @@ class WindowSum {
     m_sum += vi - vo;
     m_mag += std::fabs(vi) - std::fabs(vo);
     m_hits += (int)hi - (int)ho;
-    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
     ++m_slides;
   }
   // Slide over bars that both have values.
@@ -88,12 +89,10 @@ class WindowSum {
     double vi = m_x[in], vo = m_x[out];
     m_sum += vi - vo;
     m_mag += std::fabs(vi) - std::fabs(vo);
-    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
     ++m_slides;
   }
   int Hits() const { return m_hits; }
   double Get(long lo, long hi) {
-    if (m_nonzero == 0) return 0.0;
     m_top = std::max(m_top, m_mag);
     if (std::fabs(m_sum) <= m_mag / 64 || m_mag < m_top / 16 || m_slides >= 1024) {
       m_sum = m_mag = 0;
@@ -115,11 +114,10 @@ class WindowSum {
     m_sum += sign * v;
     m_mag += sign * std::fabs(v);
     m_hits += sign;
-    if (v != 0.0) m_nonzero += sign;
   }
   S m_x;
   double m_sum = 0, m_mag = 0, m_top = 0;
-  int m_hits = 0, m_nonzero = 0, m_slides = 0;
+  int m_hits = 0, m_slides = 0;
 };
 
 // The sum of a window of an ints series, slid without error. Calls for bars f on, bar in
@@ -388,35 +386,59 @@ void OpSTD(S x, int N, S out) {
   }
 }
 
-// Over the window of N bars ending at i of a dense series: s, the sum in bar order (as a
-// zero sum must come out), and when it is not 0, d, the sum of the deviations from s / N.
-// False when either is 0.
-bool DenseDeviation(S x, long i, int N, double& s, double& d) {
-  const long lo = i - N + 1;
-  s = 0;
-  for (long j = lo; j <= i; ++j) s += x[j];
-  if (s == 0) return false;
-  const double mean = s / N;
-  double d4[4] = {0, 0, 0, 0};  // terms not below 0: their sum is 0 only when each is, in any order
+// Sum of |x - mean| over bars lo to hi: terms not below 0, whose sum is 0 only when each
+// is, in any order; four chains of additions.
+inline double Deviation(S x, long lo, long hi, double mean) {
+  double d4[4] = {0, 0, 0, 0};
   long j = lo;
-  for (; j + 3 <= i; j += 4)
+  for (; j + 3 <= hi; j += 4)
     for (int t = 0; t < 4; ++t) d4[t] += std::fabs(x[j + t] - mean);
-  for (; j <= i; ++j) d4[0] += std::fabs(x[j] - mean);
-  d = (d4[0] + d4[1]) + (d4[2] + d4[3]);
-  return d != 0;
+  for (; j <= hi; ++j) d4[0] += std::fabs(x[j] - mean);
+  return (d4[0] + d4[1]) + (d4[2] + d4[3]);
+}
+
+// For each bar i from N - 1 of a dense series: s, the sum of the window of N bars ending at
+// i in bar order (as a zero sum must come out), and when it is not 0, d, the sum of the
+// deviations from s / N; emit(i, has, s, d) with has false when either is 0. Bars go in
+// pairs, whose sums are independent chains of additions.
+template <class Emit>
+void DenseDeviations(S x, int N, Emit emit) {
+  long i = N - 1;
+  for (; i + 1 < x.n; i += 2) {
+    double s0 = 0, s1 = 0;
+    for (long j = i - N + 1; j <= i; ++j) {
+      s0 += x[j];
+      s1 += x[j + 1];
+    }
+    double d0 = s0 != 0 ? Deviation(x, i - N + 1, i, s0 / N) : 0;
+    double d1 = s1 != 0 ? Deviation(x, i - N + 2, i + 1, s1 / N) : 0;
+    emit(i, s0 != 0 && d0 != 0, s0, d0);
+    emit(i + 1, s1 != 0 && d1 != 0, s1, d1);
+  }
+  if (i < x.n) {
+    double s0 = 0;
+    for (long j = i - N + 1; j <= i; ++j) s0 += x[j];
+    double d0 = s0 != 0 ? Deviation(x, i - N + 1, i, s0 / N) : 0;
+    emit(i, s0 != 0 && d0 != 0, s0, d0);
+  }
 }
 
 void OpAVEDEV(S x, int N, S out) {
   if (N <= 1) return Empty(out, 0, x.n);
   Empty(out, 0, N - 1);
+  if (x.dense) {
+    DenseDeviations(x, N, [out, N](long i, bool has, double, double d) {
+      if (has)
+        Put(out, i, d / N);
+      else
+        Empty(out, i);
+    });
+    return;
+  }
   for (long i = N - 1; i < x.n; ++i) {
     Empty(out, i);
-    double s = 0, d = 0;
-    if (x.dense) {
-      if (DenseDeviation(x, i, N, s, d)) Put(out, i, d / N);
-      continue;
-    }
     if (!x.Has(i)) continue;
+    double s = 0, d = 0;
     for (long j = i - N + 1; j <= i; ++j)
       if (x.Has(j)) s += x[j];
     if (s == 0) continue;
@@ -794,15 +816,13 @@ void TechARBR(st_tech_calc_info* p) {
 // order, which AVEDEV forms for the same window anyway.
 void CciDense(S typ, int N, S out) {
   Empty(out, 0, N - 1);
-  for (long i = N - 1; i < typ.n; ++i) {
-    double s, d;
-    bool has = DenseDeviation(typ, i, N, s, d);
+  DenseDeviations(typ, N, [typ, out, N](long i, bool has, double s, double d) {
     double dev = has ? d / N : 0;  // AVEDEV
     if (!has || !std::isfinite(dev))
       Empty(out, i);
     else
       Put(out, i, (typ[i] - s / N) / (0.015 * dev));
-  }
+  });
 }
 
 void TechCCI(st_tech_calc_info* p) {
