@@ -167,7 +167,10 @@ void SolidSums(S x, int f, long k, Out put) {
   }
 }
 
-void OpMA(S x, int N, S out) {
+// exact: the sums of an ints series divided by N as written, where a difference of two
+// averages follows (DMA); else multiplied by 1 / N, within a unit in the last place of the
+// quotient (the quotients of other series are always divided).
+void OpMA(S x, int N, S out, bool exact = false) {
   int f = First(x);
   if (f < 0) return Empty(out, 0, x.n);
   long k = N > 1 ? N - 1 : 0;
@@ -178,7 +181,11 @@ void OpMA(S x, int N, S out) {
   }
   const double div = (double)(k + 1);
   if (x.ints && Dense(x, f)) {  // exact sums, finite quotients
-    SolidSums(x, f, k, [out, div](long i, double sum) { out.v[i].value = sum / div; });
+    const double inv = 1.0 / div;
+    if (exact)
+      SolidSums(x, f, k, [out, div](long i, double sum) { out.v[i].value = sum / div; });
+    else
+      SolidSums(x, f, k, [out, inv](long i, double sum) { out.v[i].value = sum * inv; });
     return;
   }
   if (x.ints) {
@@ -339,10 +346,10 @@ void Extreme(S x, int N, S out) {
 }
 void OpExtreme(S x, int N, bool high, S out) { high ? Extreme<true>(x, N, out) : Extreme<false>(x, N, out); }
 
-// sqrt((N S2 - S1^2) / (N (N - 1))) when S1 and S2 are not 0.
-inline void PutStd(S out, long i, int N, double s1, double s2) {
+// sqrt((N S2 - S1^2) / (N (N - 1))) when S1 and S2 are not 0; inv is 1 / (N (N - 1)).
+inline void PutStd(S out, long i, int N, double inv, double s1, double s2) {
   if (s1 == 0 || s2 == 0) return Empty(out, i);
-  double var = ((double)N * s2 - s1 * s1) / ((double)N * (N - 1.0));
+  double var = ((double)N * s2 - s1 * s1) * inv;
   if (!std::isfinite(var)) return Empty(out, i);
   Put(out, i, std::sqrt(std::max(var, 0.0)));  // rounding can take it below zero
 }
@@ -360,6 +367,7 @@ void OpSTD(S x, int N, S out) {
   if (f < 0) return Empty(out, 0, x.n);
   long start = std::max(0L, (long)f + N - 1);
   Empty(out, 0, start);
+  const double inv = 1.0 / ((double)N * (N - 1.0));
   if (SquaresExact(x, N)) {  // both sums slide without error (f is 0)
     double s1 = 0, s2 = 0;
     for (long i = 0; i < x.n; ++i) {
@@ -371,7 +379,7 @@ void OpSTD(S x, int N, S out) {
         s1 -= o;
         s2 -= o * o;
       }
-      if (i >= start) PutStd(out, i, N, s1, s2);
+      if (i >= start) PutStd(out, i, N, inv, s1, s2);
     }
     return;
   }
@@ -382,7 +390,7 @@ void OpSTD(S x, int N, S out) {
         s1 += x[j];
         s2 += x[j] * x[j];
       }
-    PutStd(out, i, N, s1, s2);
+    PutStd(out, i, N, inv, s1, s2);
   }
 }
 
@@ -427,9 +435,10 @@ void OpAVEDEV(S x, int N, S out) {
   if (N <= 1) return Empty(out, 0, x.n);
   Empty(out, 0, N - 1);
   if (x.dense) {
-    DenseDeviations(x, N, [out, N](long i, bool has, double, double d) {
+    const double inv = 1.0 / N;
+    DenseDeviations(x, N, [out, inv](long i, bool has, double, double d) {
       if (has)
-        Put(out, i, d / N);
+        Put(out, i, d * inv);
       else
         Empty(out, i);
     });
@@ -733,8 +742,8 @@ void TechDMA(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 2);
   if (!c.ok) return;
   S dma = c.Out(0), ama = c.Out(1);
-  OpMA(c.in[IN_CLOSE], c.P(0), dma);
-  OpMA(c.in[IN_CLOSE], c.P(1), ama);  // MA(C, N2) for a while in the second line's place
+  OpMA(c.in[IN_CLOSE], c.P(0), dma, true);
+  OpMA(c.in[IN_CLOSE], c.P(1), ama, true);  // MA(C, N2) for a while in the second line's place
   Zip(dma, ama, dma, [](double x, double y) { return x - y; });
   OpMA(dma, c.P(2), ama);
 }
@@ -816,8 +825,9 @@ void TechARBR(st_tech_calc_info* p) {
 // order, which AVEDEV forms for the same window anyway.
 void CciDense(S typ, int N, S out) {
   Empty(out, 0, N - 1);
-  DenseDeviations(typ, N, [typ, out, N](long i, bool has, double s, double d) {
-    double dev = has ? d / N : 0;  // AVEDEV
+  const double inv = 1.0 / N;
+  DenseDeviations(typ, N, [typ, out, N, inv](long i, bool has, double s, double d) {
+    double dev = has ? d * inv : 0;  // AVEDEV
     if (!has || !std::isfinite(dev))
       Empty(out, i);
     else
