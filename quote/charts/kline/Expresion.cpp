@@ -120,28 +120,6 @@ class WindowSum {
   int m_hits = 0, m_slides = 0;
 };
 
-// The sum of a window of an ints series, slid without error. Calls for bars f on, bar in
-// joining and bar out (below f: none) leaving.
-struct ExactSum {
-  double sum = 0;
-  int hits = 0;
-  void Slide(S x, long in, long out, long f) {
-    if (x.dense) {  // one addition on the sum's chain (the difference is exact too)
-      sum += out >= f ? x[in] - x[out] : x[in];
-      hits = 1;
-      return;
-    }
-    if (x.Has(in)) {
-      sum += x[in];
-      ++hits;
-    }
-    if (out >= f && x.Has(out)) {
-      sum -= x[out];
-      --hits;
-    }
-  }
-};
-
 // No empty value from bar f on.
 bool Dense(S x, int f) {
   if (x.dense || x.solid >= 0) return true;
@@ -176,9 +154,32 @@ void SolidSums(S x, int f, long k, Out put) {
   if (i < x.n) put(i, b + d(i));
 }
 
-// exact: the sums of an ints series divided by N as written, where a difference of two
-// averages follows (DMA); else multiplied by 1 / N, within a unit in the last place of the
-// quotient (the quotients of other series are always divided).
+// SUM's window sums for k > 0, bars f + k on: put(i, s, exact) where one is written (a
+// value in the window), exact when s is an exact sum; none(i) at the others. An ints series
+// without gaps slides without error, any other through WindowSum.
+template <class Sum, class None>
+void WindowSums(S x, int f, long k, Sum put, None none) {
+  if (x.ints && Dense(x, f)) return SolidSums(x, f, k, [put](long i, double s) { put(i, s, true); });
+  bool dense = Dense(x, f);  // every bar from f has a value: the window is always full
+  WindowSum w(x);
+  for (long i = f; i < x.n; ++i) {
+    if (i - k - 1 < f)
+      w.Add(i);
+    else if (dense)
+      w.SlideDense(i, i - k - 1);
+    else
+      w.Slide(i, i - k - 1);
+    if (i < f + k) continue;
+    if (dense || w.Hits() > 0)
+      put(i, w.Get(i - k, i), false);
+    else
+      none(i);
+  }
+}
+
+// exact: exact sums are divided by N as written, where a difference of two averages follows
+// (DMA); else multiplied by 1 / N, within a unit in the last place of the quotient. Other
+// sums are always divided.
 void OpMA(S x, int N, S out, bool exact = false) {
   int f = First(x);
   if (f < 0) return Empty(out, 0, x.n);
@@ -188,38 +189,16 @@ void OpMA(S x, int N, S out, bool exact = false) {
     for (long i = f; i < x.n; ++i) out.v[i].value = x.v[i].value;  // an empty entry stays empty
     return;
   }
-  const double div = (double)(k + 1);
-  if (x.ints && Dense(x, f)) {  // exact sums, finite quotients
-    const double inv = 1.0 / div;
-    if (exact)
-      SolidSums(x, f, k, [out, div](long i, double sum) { out.v[i].value = sum / div; });
-    else
-      SolidSums(x, f, k, [out, inv](long i, double sum) { out.v[i].value = sum * inv; });
-    return;
-  }
-  if (x.ints) {
-    ExactSum w;
-    for (long i = f; i < x.n; ++i) {
-      w.Slide(x, i, i - k - 1, f);
-      if (i >= f + k) out.v[i].value = w.hits > 0 ? w.sum / div : kNull;
-    }
-    return;
-  }
-  bool dense = Dense(x, f);  // every bar from f has a value: the window is always full
-  WindowSum w(x);
-  for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
-  for (long i = (long)f + k; i < x.n; ++i) {
-    if (i - k - 1 < f)
-      w.Add(i);
-    else if (dense)
-      w.SlideDense(i, i - k - 1);
-    else
-      w.Slide(i, i - k - 1);
-    if (dense || w.Hits() > 0)
-      Put(out, i, w.Get(i - k, i) / div);
-    else
-      Empty(out, i);
-  }
+  const double div = (double)(k + 1), inv = 1.0 / div;
+  WindowSums(
+      x, f, k,
+      [out, div, inv, exact](long i, double s, bool exactSum) {
+        if (exactSum)  // finite quotients
+          out.v[i].value = exact ? s / div : s * inv;
+        else
+          Put(out, i, s / div);
+      },
+      [out](long i) { Empty(out, i); });
 }
 
 // EMA (a = 2, b = N - 1, d = N + 1) and SMA (a = M, b = N - M, d = N), fed bar by bar: an
@@ -297,33 +276,15 @@ void OpWindow(S x, int N, bool count, S out) {
     }
     return;
   }
-  if (x.ints && (x.dense || x.solid >= 0)) {
-    SolidSums(x, f, k, [out](long i, double sum) { out.v[i].value = sum; });
-    return;
-  }
-  if (x.ints) {
-    ExactSum w;
-    for (long i = f; i < x.n; ++i) {
-      w.Slide(x, i, i - k - 1, f);
-      if (i >= f + k) out.v[i].value = w.hits > 0 ? w.sum : kNull;
-    }
-    return;
-  }
-  WindowSum w(x);
-  bool dense = Dense(x, f);
-  for (long i = f; i < x.n; ++i) {
-    if (i - k - 1 < f)
-      w.Add(i);
-    else if (dense)
-      w.SlideDense(i, i - k - 1);
-    else
-      w.Slide(i, i - k - 1);
-    if (i < f + k) continue;
-    if (dense || w.Hits() > 0)
-      Put(out, i, w.Get(i - k, i));
-    else
-      Empty(out, i);
-  }
+  WindowSums(
+      x, f, k,
+      [out](long i, double s, bool exact) {
+        if (exact)  // finite
+          out.v[i].value = s;
+        else
+          Put(out, i, s);
+      },
+      [out](long i) { Empty(out, i); });
 }
 
 void OpREF(S x, int N, S out) {
