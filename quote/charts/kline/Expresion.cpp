@@ -15,22 +15,40 @@ const char* const kTechCodes[15] = {"MA", "BOLL", "VOL", "MACD", "KDJ", "RSI", "
                                     "WR", "DMA", "TRIX", "BIAS", "ARBR", "CCI", "DMI"};
 enum { IN_OPEN, IN_CLOSE, IN_LOW, IN_HIGH, IN_VOL };
 
-// A series seen as a block and its count.
+// A series seen as a block and its count, with what is known of its entries: dense, no
+// entry is empty; ints, every non-empty entry is an integer of magnitude at most 2^33 and
+// the series has at most kExactBars bars, so every sum of its entries is exact in double.
+// Every operation below writes each entry of its output, a value or empty: no block needs
+// emptying beforehand.
+constexpr int kExactBars = 1 << 19;
+
 struct S {
   CDouble* v = nullptr;
   int n = 0;
+  bool dense = false;
+  bool ints = false;
+  int solid = -1;  // when not -1: every bar before it is empty, every bar from it on is not
+
   bool Has(int i) const { return !v[i].IsNull(); }
   double operator[](int i) const { return v[i].value; }
 };
 S View(CValueArray& a) { return S{a.GetData(), (int)a.GetCount()}; }
 S View(const CValueArray& a) { return View(const_cast<CValueArray&>(a)); }
 
-// A result that is not finite leaves its bar empty.
-inline void Put(S out, int i, double v) {
-  if (std::isfinite(v)) out.v[i].value = v;
+// A result that is not finite leaves its bar empty; true when a value was written.
+inline bool Put(S out, long i, double v) {
+  bool ok = std::isfinite(v);
+  out.v[i].value = ok ? v : kNull;
+  return ok;
+}
+inline void Empty(S out, long i) { out.v[i].value = kNull; }
+void Empty(S out, long from, long to) {
+  for (long i = std::max(0L, from); i < std::min(to, (long)out.n); ++i) out.v[i].value = kNull;
 }
 
 int First(S x) {
+  if (x.dense || x.solid == 0) return x.n > 0 ? 0 : -1;
+  if (x.solid > 0) return x.solid < x.n ? x.solid : -1;
   for (int i = 0; i < x.n; ++i)
     if (x.Has(i)) return i;
   return -1;
@@ -50,7 +68,9 @@ int IntParam(double v) {
 // has cancelled (below 1/64 of its values' magnitude), whose magnitude fell far below the
 // largest since its last fresh sum, or that has slid 1024 times is summed afresh in bar
 // order: a result then equals the fresh sum within about 1e-10 of its size, and a fresh
-// zero is exactly zero (the divisions and zero tests of the formulas rely on that).
+// zero is exactly zero (the divisions and zero tests of the formulas rely on that). A
+// window of zeros is summed afresh by the second rule (or by the first, when every value
+// since the last fresh sum was 0).
 class WindowSum {
  public:
   explicit WindowSum(S x) : m_x(x) {}
@@ -62,7 +82,6 @@ class WindowSum {
     m_sum += vi - vo;
     m_mag += std::fabs(vi) - std::fabs(vo);
     m_hits += (int)hi - (int)ho;
-    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
     ++m_slides;
   }
   // Slide over bars that both have values.
@@ -70,12 +89,10 @@ class WindowSum {
     double vi = m_x[in], vo = m_x[out];
     m_sum += vi - vo;
     m_mag += std::fabs(vi) - std::fabs(vo);
-    m_nonzero += (int)(vi != 0.0) - (int)(vo != 0.0);
     ++m_slides;
   }
   int Hits() const { return m_hits; }
   double Get(long lo, long hi) {
-    if (m_nonzero == 0) return 0.0;
     m_top = std::max(m_top, m_mag);
     if (std::fabs(m_sum) <= m_mag / 64 || m_mag < m_top / 16 || m_slides >= 1024) {
       m_sum = m_mag = 0;
@@ -97,90 +114,141 @@ class WindowSum {
     m_sum += sign * v;
     m_mag += sign * std::fabs(v);
     m_hits += sign;
-    if (v != 0.0) m_nonzero += sign;
   }
   S m_x;
   double m_sum = 0, m_mag = 0, m_top = 0;
-  int m_hits = 0, m_nonzero = 0, m_slides = 0;
+  int m_hits = 0, m_slides = 0;
 };
 
 // No empty value from bar f on.
 bool Dense(S x, int f) {
+  if (x.dense || x.solid >= 0) return true;
   for (int i = f; i < x.n; ++i)
     if (!x.Has(i)) return false;
   return true;
 }
 
-void OpMA(S x, int N, S out) {
-  int f = First(x);
-  if (f < 0) return;
-  int k = N > 1 ? N - 1 : 0;
-  if (k == 0) {
-    for (int i = f; i < x.n; ++i)
-      if (x.Has(i)) out.v[i] = x.v[i];
-    return;
+// Window sums of k + 1 bars of an ints series with no empty entry from its first valid bar
+// f on, for bars f + k on. Every partial sum is exact, so the order of the additions is
+// free: two chains, each advancing two bars per addition (s[i] = s[i - 2] + d[i - 1] + d[i]
+// with d[i] = x[i] - x[i - k - 1]).
+template <class Out>
+void SolidSums(S x, int f, long k, Out put) {
+  double a = 0;
+  long i = f;
+  for (; i < x.n && i < f + k; ++i) a += x[i];
+  if (i >= x.n) return;
+  a += x[i];  // the first full window
+  put(i++, a);
+  if (i >= x.n) return;
+  auto d = [x, k](long j) { return x[j] - x[j - k - 1]; };
+  double b = a + d(i);
+  put(i++, b);
+  for (; i + 1 < x.n; i += 2) {  // a = s[i - 2], b = s[i - 1]
+    double di = d(i);
+    a += d(i - 1) + di;
+    b += di + d(i + 1);
+    put(i, a);
+    put(i + 1, b);
   }
-  if (Dense(x, f)) {  // every bar from f has a value: the window is always full
-    WindowSum w(x);
-    for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
-    for (long i = (long)f + k; i < x.n; ++i) {
-      if (i - k - 1 >= f)
-        w.SlideDense(i, i - k - 1);
-      else
-        w.Add(i);
-      Put(out, i, w.Get(i - k, i) / (k + 1));
-    }
-    return;
-  }
+  if (i < x.n) put(i, b + d(i));
+}
+
+// SUM's window sums for k > 0, bars f + k on: put(i, s, exact) where one is written (a
+// value in the window), exact when s is an exact sum; none(i) at the others. An ints series
+// without gaps slides without error, any other through WindowSum.
+template <class Sum, class None>
+void WindowSums(S x, int f, long k, Sum put, None none) {
+  if (x.ints && Dense(x, f)) return SolidSums(x, f, k, [put](long i, double s) { put(i, s, true); });
+  bool dense = Dense(x, f);  // every bar from f has a value: the window is always full
   WindowSum w(x);
-  for (long j = f; j < f + k && j < x.n; ++j) w.Add(j);
-  for (long i = (long)f + k; i < x.n; ++i) {
-    if (i - k - 1 >= f)
-      w.Slide(i, i - k - 1);
-    else
+  for (long i = f; i < x.n; ++i) {
+    if (i - k - 1 < f)
       w.Add(i);
-    if (w.Hits() > 0) Put(out, i, w.Get(i - k, i) / (k + 1));
+    else if (dense)
+      w.SlideDense(i, i - k - 1);
+    else
+      w.Slide(i, i - k - 1);
+    if (i < f + k) continue;
+    if (dense || w.Hits() > 0)
+      put(i, w.Get(i - k, i), false);
+    else
+      none(i);
   }
 }
 
-void OpEMA(S x, int N, S out) {
-  if (N < 0) return;
-  bool started = false;
-  double y = 0;
-  const double inv = 1.0 / (N + 1.0);  // a product in the recurrence: no division on its path
-  for (int i = 0; i < x.n; ++i) {
-    if (!x.Has(i)) continue;
-    if (!started) {
-      y = ((N - 1.0) * x[i] + 2 * x[i]) / (N + 1.0);
-      started = true;
-      continue;
+// exact: exact sums are divided by N as written, where a difference of two averages follows
+// (DMA); else multiplied by 1 / N, within a unit in the last place of the quotient. Other
+// sums are always divided.
+void OpMA(S x, int N, S out, bool exact = false) {
+  int f = First(x);
+  if (f < 0) return Empty(out, 0, x.n);
+  long k = N > 1 ? N - 1 : 0;
+  Empty(out, 0, (long)f + k);
+  if (k == 0) {
+    for (long i = f; i < x.n; ++i) out.v[i].value = x.v[i].value;  // an empty entry stays empty
+    return;
+  }
+  const double div = (double)(k + 1), inv = 1.0 / div;
+  WindowSums(
+      x, f, k,
+      [out, div, inv, exact](long i, double s, bool exactSum) {
+        if (exactSum)  // finite quotients
+          out.v[i].value = exact ? s / div : s * inv;
+        else
+          Put(out, i, s / div);
+      },
+      [out](long i) { Empty(out, i); });
+}
+
+// EMA (a = 2, b = N - 1, d = N + 1) and SMA (a = M, b = N - M, d = N), fed bar by bar: an
+// empty input is skipped; the first non-empty one starts y at X and its bar stays empty;
+// at every later one y = (a X + b y) / d. EMA divides as written: its values are prices
+// whose differences (MACD, TRIX) must not carry a rounding of the price's size. SMA's
+// values are bounded averages and take a product by 1 / d. Recurrences that feed each
+// other run in one pass, where their chains of operations overlap.
+template <bool Divide>
+class Smoother {
+ public:
+  Smoother(bool on, double a, double b, double d) : m_on(on), m_a(a), m_b(b), m_d(d), m_inv(1.0 / d) {}
+  // True when the bar gets the value v (not empty, finite).
+  bool Step(bool has, double x, double& v) {
+    if (!has || !m_on) return false;
+    if (!m_started) {
+      m_y = (m_b * x + m_a * x) / m_d;
+      m_started = true;
+      return false;
     }
-    y = (2 * x[i] + (N - 1.0) * y) * inv;
-    Put(out, i, y);
+    m_y = Divide ? (m_a * x + m_b * m_y) / m_d : (m_a * x + m_b * m_y) * m_inv;
+    v = m_y;
+    return std::isfinite(m_y);
+  }
+
+ private:
+  bool m_on;
+  double m_a, m_b, m_d, m_inv;
+  bool m_started = false;
+  double m_y = 0;
+};
+// EMA nothing when N < 0; SMA nothing unless N > 0, M > 0 and N >= M.
+Smoother<true> Ema(int N) { return Smoother<true>(N >= 0, 2, N - 1.0, N + 1.0); }
+Smoother<false> Sma(int N, int M) { return Smoother<false>(N > 0 && M > 0 && N >= M, M, (double)N - M, N); }
+
+template <bool Divide>
+void Smooth(S x, Smoother<Divide> sm, S out) {
+  for (int i = 0; i < x.n; ++i) {
+    double v;
+    out.v[i].value = sm.Step(x.Has(i), x[i], v) ? v : kNull;
   }
 }
 
-void OpSMA(S x, int N, int M, S out) {
-  if (!(N > 0 && M > 0 && N >= M)) return;
-  bool started = false;
-  double y = 0;
-  const double inv = 1.0 / N;
-  for (int i = 0; i < x.n; ++i) {
-    if (!x.Has(i)) continue;
-    if (!started) {
-      y = ((double)(N - M) * x[i] + (double)M * x[i]) / N;
-      started = true;
-      continue;
-    }
-    y = ((double)M * x[i] + (double)(N - M) * y) * inv;
-    Put(out, i, y);
-  }
-}
+void OpEMA(S x, int N, S out) { Smooth(x, Ema(N), out); }
+void OpSMA(S x, int N, int M, S out) { Smooth(x, Sma(N, M), out); }
 
 // SUM (count = false) and COUNT (count = true) over windows of k + 1 bars, or from bar 0.
 void OpWindow(S x, int N, bool count, S out) {
   int f = First(x);
-  if (f < 0) return;
+  if (f < 0) return Empty(out, 0, x.n);
   long k = (long)std::max(N, 1) - 1;
   if (k == 0) {  // from bar 0, accumulated in bar order
     double run = 0;
@@ -190,105 +258,207 @@ void OpWindow(S x, int N, bool count, S out) {
         run += x[i];
         ++hits;
       }
-      if (i >= f && hits > 0) Put(out, i, count ? hits : run);
+      if (i >= f && hits > 0)
+        Put(out, i, count ? hits : run);
+      else
+        Empty(out, i);
     }
     return;
   }
+  Empty(out, 0, f + k);
   if (count) {
     int hits = 0;  // non-empty values other than 0 in the window
     auto counts = [&](long j) { return x.Has(j) && x[j] != 0.0; };
     for (long i = f; i < x.n; ++i) {
       hits += counts(i);
       if (i - k - 1 >= f) hits -= counts(i - k - 1);
-      if (i >= f + k && hits > 0) out.v[i].value = hits;
+      if (i >= f + k) out.v[i].value = hits > 0 ? hits : kNull;
     }
     return;
   }
-  WindowSum w(x);
-  bool dense = Dense(x, f);
-  for (long i = f; i < x.n; ++i) {
-    if (i - k - 1 < f)
-      w.Add(i);
-    else if (dense)
-      w.SlideDense(i, i - k - 1);
-    else
-      w.Slide(i, i - k - 1);
-    if (i >= f + k && (dense || w.Hits() > 0)) Put(out, i, w.Get(i - k, i));
-  }
+  WindowSums(
+      x, f, k,
+      [out](long i, double s, bool exact) {
+        if (exact)  // finite
+          out.v[i].value = s;
+        else
+          Put(out, i, s);
+      },
+      [out](long i) { Empty(out, i); });
 }
 
 void OpREF(S x, int N, S out) {
   for (long i = 0; i < x.n; ++i) {
     long j = i - (long)N;
-    if (j >= 0 && j < x.n && x.Has(j)) out.v[i] = x.v[j];
+    out.v[i].value = j >= 0 && j < x.n ? x.v[j].value : kNull;  // an empty entry copies as empty
   }
 }
 
 // HHV / LLV: a queue of the bars that can still be the window's extreme, best first.
-void OpExtreme(S x, int N, bool high, S out) {
+template <bool High>
+void Extreme(S x, int N, S out) {
   int f = First(x);
-  if (f < 0) return;
-  std::vector<int> q((size_t)x.n);
+  if (f < 0) return Empty(out, 0, x.n);
+  Empty(out, 0, f);
+  thread_local std::vector<int> q;
+  if (q.size() < (size_t)x.n) q.resize((size_t)x.n);
   int head = 0, tail = 0;
   for (int i = f; i < x.n; ++i) {
-    if (x.Has(i)) {
-      while (tail > head && (high ? x[i] >= x[q[tail - 1]] : x[i] <= x[q[tail - 1]])) --tail;
+    if (x.dense || x.Has(i)) {
+      double v = x[i];
+      while (tail > head && (High ? v >= x[q[tail - 1]] : v <= x[q[tail - 1]])) --tail;
       q[tail++] = i;
     }
     int j0 = N > 0 && i >= N ? i - N + 1 : 0;
     while (head < tail && q[head] < j0) ++head;
-    if (head < tail) out.v[i].value = x[q[head]];
+    out.v[i].value = head < tail ? x[q[head]] : kNull;
   }
+}
+void OpExtreme(S x, int N, bool high, S out) { high ? Extreme<true>(x, N, out) : Extreme<false>(x, N, out); }
+
+// sqrt((N S2 - S1^2) / (N (N - 1))) when S1 and S2 are not 0; inv is 1 / (N (N - 1)).
+inline void PutStd(S out, long i, int N, double inv, double s1, double s2) {
+  if (s1 == 0 || s2 == 0) return Empty(out, i);
+  double var = ((double)N * s2 - s1 * s1) * inv;
+  if (!std::isfinite(var)) return Empty(out, i);
+  Put(out, i, std::sqrt(std::max(var, 0.0)));  // rounding can take it below zero
+}
+
+// Squares of x and sums of N + 1 of them exact in double.
+bool SquaresExact(S x, int N) {
+  if (!x.ints || !x.dense || N < 2) return false;
+  double top = 0;
+  for (int i = 0; i < x.n; ++i) top = std::max(top, std::fabs(x[i]));
+  return top * top * ((double)N + 1) < 9007199254740992.0;  // 2^53
 }
 
 void OpSTD(S x, int N, S out) {
   int f = First(x);
-  if (f < 0) return;
-  for (long i = std::max(0L, (long)f + N - 1); i < x.n; ++i) {
+  if (f < 0) return Empty(out, 0, x.n);
+  long start = std::max(0L, (long)f + N - 1);
+  Empty(out, 0, start);
+  const double inv = 1.0 / ((double)N * (N - 1.0));
+  if (SquaresExact(x, N)) {  // both sums slide without error (f is 0)
+    double s1 = 0, s2 = 0;
+    for (long i = 0; i < x.n; ++i) {
+      double v = x[i];
+      s1 += v;
+      s2 += v * v;
+      if (i >= N) {
+        double o = x[i - N];
+        s1 -= o;
+        s2 -= o * o;
+      }
+      if (i >= start) PutStd(out, i, N, inv, s1, s2);
+    }
+    return;
+  }
+  for (long i = start; i < x.n; ++i) {
     double s1 = 0, s2 = 0;
     for (long j = std::max(0L, i - N + 1); j <= i; ++j)
       if (x.Has(j)) {
         s1 += x[j];
         s2 += x[j] * x[j];
       }
-    if (s1 == 0 || s2 == 0) continue;
-    double var = ((double)N * s2 - s1 * s1) / ((double)N * (N - 1.0));
-    if (!std::isfinite(var)) continue;
-    Put(out, i, std::sqrt(std::max(var, 0.0)));  // rounding can take it below zero
+    PutStd(out, i, N, inv, s1, s2);
+  }
+}
+
+// Sum of |x - mean| over bars lo to hi: terms not below 0, whose sum is 0 only when each
+// is, in any order; four chains of additions.
+inline double Deviation(S x, long lo, long hi, double mean) {
+  double d4[4] = {0, 0, 0, 0};
+  long j = lo;
+  for (; j + 3 <= hi; j += 4)
+    for (int t = 0; t < 4; ++t) d4[t] += std::fabs(x[j + t] - mean);
+  for (; j <= hi; ++j) d4[0] += std::fabs(x[j] - mean);
+  return (d4[0] + d4[1]) + (d4[2] + d4[3]);
+}
+
+// For each bar i from N - 1 of a dense series: s, the sum of the window of N bars ending at
+// i in bar order (as a zero sum must come out), and when it is not 0, d, the sum of the
+// deviations from s / N; emit(i, has, s, d) with has false when either is 0. Bars go in
+// pairs, whose sums are independent chains of additions.
+template <class Emit>
+void DenseDeviations(S x, int N, Emit emit) {
+  long i = N - 1;
+  for (; i + 1 < x.n; i += 2) {
+    double s0 = 0, s1 = 0;
+    for (long j = i - N + 1; j <= i; ++j) {
+      s0 += x[j];
+      s1 += x[j + 1];
+    }
+    double d0 = s0 != 0 ? Deviation(x, i - N + 1, i, s0 / N) : 0;
+    double d1 = s1 != 0 ? Deviation(x, i - N + 2, i + 1, s1 / N) : 0;
+    emit(i, s0 != 0 && d0 != 0, s0, d0);
+    emit(i + 1, s1 != 0 && d1 != 0, s1, d1);
+  }
+  if (i < x.n) {
+    double s0 = 0;
+    for (long j = i - N + 1; j <= i; ++j) s0 += x[j];
+    double d0 = s0 != 0 ? Deviation(x, i - N + 1, i, s0 / N) : 0;
+    emit(i, s0 != 0 && d0 != 0, s0, d0);
   }
 }
 
 void OpAVEDEV(S x, int N, S out) {
-  if (N <= 1) return;
+  if (N <= 1) return Empty(out, 0, x.n);
+  Empty(out, 0, N - 1);
+  if (x.dense) {
+    const double inv = 1.0 / N;
+    DenseDeviations(x, N, [out, inv](long i, bool has, double, double d) {
+      if (has)
+        Put(out, i, d * inv);
+      else
+        Empty(out, i);
+    });
+    return;
+  }
   for (long i = N - 1; i < x.n; ++i) {
+    Empty(out, i);
     if (!x.Has(i)) continue;
-    double s = 0;
+    double s = 0, d = 0;
     for (long j = i - N + 1; j <= i; ++j)
       if (x.Has(j)) s += x[j];
     if (s == 0) continue;
-    double mean = s / N, d = 0;
+    double mean = s / N;
     for (long j = i - N + 1; j <= i; ++j)
       if (x.Has(j)) d += std::fabs(x[j] - mean);
     if (d != 0) Put(out, i, d / N);
   }
 }
 
-// ---- element-wise steps: written where every operand is non-empty ----
+// ---- element-wise steps: a value where every operand is non-empty; true when every bar
+// got one ----
 
 template <class F>
-void Map(S x, S out, F f) {
+bool Map(S x, S out, F f) {
+  bool all = true;
   for (int i = 0; i < x.n; ++i)
-    if (x.Has(i)) Put(out, i, f(x[i]));
+    all &= x.Has(i) ? Put(out, i, f(x[i])) : (Empty(out, i), false);
+  return all;
 }
 template <class F>
-void Zip(S x, S y, S out, F f) {
+bool Zip(S x, S y, S out, F f) {
+  bool all = true;
+  if (x.dense && y.dense) {
+    for (int i = 0; i < x.n; ++i) all &= Put(out, i, f(x[i], y[i]));
+    return all;
+  }
   for (int i = 0; i < x.n; ++i)
-    if (x.Has(i) && y.Has(i)) Put(out, i, f(x[i], y[i]));
+    all &= x.Has(i) && y.Has(i) ? Put(out, i, f(x[i], y[i])) : (Empty(out, i), false);
+  return all;
 }
 template <class F>
-void Zip3(S x, S y, S z, S out, F f) {
+bool Zip3(S x, S y, S z, S out, F f) {
+  bool all = true;
+  if (x.dense && y.dense && z.dense) {
+    for (int i = 0; i < x.n; ++i) all &= Put(out, i, f(x[i], y[i], z[i]));
+    return all;
+  }
   for (int i = 0; i < x.n; ++i)
-    if (x.Has(i) && y.Has(i) && z.Has(i)) Put(out, i, f(x[i], y[i], z[i]));
+    all &= x.Has(i) && y.Has(i) && z.Has(i) ? Put(out, i, f(x[i], y[i], z[i])) : (Empty(out, i), false);
+  return all;
 }
 
 // Blocks of intermediate series, kept per thread between calls so that an evaluation does
@@ -299,16 +469,8 @@ std::vector<std::unique_ptr<CValueArray>>& ScratchPool() {
 }
 thread_local size_t g_scratchUsed = 0;
 
-// n empty entries in a, reusing its block when it has that size.
-void Reset(CValueArray& a, UINT n) {
-  if (a.GetCount() != n) {
-    a.Alloc(n);
-    return;
-  }
-  for (UINT i = 0; i < n; ++i) a.GetAt(i).value = kNull;
-}
-
-// Intermediate series of one call, all of the inputs' count.
+// Intermediate series of one call, all of the inputs' count; their entries are whatever
+// the last user left (every operation writes all of its output).
 class Scratch {
  public:
   explicit Scratch(int n) : m_n(n), m_base(g_scratchUsed) {}
@@ -317,7 +479,7 @@ class Scratch {
     auto& pool = ScratchPool();
     if (g_scratchUsed == pool.size()) pool.push_back(std::make_unique<CValueArray>());
     CValueArray& a = *pool[g_scratchUsed++];
-    Reset(a, (UINT)m_n);
+    if (a.GetCount() != (UINT)m_n) a.Alloc((UINT)m_n);
     return View(a);
   }
 
@@ -328,15 +490,28 @@ class Scratch {
   size_t m_base;
 };
 
+// The price series of this thread's evaluations, kept between them like the intermediate
+// series. They hold record fields only: no entry empty, each an integer below 2^32.
+thread_local CValueArray g_prepared[kInputs];
+bool IsPrepared(const CValueArray* a) {
+  for (const CValueArray& p : g_prepared)
+    if (a == &p) return true;
+  return false;
+}
+
 // What one indicator function works with: its inputs, parameters and outputs, checked.
+// Each output that the function takes with Out is written in full by its operations; the
+// others are emptied when the function ends, so every output entry not written is empty.
 struct Calc {
   st_tech_calc_info* info;
   int n = 0;
   S in[kInputs];
   bool ok = false;
+  std::vector<char> taken;
 
   // Inputs present with equal counts, and the counts of parameters and lines.
-  Calc(st_tech_calc_info* p, std::initializer_list<int> needs, int params, int lines) : info(p) {
+  Calc(st_tech_calc_info* p, std::initializer_list<int> needs, int params, int lines)
+      : info(p), taken(p->outputs.GetCount(), 0) {
     if (params >= 0 && (int)p->params.GetCount() != params) return;
     if (lines >= 0 && (int)p->outputs.GetCount() != lines) return;
     bool firstInput = true;
@@ -344,6 +519,8 @@ struct Calc {
       CValueArray* a = p->inputs.Find(id);
       if (!a) return;
       in[id] = View(*a);
+      in[id].dense = in[id].ints = IsPrepared(a) && in[id].n <= kExactBars;
+      if (in[id].dense) in[id].solid = 0;
       if (!firstInput && in[id].n != n) return;
       n = in[id].n;
       firstInput = false;
@@ -351,11 +528,22 @@ struct Calc {
     if (n == 0 || p->output_count < (UINT)n) return;
     ok = true;
   }
+  ~Calc() {
+    for (UINT k = 0; k < info->outputs.GetCount(); ++k) {
+      CDouble* o = info->outputs.GetAt(k);
+      for (UINT i = taken[k] ? (UINT)n : 0; o && i < info->output_count; ++i) o[i].value = kNull;
+    }
+  }
+  Calc(const Calc&) = delete;
+  Calc& operator=(const Calc&) = delete;
   int P(int k) const { return IntParam(info->params.GetAt(k).value); }
   double R(int k) const { return info->params.GetAt(k).value; }
   int ParamCount() const { return (int)info->params.GetCount(); }
   int LineCount() const { return (int)info->outputs.GetCount(); }
-  S Out(int k) const { return S{info->outputs.GetAt(k), n}; }
+  S Out(int k) {
+    taken[k] = 1;
+    return S{info->outputs.GetAt(k), n};
+  }
 };
 
 // ---- the fifteen indicators ----
@@ -369,89 +557,96 @@ void TechMA(st_tech_calc_info* p) {
 void TechBOLL(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 2, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S std = s.New();
-  S mid = c.Out(0);
+  S mid = c.Out(0), up = c.Out(1), low = c.Out(2);
   int N = c.P(0);
   double K = c.R(1);
   OpMA(c.in[IN_CLOSE], N, mid);
-  OpSTD(c.in[IN_CLOSE], N, std);
-  Zip(mid, std, c.Out(1), [K](double m, double d) { return m + K * d; });
-  Zip(mid, std, c.Out(2), [K](double m, double d) { return m - K * d; });
+  OpSTD(c.in[IN_CLOSE], N, up);  // STD first, then the bands in its place
+  for (int i = 0; i < c.n; ++i) {
+    double sd = up[i];
+    if (mid.Has(i) && up.Has(i)) {
+      Put(up, i, mid[i] + K * sd);
+      Put(low, i, mid[i] - K * sd);
+    } else {
+      Empty(up, i);
+      Empty(low, i);
+    }
+  }
 }
 
 void TechVOL(st_tech_calc_info* p) {
   Calc c(p, {IN_VOL}, -1, -1);
   if (!c.ok || c.LineCount() != c.ParamCount() + 1) return;
-  S v = c.in[IN_VOL];
-  for (int i = 0; i < c.n; ++i) c.Out(0).v[i] = v.v[i];
+  S v = c.in[IN_VOL], line = c.Out(0);
+  for (int i = 0; i < c.n; ++i) line.v[i].value = v.v[i].value;
   for (int j = 0; j < c.ParamCount(); ++j) OpMA(v, c.P(j), c.Out(j + 1));
 }
 
 void TechMACD(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S slow = s.New(), fast = s.New();
-  OpEMA(c.in[IN_CLOSE], c.P(0), slow);
-  OpEMA(c.in[IN_CLOSE], c.P(1), fast);
-  S dif = c.Out(0), dea = c.Out(1);
-  Zip(fast, slow, dif, [](double a, double b) { return a - b; });
-  OpEMA(dif, c.P(2), dea);
-  Zip(dif, dea, c.Out(2), [](double a, double b) { return (a - b) * 2; });
+  S C = c.in[IN_CLOSE], dif = c.Out(0), dea = c.Out(1), bar = c.Out(2);
+  Smoother<true> slow = Ema(c.P(0)), fast = Ema(c.P(1)), signal = Ema(c.P(2));
+  for (int i = 0; i < c.n; ++i) {
+    double vs = 0, vf = 0, vd = 0, ve = 0;
+    bool has = C.Has(i);
+    bool hs = slow.Step(has, C[i], vs), hf = fast.Step(has, C[i], vf);
+    bool hd = hs && hf && Put(dif, i, vd = vf - vs);
+    if (!hd) Empty(dif, i);
+    bool he = signal.Step(hd, vd, ve);
+    dea.v[i].value = he ? ve : kNull;
+    if (hd && he)
+      Put(bar, i, (vd - ve) * 2);
+    else
+      Empty(bar, i);
+  }
 }
 
 void TechKDJ(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 3, 3);
   if (!c.ok) return;
   Scratch s(c.n);
-  S llv = s.New(), hhv = s.New(), rsv = s.New();
+  S llv = s.New(), hhv = s.New();
   OpExtreme(c.in[IN_LOW], c.P(0), false, llv);
   OpExtreme(c.in[IN_HIGH], c.P(0), true, hhv);
-  for (int i = 0; i < c.n; ++i)
-    if (c.in[IN_CLOSE].Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i])
-      Put(rsv, i, (c.in[IN_CLOSE][i] - llv[i]) / (hhv[i] - llv[i]) * 100);
-  S k = c.Out(0), d = c.Out(1);
-  OpSMA(rsv, c.P(1), 1, k);
-  OpSMA(k, c.P(2), 1, d);
-  Zip(k, d, c.Out(2), [](double a, double b) { return 3 * a - 2 * b; });
+  S C = c.in[IN_CLOSE], k = c.Out(0), d = c.Out(1), j = c.Out(2);
+  Smoother<false> ks = Sma(c.P(1), 1), ds = Sma(c.P(2), 1);
+  for (int i = 0; i < c.n; ++i) {
+    double r = 0, vk = 0, vd = 0;
+    bool hr = C.Has(i) && llv.Has(i) && hhv.Has(i) && hhv[i] != llv[i];
+    if (hr) {
+      r = (C[i] - llv[i]) / (hhv[i] - llv[i]) * 100;
+      hr = std::isfinite(r);
+    }
+    bool hk = ks.Step(hr, r, vk), hd = ds.Step(hk, vk, vd);
+    k.v[i].value = hk ? vk : kNull;
+    d.v[i].value = hd ? vd : kNull;
+    if (hk && hd)
+      Put(j, i, 3 * vk - 2 * vd);
+    else
+      Empty(j, i);
+  }
 }
 
-// D = C - REF(C, 1)
-S Change(Scratch& s, S x) {
-  S d = s.New();
-  for (int i = 1; i < x.n; ++i)
-    if (x.Has(i) && x.Has(i - 1)) Put(d, i, x[i] - x[i - 1]);
-  return d;
-}
-
-// line j = SMA(MAX(D, 0), Pj, 1) / SMA(ABS(D), Pj, 1) * 100, both averages in one pass
-// (they start at the same bar, D's first).
+// D = C - C1; line j = SMA(MAX(D, 0), Pj, 1) / SMA(ABS(D), Pj, 1) * 100, the six averages
+// in one pass.
 void TechRSI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 3);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S d = Change(s, c.in[IN_CLOSE]);
-  const int M = 1;
-  for (int j = 0; j < 3; ++j) {
-    int N = c.P(j);
-    if (!(N > 0 && N >= M)) continue;
-    const double inv = 1.0 / N;
-    bool started = false;
-    double ya = 0, yb = 0;
-    S out = c.Out(j);
-    for (int i = 0; i < c.n; ++i) {
-      if (!d.Has(i)) continue;
-      double up = std::max(d[i], 0.0), ab = std::fabs(d[i]);
-      if (!started) {
-        ya = ((double)(N - M) * up + (double)M * up) / N;
-        yb = ((double)(N - M) * ab + (double)M * ab) / N;
-        started = true;
-        continue;
-      }
-      ya = ((double)M * up + (double)(N - M) * ya) * inv;
-      yb = ((double)M * ab + (double)(N - M) * yb) * inv;
-      if (std::isfinite(ya) && std::isfinite(yb)) Put(out, i, ya / yb * 100);
+  S C = c.in[IN_CLOSE], out[3] = {c.Out(0), c.Out(1), c.Out(2)};
+  Smoother<false> up[3] = {Sma(c.P(0), 1), Sma(c.P(1), 1), Sma(c.P(2), 1)};
+  Smoother<false> size[3] = {Sma(c.P(0), 1), Sma(c.P(1), 1), Sma(c.P(2), 1)};
+  for (int i = 0; i < c.n; ++i) {
+    double d = i > 0 ? C[i] - C[i - 1] : 0;
+    bool hd = i > 0 && C.Has(i) && C.Has(i - 1) && std::isfinite(d);
+    double u = std::max(d, 0.0), a = std::fabs(d);
+    for (int j = 0; j < 3; ++j) {
+      double vu = 0, va = 0;
+      bool hu = up[j].Step(hd, u, vu), ha = size[j].Step(hd, a, va);
+      if (hu && ha)
+        Put(out[j], i, vu / va * 100);
+      else
+        Empty(out[j], i);
     }
   }
 }
@@ -462,19 +657,29 @@ void TechCR(st_tech_calc_info* p) {
   Scratch s(c.n);
   S H = c.in[IN_HIGH], L = c.in[IN_LOW];
   S C = c.in[IN_CLOSE], a = s.New(), b = s.New(), sa = s.New(), sb = s.New();
+  Empty(a, 0);
+  Empty(b, 0);
+  bool all = true;
   for (int i = 1; i < c.n; ++i) {  // M1D: the previous bar's (C + L + H) / 3
-    if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) continue;
+    Empty(a, i);
+    Empty(b, i);
+    if (!C.Has(i - 1) || !L.Has(i - 1) || !H.Has(i - 1)) {
+      all = false;
+      continue;
+    }
     double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
-    if (H.Has(i)) Put(a, i, std::max(H[i] - m, 0.0));
-    if (L.Has(i)) Put(b, i, std::max(m - L[i], 0.0));
+    bool ha = H.Has(i) && Put(a, i, std::max(H[i] - m, 0.0));
+    bool hb = L.Has(i) && Put(b, i, std::max(m - L[i], 0.0));
+    all = all && ha && hb;
   }
+  if (all && c.n > 1) a.solid = b.solid = 1;
   OpWindow(a, c.P(0), false, sa);
   OpWindow(b, c.P(0), false, sb);
   S cr = c.Out(0);
   Zip(sa, sb, cr, [](double x, double y) { return x / y * 100; });
+  S ma = s.New();
   for (int j = 1; j <= 3; ++j) {
     int m = c.P(j);
-    S ma = s.New();
     OpMA(cr, m, ma);
     OpREF(ma, IntParam(m / 2.5 + 1), c.Out(j));
   }
@@ -485,8 +690,9 @@ void TechPSY(st_tech_calc_info* p) {
   if (!c.ok) return;
   Scratch s(c.n);
   S C = c.in[IN_CLOSE], gt = s.New(), cnt = s.New();
+  Empty(gt, 0);
   for (int i = 1; i < c.n; ++i)  // GT(C, C1)
-    if (C.Has(i) && C.Has(i - 1)) gt.v[i].value = C[i] > C[i - 1] ? 1.0 : 0.0;
+    gt.v[i].value = !C.Has(i) || !C.Has(i - 1) ? kNull : C[i] > C[i - 1] ? 1.0 : 0.0;
   int N = c.P(0);
   OpWindow(gt, N, true, cnt);
   Map(cnt, c.Out(0), [N](double v) { return v / N * 100; });
@@ -505,26 +711,32 @@ void TechWR(st_tech_calc_info* p) {
 void TechDMA(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 3, 2);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S a = s.New(), b = s.New();
-  OpMA(c.in[IN_CLOSE], c.P(0), a);
-  OpMA(c.in[IN_CLOSE], c.P(1), b);
-  Zip(a, b, c.Out(0), [](double x, double y) { return x - y; });
-  OpMA(c.Out(0), c.P(2), c.Out(1));
+  S dma = c.Out(0), ama = c.Out(1);
+  OpMA(c.in[IN_CLOSE], c.P(0), dma, true);
+  OpMA(c.in[IN_CLOSE], c.P(1), ama, true);  // MA(C, N2) for a while in the second line's place
+  Zip(dma, ama, dma, [](double x, double y) { return x - y; });
+  OpMA(dma, c.P(2), ama);
 }
 
 void TechTRIX(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE}, 2, 2);
   if (!c.ok) return;
-  Scratch s(c.n);
-  S e1 = s.New(), e2 = s.New(), tr = s.New();
+  S C = c.in[IN_CLOSE], line = c.Out(0);
   int N = c.P(0);
-  OpEMA(c.in[IN_CLOSE], N, e1);
-  OpEMA(e1, N, e2);
-  OpEMA(e2, N, tr);
-  for (int i = 1; i < c.n; ++i)  // against REF(TR, 1)
-    if (tr.Has(i) && tr.Has(i - 1)) Put(c.Out(0), i, (tr[i] - tr[i - 1]) / tr[i - 1] * 100);
-  OpMA(c.Out(0), c.P(1), c.Out(1));
+  Smoother<true> e1 = Ema(N), e2 = Ema(N), e3 = Ema(N);  // TR = EMA(EMA(EMA(C, N), N), N)
+  bool hadTr = false;
+  double tr1 = 0;  // REF(TR, 1)
+  for (int i = 0; i < c.n; ++i) {
+    double v1 = 0, v2 = 0, tr = 0;
+    bool h1 = e1.Step(C.Has(i), C[i], v1), h2 = e2.Step(h1, v1, v2), h3 = e3.Step(h2, v2, tr);
+    if (h3 && hadTr)
+      Put(line, i, (tr - tr1) / tr1 * 100);
+    else
+      Empty(line, i);
+    hadTr = h3;
+    tr1 = tr;
+  }
+  OpMA(line, c.P(1), c.Out(1));
 }
 
 void TechBIAS(st_tech_calc_info* p) {
@@ -556,25 +768,55 @@ void TechARBR(st_tech_calc_info* p) {
   Scratch s(c.n);
   S O = c.in[IN_OPEN], H = c.in[IN_HIGH], L = c.in[IN_LOW];
   S C = c.in[IN_CLOSE], ho = s.New(), ol = s.New(), hc = s.New(), cl = s.New();
-  Zip(H, O, ho, [](double h, double o) { return h - o; });
-  Zip(O, L, ol, [](double o, double l) { return o - l; });
+  // differences of two record fields (below 2^32): integers, sums exact
+  ho.ints = ho.dense = Zip(H, O, ho, [](double h, double o) { return h - o; }) && H.ints && O.ints;
+  ol.ints = ol.dense = Zip(O, L, ol, [](double o, double l) { return o - l; }) && O.ints && L.ints;
   Ratio(s, ho, ol, c.P(0), c.Out(0));
+  Empty(hc, 0);
+  Empty(cl, 0);
+  bool all = true;
   for (int i = 1; i < c.n; ++i) {  // against C1, the previous close
-    if (!C.Has(i - 1)) continue;
-    if (H.Has(i)) Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
-    if (L.Has(i)) Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+    Empty(hc, i);
+    Empty(cl, i);
+    if (!C.Has(i - 1)) {
+      all = false;
+      continue;
+    }
+    bool hh = H.Has(i) && Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
+    bool hl = L.Has(i) && Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+    all = all && hh && hl;
   }
+  hc.ints = cl.ints = C.ints && H.ints && L.ints;
+  if (all && c.n > 1) hc.solid = cl.solid = 1;
   Ratio(s, hc, cl, c.P(0), c.Out(1));
+}
+
+// TYP - MA(TYP, N) cancels to a small part of the price: the average must be the sum in bar
+// order, which AVEDEV forms for the same window anyway.
+void CciDense(S typ, int N, S out) {
+  Empty(out, 0, N - 1);
+  const double inv = 1.0 / N;
+  DenseDeviations(typ, N, [typ, out, N, inv](long i, bool has, double s, double d) {
+    double dev = has ? d * inv : 0;  // AVEDEV
+    if (!has || !std::isfinite(dev))
+      Empty(out, i);
+    else
+      Put(out, i, (typ[i] - s / N) / (0.015 * dev));
+  });
 }
 
 void TechCCI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 1, 1);
   if (!c.ok) return;
   Scratch s(c.n);
-  S typ = s.New(), ma = s.New(), dev = s.New();
-  Zip3(c.in[IN_CLOSE], c.in[IN_LOW], c.in[IN_HIGH], typ, [](double cl, double l, double h) { return (cl + l + h) / 3; });
-  OpMA(typ, c.P(0), ma);
-  OpAVEDEV(typ, c.P(0), dev);
+  S typ = s.New();
+  typ.dense = Zip3(c.in[IN_CLOSE], c.in[IN_LOW], c.in[IN_HIGH], typ,
+                   [](double cl, double l, double h) { return (cl + l + h) / 3; });
+  int N = c.P(0);
+  if (typ.dense && N > 1) return CciDense(typ, N, c.Out(0));
+  S ma = s.New(), dev = s.New();
+  OpMA(typ, N, ma);
+  OpAVEDEV(typ, N, dev);
   Zip3(typ, ma, dev, c.Out(0), [](double t, double m, double d) { return (t - m) / (0.015 * d); });
 }
 
@@ -582,23 +824,37 @@ void TechDMI(st_tech_calc_info* p) {
   Calc c(p, {IN_CLOSE, IN_LOW, IN_HIGH}, 2, 4);
   if (!c.ok) return;
   Scratch s(c.n);
-  S H = c.in[IN_HIGH], L = c.in[IN_LOW];
+  S H = c.in[IN_HIGH], L = c.in[IN_LOW], C = c.in[IN_CLOSE];
+  const bool ints = H.ints && L.ints && C.ints;  // ranges and moves below 2^33
   int N = c.P(0), M = c.P(1);
-  // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)), where C1 exists
-  S c1 = s.New(), range = s.New(), tr = s.New();
-  OpREF(c.in[IN_CLOSE], 1, c1);
-  Zip3(H, L, c1, range, [](double h, double l, double r) {
-    return std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r));
-  });
-  OpWindow(range, N, false, tr);
-  // steps 3 and 4: the directional moves, where the previous bar exists
-  S dp = s.New(), dm = s.New();
+  // steps 1 and 2: the true range MAX(MAX(HL, ABS(HC)), ABS(LC)) where C1 exists; steps 3
+  // and 4: the directional moves where the previous bar exists
+  S range = s.New(), tr = s.New(), dp = s.New(), dm = s.New();
+  Empty(range, 0);
+  Empty(dp, 0);
+  Empty(dm, 0);
+  bool all = true;
   for (int i = 1; i < c.n; ++i) {
-    if (!H.Has(i) || !H.Has(i - 1) || !L.Has(i) || !L.Has(i - 1)) continue;
-    double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
-    Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
-    Put(dm, i, ld > 0 && hd < ld ? ld : 0.0);
+    bool hr = false, hm = false;
+    if (H.Has(i) && L.Has(i) && C.Has(i - 1)) {
+      double h = H[i], l = L[i], r = C[i - 1];
+      hr = Put(range, i, std::max(std::max(h - l, std::fabs(h - r)), std::fabs(l - r)));
+    } else {
+      Empty(range, i);
+    }
+    if (H.Has(i) && H.Has(i - 1) && L.Has(i) && L.Has(i - 1)) {
+      double hd = H[i] - H[i - 1], ld = L[i - 1] - L[i];
+      hm = Put(dp, i, hd > 0 && ld < hd ? hd : 0.0);
+      hm = Put(dm, i, ld > 0 && hd < ld ? ld : 0.0) && hm;
+    } else {
+      Empty(dp, i);
+      Empty(dm, i);
+    }
+    all = all && hr && hm;
   }
+  range.ints = dp.ints = dm.ints = ints;
+  if (all && c.n > 1) range.solid = dp.solid = dm.solid = 1;
+  OpWindow(range, N, false, tr);
   S sdp = s.New(), sdm = s.New(), adx = s.New();
   OpWindow(dp, N, false, sdp);
   OpWindow(dm, N, false, sdm);
@@ -607,9 +863,14 @@ void TechDMI(st_tech_calc_info* p) {
   Zip(sdm, tr, mdi, [](double a, double t) { return a * 100 / t; });
   Zip(pdi, mdi, adx, [](double a, double b) { return std::fabs(b - a) / (a + b) * 100; });
   OpMA(adx, M, line3);
-  S ref = s.New();
-  OpREF(line3, M, ref);
-  Zip(line3, ref, c.Out(3), [](double a, double b) { return (a + b) / 2; });
+  S line4 = c.Out(3);
+  for (long i = 0; i < c.n; ++i) {  // step 7: (line 3 + REF(line 3, M)) / 2
+    long j = i - (long)M;
+    if (line3.Has(i) && j >= 0 && j < c.n && line3.Has(j))
+      Put(line4, i, (line3[i] + line3[j]) / 2);
+    else
+      Empty(line4, i);
+  }
 }
 
 // ---- input extractors ----
@@ -685,33 +946,70 @@ void CalcTechLines(const CTechTarget* tech, const st_kline_data* records, UINT n
   st_tech_calc_info info;
   if (lineCount > 0) info.outputs.Alloc((UINT)lineCount);
   for (int k = 0; k < lineCount; ++k) {
-    lines[k]->Alloc((int)n);
+    // a block of the same size is left as it is: the indicator function writes or empties
+    // every entry
+    if (lines[k]->count != (int)n || n == 0) lines[k]->Alloc((int)n);
     info.outputs.GetAt(k) = lines[k]->values;
   }
   info.output_count = n;
-  if (!tech) return;
-  // the price series, kept per thread between evaluations like the intermediate series
-  thread_local CValueArray prepared[kInputs];
+  TechCalcFunc f = tech ? GetExpresion().GetTechFunc(tech->GetTechIndex()) : nullptr;
+  if (!f) {
+    for (int k = 0; k < lineCount; ++k) lines[k]->Alloc((int)n);
+    return;
+  }
   for (int id : tech->GetInputs()) {
     if (id < 0 || id >= kInputs || (id == IN_VOL && !volume) || info.inputs.Find(id)) continue;
-    if (n == 0) prepared[id].Free();
-    GetExpresion().GetInputFunc(id)(records, n, prepared[id]);
-    info.inputs.Add(id, &prepared[id]);
+    if (n == 0) g_prepared[id].Free();
+    GetExpresion().GetInputFunc(id)(records, n, g_prepared[id]);
+    info.inputs.Add(id, &g_prepared[id]);
   }
   if (tech->GetParamCount() > 0) info.params.Alloc((UINT)tech->GetParamCount());
   for (int k = 0; k < tech->GetParamCount(); ++k) info.params.GetAt(k).value = tech->GetParam(k)->value;
-  if (TechCalcFunc f = GetExpresion().GetTechFunc(tech->GetTechIndex())) f(&info);
+  f(&info);
 }
 
+namespace {
+// The operation into an intermediate series, then only its non-empty entries into out: the
+// rule "writes only the entries it names" for callers whose output need not be empty.
+template <class Op>
+void Named(const CValueArray& x, CValueArray& out, Op op) {
+  Scratch s((int)x.GetCount());
+  S t = s.New(), o = View(out);
+  op(View(x), t);
+  for (int i = 0; i < t.n && i < o.n; ++i)
+    if (t.Has(i)) o.v[i] = t.v[i];
+}
+}  // namespace
+
 namespace tech_ops {
-void MA(const CValueArray& x, int n, CValueArray& out) { OpMA(View(x), n, View(out)); }
-void EMA(const CValueArray& x, int n, CValueArray& out) { OpEMA(View(x), n, View(out)); }
-void SMA(const CValueArray& x, int n, int m, CValueArray& out) { OpSMA(View(x), n, m, View(out)); }
-void SUM(const CValueArray& x, int n, CValueArray& out) { OpWindow(View(x), n, false, View(out)); }
-void COUNT(const CValueArray& x, int n, CValueArray& out) { OpWindow(View(x), n, true, View(out)); }
-void REF(const CValueArray& x, int n, CValueArray& out) { OpREF(View(x), n, View(out)); }
-void HHV(const CValueArray& x, int n, CValueArray& out) { OpExtreme(View(x), n, true, View(out)); }
-void LLV(const CValueArray& x, int n, CValueArray& out) { OpExtreme(View(x), n, false, View(out)); }
-void STD(const CValueArray& x, int n, CValueArray& out) { OpSTD(View(x), n, View(out)); }
-void AVEDEV(const CValueArray& x, int n, CValueArray& out) { OpAVEDEV(View(x), n, View(out)); }
+void MA(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpMA(a, n, t); });
+}
+void EMA(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpEMA(a, n, t); });
+}
+void SMA(const CValueArray& x, int n, int m, CValueArray& out) {
+  Named(x, out, [n, m](S a, S t) { OpSMA(a, n, m, t); });
+}
+void SUM(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpWindow(a, n, false, t); });
+}
+void COUNT(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpWindow(a, n, true, t); });
+}
+void REF(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpREF(a, n, t); });
+}
+void HHV(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpExtreme(a, n, true, t); });
+}
+void LLV(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpExtreme(a, n, false, t); });
+}
+void STD(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpSTD(a, n, t); });
+}
+void AVEDEV(const CValueArray& x, int n, CValueArray& out) {
+  Named(x, out, [n](S a, S t) { OpAVEDEV(a, n, t); });
+}
 }  // namespace tech_ops

@@ -356,8 +356,8 @@ std::vector<std::vector<Values>> Reference(const std::vector<const CTechTarget*>
   return out;
 }
 
-void CompareWithReference(const std::vector<const CTechTarget*>& techs, const fs::path& dir, const char* what) {
-  auto bars = Fixture();
+void CompareWithReference(const std::vector<const CTechTarget*>& techs, const fs::path& dir, const char* what,
+                          const std::vector<st_kline_data>& bars = Fixture()) {
   auto ref = Reference(techs, bars, dir);
   ASSERT_EQ(ref.size(), techs.size()) << "reference did not run";
   for (size_t i = 0; i < techs.size(); ++i) {
@@ -380,7 +380,72 @@ void CompareWithReference(const std::vector<const CTechTarget*>& techs, const fs
   }
 }
 
+// A long random walk (deterministic) around base, with flat runs and zero volumes: the
+// windows slide across thousands of bars.
+std::vector<st_kline_data> LongWalk(int n, int base, int step, UINT volume) {
+  std::vector<std::array<int, 5>> rows;
+  unsigned seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  int close = base;
+  for (int i = 0; i < n; ++i) {
+    bool flat = i % 500 >= 480;
+    int open = close, c = flat ? close : close + (int)(next() % (2 * step + 1)) - step;
+    int hi = std::max(open, c) + (flat ? 0 : (int)(next() % step));
+    int lo = std::min(open, c) - (flat ? 0 : (int)(next() % step));
+    rows.push_back({open, hi, lo, c, flat ? 0 : (int)(next() % volume)});
+    close = c;
+  }
+  auto bars = Bars(rows);
+  for (size_t i = 0; i < bars.size(); ++i)
+    if (bars[i].volume) bars[i].volume += volume;
+  return bars;
+}
+
+std::vector<const CTechTarget*> All(const CTechTargetList& list) {
+  std::vector<const CTechTarget*> techs;
+  for (int i = 0; i < list.GetCount(); ++i) techs.push_back(list.GetAt(i));
+  return techs;
+}
+
 }  // namespace
+
+TEST_F(TechCalc, LongSeriesMatchTheReference) {
+  CTechTargetList shipped;
+  ASSERT_TRUE(shipped.Load(plat::to_windows_path(ZY_SOURCE_DIR "/bundle/Setting/QuoteCfg/tech.xml")));
+  // prices of six digits (squares and window sums exact in double) and prices near the
+  // 32-bit limit with volumes near 2^32 (sums of squares are not)
+  CompareWithReference(All(shipped), dir, "long", LongWalk(2500, 300000, 40, 100000));
+  CompareWithReference(All(shipped), dir, "large", LongWalk(1500, 2000000000, 90000, 2000000000u));
+}
+
+// Line blocks of an earlier evaluation are reused: whatever the new one does not write is empty.
+TEST_F(TechCalc, ReusedLinesKeepNoOldValues) {
+  auto list = Build({{"RSI", "CLOSE", {6, 12, 24}, 3},
+                     {"RSI", "CLOSE", {0, 12, 24}, 3},
+                     {"RSI", "CLOSE", {6, 12}, 3},
+                     {"VOL", "VOL", {2, 3}, 3},
+                     {"MA", "CLOSE", {2, 3, 4}, 3}},
+                    dir / "reuse.xml");
+  auto bars = Fixture();
+  UINT n = (UINT)bars.size();
+  Lines l(3);
+  CalcTechLines(list->GetAt(0), bars.data(), n, true, l.lines.data(), 3);
+  ASSERT_TRUE(l.At(0)[5].has_value());
+  CalcTechLines(list->GetAt(1), bars.data(), n, true, l.lines.data(), 3);  // N 0: line 1 has no value
+  for (auto& v : l.At(0)) EXPECT_FALSE(v.has_value());
+  EXPECT_TRUE(l.At(1)[5].has_value());
+  CalcTechLines(list->GetAt(2), bars.data(), n, true, l.lines.data(), 3);  // wrong parameter count
+  EXPECT_TRUE(l.AllEmpty());
+  CalcTechLines(list->GetAt(3), bars.data(), n, true, l.lines.data(), 3);
+  ASSERT_TRUE(l.At(0)[0].has_value());
+  CalcTechLines(list->GetAt(3), bars.data(), n, false, l.lines.data(), 3);  // VOL not prepared
+  EXPECT_TRUE(l.AllEmpty());
+  CalcTechLines(list->GetAt(4), bars.data(), n, true, l.lines.data(), 3);
+  EXPECT_FALSE(l.At(2)[2].has_value());
+  EXPECT_TRUE(l.At(2)[3].has_value());
+  CalcTechLines(nullptr, bars.data(), n, true, l.lines.data(), 3);  // no definition
+  EXPECT_TRUE(l.AllEmpty());
+}
 
 TEST_F(TechCalc, ShippedDefaultsMatchTheReference) {
   CTechTargetList shipped;
