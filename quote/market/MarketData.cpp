@@ -25,6 +25,26 @@ std::string GetStockRecordName(const BYTE* record) {
   return std::string(name, strnlen(name, 16));
 }
 
+// ---- st_stock_info ------------------------------------------------------------------------
+
+const std::string& st_stock_info::GetNewCode() const {
+  static const std::string none;
+  return new_code ? *new_code : none;
+}
+
+void st_stock_info::SetNewCode(const std::string& text) {
+  if (text.empty()) new_code.reset();
+  else if (new_code) *new_code = text;
+  else new_code = std::make_unique<std::string>(text);
+}
+
+void st_stock_info::SetCode(const std::string& text) {
+  // an item is found by the contract's code, so its code fits; a longer one is cut
+  size_t n = std::min(text.size(), sizeof code - 1);
+  memcpy(code, text.data(), n);
+  code[n] = 0;
+}
+
 // ---- st_market_info -------------------------------------------------------------------------
 
 st_market_info::st_market_info() { memset(m_block, 0, sizeof m_block); }
@@ -32,18 +52,16 @@ st_market_info::st_market_info() { memset(m_block, 0, sizeof m_block); }
 st_market_info::~st_market_info() = default;
 
 namespace {
-// The packed code of a stock record's six code characters.
-// QCodeKey of the code characters up to the first NUL, read as one big-endian word.
+// QCodeKey of a stock record's code characters up to the first NUL, read as one big-endian
+// word; branch-free, as it runs for every record of a cache file.
 bool RecordKey(const BYTE* record, uint64_t& key) {
   uint64_t v;
   memcpy(&v, record, 8);  // market type, then the six code characters
   v = __builtin_bswap64(v) & 0xFFFFFFFFFFFFull;
-  for (int shift = 40; shift >= 0; shift -= 8)
-    if (((v >> shift) & 0xFF) == 0) {
-      v &= ~((2ull << (shift + 7)) - 1);  // the NUL and everything after it
-      break;
-    }
-  key = v;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7Full;
+  uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7) & 0x808080808080ull;  // 0x80 in each NUL byte
+  // the first NUL is the highest flagged byte: it and everything after it go
+  key = zero ? v & (~0ull << (64 - __builtin_clzll(zero))) : v;
   return true;
 }
 
@@ -176,33 +194,34 @@ st_stock_info* st_market_info::NewStock() {
 }
 
 void st_market_info::LoadRecords(const BYTE* rec, size_t count) {
+  if (count == 0) return;
   ZYNS::CAutoLock lock(m_lock.Get());
   ReserveStocks(count);
-  m_stocks.reserve(m_stocks.size() + count);
-  RebuildIndex(m_stocks.size() + count);
+  size_t base = m_stocks.size();
+  RebuildIndex(base + count);
+  m_stocks.resize(base + count);
+  // one pass over the records with everything it writes held locally
+  uint64_t* keys = m_keys.data();
+  int* slots = m_slots.data();
   size_t mask = m_keys.size() - 1;
-  // the slots are looked up a few records ahead, so that the index is in the cache in time
-  constexpr size_t kAhead = 8;
-  uint64_t keys[kAhead];
-  size_t slots[kAhead];
-  auto look = [&](size_t k) {
-    RecordKey(rec + k * STOCK_RECORD_SIZE, keys[k % kAhead]);
-    slots[k % kAhead] = Slot(keys[k % kAhead], mask);
-    __builtin_prefetch(&m_keys[slots[k % kAhead]]);
-  };
-  for (size_t k = 0; k < kAhead && k < count; ++k) look(k);
-  for (size_t i = 0; i < count; ++i) {
-    uint64_t key = keys[i % kAhead];
-    size_t j = slots[i % kAhead];
-    if (i + kAhead < count) look(i + kAhead);
-    while (m_keys[j] != kFreeSlot && m_keys[j] != key) j = (j + 1) & mask;
-    if (m_keys[j] == key) continue;  // a repeated code is dropped
-    PoolBlock& b = *m_pool.back();
-    st_stock_info* s = new (b.At(b.used++)) st_stock_info(rec + i * STOCK_RECORD_SIZE);
-    m_keys[j] = key;
-    m_slots[j] = (int)m_stocks.size();
-    m_stocks.push_back(s);
+  st_stock_info** table = m_stocks.data() + base;
+  PoolBlock& pool = *m_pool.back();
+  st_stock_info* made = pool.At(pool.used);
+  size_t n = 0;
+  for (size_t i = 0; i < count; ++i, rec += STOCK_RECORD_SIZE) {
+    uint64_t key;
+    RecordKey(rec, key);
+    size_t j = Slot(key, mask);
+    while (keys[j] != kFreeSlot && keys[j] != key) j = (j + 1) & mask;
+    if (keys[j] == key) continue;  // a repeated code is dropped
+    keys[j] = key;
+    slots[j] = (int)(base + n);
+    __builtin_prefetch(made + n + 12, 1);  // the contracts are written to memory not yet cached
+    table[n] = new (made + n) st_stock_info(rec);
+    ++n;
   }
+  pool.used += n;
+  m_stocks.resize(base + n);
 }
 
 bool st_market_info::AddLocked(st_stock_info* s) {
@@ -367,13 +386,14 @@ bool CMarketData::LoadMarketFile(const std::string& path) {
     MessageBoxA(nullptr, (path + "\r\n文件打开失败！").c_str(), "提示", MB_OK);
     return false;
   }
-  // the whole file at once: its size, not the count it holds, bounds what is read
+  // the whole file at once, unbuffered: its size, not the count it holds, bounds what is read
+  setvbuf(f, nullptr, _IONBF, 0);
   std::unique_ptr<BYTE[]> buf;
   size_t got = 0;
-  long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
-  if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
-    buf.reset(new BYTE[(size_t)size]);
-    got = fread(buf.get(), 1, (size_t)size, f);
+  struct _stat64 st;
+  if (_fstat64(fileno(f), &st) == 0 && st.st_size > 0) {
+    buf.reset(new BYTE[(size_t)st.st_size]);
+    got = fread(buf.get(), 1, (size_t)st.st_size, f);
   }
   fclose(f);
   const BYTE* data = buf.get();
@@ -506,8 +526,8 @@ void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) 
       memcpy(s->record + 8, rec, 16);
       memcpy(s->record + 40, rec + 24, 4);
       memcpy(s->record + 48, rec + 28, 4);
-      s->code = item->code;
-      s->new_code = item->new_code;
+      s->SetCode(item->code);
+      s->SetNewCode(item->new_code);
       s->child_type = item->child_type;
       s->decimal = item->decimal != -1 ? item->decimal : exten->decimal;
       s->vol_invalid = item->vol_invalid;
@@ -552,7 +572,7 @@ std::string CMarketData::GetStockShowName(st_market_info* market, const st_code_
   st_market_info* m = market ? market : GetMarket(code.wMarket);
   if (!m) return "";
   st_stock_info* s = m->FindStock(code.GetCode());
-  std::string shown = s ? (s->new_code.empty() ? s->code : s->new_code) : "";
+  std::string shown = !s ? "" : s->GetNewCode().empty() ? std::string(s->code) : s->GetNewCode();
   return shown.empty() ? code.GetCode() : shown;
 }
 

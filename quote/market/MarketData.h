@@ -26,24 +26,34 @@ struct st_axis_point {
 };
 
 // One contract: its 52-byte stock record (code, name, previous close at 40, previous
-// settlement at 44, five-day volume at 48) and its extension item's copy.
+// settlement at 44, five-day volume at 48) and its extension item's copy. Kept small: a
+// cache file makes thousands of them at start.
 struct ZYQUOTE_API st_stock_info {
   st_stock_info() { memset(record, 0, sizeof record); }
   explicit st_stock_info(const BYTE* from) { memcpy(record, from, sizeof record); }
 
   BYTE record[STOCK_RECORD_SIZE];
-  std::string code;      // extension item's code
-  std::string new_code;  // extension item's new_code
+  // The extension item's code: the contract's own code string (at most six characters),
+  // empty until the server's answer applied the item.
+  char code[8] = {};
   int child_type = 0;
   int decimal = -1;  // -1: read from a cache file and not yet applied from the server
+  int mark = 0;      // merge mark: 0 unchanged, 1 name changed, 2 not in the answer, 3 new
   BYTE vol_invalid = 0;
   BYTE price_region = 0;
-  int mark = 0;  // merge mark: 0 unchanged, 1 name changed, 2 not in the answer, 3 new
+
+  // The extension item's new_code; empty when it has none.
+  const std::string& GetNewCode() const;
+  void SetNewCode(const std::string& text);
+  void SetCode(const std::string& text);
 
   int GetPreClose() const { return QGetI32(record + 40); }
   int GetPreSettle() const { return QGetI32(record + 44); }
   void SetPreClose(int v) { QPutU32(record + 40, (UINT)v); }
   void SetPreSettle(int v) { QPutU32(record + 44, (UINT)v); }
+
+ private:
+  std::unique_ptr<std::string> new_code;  // only contracts that have one pay for it
 };
 
 // The name field of a stock record (at most 16 characters); empty for null.

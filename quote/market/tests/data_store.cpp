@@ -248,6 +248,40 @@ TEST_F(QuoteStore, CacheFilesRoundTripAndBadFiles) {
   EXPECT_EQ(GetMarketData()->GetMarket(0x6100), nullptr);
 }
 
+TEST_F(QuoteStore, CacheRecordsAreKeyedByTheirCodeUpToTheFirstNul) {
+  // code bytes as a cache file may hold them: cut by a NUL with bytes after it, all six used
+  const struct {
+    const char code[6];
+    const char* found;
+  } cases[] = {{{'A', 'U', 0, 'X', 'Y', 'Z'}, "AU"}, {{'A', 'B', 'C', 'D', 'E', 'F'}, "ABCDEF"},
+               {{'Z', 0, 0, 0, 0, 0}, "Z"}, {{'A', 'U', 'T', 'D', 0, 'Q'}, "AUTD"}};
+  std::string file(4 + MARKET_BLOCK_SIZE + 4, '\0');
+  QPutU16((BYTE*)&file[4 + 52], 0x6100);
+  QPutU32((BYTE*)&file[4 + MARKET_BLOCK_SIZE], (UINT)std::size(cases));
+  for (auto& c : cases) {
+    std::string r(STOCK_RECORD_SIZE, '\0');
+    QPutU16((BYTE*)&r[0], 0x6100);
+    memcpy(&r[2], c.code, 6);
+    memcpy(&r[8], c.found, std::min<size_t>(4, strlen(c.found)));  // the name: the code's first four
+    file += r;
+  }
+  fs::create_directories(dir / "Setting" / "Market");
+  std::ofstream(dir / "Setting" / "Market" / "6100.market", std::ios::binary) << file;
+  GetMarketData()->Clear();
+  GetMarketData()->LoadMarketFiles();
+  st_market_info* m = GetMarketData()->GetMarket(0x6100);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetStockCount(), (int)std::size(cases));
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.found);
+    const BYTE* rec = m->GetStock(c.found);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(std::string((const char*)rec + 8, 4).c_str(), std::string(c.found).substr(0, 4));
+  }
+  EXPECT_EQ(m->GetStock("AUX"), nullptr);
+  EXPECT_EQ(m->GetStock("ABCDE"), nullptr);
+}
+
 TEST_F(QuoteStore, CacheFileIsRewrittenOnlyWhenItsBytesChange) {
   fs::path f = dir / "Setting" / "Market" / "6100.market";
   auto inode = [&] {
