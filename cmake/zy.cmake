@@ -35,7 +35,7 @@ function(zy_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN}
     BUILD_RPATH "${ZY_DIST}")
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zytest GTest::gtest GTest::gtest_main Threads::Threads)
   zy_test_flags(${name})
   target_precompile_headers(${name} REUSE_FROM zy_test_pch)
   if(NOT T_TIMEOUT)

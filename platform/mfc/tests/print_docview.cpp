@@ -12,6 +12,7 @@
 #include "plat/textconv.h"
 #include "plat/userheadless.h"
 #include "print_util.h"
+#include "own_window.h"
 
 namespace hl = plat::headless;
 using printtest::Env;
@@ -92,7 +93,7 @@ struct Frame {
 
 // The visible dialog whose caption is `caption`.
 HWND find_dialog(const char* caption) {
-  HWND h = FindWindowA("#32770", caption);
+  HWND h = zytest::own_window("#32770", caption);
   return h && IsWindowVisible(h) ? h : nullptr;
 }
 

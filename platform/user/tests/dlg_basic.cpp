@@ -10,6 +10,7 @@
 #include "plat/afxstr.h"
 #include <atomic>
 #include <thread>
+#include "own_window.h"
 
 namespace hl = plat::headless;
 
@@ -484,7 +485,7 @@ std::function<void()> g_box_step;
 void CALLBACK box_timer(HWND, UINT, UINT_PTR id, DWORD) {
   if (g_box_step) g_box_step();
 }
-HWND find_box(const char* caption) { return FindWindowA("#32770", caption); }
+HWND find_box(const char* caption) { return zytest::own_window("#32770", caption); }
 }  // namespace
 
 TEST(DlgMsgBox, CustomTextsAnsweredByClick) {

@@ -6,6 +6,7 @@
 
 #include "msgrec.h"
 #include "plat/wingdi.h"
+#include "own_window.h"
 
 namespace hl = plat::headless;
 
@@ -926,7 +927,7 @@ bool main_colour(UINT type, uint32_t px) {
 }
 
 void CALLBACK answer_box(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = FindWindowA("#32770", g_case.name);
+  HWND box = zytest::own_window("#32770", g_case.name);
   if (!box || !IsWindowVisible(box)) return;
   HWND icon = GetDlgItem(box, 20);
   g_box_icon = icon ? (HICON)SendMessageA(icon, STM_GETICON, 0, 0) : nullptr;

@@ -10,6 +10,7 @@
 #include "modal_script.h"
 #include "msgrec.h"
 #include "plat/userheadless.h"
+#include "own_window.h"
 
 namespace hl = plat::headless;
 
@@ -18,7 +19,7 @@ namespace {
 using modal_script::run;
 
 HWND visible(const char* caption) {
-  HWND h = FindWindowA("#32770", caption);
+  HWND h = zytest::own_window("#32770", caption);
   return h && IsWindowVisible(h) ? h : nullptr;
 }
 

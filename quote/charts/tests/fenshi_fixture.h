@@ -24,6 +24,7 @@
 #include "ViewSetting.h"
 #include "ZYQuote.h"
 #include "frame_canvas.h"
+#include "own_window.h"
 
 namespace fenshi_test {
 
@@ -298,7 +299,7 @@ struct BoxAnswerer {
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     BoxAnswerer* s = self();
-    HWND box = ::FindWindowA("#32770", "提示");
+    HWND box = zytest::own_window("#32770", "提示");
     if (!s || !box || !::IsWindowVisible(box)) return;
     std::string text;
     ::EnumChildWindows(box, &Child, (LPARAM)&text);

@@ -11,6 +11,7 @@
 
 #include "comm_util.h"
 #include "plat/userheadless.h"
+#include "own_window.h"
 
 using namespace qtest;
 
@@ -249,7 +250,7 @@ TEST_F(QuotePeer, APacketArrivingDuringAMessageBoxIsHandledInItsLoop) {
   size_t inBox = 0;
   int ticks = 0;
   g_box_step = [&] {
-    HWND box = FindWindowA("#32770", "提示");
+    HWND box = zytest::own_window("#32770", "提示");
     if (!box || closed) return;
     if (!asked) {
       asked = true;

@@ -4,6 +4,7 @@
 #include <scribex.h>
 
 #include "comm_util.h"
+#include "own_window.h"
 
 using namespace qtest;
 
@@ -11,7 +12,7 @@ namespace {
 
 std::vector<std::string>* g_boxTexts = nullptr;
 void CALLBACK close_box(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = g_boxTexts ? FindWindowA("#32770", "提示") : nullptr;
+  HWND box = g_boxTexts ? zytest::own_window("#32770", "提示") : nullptr;
   if (!box) return;
   char text[512] = {};
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);

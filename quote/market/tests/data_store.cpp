@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "comm_util.h"
+#include "own_window.h"
 
 using namespace qtest;
 
@@ -552,7 +553,7 @@ TEST_F(QuoteStore, UnreadableCacheFilesTellTheUser) {
   std::ofstream(m / "6100.market", std::ios::binary) << "ab";  // no whole version
   std::vector<std::string> texts;
   g_box = [&] {
-    HWND box = FindWindowA("#32770", "提示");
+    HWND box = zytest::own_window("#32770", "提示");
     if (!box) return;
     char text[512] = {};
     GetDlgItemTextA(box, 0xFFFF, text, sizeof text);

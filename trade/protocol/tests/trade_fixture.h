@@ -89,6 +89,7 @@ class TradeFolder : public zytheme::ThemeFolder {
 #include <functional>
 
 #include <plat/userheadless.h>
+#include "own_window.h"
 
 namespace zytrade {
 
@@ -122,7 +123,7 @@ class BoxAnswerer {
     return f;
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = FindWindowA("#32770", nullptr);
+    HWND box = zytest::own_window("#32770", nullptr);
     if (box && IsWindowVisible(box) && Current() && Current()(box)) Current() = nullptr;
   }
   UINT_PTR m_timer;

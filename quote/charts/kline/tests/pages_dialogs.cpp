@@ -9,6 +9,7 @@
 #include "TechParamDlg.h"
 #include "kline_fixture.h"
 #include "pages_util.h"
+#include "own_window.h"
 
 using namespace kline_test;
 using pages_test::Text;
@@ -130,7 +131,7 @@ TEST_F(TechDialog, TheViewsParameterButtonOpensTheDialogModally) {
   std::string caption;
   WhileModal(
       [&] {
-        HWND box = FindWindowA("#32770", "[MACD]指标参数修改");
+        HWND box = zytest::own_window("#32770", "[MACD]指标参数修改");
         if (!box || !caption.empty()) return;
         caption = Text(box);
         SetDlgItemTextA(box, CTechParamSettingDlg::IDC_EDIT + 2, "11");
@@ -154,12 +155,12 @@ class PeriodDialog : public KLineFixture {
     INT_PTR r = 0;
     WhileModal(
         [&] {
-          if (HWND box = FindWindowA("#32770", "提示")) {
+          if (HWND box = zytest::own_window("#32770", "提示")) {
             if (boxes) boxes->push_back(Text(GetDlgItem(box, 0xFFFF)));
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return;
           }
-          HWND d = FindWindowA("#32770", "设定K线参数");
+          HWND d = zytest::own_window("#32770", "设定K线参数");
           if (!d || done) return;
           done = true;
           act(d);

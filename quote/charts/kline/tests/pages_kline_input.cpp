@@ -10,6 +10,7 @@
 
 #include "kline_fixture.h"
 #include "pages_util.h"
+#include "own_window.h"
 
 using namespace kline_test;
 using pages_test::WhileModal;
@@ -505,7 +506,7 @@ TEST_F(KLineInput, TheLastPaneIsNotDeletedAndOtherPanesAre) {
   std::string text, caption;
   WhileModal(
       [&] {
-        HWND box = FindWindowA("#32770", "提示");
+        HWND box = zytest::own_window("#32770", "提示");
         if (!box) return;
         char buf[256] = {};
         caption = "提示";

@@ -1,0 +1,22 @@
+// Test support: find a top-level window of this process. FindWindow also reaches the
+// windows of other processes on the display, so tests running side by side would see,
+// and answer, each other's message boxes.
+#pragma once
+#include <unistd.h>
+
+#include "plat/winuser.h"
+
+namespace zytest {
+
+// The first top-level window of this process with the class and caption (either may be
+// null for any), or null.
+inline HWND own_window(LPCSTR cls, LPCSTR caption) {
+  for (HWND h = FindWindowExA(nullptr, nullptr, cls, caption); h; h = FindWindowExA(nullptr, h, cls, caption)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == (DWORD)getpid()) return h;
+  }
+  return nullptr;
+}
+
+}  // namespace zytest
