@@ -993,12 +993,13 @@ LAYOUTS = [
     # 0: depth head of the right panel: names and the favourite toggle.
     (0, 'pankou_head', {'gap': '4'}, [
         [('name', 'head'), ('calc_mode', '3')],
-        [('id', '0'), ('name', 'show_name'), ('field', '10240'), ('left', '%gap%'), ('top', '0'),
-         ('width', '120'), ('bottom', 'refer:parent|B|0')],
-        [('id', '1'), ('name', 'stock_name'), ('field', '10230'), ('left', 'refer:0|R|%gap%'), ('top', '0'),
-         ('right', 'refer:9|L|-%gap%'), ('bottom', 'refer:parent|B|0')],
+        [('id', '0'), ('name', 'show_name'), ('field', '10240'), ('left', 'refer:parent|L|%gap%'),
+         ('top', 'refer:parent|T|0'), ('width', '120'), ('bottom', 'refer:parent|B|0')],
+        # before the name that refers to it: items are laid out in this order
         [('id', '9'), ('name', 'favourite'), ('calc_mode', '1'), ('right', 'refer:parent|R|-%gap%'),
-         ('top', '6'), ('width', '16'), ('height', '16')],
+         ('top', 'refer:parent|T|6'), ('width', '16'), ('height', '16')],
+        [('id', '1'), ('name', 'stock_name'), ('field', '10230'), ('left', 'refer:0|R|%gap%'),
+         ('top', 'refer:parent|T|0'), ('right', 'refer:9|L|-%gap%'), ('bottom', 'refer:parent|B|0')],
     ]),
     # 1: right panel: head, multi-level quotes, card, tick list, hover button, separators.
     (1, 'right_view', {}, [
