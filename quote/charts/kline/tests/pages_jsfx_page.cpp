@@ -3,11 +3,14 @@
 // period, contract switches from its list, the two buttons, the menu messages, the favourites
 // message and the push subscription it leaves to the other pages.
 #include <GlobalMsg.h>
+#include <MenuDataMgr.h>
 #include <MenuEx.h>
 #include <MenuItem.h>
+#include <MenuMgr.h>
 #include <PageMgr.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "JSFXShowView.h"
@@ -104,6 +107,11 @@ class JSFXPage : public ltest::ShippedQuoteFolder {
   }
   static void Key(CJSFXShowView* page, UINT vk) { page->DoHookKey(WM_KEYDOWN, vk, 0); }
   static HWND PaneOf(CJSFXShowView* page) { return page->GetOwnerWnd(); }
+  static void Shot(CJSFXShowView* page, const char* name) {
+    RedrawWindow(PaneOf(page), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    plat::headless::pump();
+    EXPECT_TRUE(host_test::Shot(PaneOf(page), name));
+  }
   // A click of the left button at a point of the pane, through the pane's messages; the
   // release is queued first, so that a loop the press starts ends on it.
   static void Click(HWND pane, CPoint p, bool twice = false) {
@@ -194,10 +202,7 @@ TEST_F(JSFXPage, BuildsItsPartsOnLayoutThreeAndAsksForThemInOneRequest) {
     CKLineView* v = page->GetKLineView();
     return v->GetRecords()[v->GetBarCount() - 1].close != close;
   }));
-  HWND pane = PaneOf(page);
-  RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  plat::headless::pump();
-  EXPECT_TRUE(host_test::Shot(pane, "kline_jsfx_page"));
+  Shot(page, "kline_jsfx_page");
 
 }
 
@@ -210,10 +215,16 @@ TEST_F(JSFXPage, FunctionKeysSwitchTheChart) {
   // the favourites' row of the page's contract is selected
   EXPECT_EQ(page->GetList()->GetQuoteList()->GetSelRow(), 0);
   ASSERT_TRUE(qtest::pump_until([&] { return page->GetFenShiView()->GetCount() > 0; }));
-  // one more past day goes out alone
+  Shot(page, "kline_jsfx_fenshi");
+  // one more past day goes out alone, and its answer is shown
+  size_t done = peer->lines_with("DONE hfenshi").size();
+  peer->command("hfenshi 241");  // a whole day: 240 minutes and the open
+  ASSERT_TRUE(qtest::pump_until([&] { return peer->lines_with("DONE hfenshi").size() > done; }));
   page->DoReqData(1, 0);
-  ASSERT_TRUE(qtest::pump_until([&] { return !Msgs("0x0304").empty(); }));
+  ASSERT_TRUE(qtest::pump_until([&] { return page->GetFenShiView()->GetDays() == 1; }));
+  ASSERT_EQ(Msgs("0x0304").size(), 1u);
   EXPECT_EQ(qtest::field(Msgs("0x0304").back(), "summary"), "0x0304:6100:AU9999@-1");
+  Shot(page, "kline_jsfx_fenshi_two_days");
 
   struct Step {
     UINT key;
@@ -252,6 +263,7 @@ TEST_F(JSFXPage, FunctionKeysSwitchTheChart) {
   ASSERT_NE(page->GetTickView(), nullptr);
   EXPECT_TRUE(page->GetTickView()->IsFocus());
   ASSERT_TRUE(qtest::pump_until([&] { return page->GetTickView()->GetTickCount() > 0; }));
+  Shot(page, "kline_jsfx_ticks");
   EXPECT_FALSE(Msgs("0x8001").empty());
   EXPECT_NE(Combined().back().find("0x0601:6100:AU9999;0x0603:6100:AU9999"), std::string::npos) << Combined().back();
   // other keys are not used
@@ -274,15 +286,7 @@ TEST_F(JSFXPage, TheCustomTabRunsThePeriodDialogAndACancelKeepsTheTab) {
     bool seen = false;
     pages_test::WhileModal(
         [&] {
-          HWND d = nullptr;
-          EnumThreadWindows(
-              GetCurrentThreadId(),
-              [](HWND w, LPARAM p) {
-                if (pages_test::Text(w) != "设定K线参数") return TRUE;
-                *(HWND*)p = w;
-                return FALSE;
-              },
-              (LPARAM)&d);
+          HWND d = pages_test::FindOwnWindow("设定K线参数");
           if (!d || seen) return;
           seen = true;
           if (ok) {
@@ -400,9 +404,7 @@ TEST_F(JSFXPage, TheButtonsHideThePanelAndTheListAndWriteTheirSettings) {
   EXPECT_FALSE(page->GetListTabs()->IsShow());
   EXPECT_EQ(page->GetListButton()->GetTipsText(), "显示");
   EXPECT_EQ(page->GetKLineView()->GetRect().bottom, client.bottom - 24);  // the indicator strips below
-  RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  plat::headless::pump();
-  EXPECT_TRUE(host_test::Shot(pane, "kline_jsfx_page_chart_only"));
+  Shot(page, "kline_jsfx_page_chart_only");
   // a page made now starts with both hidden
   CJSFXShowView* next = Open(1, "AG9999");
   EXPECT_FALSE(next->GetRightPanel()->IsShow());
@@ -477,7 +479,25 @@ TEST_F(JSFXPage, MenuMessagesAndTheIndicatorTabs) {
   v->SelectPaneAt(v->GetTechPane(1)->GetRect().CenterPoint());
   EXPECT_EQ(v->GetActivePane(), 1);
   EXPECT_EQ(std::string(pane_tabs->GetSelPage()->GetText()), second);
+  // the menu sends its messages to the view's owner window, the page's pane
+  SendMessageA(PaneOf(page), ZYNS::CMenuEx::sm_uMsgMenuCommand, (WPARAM)day, 0);
+  EXPECT_EQ(posted(), std::vector<WPARAM>{(WPARAM)day});
   for (ZYNS::CMenuItem* i : {panel, list, day, last, kdj}) i->Delete();
+  // the shipped context menu holds the period items 1030 to 1039 besides 101 and 102
+  ZYNS::menu_data_mgr.Clear();
+  ASSERT_EQ(ZYNS::menu_data_mgr.Init(), 1);
+  ASSERT_EQ(ZYNS::menu_mgr.Init(), 1);
+  std::set<unsigned long> ids;
+  std::function<void(ZYNS::CMenuEx*)> walk = [&](ZYNS::CMenuEx* menu) {
+    for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+      if (auto* item = dynamic_cast<ZYNS::CMenuItem*>(menu->GetItem(i))) {
+        ids.insert(item->GetID());
+        walk(item->GetChildMenu());
+      }
+  };
+  walk(ZYNS::menu_mgr.GetMenu((UINT)4));
+  for (unsigned long id : {101ul, 102ul, 1030ul, 1036ul, 1039ul}) EXPECT_EQ(ids.count(id), 1u) << id;
+  ZYNS::menu_mgr.Release();
 }
 
 TEST(KLinePageMenu, PeriodItemsNeverReachTheViewOfTheKLinePage) {
@@ -607,7 +627,7 @@ TEST_F(JSFXPage, ReleasingKeepsTheKLinePagesContractSubscribed) {
   EXPECT_EQ(qtest::field(Msgs("0x0A01").back(), "count"), "0");
 }
 
-TEST_F(JSFXPage, NothingIsAskedBeforeTheMarketsAreKnown) {
+TEST_F(JSFXPage, NothingIsAskedBeforeTheMarketsAreKnownThenEverything) {
   GetQuoteComm()->Stop();
   ReleaseZYQuoteDll();
   ASSERT_EQ(InitZYQuoteDll(), 1);  // started, not connected
@@ -617,4 +637,17 @@ TEST_F(JSFXPage, NothingIsAskedBeforeTheMarketsAreKnown) {
   EXPECT_EQ(page->RequestParts(CJSFXShowView::em_parts_list), 0);
   EXPECT_TRUE(GetPushWndRoute(QT_PUSH)->IsEmpty());
   EXPECT_EQ(CreateJSFXShowView(nullptr), nullptr);
+  // logged in again: the market initialisation rebuilds the parts and asks for them all
+  size_t inits = qtest::Windows::get().inits.size();
+  size_t before = Combined().size();
+  StartAt(peer->port(), Host());
+  ASSERT_TRUE(qtest::pump_until([&] { return qtest::Windows::get().inits.size() > inits; }));
+  EXPECT_EQ(Combined().size(), before);
+  page->DoInitMarket();
+  ASSERT_TRUE(qtest::pump_until([&] { return Combined().size() == before + 1; }));
+  EXPECT_EQ(Combined().back(), "0x0402:6100:AU9999;0x0603:6100:AU9999;0x0201:6100:AU9999,6100:AG9999;"
+                               "0x0A01:6100:AG9999,6100:AU9999");
+  ASSERT_TRUE(qtest::pump_until([&] { return page->GetKLineView()->GetBarCount() > 0; }));
+  EXPECT_EQ(page->GetList()->GetQuoteList()->GetRowCount(), 2);
+  EXPECT_EQ(page->GetTitle(), "AU9999");
 }
