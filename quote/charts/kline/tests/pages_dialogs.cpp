@@ -135,7 +135,7 @@ TEST_F(TechDialog, TheViewsParameterButtonOpensTheDialogModally) {
   std::string caption;
   WhileModal(
       [&] {
-        HWND box = pages_test::FindOwnWindow("[MACD]指标参数修改");
+        HWND box = qtest::ThreadDialog("[MACD]指标参数修改");
         if (!box || !caption.empty()) return;
         caption = Text(box);
         SetDlgItemTextA(box, CTechParamSettingDlg::IDC_EDIT + 2, "11");
@@ -187,12 +187,12 @@ class PeriodDialog : public KLineFixture {
     INT_PTR r = 0;
     WhileModal(
         [&] {
-          if (HWND box = pages_test::FindOwnWindow("提示")) {
+          if (HWND box = qtest::ThreadDialog("提示")) {
             if (boxes) boxes->push_back(Text(GetDlgItem(box, 0xFFFF)));
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return;
           }
-          HWND d = pages_test::FindOwnWindow("设定K线参数");
+          HWND d = qtest::ThreadDialog("设定K线参数");
           if (!d || done) return;
           done = true;
           act(d);

@@ -286,7 +286,7 @@ TEST_F(JSFXPage, TheCustomTabRunsThePeriodDialogAndACancelKeepsTheTab) {
     bool seen = false;
     pages_test::WhileModal(
         [&] {
-          HWND d = pages_test::FindOwnWindow("设定K线参数");
+          HWND d = qtest::ThreadDialog("设定K线参数");
           if (!d || seen) return;
           seen = true;
           if (ok) {

@@ -37,25 +37,6 @@ inline std::string Text(HWND w) {
   return buf;
 }
 
-// A top-level window of this thread with the caption, or null (FindWindowA would also find
-// the dialogs of tests running beside this one on the shared display).
-inline HWND FindOwnWindow(const char* caption) {
-  struct Search {
-    const char* caption;
-    HWND found;
-  } search{caption, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) {
-        auto* s = (Search*)p;
-        if (!IsWindowVisible(w) || Text(w) != s->caption) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      (LPARAM)&search);
-  return search.found;
-}
-
 // The pages shown by pane windows: a pane hands the quote messages, its paint and every
 // other message to the page made for it (what the main program's chart pane does).
 inline std::map<HWND, CDataShowViewInterface*>& Pages() {
