@@ -497,6 +497,26 @@ TEST_F(JSFXPage, MenuMessagesAndTheIndicatorTabs) {
   };
   walk(ZYNS::menu_mgr.GetMenu((UINT)4));
   for (unsigned long id : {101ul, 102ul, 1030ul, 1036ul, 1039ul}) EXPECT_EQ(ids.count(id), 1u) << id;
+  // the K-line view's context menu asks the page, through the pane, for the states of 101 and 102
+  ZYNS::CMenuEx* context = ZYNS::menu_mgr.GetMenu((UINT)4);
+  ZYNS::CMenuItem* shown = nullptr;
+  for (int i = 0; i < context->GetItemCount(); ++i)
+    if (auto* item = dynamic_cast<ZYNS::CMenuItem*>(context->GetItem(i)))
+      if (item->GetID() == 101) shown = item;
+  ASSERT_NE(shown, nullptr);
+  shown->Disable(TRUE);
+  CPoint at = v->GetTechPane(0)->GetRect().CenterPoint();
+  PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
+  v->ShowContextMenu(at.x, at.y);
+  EXPECT_FALSE(shown->IsDisable());
+  POINT sp{at.x, at.y};
+  ClientToScreen(PaneOf(page), &sp);
+  context->ShowMenu(2, CRect(sp.x, sp.y, sp.x, sp.y));
+  RedrawWindow(context->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  plat::headless::pump();
+  bool shot = host_test::Shot(context->GetSafeHwnd(), "kline_jsfx_context_menu");
+  context->HideMenu();
+  EXPECT_TRUE(shot);
   ZYNS::menu_mgr.Release();
 }
 
