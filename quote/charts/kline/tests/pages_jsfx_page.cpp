@@ -509,48 +509,8 @@ TEST_F(JSFXPage, MenuMessagesAndTheIndicatorTabs) {
   PostThreadMessageA(GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
   v->ShowContextMenu(at.x, at.y);
   EXPECT_FALSE(shown->IsDisable());
-  POINT sp{at.x, at.y};
-  ClientToScreen(PaneOf(page), &sp);
-  context->ShowMenu(2, CRect(sp.x, sp.y, sp.x, sp.y));
-  RedrawWindow(context->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  plat::headless::pump();
-  bool shot = host_test::Shot(context->GetSafeHwnd(), "kline_jsfx_context_menu");
-  context->HideMenu();
-  EXPECT_TRUE(shot);
+  EXPECT_TRUE(pages_test::ShotMenu(context, PaneOf(page), at, "kline_jsfx_context_menu"));
   ZYNS::menu_mgr.Release();
-}
-
-TEST(KLinePageMenu, PeriodItemsNeverReachTheViewOfTheKLinePage) {
-  // the K-line page keeps 1030 to 1049 from its view and posts nothing
-  host_test::LoadShippedTheme();
-  GetViewSettingMgr()->Release();
-  GetViewSettingMgr()->Load();
-  std::string markets = ltest::markets_answer({{0x6100, {{"AU9999", "黄金", 30000}}}});
-  GetMarketData()->InitAllMarket((const BYTE*)markets.data(), (int)markets.size());
-  HWND main = qtest::make_window(DefWindowProcA, "KLineMain");
-  SetMainWindow(main);
-  HWND pane = qtest::make_window(DefWindowProcA, "KLinePane");
-  st_show_view_info info;
-  info.code = "AU9999";
-  qtest::code_of(0x6100, "AU9999").Write(info.stock);
-  info.market = GetMarketData()->GetMarket(0x6100);
-  CKLineShowView page;
-  page.SetData(info, 6, 1, 0, pane);
-  page.SetRect(CRect(0, 0, 800, 600));
-  page.GetView()->SetContextPane(0);
-  std::string before = page.GetView()->GetTechPane(0)->GetTechCode();
-  for (UINT id : {1030u, 1036u, 1049u}) {
-    ZYNS::CMenuItem* item = ZYNS::CMenuItem::New("KDJ", id, -1);
-    LRESULT r = 0;
-    page.DoOtherMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand, (WPARAM)item, 0, &r);
-    item->Delete();
-  }
-  EXPECT_EQ(page.GetView()->GetTechPane(0)->GetTechCode(), before);
-  MSG m;
-  EXPECT_FALSE(PeekMessageA(&m, main, 0, 0, PM_REMOVE));
-  SetMainWindow(nullptr);
-  DestroyWindow(pane);
-  DestroyWindow(main);
 }
 
 TEST_F(JSFXPage, TheFavouritesMessageRebuildsTheList) {
@@ -601,15 +561,7 @@ TEST_F(JSFXPage, RepliesForAnotherKeyOrAnotherPartAreLeftAlone) {
 TEST_F(JSFXPage, ReleasingKeepsTheKLinePagesContractSubscribed) {
   // a K-line page on AUTD and a technical-analysis page on AU9999 (favourites AU9999, AG9999)
   HWND a = Pane(800, 600);
-  auto* record = ZYNS::st_kline_page_info::New();
-  record->kind = 4;
-  record->code = "AUTD";
-  record->market_id = 24832;
-  record->param1 = 6;
-  record->param2 = 1;
-  record->window = a;
-  auto* kline = dynamic_cast<CKLineShowView*>(CreateKLineShowView(record));
-  record->Delete();
+  CKLineShowView* kline = pages_test::OpenKLinePage(a, "AUTD");
   ASSERT_NE(kline, nullptr);
   pages.push_back(kline);
   pages_test::Pages()[a] = kline;

@@ -115,6 +115,28 @@ TEST_F(KLinePage, MenuMessagesReachTheView) {
   EXPECT_NE(page->GetView()->GetTechPane(0), first);
 }
 
+TEST_F(KLinePage, PeriodItemsNeverReachTheViewAndAreNotPosted) {
+  // 1030 to 1049 are the main window's, which the technical-analysis page posts them to
+  HWND main = qtest::make_window(DefWindowProcA, "KLineMain");
+  SetMainWindow(main);
+  MakePage(kGold, "AU9999");
+  page->GetView()->SetContextPane(0);
+  auto command = [&](UINT id, const char* text) {
+    ZYNS::CMenuItem* item = ZYNS::CMenuItem::New(text, id, -1);
+    LRESULT r = 0;
+    page->DoOtherMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand, (WPARAM)item, 0, &r);
+    item->Delete();
+  };
+  command(1005, "KDJ");  // an indicator item reaches the view
+  EXPECT_STREQ(page->GetView()->GetTechPane(0)->GetTechCode(), "KDJ");
+  for (UINT id : {1030u, 1036u, 1049u}) command(id, "RSI");
+  EXPECT_STREQ(page->GetView()->GetTechPane(0)->GetTechCode(), "KDJ");
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, main, 0, 0, PM_REMOVE));
+  SetMainWindow(nullptr);
+  DestroyWindow(main);
+}
+
 TEST_F(KLinePage, CreationExportResolvesTheRecord) {
   auto* record = ZYNS::st_kline_page_info::New();
   record->kind = 4;
@@ -168,15 +190,7 @@ class KLinePagePeer : public qtest::QuoteFolder {
     return w;
   }
   CKLineShowView* Open(int slot, HWND pane, const char* code) {
-    auto* record = ZYNS::st_kline_page_info::New();
-    record->kind = 4;
-    record->code = code;
-    record->market_id = 24832;
-    record->param1 = 6;
-    record->param2 = 1;
-    record->window = pane;
-    g_pages[slot] = dynamic_cast<CKLineShowView*>(CreateKLineShowView(record));
-    record->Delete();
+    g_pages[slot] = pages_test::OpenKLinePage(pane, code);
     pages_test::Pages()[pane] = g_pages[slot];
     if (g_pages[slot]) g_pages[slot]->SetRect(CRect(0, 0, 800, 600));
     return g_pages[slot];
@@ -316,14 +330,7 @@ TEST(KLinePageShots, PageAndContextMenu) {
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(IsWindowVisible(menu->GetSafeHwnd()));
   // shown again outside a loop for the picture, its item states asked through the page
-  POINT s{at.x, at.y};
-  ClientToScreen(pane, &s);
-  menu->ShowMenu(2, CRect(s.x, s.y, s.x, s.y));
-  RedrawWindow(menu->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  plat::headless::pump();
-  bool shot = host_test::Shot(menu->GetSafeHwnd(), "kline_context_menu");
-  menu->HideMenu();
-  EXPECT_TRUE(shot);
+  EXPECT_TRUE(pages_test::ShotMenu(menu, pane, at, "kline_context_menu"));
   EXPECT_EQ(v->GetContextPane(), 1);
   pages_test::Pages().clear();
   delete page;

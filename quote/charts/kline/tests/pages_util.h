@@ -1,5 +1,7 @@
 // Running a modal loop in a test: a step every 10 ms acts on the windows the loop shows.
 #pragma once
+#include <MenuEx.h>
+#include <PageMgr.h>
 #include <PrimitiveHandle.h>
 #include <windows.h>
 
@@ -7,9 +9,11 @@
 #include <map>
 #include <string>
 
+#include "KLineShowView.h"
 #include "ShowView.h"
 #include "ZYQuote.h"
 #include "comm_util.h"
+#include "host_fixture.h"
 
 namespace pages_test {
 
@@ -71,6 +75,34 @@ inline LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (page->DoWindowMessage(m, w, l, &r)) return r;
   }
   return DefWindowProcA(h, m, w, l);
+}
+
+// A day K-line page of a contract of market configuration 0x6100 on the pane, made by its
+// creation export.
+inline CKLineShowView* OpenKLinePage(HWND pane, const char* code) {
+  auto* record = ZYNS::st_kline_page_info::New();
+  record->kind = 4;
+  record->code = code;
+  record->market_id = 24832;
+  record->param1 = 6;
+  record->param2 = 1;
+  record->window = pane;
+  auto* page = dynamic_cast<CKLineShowView*>(CreateKLineShowView(record));
+  record->Delete();
+  return page;
+}
+
+// A picture of the menu shown at a point of the pane outside a modal loop (whose timers do not
+// reach the test), then hidden again.
+inline bool ShotMenu(ZYNS::CMenuEx* menu, HWND pane, CPoint at, const char* name) {
+  POINT s{at.x, at.y};
+  ClientToScreen(pane, &s);
+  menu->ShowMenu(2, CRect(s.x, s.y, s.x, s.y));
+  RedrawWindow(menu->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  plat::headless::pump();
+  bool shot = host_test::Shot(menu->GetSafeHwnd(), name);
+  menu->HideMenu();
+  return shot;
 }
 
 // The peer's 0x0A01 set as its stats line gives it ("6100:AU9999", ...), "?" without an answer.
