@@ -505,7 +505,7 @@ TEST_F(KLineInput, TheLastPaneIsNotDeletedAndOtherPanesAre) {
   std::string text, caption;
   WhileModal(
       [&] {
-        HWND box = FindWindowA("#32770", "提示");
+        HWND box = qtest::ThreadDialog("提示");
         if (!box) return;
         char buf[256] = {};
         caption = "提示";
