@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "JSFXShowView.h"
 #include "KLineView.h"
 #include "TechParamDlg.h"
 #include "ViewSetting.h"
@@ -93,8 +94,12 @@ void CKLineView::SelectPaneAt(CPoint point) {
 }
 
 void CKLineView::NotifyActivePane() {
-  // The active pane's frame is drawn on the technical-analysis page only.
-  if (m_bInJSFXPage) Refresh();
+  // The active pane's frame is drawn on the technical-analysis page only; that page also
+  // shows the pane's indicator in its tabs.
+  if (auto* page = dynamic_cast<CJSFXShowView*>(GetParentPrimitive()))
+    page->OnActivePaneChanged();
+  else if (m_bInJSFXPage)
+    Refresh();
 }
 
 // ---- dragging ----

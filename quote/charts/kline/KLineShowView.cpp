@@ -57,8 +57,7 @@ int CKLineShowView::RequestData() {
   if (!comm || !comm->IsInitMarket() || !m_pView) return 0;
   HWND owner = GetOwnerWnd();
   CReqHandleData kline(owner), sub(owner), all(owner);
-  kline.S_0x402(Code(), m_period.type, m_pView->GetBeginPosition(), (WORD)m_pView->GetRequestCount(), m_period.unit,
-                m_period.count);
+  BuildKLineRequest(kline, *m_pView, Code(), m_period);
   SendQuoteReq(&kline, 0, m_pView->GetKey());
   std::vector<CReqHandleData*> list{&kline};
   GetPushWndRoute(QT_PUSH)->Subscribe(Code(), owner);
@@ -68,13 +67,18 @@ int CKLineShowView::RequestData() {
   return SendQuoteReq(&all, 1, (UINT)-1);
 }
 
-void CKLineShowView::RequestMore() {
-  if (!m_pView || m_pView->IsNoMoreData()) return;
-  CReqHandleData kline(GetOwnerWnd());
-  kline.S_0x402(Code(), m_period.type, m_pView->GetBeginPosition(), (WORD)m_pView->GetRequestCount(), m_period.unit,
-                m_period.count);
-  SendQuoteReq(&kline, 1, m_pView->GetKey());
+void BuildKLineRequest(CReqHandleData& req, CKLineView& view, const st_code_info& code, const st_kline_period& period) {
+  req.S_0x402(code, period.type, view.GetBeginPosition(), (WORD)view.GetRequestCount(), period.unit, period.count);
 }
+
+void RequestOlderKLine(CKLineView* view, const st_code_info& code, const st_kline_period& period, HWND owner) {
+  if (!view || view->IsNoMoreData()) return;
+  CReqHandleData kline(owner);
+  BuildKLineRequest(kline, *view, code, period);
+  SendQuoteReq(&kline, 1, view->GetKey());
+}
+
+void CKLineShowView::RequestMore() { RequestOlderKLine(m_pView, Code(), m_period, GetOwnerWnd()); }
 
 void CKLineShowView::DoInitMarket() {
   UpdateStockInfo();
@@ -85,17 +89,16 @@ void CKLineShowView::DoInitMarket() {
   Refresh();
 }
 
-int CKLineShowView::OnUpdateData(WPARAM packet, LPARAM tag) {
-  const BYTE* body = (const BYTE*)packet;
+int HandleKLineReply(CKLineView* view, const BYTE* body, LPARAM tag) {
   if (!body) return -1;
-  bool mine = m_pView && m_pView->IsKeyMatch((UINT)tag);
+  bool mine = view && view->IsKeyMatch((UINT)tag);
   switch (QGetU16(body)) {
     case QT_KLINE:
       if (mine) {
         // the reply validation checked that the counted records fit the sub-message
         int n = std::max(0, QGetI32(body + QH_COUNT));
-        m_pView->UpdateData(body, QH_SIZE + n * (int)st_kline_data::SIZE);
-        m_pView->Refresh();
+        view->UpdateData(body, QH_SIZE + n * (int)st_kline_data::SIZE);
+        view->Refresh();
       }
       return 0;
     case QT_KLINE_FAIL:
@@ -103,26 +106,33 @@ int CKLineShowView::OnUpdateData(WPARAM packet, LPARAM tag) {
       return 0;
     case QT_KLINE_NODATA:
       if (mine)
-        m_pView->SetNoMoreData();
+        view->SetNoMoreData();
       else
         SXL_LOG("quote", 4, "收到响应数据丢弃:0x%X", (unsigned)QT_KLINE_NODATA);
       SXL_LOG("sys", 3, "K线数据返回,数据空");
       return 0;
     case QT_KLINE_POS: {
       int position = QGetI32(body + QH_COUNT);
-      if (mine) m_pView->SetBeginPosition(position);
+      if (mine) view->SetBeginPosition(position);
       SXL_LOG("sys", 3, "K线数据返回,位置:%d", position);
       return 0;
     }
-    case QT_PUSH:
-      if (m_pView && tag) {
-        const BYTE* record = (const BYTE*)tag;
-        m_pView->OnPushData(record, DataParsing::GetRealTimeDataLen(record));
-        Refresh();
-      }
-      return 0;
   }
   return -1;
+}
+
+int CKLineShowView::OnUpdateData(WPARAM packet, LPARAM tag) {
+  const BYTE* body = (const BYTE*)packet;
+  if (!body) return -1;
+  if (QGetU16(body) == QT_PUSH) {
+    if (m_pView && tag) {
+      const BYTE* record = (const BYTE*)tag;
+      m_pView->OnPushData(record, DataParsing::GetRealTimeDataLen(record));
+      Refresh();
+    }
+    return 0;
+  }
+  return HandleKLineReply(m_pView, body, tag);
 }
 
 int CKLineShowView::DoOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -132,7 +142,7 @@ int CKLineShowView::DoOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     } else if (message == ZYNS::CMenuEx::sm_uMsgMenuCommand) {
       auto* item = (ZYNS::CMenuItem*)wParam;
       unsigned long id = item ? item->GetID() : 0;
-      if (id < 1030 || id >= 1050) m_pView->OnMenuCommand(item);  // the page's own period items stay here
+      if (!IsPeriodMenuItem(id)) m_pView->OnMenuCommand(item);
     } else if (message == ZYNS::CMenuEx::sm_uMsgMenuShow) {
       m_pView->OnMenuShow((ZYNS::CMenuEx*)wParam);
     } else {

@@ -43,6 +43,19 @@ class ZYQUOTE_API CKLineShowView : public CDataShowViewBase {
   CKLineView* m_pView = nullptr;
 };
 
+class CReqHandleData;
+
+// The menu's period items, which the main window handles.
+inline bool IsPeriodMenuItem(unsigned long id) { return id >= 1030 && id < 1050; }
+
+// The 0x0402 of the view's next older block for the period.
+void BuildKLineRequest(CReqHandleData& req, CKLineView& view, const st_code_info& code, const st_kline_period& period);
+// That request sent alone under the view's key, unless the view has no more data.
+void RequestOlderKLine(CKLineView* view, const st_code_info& code, const st_kline_period& period, HWND owner);
+// The replies of a K-line request (0x0402, 0x0D03, 0x0206, 0x020C) for the view (null: none),
+// logged as the pages log them: 0 for these types, -1 for any other.
+int HandleKLineReply(CKLineView* view, const BYTE* body, LPARAM tag);
+
 namespace ZYNS {
 struct st_kline_page_info;
 }

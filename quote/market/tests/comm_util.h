@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,6 +273,27 @@ inline std::vector<std::string> msgs(zytest::Peer& p, const std::string& type = 
     if (l.rfind("MSG " + type, 0) == 0)
       out.push_back(l);
   return out;
+}
+
+// A visible dialog of this thread with the caption (other processes share the display).
+inline HWND ThreadDialog(const char* caption) {
+  struct Find {
+    const char* caption;
+    HWND found;
+  } f{caption, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* f = (Find*)l;
+        char cls[16] = {}, text[64] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        GetWindowTextA(h, text, sizeof text);
+        if (strcmp(cls, "#32770") || strcmp(text, f->caption) || !IsWindowVisible(h)) return TRUE;
+        f->found = h;
+        return FALSE;
+      },
+      (LPARAM)&f);
+  return f.found;
 }
 
 // A field of a flat JSON record line (numbers and strings only).

@@ -3,13 +3,17 @@
 #include <Guards.h>
 #include <TipsButton.h>
 
+#include <UISettingMgr.h>
+#include <plat/paths.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "ManyKlineInputDlg.h"
 #include "TechParamDlg.h"
 #include "kline_fixture.h"
 #include "pages_util.h"
-#include "own_window.h"
 
 using namespace kline_test;
 using pages_test::Text;
@@ -131,7 +135,7 @@ TEST_F(TechDialog, TheViewsParameterButtonOpensTheDialogModally) {
   std::string caption;
   WhileModal(
       [&] {
-        HWND box = zytest::own_window("#32770", "[MACD]指标参数修改");
+        HWND box = qtest::ThreadDialog("[MACD]指标参数修改");
         if (!box || !caption.empty()) return;
         caption = Text(box);
         SetDlgItemTextA(box, CTechParamSettingDlg::IDC_EDIT + 2, "11");
@@ -145,6 +149,34 @@ TEST_F(TechDialog, TheViewsParameterButtonOpensTheDialogModally) {
   EXPECT_EQ(GetViewSettingMgr()->FindTech("MACD")->GetParam(2)->value, 11);
 }
 
+TEST_F(TechDialog, NoParametersGiveTheSmallestClientArea) {
+  // a definition file of the test with an indicator that has no parameter
+  char tmpl[] = "/tmp/zytech.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::filesystem::path dir = tmpl;
+  std::filesystem::create_directories(dir / "Setting" / "QuoteCfg");
+  std::ofstream(dir / "Setting" / "QuoteCfg" / "tech.xml", std::ios::binary)
+      << "<tech_target id=\"0\" name=\"OBV\" code=\"OBV\" pos_type=\"1\" show_value_type=\"2\" param_func=\"CLOSE\">"
+         "<line id=\"0\" name=\"OBV\" style=\"1\"/></tech_target>";
+  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
+  ASSERT_TRUE(GetViewSettingMgr()->LoadTech());
+  CTechTarget* obv = GetViewSettingMgr()->FindTech("OBV");
+  ASSERT_NE(obv, nullptr);
+  EXPECT_EQ(obv->GetParamCount(), 0);
+  HWND w = Open("OBV");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(Text(w), "[OBV]指标参数修改");
+  CRect client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.Width(), 300);
+  EXPECT_EQ(client.Height(), 120);
+  EXPECT_EQ(GetDlgItem(w, CTechParamSettingDlg::IDC_EDIT), nullptr);
+  DestroyWindow(w);
+  ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(std::string(ZY_DIST_DIR) + "/").c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 namespace {
 
 class PeriodDialog : public KLineFixture {
@@ -155,12 +187,12 @@ class PeriodDialog : public KLineFixture {
     INT_PTR r = 0;
     WhileModal(
         [&] {
-          if (HWND box = zytest::own_window("#32770", "提示")) {
+          if (HWND box = qtest::ThreadDialog("提示")) {
             if (boxes) boxes->push_back(Text(GetDlgItem(box, 0xFFFF)));
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return;
           }
-          HWND d = zytest::own_window("#32770", "设定K线参数");
+          HWND d = qtest::ThreadDialog("设定K线参数");
           if (!d || done) return;
           done = true;
           act(d);

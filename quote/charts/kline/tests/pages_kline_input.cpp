@@ -10,7 +10,6 @@
 
 #include "kline_fixture.h"
 #include "pages_util.h"
-#include "own_window.h"
 
 using namespace kline_test;
 using pages_test::WhileModal;
@@ -506,7 +505,7 @@ TEST_F(KLineInput, TheLastPaneIsNotDeletedAndOtherPanesAre) {
   std::string text, caption;
   WhileModal(
       [&] {
-        HWND box = zytest::own_window("#32770", "提示");
+        HWND box = qtest::ThreadDialog("提示");
         if (!box) return;
         char buf[256] = {};
         caption = "提示";

@@ -115,6 +115,28 @@ TEST_F(KLinePage, MenuMessagesReachTheView) {
   EXPECT_NE(page->GetView()->GetTechPane(0), first);
 }
 
+TEST_F(KLinePage, PeriodItemsNeverReachTheViewAndAreNotPosted) {
+  // 1030 to 1049 are the main window's, which the technical-analysis page posts them to
+  HWND main = qtest::make_window(DefWindowProcA, "KLineMain");
+  SetMainWindow(main);
+  MakePage(kGold, "AU9999");
+  page->GetView()->SetContextPane(0);
+  auto command = [&](UINT id, const char* text) {
+    ZYNS::CMenuItem* item = ZYNS::CMenuItem::New(text, id, -1);
+    LRESULT r = 0;
+    page->DoOtherMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand, (WPARAM)item, 0, &r);
+    item->Delete();
+  };
+  command(1005, "KDJ");  // an indicator item reaches the view
+  EXPECT_STREQ(page->GetView()->GetTechPane(0)->GetTechCode(), "KDJ");
+  for (UINT id : {1030u, 1036u, 1049u}) command(id, "RSI");
+  EXPECT_STREQ(page->GetView()->GetTechPane(0)->GetTechCode(), "KDJ");
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, main, 0, 0, PM_REMOVE));
+  SetMainWindow(nullptr);
+  DestroyWindow(main);
+}
+
 TEST_F(KLinePage, CreationExportResolvesTheRecord) {
   auto* record = ZYNS::st_kline_page_info::New();
   record->kind = 4;
@@ -144,37 +166,6 @@ namespace {
 
 CKLineShowView* g_pages[4] = {};
 
-// The chart pane of the main window: it forwards the quote messages to its page.
-LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  CKLineShowView* page = nullptr;
-  for (CKLineShowView* p : g_pages)
-    if (p && p->GetOwnerWnd() == h) page = p;
-  if (page) {
-    if (::rsp_data && m == ::rsp_data) {
-      page->DoRspData(w, l);
-      return 0;
-    }
-    if (::req_data && m == ::req_data) {
-      page->DoReqData(w, l);
-      return 0;
-    }
-    if (m == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      {
-        ZYNS::CPrimitiveDC mdc(h);
-        page->DrawView(mdc.GetDcPtr());
-        mdc.BitBlt(dc, h);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
-    LRESULT r = 0;
-    if (page->DoWindowMessage(m, w, l, &r)) return r;
-  }
-  return DefWindowProcA(h, m, w, l);
-}
-
 class KLinePagePeer : public qtest::QuoteFolder {
  protected:
   void SetUp() override {
@@ -186,6 +177,7 @@ class KLinePagePeer : public qtest::QuoteFolder {
            "<item code=\"C00003\" child_type=\"1\"/><item code=\"C00006\" child_type=\"1\"/></market>";
   }
   void TearDown() override {
+    pages_test::Pages().clear();
     for (auto& p : g_pages) {
       delete p;
       p = nullptr;
@@ -193,35 +185,20 @@ class KLinePagePeer : public qtest::QuoteFolder {
     qtest::QuoteFolder::TearDown();
   }
   HWND Pane() {
-    HWND w = qtest::make_window(PaneProc, "KLinePane");
+    HWND w = qtest::make_window(pages_test::PaneProc, "KLinePane");
     made.push_back(w);
     return w;
   }
   CKLineShowView* Open(int slot, HWND pane, const char* code) {
-    auto* record = ZYNS::st_kline_page_info::New();
-    record->kind = 4;
-    record->code = code;
-    record->market_id = 24832;
-    record->param1 = 6;
-    record->param2 = 1;
-    record->window = pane;
-    g_pages[slot] = dynamic_cast<CKLineShowView*>(CreateKLineShowView(record));
-    record->Delete();
+    g_pages[slot] = pages_test::OpenKLinePage(pane, code);
+    pages_test::Pages()[pane] = g_pages[slot];
     if (g_pages[slot]) g_pages[slot]->SetRect(CRect(0, 0, 800, 600));
     return g_pages[slot];
   }
   std::vector<std::string> Requests(zytest::Peer& p, const std::string& type) { return qtest::msgs(p, type); }
-  std::string A01Set(zytest::Peer& p) {
-    size_t before = p.lines_with("STATS ").size();
-    p.command("stats");
-    if (!qtest::pump_until([&] { return p.lines_with("STATS ").size() > before; })) return "?";
-    std::string s = p.lines_with("STATS ").back();
-    size_t at = s.find("\"a01\": [");
-    return at == std::string::npos ? "?" : s.substr(at + 8, s.find(']', at) - at - 8);
-  }
   bool SetIs(zytest::Peer& p, const std::string& want) {
     std::string got;
-    bool ok = qtest::pump_until([&] { return (got = A01Set(p)) == want; });
+    bool ok = qtest::pump_until([&] { return (got = pages_test::A01Set(p)) == want; });
     EXPECT_EQ(got, want);
     return ok;
   }
@@ -326,7 +303,7 @@ TEST(KLinePageShots, PageAndContextMenu) {
   menu_data_mgr.Clear();
   ASSERT_EQ(menu_data_mgr.Init(), 1);
   ASSERT_EQ(menu_mgr.Init(), 1);
-  HWND pane = qtest::make_window(PaneProc, "KLinePane");
+  HWND pane = qtest::make_window(pages_test::PaneProc, "KLinePane");
   SetWindowPos(pane, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
   st_show_view_info info;
   info.code = "AU9999";
@@ -334,6 +311,7 @@ TEST(KLinePageShots, PageAndContextMenu) {
   info.market = GetMarketData()->GetMarket(kGold);
   auto* page = new CKLineShowView;
   g_pages[0] = page;
+  pages_test::Pages()[pane] = page;
   page->SetData(info, 6, 1, 0, pane);
   page->SetRect(CRect(0, 0, 800, 600));
   CKLineView* v = page->GetView();
@@ -352,15 +330,9 @@ TEST(KLinePageShots, PageAndContextMenu) {
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(IsWindowVisible(menu->GetSafeHwnd()));
   // shown again outside a loop for the picture, its item states asked through the page
-  POINT s{at.x, at.y};
-  ClientToScreen(pane, &s);
-  menu->ShowMenu(2, CRect(s.x, s.y, s.x, s.y));
-  RedrawWindow(menu->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  plat::headless::pump();
-  bool shot = host_test::Shot(menu->GetSafeHwnd(), "kline_context_menu");
-  menu->HideMenu();
-  EXPECT_TRUE(shot);
+  EXPECT_TRUE(pages_test::ShotMenu(menu, pane, at, "kline_context_menu"));
   EXPECT_EQ(v->GetContextPane(), 1);
+  pages_test::Pages().clear();
   delete page;
   g_pages[0] = nullptr;
   menu_mgr.Release();

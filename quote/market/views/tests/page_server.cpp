@@ -269,6 +269,7 @@ TEST_F(PageServer, HostedPageShowsTheServersQuotes) {
   from = Mark(peer);
   Do(peer, "restart 700");
   ASSERT_TRUE(Pump([] { return qtest::Windows::get().inits.size() >= 2; }, 30000));
+  EXPECT_GE(qtest::msgs(peer, "0x0102").size(), 2u);  // logged in again
   ASSERT_NE(pane->Page()->GetListView()->GetKey(), before);  // a new list view
   std::vector<std::string> sent = WaitSent(peer, from, 3);
   EXPECT_NE(std::find(sent.begin(), sent.end(), std::string("combined 0x0201:6100:AU9999,6100:AG9999,6100:AUTD;") + kGoldAll),

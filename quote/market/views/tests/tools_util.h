@@ -35,27 +35,6 @@ inline std::string entry(const std::string& time, const std::string& dir, size_t
 // The packet's hex text as the viewer holds it (upper case, no blanks).
 inline std::string hexu(const std::string& bytes) { return HexOfBuffer((const BYTE*)bytes.data(), bytes.size()); }
 
-// A visible dialog of this thread with the caption (other processes share the display).
-inline HWND ThreadDialog(const char* caption) {
-  struct Find {
-    const char* caption;
-    HWND found;
-  } f{caption, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* f = (Find*)l;
-        char cls[16] = {}, text[64] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        GetWindowTextA(h, text, sizeof text);
-        if (strcmp(cls, "#32770") || strcmp(text, f->caption) || !IsWindowVisible(h)) return TRUE;
-        f->found = h;
-        return FALSE;
-      },
-      (LPARAM)&f);
-  return f.found;
-}
-
 // Records the text of each message box (caption "提示") and answers it with OK, from a timer
 // on the thread's message loop, while it lives.
 class BoxAnswerer {
