@@ -178,8 +178,8 @@ void WindowSums(S x, int f, long k, Sum put, None none) {
 }
 
 // exact: exact sums are divided by N as written, where a difference of two averages follows
-// (DMA); else multiplied by 1 / N, within a unit in the last place of the quotient. Other
-// sums are always divided.
+// (DMA); else sums are multiplied by 1 / N, within a unit in the last place of the quotient
+// (far below what a slid sum may differ from a fresh one).
 void OpMA(S x, int N, S out, bool exact = false) {
   int f = First(x);
   if (f < 0) return Empty(out, 0, x.n);
@@ -196,7 +196,7 @@ void OpMA(S x, int N, S out, bool exact = false) {
         if (exactSum)  // finite quotients
           out.v[i].value = exact ? s / div : s * inv;
         else
-          Put(out, i, s / div);
+          Put(out, i, s * inv);
       },
       [out](long i) { Empty(out, i); });
 }
