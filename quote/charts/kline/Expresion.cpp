@@ -129,29 +129,20 @@ bool Dense(S x, int f) {
 }
 
 // Window sums of k + 1 bars of an ints series with no empty entry from its first valid bar
-// f on, for bars f + k on. Every partial sum is exact, so the order of the additions is
-// free: two chains, each advancing two bars per addition (s[i] = s[i - 2] + d[i - 1] + d[i]
-// with d[i] = x[i] - x[i - k - 1]).
+// f on, for bars f + k on: one exact addition per bar (the difference is exact too).
 template <class Out>
 void SolidSums(S x, int f, long k, Out put) {
-  double a = 0;
+  double sum = 0;
   long i = f;
-  for (; i < x.n && i < f + k; ++i) a += x[i];
-  if (i >= x.n) return;
-  a += x[i];  // the first full window
-  put(i++, a);
-  if (i >= x.n) return;
-  auto d = [x, k](long j) { return x[j] - x[j - k - 1]; };
-  double b = a + d(i);
-  put(i++, b);
-  for (; i + 1 < x.n; i += 2) {  // a = s[i - 2], b = s[i - 1]
-    double di = d(i);
-    a += d(i - 1) + di;
-    b += di + d(i + 1);
-    put(i, a);
-    put(i + 1, b);
+  for (; i < x.n && i < f + k; ++i) sum += x[i];
+  if (i < x.n) {
+    sum += x[i];  // the first full window
+    put(i++, sum);
   }
-  if (i < x.n) put(i, b + d(i));
+  for (; i < x.n; ++i) {
+    sum += x[i] - x[i - k - 1];
+    put(i, sum);
+  }
 }
 
 // SUM's window sums for k > 0, bars f + k on: put(i, s, exact) where one is written (a
