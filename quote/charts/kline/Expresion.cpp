@@ -973,34 +973,16 @@ void Named(const CValueArray& x, CValueArray& out, Op op) {
 }  // namespace
 
 namespace tech_ops {
-void MA(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpMA(a, n, t); });
-}
-void EMA(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpEMA(a, n, t); });
-}
+void MA(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpMA(a, n, t); }); }
+void EMA(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpEMA(a, n, t); }); }
 void SMA(const CValueArray& x, int n, int m, CValueArray& out) {
   Named(x, out, [n, m](S a, S t) { OpSMA(a, n, m, t); });
 }
-void SUM(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpWindow(a, n, false, t); });
-}
-void COUNT(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpWindow(a, n, true, t); });
-}
-void REF(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpREF(a, n, t); });
-}
-void HHV(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpExtreme(a, n, true, t); });
-}
-void LLV(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpExtreme(a, n, false, t); });
-}
-void STD(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpSTD(a, n, t); });
-}
-void AVEDEV(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpAVEDEV(a, n, t); });
-}
+void SUM(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpWindow(a, n, false, t); }); }
+void COUNT(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpWindow(a, n, true, t); }); }
+void REF(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpREF(a, n, t); }); }
+void HHV(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpExtreme(a, n, true, t); }); }
+void LLV(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpExtreme(a, n, false, t); }); }
+void STD(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpSTD(a, n, t); }); }
+void AVEDEV(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpAVEDEV(a, n, t); }); }
 }  // namespace tech_ops
