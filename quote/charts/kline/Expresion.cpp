@@ -204,15 +204,17 @@ class Smoother {
   Smoother(bool on, double a, double b, double d) : m_on(on), m_a(a), m_b(b), m_d(d), m_inv(1.0 / d) {}
   // True when the bar gets the value v (not empty, finite).
   bool Step(bool has, double x, double& v) {
-    if (!has || !m_on) return false;
-    if (!m_started) {
+    if (!has) return false;
+    if (m_started) {
+      m_y = Divide ? (m_a * x + m_b * m_y) / m_d : (m_a * x + m_b * m_y) * m_inv;
+      v = m_y;
+      return std::isfinite(m_y);
+    }
+    if (m_on) {  // a recurrence that is off never starts
       m_y = (m_b * x + m_a * x) / m_d;
       m_started = true;
-      return false;
     }
-    m_y = Divide ? (m_a * x + m_b * m_y) / m_d : (m_a * x + m_b * m_y) * m_inv;
-    v = m_y;
-    return std::isfinite(m_y);
+    return false;
   }
 
  private:
@@ -294,14 +296,16 @@ void Extreme(S x, int N, S out) {
   thread_local std::vector<int> q;
   if (q.size() < (size_t)x.n) q.resize((size_t)x.n);
   int head = 0, tail = 0;
+  // windows from bar 0 up to bar N - 1 (all of them for N <= 0), then of N bars
+  const long partial = N > 0 ? std::min<long>(N, x.n) : x.n;
   for (int i = f; i < x.n; ++i) {
     if (x.dense || x.Has(i)) {
       double v = x[i];
       while (tail > head && (High ? v >= x[q[tail - 1]] : v <= x[q[tail - 1]])) --tail;
       q[tail++] = i;
     }
-    int j0 = N > 0 && i >= N ? i - N + 1 : 0;
-    while (head < tail && q[head] < j0) ++head;
+    if (i >= partial)
+      while (head < tail && q[head] <= i - N) ++head;
     out.v[i].value = head < tail ? x[q[head]] : kNull;
   }
 }
