@@ -287,9 +287,35 @@ void OpREF(S x, int N, S out) {
   }
 }
 
+// HHV / LLV of a series without an empty entry: blocks of N bars from bar 0 with the
+// running extreme from each block's start (g) and towards its end (h); the window of N bars
+// ending at i is h at its first bar and g at i (van Herk, Gil and Werman), and the windows
+// from bar 0 are g. No branch depends on the values.
+template <bool High>
+void DenseExtreme(S x, int N, S out) {
+  auto pick = [](double a, double b) { return High ? std::max(a, b) : std::min(a, b); };
+  const long n = x.n, block = N > 0 ? N : n;
+  thread_local std::vector<double> g, h;
+  if (g.size() < (size_t)n) {
+    g.resize((size_t)n);
+    h.resize((size_t)n);
+  }
+  for (long s = 0; s < n; s += block) {
+    long e = std::min(s + block, n);
+    g[s] = x[s];
+    for (long i = s + 1; i < e; ++i) g[i] = pick(g[i - 1], x[i]);
+    h[e - 1] = x[e - 1];
+    for (long i = e - 2; i >= s; --i) h[i] = pick(h[i + 1], x[i]);
+  }
+  long i = 0;
+  for (; i < n && i < block; ++i) out.v[i].value = g[i];
+  for (; i < n; ++i) out.v[i].value = pick(h[i - N + 1], g[i]);
+}
+
 // HHV / LLV: a queue of the bars that can still be the window's extreme, best first.
 template <bool High>
 void Extreme(S x, int N, S out) {
+  if (x.dense) return DenseExtreme<High>(x, N, out);
   int f = First(x);
   if (f < 0) return Empty(out, 0, x.n);
   Empty(out, 0, f);
