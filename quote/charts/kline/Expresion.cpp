@@ -54,6 +54,11 @@ int First(S x) {
   return -1;
 }
 
+// MAX(v, 0) without a branch on v (the rises and falls of prices are unpredictable): 2v
+// and its half are exact for the differences of prices it takes (a v above half the
+// largest double would come out infinite).
+inline double Positive(double v) { return (v + std::fabs(v)) * 0.5; }
+
 // Integer parameters: truncated toward zero, saturating.
 int IntParam(double v) {
   if (!(v == v)) return 0;
@@ -660,7 +665,7 @@ void TechRSI(st_tech_calc_info* p) {
   for (int i = 0; i < c.n; ++i) {
     double d = i > 0 ? C[i] - C[i - 1] : 0;
     bool hd = i > 0 && C.Has(i) && C.Has(i - 1) && std::isfinite(d);
-    double u = std::max(d, 0.0), a = std::fabs(d);
+    double u = Positive(d), a = std::fabs(d);
     for (int j = 0; j < 3; ++j) {
       double vu = 0, va = 0;
       bool hu = up[j].Step(hd, u, vu), ha = size[j].Step(hd, a, va);
@@ -689,8 +694,8 @@ void TechCR(st_tech_calc_info* p) {
       continue;
     }
     double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
-    bool ha = H.Has(i) && Put(a, i, std::max(H[i] - m, 0.0));
-    bool hb = L.Has(i) && Put(b, i, std::max(m - L[i], 0.0));
+    bool ha = H.Has(i) && Put(a, i, Positive(H[i] - m));
+    bool hb = L.Has(i) && Put(b, i, Positive(m - L[i]));
     all = all && ha && hb;
   }
   if (all && c.n > 1) a.solid = b.solid = 1;
@@ -803,8 +808,8 @@ void TechARBR(st_tech_calc_info* p) {
       all = false;
       continue;
     }
-    bool hh = H.Has(i) && Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
-    bool hl = L.Has(i) && Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+    bool hh = H.Has(i) && Put(hc, i, Positive(H[i] - C[i - 1]));
+    bool hl = L.Has(i) && Put(cl, i, Positive(C[i - 1] - L[i]));
     all = all && hh && hl;
   }
   hc.ints = cl.ints = C.ints && H.ints && L.ints;
