@@ -54,6 +54,11 @@ int First(S x) {
   return -1;
 }
 
+// MAX(v, 0) without a branch on v (the rises and falls of prices are unpredictable): 2v
+// and its half are exact for the differences of prices it takes (a v above half the
+// largest double would come out infinite).
+inline double Positive(double v) { return (v + std::fabs(v)) * 0.5; }
+
 // Integer parameters: truncated toward zero, saturating.
 int IntParam(double v) {
   if (!(v == v)) return 0;
@@ -129,29 +134,20 @@ bool Dense(S x, int f) {
 }
 
 // Window sums of k + 1 bars of an ints series with no empty entry from its first valid bar
-// f on, for bars f + k on. Every partial sum is exact, so the order of the additions is
-// free: two chains, each advancing two bars per addition (s[i] = s[i - 2] + d[i - 1] + d[i]
-// with d[i] = x[i] - x[i - k - 1]).
+// f on, for bars f + k on: one exact addition per bar (the difference is exact too).
 template <class Out>
 void SolidSums(S x, int f, long k, Out put) {
-  double a = 0;
+  double sum = 0;
   long i = f;
-  for (; i < x.n && i < f + k; ++i) a += x[i];
-  if (i >= x.n) return;
-  a += x[i];  // the first full window
-  put(i++, a);
-  if (i >= x.n) return;
-  auto d = [x, k](long j) { return x[j] - x[j - k - 1]; };
-  double b = a + d(i);
-  put(i++, b);
-  for (; i + 1 < x.n; i += 2) {  // a = s[i - 2], b = s[i - 1]
-    double di = d(i);
-    a += d(i - 1) + di;
-    b += di + d(i + 1);
-    put(i, a);
-    put(i + 1, b);
+  for (; i < x.n && i < f + k; ++i) sum += x[i];
+  if (i < x.n) {
+    sum += x[i];  // the first full window
+    put(i++, sum);
   }
-  if (i < x.n) put(i, b + d(i));
+  for (; i < x.n; ++i) {
+    sum += x[i] - x[i - k - 1];
+    put(i, sum);
+  }
 }
 
 // SUM's window sums for k > 0, bars f + k on: put(i, s, exact) where one is written (a
@@ -178,8 +174,8 @@ void WindowSums(S x, int f, long k, Sum put, None none) {
 }
 
 // exact: exact sums are divided by N as written, where a difference of two averages follows
-// (DMA); else multiplied by 1 / N, within a unit in the last place of the quotient. Other
-// sums are always divided.
+// (DMA); else sums are multiplied by 1 / N, within a unit in the last place of the quotient
+// (far below what a slid sum may differ from a fresh one).
 void OpMA(S x, int N, S out, bool exact = false) {
   int f = First(x);
   if (f < 0) return Empty(out, 0, x.n);
@@ -196,7 +192,7 @@ void OpMA(S x, int N, S out, bool exact = false) {
         if (exactSum)  // finite quotients
           out.v[i].value = exact ? s / div : s * inv;
         else
-          Put(out, i, s / div);
+          Put(out, i, s * inv);
       },
       [out](long i) { Empty(out, i); });
 }
@@ -213,15 +209,17 @@ class Smoother {
   Smoother(bool on, double a, double b, double d) : m_on(on), m_a(a), m_b(b), m_d(d), m_inv(1.0 / d) {}
   // True when the bar gets the value v (not empty, finite).
   bool Step(bool has, double x, double& v) {
-    if (!has || !m_on) return false;
-    if (!m_started) {
+    if (!has) return false;
+    if (m_started) {
+      m_y = Divide ? (m_a * x + m_b * m_y) / m_d : (m_a * x + m_b * m_y) * m_inv;
+      v = m_y;
+      return std::isfinite(m_y);
+    }
+    if (m_on) {  // a recurrence that is off never starts
       m_y = (m_b * x + m_a * x) / m_d;
       m_started = true;
-      return false;
     }
-    m_y = Divide ? (m_a * x + m_b * m_y) / m_d : (m_a * x + m_b * m_y) * m_inv;
-    v = m_y;
-    return std::isfinite(m_y);
+    return false;
   }
 
  private:
@@ -294,23 +292,51 @@ void OpREF(S x, int N, S out) {
   }
 }
 
+// HHV / LLV of a series without an empty entry: blocks of N bars from bar 0 with the
+// running extreme from each block's start (g) and towards its end (h); the window of N bars
+// ending at i is h at its first bar and g at i (van Herk, Gil and Werman), and the windows
+// from bar 0 are g. No branch depends on the values.
+template <bool High>
+void DenseExtreme(S x, int N, S out) {
+  auto pick = [](double a, double b) { return High ? std::max(a, b) : std::min(a, b); };
+  const long n = x.n, block = N > 0 ? N : n;
+  thread_local std::vector<double> g, h;
+  if (g.size() < (size_t)n) {
+    g.resize((size_t)n);
+    h.resize((size_t)n);
+  }
+  for (long s = 0; s < n; s += block) {
+    long e = std::min(s + block, n);
+    g[s] = x[s];
+    for (long i = s + 1; i < e; ++i) g[i] = pick(g[i - 1], x[i]);
+    h[e - 1] = x[e - 1];
+    for (long i = e - 2; i >= s; --i) h[i] = pick(h[i + 1], x[i]);
+  }
+  long i = 0;
+  for (; i < n && i < block; ++i) out.v[i].value = g[i];
+  for (; i < n; ++i) out.v[i].value = pick(h[i - N + 1], g[i]);
+}
+
 // HHV / LLV: a queue of the bars that can still be the window's extreme, best first.
 template <bool High>
 void Extreme(S x, int N, S out) {
+  if (x.dense) return DenseExtreme<High>(x, N, out);
   int f = First(x);
   if (f < 0) return Empty(out, 0, x.n);
   Empty(out, 0, f);
   thread_local std::vector<int> q;
   if (q.size() < (size_t)x.n) q.resize((size_t)x.n);
   int head = 0, tail = 0;
+  // windows from bar 0 up to bar N - 1 (all of them for N <= 0), then of N bars
+  const long partial = N > 0 ? std::min<long>(N, x.n) : x.n;
   for (int i = f; i < x.n; ++i) {
     if (x.dense || x.Has(i)) {
       double v = x[i];
       while (tail > head && (High ? v >= x[q[tail - 1]] : v <= x[q[tail - 1]])) --tail;
       q[tail++] = i;
     }
-    int j0 = N > 0 && i >= N ? i - N + 1 : 0;
-    while (head < tail && q[head] < j0) ++head;
+    if (i >= partial)
+      while (head < tail && q[head] <= i - N) ++head;
     out.v[i].value = head < tail ? x[q[head]] : kNull;
   }
 }
@@ -639,7 +665,7 @@ void TechRSI(st_tech_calc_info* p) {
   for (int i = 0; i < c.n; ++i) {
     double d = i > 0 ? C[i] - C[i - 1] : 0;
     bool hd = i > 0 && C.Has(i) && C.Has(i - 1) && std::isfinite(d);
-    double u = std::max(d, 0.0), a = std::fabs(d);
+    double u = Positive(d), a = std::fabs(d);
     for (int j = 0; j < 3; ++j) {
       double vu = 0, va = 0;
       bool hu = up[j].Step(hd, u, vu), ha = size[j].Step(hd, a, va);
@@ -668,8 +694,8 @@ void TechCR(st_tech_calc_info* p) {
       continue;
     }
     double m = (C[i - 1] + L[i - 1] + H[i - 1]) / 3;
-    bool ha = H.Has(i) && Put(a, i, std::max(H[i] - m, 0.0));
-    bool hb = L.Has(i) && Put(b, i, std::max(m - L[i], 0.0));
+    bool ha = H.Has(i) && Put(a, i, Positive(H[i] - m));
+    bool hb = L.Has(i) && Put(b, i, Positive(m - L[i]));
     all = all && ha && hb;
   }
   if (all && c.n > 1) a.solid = b.solid = 1;
@@ -782,8 +808,8 @@ void TechARBR(st_tech_calc_info* p) {
       all = false;
       continue;
     }
-    bool hh = H.Has(i) && Put(hc, i, std::max(H[i] - C[i - 1], 0.0));
-    bool hl = L.Has(i) && Put(cl, i, std::max(C[i - 1] - L[i], 0.0));
+    bool hh = H.Has(i) && Put(hc, i, Positive(H[i] - C[i - 1]));
+    bool hl = L.Has(i) && Put(cl, i, Positive(C[i - 1] - L[i]));
     all = all && hh && hl;
   }
   hc.ints = cl.ints = C.ints && H.ints && L.ints;
@@ -982,34 +1008,16 @@ void Named(const CValueArray& x, CValueArray& out, Op op) {
 }  // namespace
 
 namespace tech_ops {
-void MA(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpMA(a, n, t); });
-}
-void EMA(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpEMA(a, n, t); });
-}
+void MA(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpMA(a, n, t); }); }
+void EMA(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpEMA(a, n, t); }); }
 void SMA(const CValueArray& x, int n, int m, CValueArray& out) {
   Named(x, out, [n, m](S a, S t) { OpSMA(a, n, m, t); });
 }
-void SUM(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpWindow(a, n, false, t); });
-}
-void COUNT(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpWindow(a, n, true, t); });
-}
-void REF(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpREF(a, n, t); });
-}
-void HHV(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpExtreme(a, n, true, t); });
-}
-void LLV(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpExtreme(a, n, false, t); });
-}
-void STD(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpSTD(a, n, t); });
-}
-void AVEDEV(const CValueArray& x, int n, CValueArray& out) {
-  Named(x, out, [n](S a, S t) { OpAVEDEV(a, n, t); });
-}
+void SUM(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpWindow(a, n, false, t); }); }
+void COUNT(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpWindow(a, n, true, t); }); }
+void REF(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpREF(a, n, t); }); }
+void HHV(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpExtreme(a, n, true, t); }); }
+void LLV(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpExtreme(a, n, false, t); }); }
+void STD(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpSTD(a, n, t); }); }
+void AVEDEV(const CValueArray& x, int n, CValueArray& out) { Named(x, out, [n](S a, S t) { OpAVEDEV(a, n, t); }); }
 }  // namespace tech_ops

@@ -463,10 +463,12 @@ TEST_F(TechCalc, ShortParametersMatchTheReference) {
                      {"VOL", "VOL", {1, 2}, 3},
                      {"MACD", "CLOSE", {3, 2, 2}, 3},
                      {"KDJ", "CLOSE,LOW,HIGH", {2, 1, 2}, 3},
+                     {"KDJ", "CLOSE,LOW,HIGH", {0, 1, 2}, 3},  // HHV and LLV from bar 0
                      {"RSI", "CLOSE", {1, 2, 3}, 3},
                      {"CR", "CLOSE,LOW,HIGH", {1, 2, 3, 4}, 4},
                      {"PSY", "CLOSE", {1}, 1},
                      {"WR", "CLOSE,LOW,HIGH", {1}, 1},
+                     {"WR", "CLOSE,LOW,HIGH", {100}, 1},  // windows longer than the bars
                      {"DMA", "CLOSE", {1, 2, 1}, 2},
                      {"TRIX", "CLOSE", {1, 1}, 2},
                      {"BIAS", "CLOSE", {1, 2, 3}, 3},
@@ -475,7 +477,7 @@ TEST_F(TechCalc, ShortParametersMatchTheReference) {
                      {"DMI", "CLOSE,LOW,HIGH", {1, 1}, 4},
                      {"DMI", "CLOSE,LOW,HIGH", {3, 2}, 4}},
                     dir / "short.xml");
-  ASSERT_EQ(list->GetCount(), 17);
+  ASSERT_EQ(list->GetCount(), 19);
   std::vector<const CTechTarget*> techs;
   for (int i = 0; i < list->GetCount(); ++i)
     if (list->GetAt(i)->GetTitle() != "BOLL(1,2.00)") techs.push_back(list->GetAt(i));
