@@ -26,6 +26,13 @@ bool gdi_set_surface_dc_bitmap(HDC hdc, HBITMAP target);
 // The bitmap a DC draws onto (the selected one, or the surface DC's target); null if none.
 HBITMAP gdi_dc_bitmap(HDC hdc);
 
+// BitBlt(SRCCOPY) for a paint's memory DC going out to a window: afterwards the source's
+// pixels are undefined. When the transfer is the whole of the source's bitmap (a memory
+// bitmap, not a DIB section) onto every pixel of a surface DC's bitmap of the same size,
+// with nothing clipped, the two bitmaps exchange their pixels instead of copying them
+// (handed: true); otherwise it copies as BitBlt does.
+BOOL gdi_blt_handover(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, bool* handed = nullptr);
+
 // Pixels of a bitmap: `bits` points at the top row, `stride` is the signed distance in
 // bytes from one row to the next one down (negative for bottom-up DIBs). Every bitmap is
 // held as 32-bit BGRA; `bpp` is the depth the bitmap reports (1, 24 or 32).

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "msgrec.h"
+#include "plat/gdi_internal.h"
 
 using namespace msgrec;
 namespace hl = plat::headless;
@@ -164,4 +165,106 @@ TEST(UserPaint, KeptDcsFollowResizesAndFrameChanges) {
   DeleteObject(red);
   DeleteObject(blue);
   DestroyWindow(h);
+}
+
+// A paint's memory picture handed over to the window instead of copied: the window shows
+// exactly what BitBlt gives, and only a whole-surface, unclipped transfer exchanges pixels
+// (any other leaves the source as it was).
+namespace {
+
+struct HandoverCase {
+  const char* name;
+  DWORD style;
+  RECT invalid;  // empty: the whole client
+  int extra_w;   // memory bitmap wider than the client by this
+  int dx;        // destination x
+  bool dib_source;
+  bool handed;
+};
+
+// The surface before the transfer: horizontal bands; the memory picture: vertical ones.
+void fill_bands(HDC dc, int w, int h, bool vertical, COLORREF a, COLORREF b) {
+  for (int i = 0; i * 7 < (vertical ? w : h); ++i) {
+    RECT r = vertical ? RECT{i * 7, 0, i * 7 + 7, h} : RECT{0, i * 7, w, i * 7 + 7};
+    HBRUSH br = CreateSolidBrush(i % 2 ? a : b);
+    FillRect(dc, &r, br);
+    DeleteObject(br);
+  }
+}
+
+// Paints `h` once through BeginPaint, from a memory picture, with the handover or BitBlt.
+bool paint_from_memory(HWND h, const HandoverCase& c, bool handover, bool* source_intact) {
+  RECT cl;
+  GetClientRect(h, &cl);
+  HDC kept = GetDC(h);
+  fill_bands(kept, cl.right, cl.bottom, false, RGB(10, 20, 30), RGB(200, 100, 0));
+  if (c.invalid.right > c.invalid.left) {
+    ValidateRect(h, nullptr);
+    InvalidateRect(h, &c.invalid, FALSE);
+  } else {
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  int mw = cl.right + c.extra_w, mh = cl.bottom;
+  HDC mem = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bmp = c.dib_source ? plat::gdi_create_dib32(mw, mh, true, &bits) : CreateCompatibleBitmap(kept, mw, mh);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  fill_bands(mem, mw, mh, true, RGB(0, 160, 80), RGB(90, 0, 200));
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  bool handed = false;
+  if (handover) plat::gdi_blt_handover(dc, c.dx, 0, mw, mh, mem, 0, 0, &handed);
+  else BitBlt(dc, c.dx, 0, mw, mh, mem, 0, 0, SRCCOPY);
+  EndPaint(h, &ps);
+  *source_intact = GetPixel(mem, 3, 3) == RGB(90, 0, 200) && GetPixel(mem, 10, 3) == RGB(0, 160, 80);
+  // a DC kept across the paint draws on what the window now shows
+  RECT dot{0, 0, 1, 1};
+  FillRect(kept, &dot, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(pixel(h, p.x - wr.left, p.y - wr.top), 0xFFFFFFu);
+  FillRect(kept, &dot, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  ReleaseDC(h, kept);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return handed;
+}
+
+}  // namespace
+
+TEST(UserPaint, HandedOverPicturesMatchBitBlt) {
+  const HandoverCase cases[] = {
+      {"whole popup", WS_POPUP | WS_VISIBLE, {}, 0, 0, false, true},
+      {"part invalid", WS_POPUP | WS_VISIBLE, {5, 5, 40, 30}, 0, 0, false, false},
+      {"wider picture", WS_POPUP | WS_VISIBLE, {}, 1, 0, false, false},
+      {"moved right", WS_POPUP | WS_VISIBLE, {}, 0, 1, false, false},
+      {"bordered window", WS_POPUP | WS_VISIBLE | WS_BORDER, {}, 0, 0, false, false},
+      {"DIB section", WS_POPUP | WS_VISIBLE, {}, 0, 0, true, false},
+  };
+  for (const HandoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND a = CreateWindowExA(0, "Static", "", c.style, 10, 10, 90, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExA(0, "Static", "", c.style, 10, 10, 90, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(a && b);
+    hl::pump();
+    bool intact_a = false, intact_b = false;
+    EXPECT_EQ(paint_from_memory(a, c, true, &intact_a), c.handed);
+    paint_from_memory(b, c, false, &intact_b);
+    EXPECT_TRUE(intact_b);
+    EXPECT_EQ(intact_a, !c.handed);  // only an exchange leaves the source changed
+    std::vector<uint32_t> pa, pb, shown;
+    int wa = 0, ha = 0, wb = 0, hb = 0, ws = 0, hs = 0;
+    ASSERT_TRUE(hl::window_pixels(a, &pa, &wa, &ha));
+    ASSERT_TRUE(hl::window_pixels(b, &pb, &wb, &hb));
+    EXPECT_EQ(pa, pb);
+    // what the display presented after EndPaint is the same picture
+    ASSERT_TRUE(hl::presented(a, &shown, &ws, &hs, nullptr));
+    ASSERT_EQ(shown.size(), pa.size());
+    for (size_t i = 0; i < pa.size(); ++i) ASSERT_EQ(shown[i], pa[i] | 0xFF000000u) << i;
+    DestroyWindow(a);
+    DestroyWindow(b);
+  }
 }
