@@ -782,6 +782,8 @@ BOOL plat::gdi_blt_handover(HDC hdst, int x, int y, int w, int h, HDC hsrc, int 
     DcPairLock lk(dst.get(), src.get());
     if (whole_surface_copy(*dst, x, y, w, h, *src, xs, ys)) {
       std::swap(dst->target->mem, src->st.bmp->mem);
+      dst->target->forget();
+      src->st.bmp->forget();
       if (handed) *handed = true;
       return TRUE;
     }

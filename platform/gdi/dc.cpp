@@ -21,7 +21,11 @@ std::shared_ptr<DC> get_dc(HDC h) {
   return dcs().get(v & ~3u);
 }
 
-std::shared_ptr<Bitmap> DC::bitmap() const { return surface ? target : st.bmp; }
+std::shared_ptr<Bitmap> DC::bitmap() const {
+  const std::shared_ptr<Bitmap>& b = bitmap_info();
+  if (b) b->forget();
+  return b;
+}
 
 Matrix Matrix::then(const Matrix& b) const {
   Matrix r;
@@ -81,7 +85,7 @@ Matrix DC::xform() const {
 
 const Region& DC::device_clip() const {
   static const Region none;
-  auto b = bitmap();
+  const std::shared_ptr<Bitmap>& b = bitmap_info();
   if (!b) return none;
   // the answer depends on these alone: kept while they stay the same
   ClipCache& k = clip_cache_;
@@ -309,7 +313,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
   DC_OR(hdc, 0);
   if (dc.caps) return printer_caps(*dc.caps, index);
-  auto b = dc.bitmap();
+  const std::shared_ptr<Bitmap>& b = dc.bitmap_info();
   switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
     case HORZRES: case DESKTOPHORZRES: return 1920;
@@ -331,7 +335,7 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
 COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color) {
   DC_OR(hdc, CLR_INVALID);
   COLORREF c = resolve_color(color);
-  auto b = dc.bitmap();
+  const std::shared_ptr<Bitmap>& b = dc.bitmap_info();
   if (b && b->mono()) return to_mono(colorref_to_px(c)) ? RGB(255, 255, 255) : 0;
   return c;
 }
@@ -659,7 +663,7 @@ static Region logical_rect_region(DC& dc, int l, int t, int r, int b) {
 }
 
 static Region full_device(DC& dc) {
-  auto b = dc.bitmap();
+  const std::shared_ptr<Bitmap>& b = dc.bitmap_info();
   RECT box{0, 0, b ? b->width : 0, b ? b->height : 0};
   if (dc.surface) box = dc.vis;
   Region g = Region::rect(box.left, box.top, box.right, box.bottom);

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "blt_fast.h"
 #include "gdi_impl.h"
 
 namespace plat::gdi {
@@ -32,10 +33,44 @@ MaskCanvas::~MaskCanvas() {
   cairo_surface_destroy(surf);
 }
 
-bool make_target(DC& dc, Target* t) {
+void Bitmap::know(uint32_t px) {
+  known = true;
+  known_px = px;
+  known_lo.assign((size_t)height, 0);
+  known_hi.assign((size_t)height, 0);
+}
+
+void Bitmap::note_written(const RECT& r) {
+  if (!known) return;
+  int l = std::max<int>(r.left, 0), rt = std::min<int>(r.right, width);
+  if (l >= rt) return;
+  for (int y = std::max<int>(r.top, 0), y2 = std::min<int>(r.bottom, height); y < y2; ++y) {
+    int& lo = known_lo[(size_t)y];
+    int& hi = known_hi[(size_t)y];
+    if (lo >= hi) {
+      lo = l;
+      hi = rt;
+    } else {
+      lo = std::min(lo, l);
+      hi = std::max(hi, rt);
+    }
+  }
+}
+
+bool Bitmap::holds(const RECT& r, uint32_t px) const {
+  if (!known || px != known_px || r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return false;
+  for (int y = r.top; y < r.bottom; ++y) {
+    int lo = known_lo[(size_t)y], hi = known_hi[(size_t)y];
+    if (lo < hi && lo < r.right && hi > r.left) return false;
+  }
+  return true;
+}
+
+bool make_target(DC& dc, Target* t, bool noted) {
   if (dc.job) return printer_target(dc, t);
-  t->bmp = dc.bitmap();
+  t->bmp = dc.bitmap_info();
   if (!t->bmp) return false;
+  if (!noted) t->bmp->forget();
   t->clip = dc.device_clip();
   t->clip_box = t->clip.box();
   return !t->clip.empty();
@@ -95,6 +130,11 @@ struct MaskView {
 template <class F>
 static void for_each_mask_run(const Target& t, const MaskView& m, F f) {
   Bitmap& b = *t.bmp;
+  if (b.known) {
+    const RECT& c = t.clip_box;
+    b.note_written(RECT{std::max<LONG>(c.left, m.x0), std::max<LONG>(c.top, m.y0), std::min<LONG>(c.right, m.x0 + m.w),
+                        std::min<LONG>(c.bottom, m.y0 + m.h)});
+  }
   for (const Band& band : t.clip.bands) {
     int y1 = std::max(band.y1, m.y0), y2 = std::min(band.y2, m.y0 + m.h);
     for (int y = y1; y < y2; ++y) {
@@ -213,12 +253,19 @@ paint_solid<0>(t, m, px, rop2); break;
   }
 }
 
-// A solid colour over a whole device rectangle (clip applied), as paint_mask with full coverage.
+// A solid colour over a device rectangle inside the clip box (clip applied), as paint_mask
+// with full coverage. Pixels known to hold the colour already are left as they are.
 static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
   Bitmap& b = *t.bmp;
   bool mono = b.mono();
   bool copy = rop2 < R2_BLACK || rop2 > R2_WHITE || rop2 == R2_COPYPEN;
   uint32_t copy_px = mono ? to_mono(px) : px;
+  const bool rect_clip = t.clip.is_rect();  // then r is exactly what is filled
+  if (copy && rect_clip && fast_blits() && b.holds(r, copy_px)) return;
+  if (copy && rect_clip && !mono && !b.dib && r.left <= 0 && r.top <= 0 && r.right >= b.width && r.bottom >= b.height)
+    b.know(copy_px);
+  else
+    b.note_written(r);
   for (const Band& band : t.clip.bands) {
     int y1 = std::max<int>(band.y1, r.top), y2 = std::min<int>(band.y2, r.bottom);
     for (int y = y1; y < y2; ++y) {

@@ -652,7 +652,7 @@ static BOOL ext_text_out(HDC hdc, int x, int y, UINT opts, const RECT* rc, const
   TEXT_DC(hdc, FALSE);
   auto f = dc_face(dc);
   Target t;
-  bool visible = make_target(dc, &t);
+  bool visible = make_target(dc, &t, true);
   std::vector<int> dx;
   if (dx_units) {
     // A: one entry per byte; a double-byte character advances by the sum of its two

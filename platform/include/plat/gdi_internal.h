@@ -50,8 +50,9 @@ inline uint32_t* gdi_pixel_row(const DibPixels& p, int y) {
 }
 // A 32-bit DIB section, top-down or bottom-up, zero-filled.
 HBITMAP gdi_create_dib32(int width, int height, bool top_down, void** bits);
-// Turns the row-loop fast paths of the block transfers and the direct one-pixel lines on
-// (the default) or off, so that their pixels can be checked against the general paths.
+// Turns the row-loop fast paths of the block transfers, the direct one-pixel lines and the
+// skipping of solid fills over pixels known to hold their colour on (the default) or off,
+// so that their pixels can be checked against the general paths.
 void gdi_set_fast_blits(bool on);
 
 // Decoded image: 32-bit BGRA rows top-down, straight (not premultiplied) alpha.
