@@ -252,6 +252,8 @@ struct Mask {
   int stride = 0;          // bytes per row (a multiple of 4, as cairo wants)
   std::vector<uint8_t> a;  // coverage 0..255
   void alloc(int x, int y, int ww, int hh);
+  // Shrinks the mask to the box of its non-zero coverage (empty when there is none).
+  void crop();
   uint8_t& at(int x, int y) { return a[(size_t)(y - y0) * stride + (x - x0)]; }
   bool empty() const { return w <= 0 || h <= 0; }
 };

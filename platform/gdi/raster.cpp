@@ -19,6 +19,30 @@ void Mask::alloc(int x, int y, int ww, int hh) {
   a.assign((size_t)stride * h, 0);
 }
 
+void Mask::crop() {
+  int top = h, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* r = &a[(size_t)y * stride];
+    int l = 0;
+    while (l < w && !r[l]) ++l;
+    if (l == w) continue;
+    int rt = w - 1;
+    while (!r[rt]) --rt;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, l);
+    right = std::max(right, rt);
+  }
+  if (bottom < 0) {
+    alloc(x0, y0, 0, 0);
+    return;
+  }
+  Mask c;
+  c.alloc(x0 + left, y0 + top, right - left + 1, bottom - top + 1);
+  for (int y = 0; y < c.h; ++y) std::memcpy(&c.a[(size_t)y * c.stride], &a[(size_t)(y + top) * stride + left], (size_t)c.w);
+  *this = std::move(c);
+}
+
 MaskCanvas::MaskCanvas(Mask& m, bool antialias) : mask(m) {
   surf = cairo_image_surface_create_for_data(m.a.data(), CAIRO_FORMAT_A8, std::max(m.w, 1), std::max(m.h, 1),
                                              std::max(m.stride, 4));
@@ -244,6 +268,17 @@ void paint_mask_at(const Target& t, const Mask& mask, int dx, int dy, COLORREF c
   }
   MaskView m(mask, dx, dy);
   uint32_t px = colorref_to_px(resolve_color(color));
+#if defined(__SSE2__)
+  {
+    // the pixels under the mask are read: ask for all of their cache lines at once
+    const RECT& c = t.clip_box;
+    int x1 = std::max<int>(c.left, m.x0), x2 = std::min<int>(c.right, m.x0 + m.w);
+    for (int y = std::max<int>(c.top, m.y0), y2 = std::min<int>(c.bottom, m.y0 + m.h); x1 < x2 && y < y2; ++y) {
+      const char* row = reinterpret_cast<const char*>(t.bmp->row(y));
+      for (int x = x1 & ~15; x < x2; x += 16) _mm_prefetch(row + (size_t)x * 4, _MM_HINT_T0);
+    }
+  }
+#endif
   switch (rop2) {
     case R2_COPYPEN: paint_solid<R2_COPYPEN>(t, m, px, rop2); break;
     case R2_XORPEN: paint_solid<R2_XORPEN>(t, m, px, rop2); break;

@@ -403,6 +403,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
         cairo_move_to(cv.cr, 0, f.ascent - base);
         pango_cairo_show_layout(cv.cr, l);
       }
+      mk.crop();  // what has no coverage is never painted
       if (f.masks.size() > 2048) f.masks.clear();
       f.layout(u);  // keep in the LRU
       it = f.masks.emplace(u, std::move(mk)).first;
