@@ -23,7 +23,10 @@ std::shared_ptr<DC> get_dc(HDC h) {
 
 std::shared_ptr<Bitmap> DC::bitmap() const {
   const std::shared_ptr<Bitmap>& b = bitmap_info();
-  if (b) b->forget();
+  if (b) {
+    b->forget();
+    pixels_will_change(*b);
+  }
   return b;
 }
 
@@ -180,7 +183,7 @@ HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* dev
 }
 
 HDC plat::gdi_create_surface_dc(HBITMAP target, POINT origin, const RECT& clip) {
-  auto b = get_bitmap(target);
+  auto b = get_as<Bitmap>(target, Kind::Bitmap);  // (not written here)
   if (!b) return nullptr;
   auto dc = std::make_shared<DC>();
   init_state(dc->st);
@@ -204,7 +207,7 @@ bool plat::gdi_set_surface_dc_base(HDC hdc, POINT origin, const RECT& clip) {
 
 bool plat::gdi_set_surface_dc_bitmap(HDC hdc, HBITMAP target) {
   auto dc = get_dc(hdc);
-  auto b = get_bitmap(target);
+  auto b = get_as<Bitmap>(target, Kind::Bitmap);  // (not written here)
   if (!dc || !dc->surface || !b) return false;
   std::lock_guard<std::recursive_mutex> lk(dc->m);
   dc->target = b;

@@ -130,6 +130,13 @@ struct RegionObj : Object {
   Region rgn;
 };
 
+// Watches on pixel memory (gdi_watch_pixels): run before the memory is written.
+extern std::atomic<int> g_pixel_watches;
+void pixels_will_change_slow(const Bitmap& b);
+inline void pixels_will_change(const Bitmap& b) {
+  if (g_pixel_watches.load(std::memory_order_acquire)) pixels_will_change_slow(b);
+}
+
 HGDIOBJ add_object(std::shared_ptr<Object> obj);
 std::shared_ptr<Object> get_object(HGDIOBJ h);
 template <class T>
@@ -141,10 +148,13 @@ std::shared_ptr<T> get_as(HGDIOBJ h, Kind k) {
 inline std::shared_ptr<Pen> get_pen(HGDIOBJ h) { return get_as<Pen>(h, Kind::Pen); }
 inline std::shared_ptr<Brush> get_brush(HGDIOBJ h) { return get_as<Brush>(h, Kind::Brush); }
 inline std::shared_ptr<Font> get_font(HGDIOBJ h) { return get_as<Font>(h, Kind::Font); }
-// (whoever gets a bitmap by handle may write it: it forgets what it held)
+// (whoever gets a bitmap by handle may write it: it forgets what it held, and its watch runs)
 inline std::shared_ptr<Bitmap> get_bitmap(HGDIOBJ h) {
   auto b = get_as<Bitmap>(h, Kind::Bitmap);
-  if (b) b->forget();
+  if (b) {
+    b->forget();
+    pixels_will_change(*b);
+  }
   return b;
 }
 inline std::shared_ptr<RegionObj> get_region(HGDIOBJ h) { return get_as<RegionObj>(h, Kind::Region); }
@@ -217,7 +227,7 @@ struct DC {
   double post_sx = 1, post_sy = 1;
   std::recursive_mutex m;
 
-  std::shared_ptr<Bitmap> bitmap() const;  // (forgets what the bitmap was known to hold)
+  std::shared_ptr<Bitmap> bitmap() const;  // (as get_bitmap)
   // The same for its size and format only: what it is known to hold stays.
   const std::shared_ptr<Bitmap>& bitmap_info() const { return surface ? target : st.bmp; }
   // logical -> bitmap pixel transform (world, page, viewport, device scale, origin)

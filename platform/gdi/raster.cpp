@@ -95,6 +95,7 @@ bool make_target(DC& dc, Target* t, bool noted) {
   t->bmp = dc.bitmap_info();
   if (!t->bmp) return false;
   if (!noted) t->bmp->forget();
+  pixels_will_change(*t->bmp);
   t->clip = dc.device_clip();
   t->clip_box = t->clip.box();
   return !t->clip.empty();

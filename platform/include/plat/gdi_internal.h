@@ -33,6 +33,17 @@ HBITMAP gdi_dc_bitmap(HDC hdc);
 // (handed: true); otherwise it copies as BitBlt does.
 BOOL gdi_blt_handover(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, bool* handed = nullptr);
 
+// Watches the pixel memory of a 32-bit top-down bitmap: before anything writes it (or
+// frees it), before_write(top row, stride in bytes, width, height) runs once with the
+// pixels as they still are, and the watch ends. The watch follows the memory when a
+// handover moves it to another bitmap; a new watch of the same memory replaces the old
+// one. Returns the watch's id (0: the bitmap cannot be watched). before_write may not call
+// into the drawing layer.
+uint64_t gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write);
+// Ends a watch; when it was still running, read (if given) first gets the pixels as
+// before_write would. False when the watch had already ended.
+bool gdi_end_watch(uint64_t id, const std::function<void(const uint8_t*, int, int, int)>& read = nullptr);
+
 // Pixels of a bitmap: `bits` points at the top row, `stride` is the signed distance in
 // bytes from one row to the next one down (negative for bottom-up DIBs). Every bitmap is
 // held as 32-bit BGRA; `bpp` is the depth the bitmap reports (1, 24 or 32).

@@ -268,3 +268,165 @@ TEST(UserPaint, HandedOverPicturesMatchBitBlt) {
     DestroyWindow(b);
   }
 }
+
+// A picture that is the window's own surface is presented without a copy and held as the
+// surface's pixels: what the display shows is still exactly the picture of the last
+// EndPaint, whatever writes the pixels afterwards, wherever they were handed.
+namespace {
+
+std::vector<uint32_t> composed(HWND h) {  // straight from the surfaces, made opaque
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  EXPECT_TRUE(hl::window_pixels(h, &px, &w, &hh));
+  for (uint32_t& p : px) p |= 0xFF000000u;
+  return px;
+}
+
+std::vector<uint32_t> shown(HWND h, std::vector<RECT>* rects = nullptr) {
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  EXPECT_TRUE(hl::presented(h, &px, &w, &hh, rects));
+  return px;
+}
+
+// A memory picture of the client's size in one colour with a mark at (n, n).
+struct Picture {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp;
+  HGDIOBJ old;
+  int w, h;
+  Picture(int w_, int h_) : w(w_), h(h_) {
+    bmp = CreateCompatibleBitmap(dc, w, h);
+    old = SelectObject(dc, bmp);
+  }
+  ~Picture() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  void Draw(COLORREF c, int n) {
+    fill_bands(dc, w, h, true, c, RGB(255, 255, 255));
+    RECT mark{n, n, n + 3, n + 3};
+    FillRect(dc, &mark, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  }
+};
+
+}  // namespace
+
+TEST(UserPaint, HeldPicturesShowTheLastEndPaint) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 20, 20, 80, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(a, nullptr);
+  hl::pump();
+  shown(a);  // what the first paint presented
+  Picture pic(80, 50);
+  auto paint = [&](COLORREF c, int n, const std::function<void()>& before_end) {
+    InvalidateRect(a, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(a, &ps);
+    pic.Draw(c, n);
+    bool handed = false;
+    plat::gdi_blt_handover(dc, 0, 0, 80, 50, pic.dc, 0, 0, &handed);
+    EXPECT_TRUE(handed);
+    if (before_end) before_end();
+    EndPaint(a, &ps);
+  };
+  paint(RGB(0, 120, 0), 1, nullptr);
+  std::vector<RECT> rects;
+  std::vector<uint32_t> first = composed(a);
+  EXPECT_EQ(shown(a, &rects), first);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].right * rects[0].bottom, 80 * 50);
+  // a second picture handed over: until its EndPaint the first is shown, even once the
+  // memory that held it (now the memory DC's) is drawn over
+  auto expected = [](COLORREF c, int n) {  // the picture as drawn, made opaque
+    Picture p(80, 50);
+    p.Draw(c, n);
+    std::vector<uint32_t> px(80 * 50);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 80, -50, 1, 32, BI_RGB};
+    GetDIBits(p.dc, p.bmp, 0, 50, px.data(), &bi, DIB_RGB_COLORS);
+    for (uint32_t& v : px) v |= 0xFF000000u;
+    return px;
+  };
+  EXPECT_EQ(first, expected(RGB(0, 120, 0), 1));
+  std::vector<uint32_t> second = expected(RGB(0, 0, 160), 7);
+  ASSERT_NE(second, first);
+  paint(RGB(0, 0, 160), 7, nullptr);
+  paint(RGB(150, 0, 0), 12, [&] {
+    pic.Draw(RGB(1, 2, 3), 20);
+    EXPECT_EQ(shown(a), second);
+  });
+  std::vector<uint32_t> third = composed(a);
+  EXPECT_NE(third, second);
+  paint(RGB(150, 0, 60), 14, [&] { EXPECT_EQ(shown(a), third); });  // asked before the memory is drawn
+  EXPECT_EQ(shown(a), composed(a));
+  // drawn over through a DC kept across paints, part repainted, resized
+  HDC kept = GetDC(a);
+  RECT dot{2, 2, 6, 6};
+  FillRect(kept, &dot, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(shown(a), composed(a));
+  ReleaseDC(a, kept);
+  EXPECT_EQ(shown(a), composed(a));
+  RECT part{10, 10, 30, 20};
+  InvalidateRect(a, &part, FALSE);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(a, &ps);
+  pic.Draw(RGB(90, 90, 0), 3);
+  BitBlt(dc, 0, 0, 80, 50, pic.dc, 0, 0, SRCCOPY);
+  EndPaint(a, &ps);
+  rects.clear();
+  EXPECT_EQ(shown(a, &rects), composed(a));
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].left, 10);
+  EXPECT_EQ(rects[0].bottom, 20);
+  SetWindowPos(a, nullptr, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER);
+  hl::pump();
+  Picture big(90, 60);
+  InvalidateRect(a, nullptr, FALSE);
+  dc = BeginPaint(a, &ps);
+  big.Draw(RGB(0, 60, 60), 30);
+  bool handed = false;
+  plat::gdi_blt_handover(dc, 0, 0, 90, 60, big.dc, 0, 0, &handed);
+  EndPaint(a, &ps);
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(shown(a).size(), 90u * 60u);
+  EXPECT_EQ(shown(a), composed(a));
+  DestroyWindow(a);
+  big.Draw(RGB(5, 5, 5), 1);  // the memory that held the last picture, written after the window went
+}
+
+TEST(UserPaint, HeldPicturesOfOverlappingWindowsAndOfAWindowWithAChild) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 20, 20, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 50, 30, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  hl::pump();
+  Picture pa(60, 40), pb(60, 40);
+  auto paint = [](HWND h, Picture& p, COLORREF c) {
+    InvalidateRect(h, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    p.Draw(c, 4);
+    plat::gdi_blt_handover(dc, 0, 0, 60, 40, p.dc, 0, 0);
+    EndPaint(h, &ps);
+  };
+  paint(a, pa, RGB(200, 0, 0));
+  paint(b, pb, RGB(0, 0, 200));
+  std::vector<uint32_t> sa = shown(a), sb = shown(b);
+  EXPECT_EQ(sa, composed(a));  // each shows its own picture, not what covers it
+  EXPECT_EQ(sb, composed(b));
+  std::vector<uint32_t> screen;
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(hl::screen_pixels(&screen, &sw, &sh));
+  EXPECT_EQ(screen[(size_t)35 * sw + 55], sb[(size_t)5 * 60 + 5]);   // b above a where they overlap
+  EXPECT_EQ(screen[(size_t)25 * sw + 25], sa[(size_t)5 * 60 + 5]);   // a alone
+  // a shown child is part of the picture: composed, not held
+  HWND child = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 5, 5, 20, 10, a, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  hl::pump();
+  paint(a, pa, RGB(0, 150, 0));
+  EXPECT_EQ(shown(a), composed(a));
+  EXPECT_NE(shown(a), sa);
+  DestroyWindow(child);
+  DestroyWindow(b);
+  DestroyWindow(a);
+}
