@@ -78,13 +78,12 @@ namespace {
 
 // A window painting a picture through CPrimitiveDC, copied out by the context's own BitBlt
 // (handover where it can) or by the plain memory-DC copy.
-struct PictureWindow {
-  HWND hwnd = nullptr;
+struct PictureWindow : host_test::Host {
   bool plain_copy = false;
   int paints = 0;
   std::function<void(HDC, int)> draw;  // (memory DC, paint number)
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = (PictureWindow*)GetWindowLongPtrA(h, GWLP_USERDATA);
+  static LRESULT CALLBACK PictureProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = static_cast<PictureWindow*>((Host*)GetWindowLongPtrA(h, GWLP_USERDATA));
     if (!self || m != WM_PAINT) return DefWindowProcA(h, m, w, l);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
@@ -97,18 +96,8 @@ struct PictureWindow {
     EndPaint(h, &ps);
     return 0;
   }
-  PictureWindow(int w, int h, bool plain) : plain_copy(plain) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "paintdc_picture";
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr, nullptr,
-                           nullptr);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
-  }
-  ~PictureWindow() {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
+  PictureWindow(int w, int h, bool plain) : Host(0, 0, w, h), plain_copy(plain) {
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)&PictureProc);
   }
   std::vector<uint32_t> Pixels() const {
     std::vector<uint32_t> px;
