@@ -274,6 +274,25 @@ void take_back_frame_locked(Window& w) {
   else w.frame_stale = true;
 }
 
+// What is to be composed now: the whole picture when it is stale or of another size, else
+// what changed; the frame takes the size (window lock held).
+std::vector<RECT> take_changes_locked(Window& w, int ow, int oh) {
+  std::vector<RECT> changed;
+  if (w.frame_stale || w.frame_w != ow || w.frame_h != oh) {
+    changed.push_back(RECT{0, 0, ow, oh});
+  } else {
+    for (const RECT& d : w.dirty) {
+      RECT r = rect_and(d, RECT{0, 0, ow, oh});
+      if (!rect_empty(r)) changed.push_back(r);
+    }
+  }
+  w.dirty.clear();
+  w.frame_stale = false;
+  w.frame_w = ow;
+  w.frame_h = oh;
+  return changed;
+}
+
 // Whether the composed picture is exactly the window's own surface made opaque.
 bool frame_is_surface_locked(const Window& w, int ow, int oh) {
   if ((w.exstyle & WS_EX_LAYERED) || !w.surf_bmp || w.surf_w != ow || w.surf_h != oh) return false;
@@ -294,8 +313,6 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
   if (hold && frame_is_surface_locked(*w, ow, oh)) {
     // the whole picture is the surface as it is now: the earlier one is not needed
-    if (w->frame_watch) gdi_end_watch(w->frame_watch);
-    w->frame_watch = 0;
     auto held = std::make_shared<Window::HeldFrame>();
     uint64_t id = gdi_watch_pixels(w->surf_bmp, [held](const uint8_t* top, int stride, int pw, int ph) {
       std::lock_guard<std::mutex> hl(held->m);
@@ -303,19 +320,8 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
       held->has = true;
     });
     if (id) {
-      std::vector<RECT> changed;
-      if (w->frame_stale || w->frame_w != ow || w->frame_h != oh) {
-        changed.push_back(RECT{0, 0, ow, oh});
-      } else {
-        for (const RECT& d : w->dirty) {
-          RECT r = rect_and(d, RECT{0, 0, ow, oh});
-          if (!rect_empty(r)) changed.push_back(r);
-        }
-      }
-      w->dirty.clear();
-      w->frame_stale = false;
-      w->frame_w = ow;
-      w->frame_h = oh;
+      if (w->frame_watch) gdi_end_watch(w->frame_watch);  // (when it watched other memory)
+      std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
       w->frame_watch = id;
       w->held = held;
       if (present) present(nullptr, ow, oh, changed);
@@ -323,21 +329,8 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
     }
   }
   take_back_frame_locked(*w);
-  std::vector<RECT> changed;
-  if (w->frame_stale || w->frame_w != ow || w->frame_h != oh) {
-    w->frame.resize((size_t)ow * oh);  // every pixel is composed below
-    w->frame_w = ow;
-    w->frame_h = oh;
-    w->frame_stale = false;
-    changed.push_back(RECT{0, 0, ow, oh});
-    w->dirty.clear();
-  } else {
-    for (const RECT& d : w->dirty) {
-      RECT r = rect_and(d, RECT{0, 0, ow, oh});
-      if (!rect_empty(r)) changed.push_back(r);
-    }
-    w->dirty.clear();
-  }
+  std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
+  w->frame.resize((size_t)ow * oh);  // (what a new size adds is composed below)
   for (const RECT& r : changed) compose_rect_locked(*w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
   if (present) present(w->frame.data(), ow, oh, changed);
   return true;
