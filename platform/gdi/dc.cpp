@@ -219,7 +219,7 @@ HBITMAP plat::gdi_dc_bitmap(HDC hdc) {
   auto dc = get_dc(hdc);
   if (!dc) return nullptr;
   std::lock_guard<std::recursive_mutex> lk(dc->m);
-  if (dc->surface) return get_bitmap(dc->target_h) ? dc->target_h : nullptr;
+  if (dc->surface) return get_as<Bitmap>(dc->target_h, Kind::Bitmap) ? dc->target_h : nullptr;
   return (HBITMAP)dc->st.bitmap_h;
 }
 
