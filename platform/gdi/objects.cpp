@@ -630,12 +630,18 @@ BOOL WINAPI GetBitmapDimensionEx(HBITMAP bmp, LPSIZE sz) {
 
 BOOL WINAPI GdiFlush() { return TRUE; }
 
-uint64_t plat::gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write) {
+uint64_t plat::gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write,
+                                uint64_t replaces) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
   if (!b || !b->mem || b->mono() || b->top() != b->mem || !before_write) return 0;
   std::lock_guard<std::mutex> lk(watch_mutex());
   ptrdiff_t i = find_watch(by_mem, b->mem);
-  if (i >= 0) end_watch_at(i);  // replaced
+  if (i >= 0) {
+    // another's watch keeps its copy; the one replaced needs none
+    PixelWatch old = std::move(watches()[(size_t)i]);
+    end_watch_at(i);
+    if (old.id != replaces) old.f(old.mem, old.stride, old.w, old.h);
+  }
   uint64_t id = g_next_watch++;
   watches().push_back(PixelWatch{id, b->mem, b->width, b->height, b->mem_stride, std::move(before_write)});
   g_pixel_watches.fetch_add(1, std::memory_order_release);

@@ -318,7 +318,7 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
       std::lock_guard<std::mutex> hl(held->m);
       copy_opaque_rows(held->px, pw, ph, top, stride, pw, ph);
       held->has = true;
-    });
+    }, w->frame_watch);
     if (id) {
       if (w->frame_watch) gdi_end_watch(w->frame_watch);  // (when it watched other memory)
       std::vector<RECT> changed = take_changes_locked(*w, ow, oh);

@@ -36,10 +36,11 @@ BOOL gdi_blt_handover(HDC dst, int x, int y, int w, int h, HDC src, int xs, int 
 // Watches the pixel memory of a 32-bit top-down bitmap: before anything writes it (or
 // frees it), before_write(top row, stride in bytes, width, height) runs once with the
 // pixels as they still are, and the watch ends. The watch follows the memory when a
-// handover moves it to another bitmap; a new watch of the same memory replaces the old
-// one. Returns the watch's id (0: the bitmap cannot be watched). before_write may not call
-// into the drawing layer.
-uint64_t gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write);
+// handover moves it to another bitmap. A new watch of the same memory ends the old one:
+// silently when it is `replaces`, else through its before_write. Returns the watch's id
+// (0: the bitmap cannot be watched). before_write may not call into the drawing layer.
+uint64_t gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write,
+                          uint64_t replaces = 0);
 // Ends a watch; when it was still running, read (if given) first gets the pixels as
 // before_write would. False when the watch had already ended.
 bool gdi_end_watch(uint64_t id, const std::function<void(const uint8_t*, int, int, int)>& read = nullptr);

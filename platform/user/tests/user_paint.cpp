@@ -309,6 +309,17 @@ struct Picture {
     RECT mark{n, n, n + 3, n + 3};
     FillRect(dc, &mark, (HBRUSH)GetStockObject(BLACK_BRUSH));
   }
+  // The picture Draw gives, made opaque (from a picture of its own).
+  static std::vector<uint32_t> Expected(int w, int h, COLORREF c, int n) {
+    Picture p(w, h);
+    p.Draw(c, n);
+    std::vector<uint32_t> px((size_t)w * h);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    GetDIBits(p.dc, p.bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS);
+    for (uint32_t& v : px) v |= 0xFF000000u;
+    return px;
+  }
 };
 
 }  // namespace
@@ -338,16 +349,7 @@ TEST(UserPaint, HeldPicturesShowTheLastEndPaint) {
   EXPECT_EQ(rects[0].right * rects[0].bottom, 80 * 50);
   // a second picture handed over: until its EndPaint the first is shown, even once the
   // memory that held it (now the memory DC's) is drawn over
-  auto expected = [](COLORREF c, int n) {  // the picture as drawn, made opaque
-    Picture p(80, 50);
-    p.Draw(c, n);
-    std::vector<uint32_t> px(80 * 50);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 80, -50, 1, 32, BI_RGB};
-    GetDIBits(p.dc, p.bmp, 0, 50, px.data(), &bi, DIB_RGB_COLORS);
-    for (uint32_t& v : px) v |= 0xFF000000u;
-    return px;
-  };
+  auto expected = [](COLORREF c, int n) { return Picture::Expected(80, 50, c, n); };
   EXPECT_EQ(first, expected(RGB(0, 120, 0), 1));
   std::vector<uint32_t> second = expected(RGB(0, 0, 160), 7);
   ASSERT_NE(second, first);
@@ -427,6 +429,42 @@ TEST(UserPaint, HeldPicturesOfOverlappingWindowsAndOfAWindowWithAChild) {
   EXPECT_EQ(shown(a), composed(a));
   EXPECT_NE(shown(a), sa);
   DestroyWindow(child);
+  DestroyWindow(b);
+  DestroyWindow(a);
+}
+
+// One memory picture handed to two windows of one size in turn, the second inside the
+// first's paint: the first window's held picture is copied before the second takes that
+// memory as its own.
+TEST(UserPaint, HeldPictureHandedOnToAnotherWindowKeepsItsCopy) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 100, 10, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  hl::pump();
+  Picture pic(60, 40);
+  PAINTSTRUCT pa, pb;
+  InvalidateRect(a, nullptr, FALSE);
+  HDC da = BeginPaint(a, &pa);
+  pic.Draw(RGB(0, 120, 0), 2);
+  plat::gdi_blt_handover(da, 0, 0, 60, 40, pic.dc, 0, 0);
+  EndPaint(a, &pa);
+  const std::vector<uint32_t> first = Picture::Expected(60, 40, RGB(0, 120, 0), 2);  // (a left untouched)
+  InvalidateRect(a, nullptr, FALSE);
+  da = BeginPaint(a, &pa);
+  pic.Draw(RGB(0, 0, 150), 9);
+  plat::gdi_blt_handover(da, 0, 0, 60, 40, pic.dc, 0, 0);  // the memory of `first` is the picture's now
+  InvalidateRect(b, nullptr, FALSE);
+  HDC db = BeginPaint(b, &pb);
+  bool handed = false;
+  plat::gdi_blt_handover(db, 0, 0, 60, 40, pic.dc, 0, 0, &handed);  // and then b's
+  EXPECT_TRUE(handed);
+  EndPaint(b, &pb);
+  pic.Draw(RGB(9, 9, 9), 20);
+  EXPECT_EQ(shown(b), first);
+  EXPECT_EQ(shown(a), first);  // a's EndPaint has not come yet
+  EndPaint(a, &pa);
+  EXPECT_EQ(shown(a), composed(a));
+  EXPECT_NE(shown(a), first);
   DestroyWindow(b);
   DestroyWindow(a);
 }
