@@ -181,21 +181,37 @@ void st_market_info::ReserveStocks(size_t n) {
   m_pool.push_back(std::move(b));
 }
 
+void st_market_info::ReserveRecords(size_t n) {
+  if (n == 0 || m_recordLeft >= n) return;
+  m_records.push_back(std::make_unique<BYTE[]>(n * STOCK_RECORD_SIZE));
+  m_recordNext = m_records.back().get();
+  m_recordLeft = n;
+}
+
 st_stock_info* st_market_info::NewStock() {
   if (!m_free.empty()) {
     st_stock_info* s = m_free.back();
     m_free.pop_back();
-    *s = st_stock_info();
+    *s = st_stock_info(s->record);
+    memset(s->record, 0, STOCK_RECORD_SIZE);
     return s;
   }
-  if (m_pool.empty() || m_pool.back()->used == m_pool.back()->size) ReserveStocks(std::max<size_t>(64, m_stocks.size()));
+  size_t more = std::max<size_t>(64, m_stocks.size());
+  if (m_pool.empty() || m_pool.back()->used == m_pool.back()->size) ReserveStocks(more);
+  if (m_recordLeft == 0) ReserveRecords(more);
+  BYTE* record = m_recordNext;
+  m_recordNext += STOCK_RECORD_SIZE;
+  --m_recordLeft;
+  memset(record, 0, STOCK_RECORD_SIZE);
   PoolBlock& b = *m_pool.back();
-  return new (b.At(b.used++)) st_stock_info;
+  return new (b.At(b.used++)) st_stock_info(record);
 }
 
-void st_market_info::LoadRecords(const BYTE* rec, size_t count) {
+void st_market_info::LoadRecords(std::unique_ptr<BYTE[]> file, size_t at, size_t count) {
   if (count == 0) return;
   ZYNS::CAutoLock lock(m_lock.Get());
+  BYTE* rec = file.get() + at;
+  m_records.push_back(std::move(file));
   ReserveStocks(count);
   size_t base = m_stocks.size();
   RebuildIndex(base + count);
@@ -409,7 +425,7 @@ bool CMarketData::LoadMarketFile(const std::string& path) {
   memcpy(m->m_block, data + 4, MARKET_BLOCK_SIZE);
   // a short record ends the load
   size_t count = std::min<size_t>(QGetU32(data + 4 + MARKET_BLOCK_SIZE), (got - kHead) / STOCK_RECORD_SIZE);
-  m->LoadRecords(data + kHead, count);
+  m->LoadRecords(std::move(buf), kHead, count);
   AddMarket(type, m);
   return true;
 }
@@ -503,6 +519,7 @@ void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) 
     ZYNS::CAutoLock lock(m->m_lock.Get());
     for (st_stock_info* s : m->m_stocks) s->mark = 2;
     m->ReserveStocks((size_t)std::max(0, count - (int)m->m_stocks.size()));
+    m->ReserveRecords((size_t)std::max(0, count - (int)(m->m_stocks.size() + m->m_free.size())));
     if (m->m_stocks.size() < (size_t)count) m->RebuildIndex((size_t)count);
     for (int i = 0; i < count; ++i) {
       const BYTE* rec = first + kInitStock * i;
