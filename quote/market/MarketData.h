@@ -123,9 +123,10 @@ class ZYQUOTE_API st_market_info {
 
   BYTE m_block[MARKET_BLOCK_SIZE];
   std::vector<st_stock_info*> m_stocks;  // table order
-  // Open-addressing index: packed codes (QCodeKey) and their table positions.
-  std::vector<uint64_t> m_keys;
-  std::vector<int> m_slots;
+  // The packed code (QCodeKey) of each contract in table order, and an open-addressing
+  // index over them: table position + 1, 0 for a free slot.
+  std::vector<uint64_t> m_codes;
+  std::vector<uint32_t> m_slots;
   struct PoolBlock {
     void* mem = nullptr;
     size_t size = 0, used = 0;  // the first used are made
