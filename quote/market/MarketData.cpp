@@ -223,7 +223,10 @@ void st_market_info::LoadRecords(std::unique_ptr<BYTE[]> file, size_t at, size_t
   st_stock_info* made = pool.At(pool.used);
   for (size_t i = 0; i < count; ++i, rec += STOCK_RECORD_SIZE) {
     RecordKey(rec, codes[i]);
-    __builtin_prefetch(made + i + 12, 1);  // the contracts are written to memory not yet cached
+    // the records and the contracts are fetched well ahead: the file buffer and the contract
+    // blocks are new memory, not yet cached
+    __builtin_prefetch(rec + 512);
+    __builtin_prefetch(made + i + 32, 1);
     table[i] = new (made + i) st_stock_info(rec);
   }
   pool.used += count;
