@@ -9,6 +9,14 @@ import math
 import sys
 
 
+def in_order(vals):
+    """The plain left-to-right sum (the built-in sum of newer Pythons compensates)."""
+    s = 0.0
+    for v in vals:
+        s += v
+    return s
+
+
 def first(x):
     for i, v in enumerate(x):
         if v is not None:
@@ -46,7 +54,7 @@ def MA(x, N):
             continue
         vals = [x[j] for j in range(i - k, i + 1) if x[j] is not None]
         if vals:
-            out[i] = val(lambda s: s / (k + 1), sum(vals))
+            out[i] = val(lambda s: s / (k + 1), in_order(vals))
     return out
 
 
@@ -96,7 +104,7 @@ def SUM(x, N):
     out = empty(len(x))
     for i, vals in windows(x, N):
         if vals:
-            out[i] = sum(vals)
+            out[i] = in_order(vals)
     return out
 
 
@@ -143,8 +151,8 @@ def STD(x, N):
         return out
     for i in range(max(0, f + N - 1), n):
         vals = [x[j] for j in range(max(0, i - N + 1), i + 1) if x[j] is not None]
-        s1 = sum(vals)
-        s2 = sum(v * v for v in vals)
+        s1 = in_order(vals)
+        s2 = in_order(v * v for v in vals)
         if s1 != 0 and s2 != 0:
             var = val(lambda a, b: (N * b - a * a) / (N * (N - 1)), s1, s2)
             if var is not None:
@@ -160,11 +168,11 @@ def AVEDEV(x, N):
         if x[i] is None:
             continue
         vals = [x[j] for j in range(i - N + 1, i + 1) if x[j] is not None]
-        s = sum(vals)
+        s = in_order(vals)
         if s == 0:
             continue
         mean = s / N
-        d = sum(abs(v - mean) for v in vals)
+        d = in_order(abs(v - mean) for v in vals)
         if d != 0:
             out[i] = d / N
     return out
