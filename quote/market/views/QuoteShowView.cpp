@@ -268,7 +268,13 @@ void CQuoteShowView::DoRspData(WPARAM wParam, LPARAM lParam) {
         data.pData = const_cast<BYTE*>(record);
         data.nLen = len;
         // (a hidden panel keeps its values for when it is shown, and repaints nothing)
-        if (m_pRightView->UpdateData(data) && m_pRightView->IsShow()) m_pRightView->Refresh();
+        if (m_pRightView->UpdateData(data) && m_pRightView->IsShow()) {
+          // the list's changed cells are painted first: one repaint of both would cover
+          // their bounding box, most of the page
+          HWND owner = GetOwnerWnd();
+          if (::GetUpdateRect(owner, nullptr, FALSE)) ::UpdateWindow(owner);
+          m_pRightView->Refresh();
+        }
       }
       break;
     }

@@ -163,14 +163,15 @@ TEST_F(QuotePage, RepliesByTypeAndKey) {
   page->DoRspData(xau_push.w(), xau_push.l());
   EXPECT_TRUE(Pending().IsRectEmpty());
   EXPECT_EQ(right->GetTickList()->GetRowCount(), rows);
-  // the panel's contract: its row, the panel and one more tick
+  // the panel's contract: its row (painted at once, so that one repaint does not cover
+  // the box of row and panel), then the panel and one more tick
   std::string au2 = gold_record("AU9999", 39020, 160);
   Pushed au_push(au2);
   page->DoRspData(au_push.w(), au_push.l());
   EXPECT_EQ(Latest(0), "390.20");
   pending = Pending();
   EXPECT_TRUE(both.IntersectRect(pending, panel));
-  EXPECT_TRUE(both.IntersectRect(pending, list_rect));
+  EXPECT_FALSE(both.IntersectRect(pending, list_rect));
   EXPECT_NE(PanelTexts(right->GetMultiPanel()), multi);
   EXPECT_EQ(right->GetTickList()->GetRowCount(), std::min(rows + 1, right->GetTickList()->GetVisibleRows()));
   // other types and an empty message change nothing
