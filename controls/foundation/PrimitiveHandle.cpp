@@ -1,5 +1,8 @@
 #include "PrimitiveHandle.h"
 
+#include <plat/gdi_internal.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "FocusMgr.h"
@@ -243,6 +246,15 @@ CPrimitiveDC::CPrimitiveDC(HWND hwnd)
 }
 
 CPrimitiveDC::~CPrimitiveDC() { kept_bitmaps.Give(m_hKept); }
+
+void CPrimitiveDC::BitBlt(HDC target, HWND wnd) {
+  SIZE sz{};
+  if (!target || !GetMembmpSize(sz)) return;
+  RECT rc{};
+  ::GetClientRect(wnd, &rc);
+  int w = std::min<int>(rc.right - rc.left, sz.cx), h = std::min<int>(rc.bottom - rc.top, sz.cy);
+  plat::gdi_blt_handover(target, rc.left, rc.top, w, h, GetDC(), 0, 0);
+}
 
 void CPrimitiveDC::FillBackgroud() {
   const CColorProperty* color = gdi_mgr.GetColorProperty(0);

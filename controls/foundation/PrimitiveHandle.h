@@ -66,6 +66,12 @@ class ZYCONTROLS_API CPrimitiveDC : public CMDC {
 
   CDC* GetDcPtr() const { return m_pDC; }
   void FillBackgroud();
+  using CMDC::BitBlt;
+  // Copies the picture onto the window's client area at the end of a paint. Where the copy
+  // covers the whole of the window's surface unclipped, the pixels are handed over instead
+  // of copied and this context's own pixels are undefined afterwards (the next paint
+  // refills them), so a context is copied to its window once.
+  void BitBlt(HDC target, HWND wnd);
 
  private:
   CDC* m_pDC;

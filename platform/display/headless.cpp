@@ -23,13 +23,17 @@ class HeadlessDriver : public plat::user::UserDriver {
     w_ = std::max(1, w);
     h_ = std::max(1, h);
   }
-  // The display shows what changed: recomposed and noted as presented.
+  // The display shows what changed: recomposed (or held as the surface, when that is the
+  // picture) and noted as presented.
   void surface_changed(HWND top) override {
-    plat::user::compose_changes(top, [&](const uint32_t*, int, int, const std::vector<RECT>& changed) {
-      std::lock_guard<std::mutex> lk(m_);
-      auto& r = presented_[top];
-      r.insert(r.end(), changed.begin(), changed.end());
-    });
+    plat::user::compose_changes(
+        top,
+        [&](const uint32_t*, int, int, const std::vector<RECT>& changed) {
+          std::lock_guard<std::mutex> lk(m_);
+          auto& r = presented_[top];
+          r.insert(r.end(), changed.begin(), changed.end());
+        },
+        true);
   }
   void window_destroyed(HWND hwnd) override {
     std::lock_guard<std::mutex> lk(m_);

@@ -748,6 +748,49 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys,
   return do_blt(dst, x, y, w, h, src, xs, ys, w, h, rop, false);
 }
 
+// Whether a copy of src's (xs, ys, w, h) onto dst's (x, y, w, h) is exactly the whole of
+// src's bitmap onto every pixel of dst's surface bitmap, laid out alike: then exchanging
+// the two bitmaps' pixels gives the destination what the copy would.
+static bool whole_surface_copy(DC& dst, int x, int y, int w, int h, DC& src, int xs, int ys) {
+  if (!dst.surface || dst.job || !src.memory || src.surface || src.job) return false;
+  const std::shared_ptr<Bitmap>& db = dst.target;
+  const std::shared_ptr<Bitmap>& sb = src.st.bmp;
+  if (!db || !sb || db == sb || src.st.bitmap_h == default_bitmap()) return false;
+  // the source's pixels are reached only through GDI (no DIB section view)
+  if (sb->dib || db->mono() || sb->mono() || db->bpp != 32 || sb->bpp != 32) return false;
+  if (db->width != sb->width || db->height != sb->height || db->top() != db->mem || sb->top() != sb->mem ||
+      db->mem_stride != sb->mem_stride)
+    return false;
+  RECT d, s;
+  if (w <= 0 || h <= 0) return false;  // negative sizes mirror
+  if (!rect_to_device(dst, RECT{x, y, x + w, y + h}, &d) || !rect_to_device(src, RECT{xs, ys, xs + w, ys + h}, &s))
+    return false;
+  const RECT all{0, 0, db->width, db->height};
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  if (!same(d, all) || !same(s, all)) return false;
+  const Region& clip = dst.device_clip();
+  return clip.is_rect() && same(clip.box(), all);
+}
+
+BOOL plat::gdi_blt_handover(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, bool* handed) {
+  if (handed) *handed = false;
+  auto dst = get_dc(hdst);
+  auto src = get_dc(hsrc);
+  if (dst && src && dst != src) {
+    DcPairLock lk(dst.get(), src.get());
+    if (whole_surface_copy(*dst, x, y, w, h, *src, xs, ys)) {
+      std::swap(dst->target->mem, src->st.bmp->mem);
+      dst->target->forget();
+      src->st.bmp->forget();
+      if (handed) *handed = true;
+      return TRUE;
+    }
+  }
+  return BitBlt(hdst, x, y, w, h, hsrc, xs, ys, SRCCOPY);
+}
+
 BOOL WINAPI StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
   return do_blt(dst, x, y, w, h, src, xs, ys, ws, hs, rop, true);
 }

@@ -21,7 +21,14 @@ std::shared_ptr<DC> get_dc(HDC h) {
   return dcs().get(v & ~3u);
 }
 
-std::shared_ptr<Bitmap> DC::bitmap() const { return surface ? target : st.bmp; }
+std::shared_ptr<Bitmap> DC::bitmap() const {
+  const std::shared_ptr<Bitmap>& b = bitmap_info();
+  if (b) {
+    b->forget();
+    pixels_will_change(*b);
+  }
+  return b;
+}
 
 Matrix Matrix::then(const Matrix& b) const {
   Matrix r;
@@ -81,7 +88,7 @@ Matrix DC::xform() const {
 
 const Region& DC::device_clip() const {
   static const Region none;
-  auto b = bitmap();
+  const std::shared_ptr<Bitmap>& b = bitmap_info();
   if (!b) return none;
   // the answer depends on these alone: kept while they stay the same
   ClipCache& k = clip_cache_;
@@ -176,7 +183,7 @@ HDC WINAPI CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* dev
 }
 
 HDC plat::gdi_create_surface_dc(HBITMAP target, POINT origin, const RECT& clip) {
-  auto b = get_bitmap(target);
+  auto b = get_as<Bitmap>(target, Kind::Bitmap);  // (not written here)
   if (!b) return nullptr;
   auto dc = std::make_shared<DC>();
   init_state(dc->st);
@@ -200,7 +207,7 @@ bool plat::gdi_set_surface_dc_base(HDC hdc, POINT origin, const RECT& clip) {
 
 bool plat::gdi_set_surface_dc_bitmap(HDC hdc, HBITMAP target) {
   auto dc = get_dc(hdc);
-  auto b = get_bitmap(target);
+  auto b = get_as<Bitmap>(target, Kind::Bitmap);  // (not written here)
   if (!dc || !dc->surface || !b) return false;
   std::lock_guard<std::recursive_mutex> lk(dc->m);
   dc->target = b;
@@ -212,7 +219,7 @@ HBITMAP plat::gdi_dc_bitmap(HDC hdc) {
   auto dc = get_dc(hdc);
   if (!dc) return nullptr;
   std::lock_guard<std::recursive_mutex> lk(dc->m);
-  if (dc->surface) return get_bitmap(dc->target_h) ? dc->target_h : nullptr;
+  if (dc->surface) return get_as<Bitmap>(dc->target_h, Kind::Bitmap) ? dc->target_h : nullptr;
   return (HBITMAP)dc->st.bitmap_h;
 }
 
@@ -309,7 +316,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
   DC_OR(hdc, 0);
   if (dc.caps) return printer_caps(*dc.caps, index);
-  auto b = dc.bitmap();
+  const std::shared_ptr<Bitmap>& b = dc.bitmap_info();
   switch (index) {
     case TECHNOLOGY: return DT_RASDISPLAY;
     case HORZRES: case DESKTOPHORZRES: return 1920;
@@ -331,7 +338,7 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
 COLORREF WINAPI GetNearestColor(HDC hdc, COLORREF color) {
   DC_OR(hdc, CLR_INVALID);
   COLORREF c = resolve_color(color);
-  auto b = dc.bitmap();
+  const std::shared_ptr<Bitmap>& b = dc.bitmap_info();
   if (b && b->mono()) return to_mono(colorref_to_px(c)) ? RGB(255, 255, 255) : 0;
   return c;
 }
@@ -659,7 +666,7 @@ static Region logical_rect_region(DC& dc, int l, int t, int r, int b) {
 }
 
 static Region full_device(DC& dc) {
-  auto b = dc.bitmap();
+  const std::shared_ptr<Bitmap>& b = dc.bitmap_info();
   RECT box{0, 0, b ? b->width : 0, b ? b->height : 0};
   if (dc.surface) box = dc.vis;
   Region g = Region::rect(box.left, box.top, box.right, box.bottom);

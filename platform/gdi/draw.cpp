@@ -738,8 +738,14 @@ COLORREF plat::gdi_sys_color(int index) {
 }
 static COLORREF sys_color(int index) { return plat::gdi_sys_color(index); }
 
+// f paints only through the raster primitives (which note what they write).
 static BOOL with_brush(HDC hdc, HBRUSH hbr, const std::function<void(DC&, Target&, const Brush&)>& f) {
-  DRAW_DC(hdc, FALSE);
+  auto dcp = get_dc(hdc);
+  if (!dcp) return FALSE;
+  DC& dc = *dcp;
+  std::lock_guard<std::recursive_mutex> dc_lock(dc.m);
+  Target tg;
+  bool visible = make_target(dc, &tg, true);
   std::shared_ptr<Brush> br;
   if ((uintptr_t)hbr > 0 && (uintptr_t)hbr <= 31) {
     // COLOR_xxx + 1: a system colour brush

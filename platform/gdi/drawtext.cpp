@@ -252,7 +252,7 @@ int draw_text(HDC hdc, std::vector<TChar> chars, LPRECT rc, UINT fmt, LPDRAWTEXT
     else if (fmt & DT_BOTTOM) y = r.bottom - line_h;
   }
   Target t;
-  bool visible = make_target(dc, &t);
+  bool visible = make_target(dc, &t, true);
   RECT clip_dev;
   bool clip = !(fmt & DT_NOCLIP);
   if (clip) rect_to_device(dc, *rc, &clip_dev);

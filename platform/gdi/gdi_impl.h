@@ -111,12 +111,31 @@ struct Bitmap : Object {
   uint8_t* top() const { return top_down || !dib ? mem : mem + (size_t)(height - 1) * mem_stride; }
   int stride() const { return top_down || !dib ? mem_stride : -mem_stride; }
   uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(top() + (ptrdiff_t)y * stride()); }
+
+  // What its pixels are known to hold since a solid fill of the whole bitmap (memory
+  // bitmaps, reached through GDI only): known_px everywhere except within
+  // [known_lo[y], known_hi[y]) of each row y, written since. Writers that do not note what
+  // they write make the bitmap forget.
+  bool known = false;
+  uint32_t known_px = 0;
+  std::vector<int> known_lo, known_hi;
+  void forget() { known = false; }
+  void know(uint32_t px);
+  void note_written(const RECT& r);
+  bool holds(const RECT& r, uint32_t px) const;  // every pixel of r is known to be px
 };
 
 struct RegionObj : Object {
   RegionObj() : Object(Kind::Region) {}
   Region rgn;
 };
+
+// Watches on pixel memory (gdi_watch_pixels): run before the memory is written.
+extern std::atomic<int> g_pixel_watches;
+void pixels_will_change_slow(const Bitmap& b);
+inline void pixels_will_change(const Bitmap& b) {
+  if (g_pixel_watches.load(std::memory_order_acquire)) pixels_will_change_slow(b);
+}
 
 HGDIOBJ add_object(std::shared_ptr<Object> obj);
 std::shared_ptr<Object> get_object(HGDIOBJ h);
@@ -129,7 +148,15 @@ std::shared_ptr<T> get_as(HGDIOBJ h, Kind k) {
 inline std::shared_ptr<Pen> get_pen(HGDIOBJ h) { return get_as<Pen>(h, Kind::Pen); }
 inline std::shared_ptr<Brush> get_brush(HGDIOBJ h) { return get_as<Brush>(h, Kind::Brush); }
 inline std::shared_ptr<Font> get_font(HGDIOBJ h) { return get_as<Font>(h, Kind::Font); }
-inline std::shared_ptr<Bitmap> get_bitmap(HGDIOBJ h) { return get_as<Bitmap>(h, Kind::Bitmap); }
+// (whoever gets a bitmap by handle may write it: it forgets what it held, and its watch runs)
+inline std::shared_ptr<Bitmap> get_bitmap(HGDIOBJ h) {
+  auto b = get_as<Bitmap>(h, Kind::Bitmap);
+  if (b) {
+    b->forget();
+    pixels_will_change(*b);
+  }
+  return b;
+}
 inline std::shared_ptr<RegionObj> get_region(HGDIOBJ h) { return get_as<RegionObj>(h, Kind::Region); }
 
 std::shared_ptr<Bitmap> new_bitmap(int w, int h, int bpp, bool dib, bool top_down);
@@ -200,7 +227,9 @@ struct DC {
   double post_sx = 1, post_sy = 1;
   std::recursive_mutex m;
 
-  std::shared_ptr<Bitmap> bitmap() const;
+  std::shared_ptr<Bitmap> bitmap() const;  // (as get_bitmap)
+  // The same for its size and format only: what it is known to hold stays.
+  const std::shared_ptr<Bitmap>& bitmap_info() const { return surface ? target : st.bmp; }
   // logical -> bitmap pixel transform (world, page, viewport, device scale, origin)
   Matrix xform() const;
   // the same without the preview's device scale (what DPtoLP and LPtoDP see)
@@ -233,6 +262,8 @@ struct Mask {
   int stride = 0;          // bytes per row (a multiple of 4, as cairo wants)
   std::vector<uint8_t> a;  // coverage 0..255
   void alloc(int x, int y, int ww, int hh);
+  // Shrinks the mask to the box of its non-zero coverage (empty when there is none).
+  void crop();
   uint8_t& at(int x, int y) { return a[(size_t)(y - y0) * stride + (x - x0)]; }
   bool empty() const { return w <= 0 || h <= 0; }
 };
@@ -280,7 +311,9 @@ void vec_draw(const Target& t, const std::function<void(cairo_t*)>& path, COLORR
 // A bitmap region scaled into a device rectangle.
 void vec_image(const Target& t, const struct Bitmap& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
                int dh);
-bool make_target(DC& dc, Target* t);
+// noted: every pixel the caller writes goes through the raster primitives below (which note
+// what they write in the bitmap); otherwise the bitmap forgets what it was known to hold.
+bool make_target(DC& dc, Target* t, bool noted = false);
 
 // Paints colour `color` through the mask with ROP2 `rop2` (alpha written 0).
 void paint_mask(const Target& t, const Mask& m, COLORREF color, int rop2);

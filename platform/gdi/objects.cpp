@@ -28,7 +28,52 @@ static std::shared_ptr<Object> remove_object(HGDIOBJ h) {
   return objects().remove(v & ~3u);
 }
 
-Bitmap::~Bitmap() { std::free(mem); }
+Bitmap::~Bitmap() {
+  pixels_will_change(*this);
+  std::free(mem);
+}
+
+// ---- pixel watches: few at a time (one per presented window), found by their memory
+std::atomic<int> g_pixel_watches{0};
+namespace {
+struct PixelWatch {
+  uint64_t id;
+  const uint8_t* mem;
+  int w, h, stride;
+  std::function<void(const uint8_t*, int, int, int)> f;
+};
+std::mutex& watch_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<PixelWatch>& watches() {
+  static auto* v = new std::vector<PixelWatch>;
+  return *v;
+}
+uint64_t g_next_watch = 1;
+// the watch's index, or -1 (lock held)
+ptrdiff_t find_watch(bool (*match)(const PixelWatch&, const void*), const void* key) {
+  auto& v = watches();
+  for (size_t i = 0; i < v.size(); ++i)
+    if (match(v[i], key)) return (ptrdiff_t)i;
+  return -1;
+}
+void end_watch_at(ptrdiff_t i) {
+  watches().erase(watches().begin() + i);
+  g_pixel_watches.fetch_sub(1, std::memory_order_release);
+}
+bool by_mem(const PixelWatch& w, const void* mem) { return w.mem == mem; }
+bool by_id(const PixelWatch& w, const void* id) { return w.id == *static_cast<const uint64_t*>(id); }
+}  // namespace
+
+void pixels_will_change_slow(const Bitmap& b) {
+  std::lock_guard<std::mutex> lk(watch_mutex());
+  ptrdiff_t i = find_watch(by_mem, b.mem);
+  if (i < 0) return;
+  PixelWatch w = std::move(watches()[(size_t)i]);
+  end_watch_at(i);
+  w.f(w.mem, w.stride, w.w, w.h);
+}
 
 std::shared_ptr<Bitmap> new_bitmap(int w, int h, int bpp, bool dib, bool top_down) {
   if (w <= 0 || h <= 0 || w > 32767 * 4 || h > 32767 * 4) return nullptr;
@@ -584,3 +629,33 @@ BOOL WINAPI GetBitmapDimensionEx(HBITMAP bmp, LPSIZE sz) {
 }
 
 BOOL WINAPI GdiFlush() { return TRUE; }
+
+uint64_t plat::gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write,
+                                uint64_t replaces) {
+  auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
+  if (!b || !b->mem || b->mono() || b->top() != b->mem || !before_write) return 0;
+  std::lock_guard<std::mutex> lk(watch_mutex());
+  ptrdiff_t i = find_watch(by_mem, b->mem);
+  if (i >= 0) {
+    // another's watch keeps its copy; the one replaced needs none
+    PixelWatch old = std::move(watches()[(size_t)i]);
+    end_watch_at(i);
+    if (old.id != replaces) old.f(old.mem, old.stride, old.w, old.h);
+  }
+  uint64_t id = g_next_watch++;
+  watches().push_back(PixelWatch{id, b->mem, b->width, b->height, b->mem_stride, std::move(before_write)});
+  g_pixel_watches.fetch_add(1, std::memory_order_release);
+  return id;
+}
+
+bool plat::gdi_end_watch(uint64_t id, const std::function<void(const uint8_t*, int, int, int)>& read) {
+  std::lock_guard<std::mutex> lk(watch_mutex());
+  ptrdiff_t i = find_watch(by_id, &id);
+  if (i < 0) return false;
+  if (read) {
+    const PixelWatch& w = watches()[(size_t)i];
+    read(w.mem, w.stride, w.w, w.h);
+  }
+  end_watch_at(i);
+  return true;
+}

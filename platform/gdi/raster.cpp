@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "blt_fast.h"
 #include "gdi_impl.h"
 
 namespace plat::gdi {
@@ -16,6 +17,30 @@ void Mask::alloc(int x, int y, int ww, int hh) {
   h = std::max(hh, 0);
   stride = (w + 3) & ~3;
   a.assign((size_t)stride * h, 0);
+}
+
+void Mask::crop() {
+  int top = h, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* r = &a[(size_t)y * stride];
+    int l = 0;
+    while (l < w && !r[l]) ++l;
+    if (l == w) continue;
+    int rt = w - 1;
+    while (!r[rt]) --rt;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, l);
+    right = std::max(right, rt);
+  }
+  if (bottom < 0) {
+    alloc(x0, y0, 0, 0);
+    return;
+  }
+  Mask c;
+  c.alloc(x0 + left, y0 + top, right - left + 1, bottom - top + 1);
+  for (int y = 0; y < c.h; ++y) std::memcpy(&c.a[(size_t)y * c.stride], &a[(size_t)(y + top) * stride + left], (size_t)c.w);
+  *this = std::move(c);
 }
 
 MaskCanvas::MaskCanvas(Mask& m, bool antialias) : mask(m) {
@@ -32,10 +57,45 @@ MaskCanvas::~MaskCanvas() {
   cairo_surface_destroy(surf);
 }
 
-bool make_target(DC& dc, Target* t) {
+void Bitmap::know(uint32_t px) {
+  known = true;
+  known_px = px;
+  known_lo.assign((size_t)height, 0);
+  known_hi.assign((size_t)height, 0);
+}
+
+void Bitmap::note_written(const RECT& r) {
+  if (!known) return;
+  int l = std::max<int>(r.left, 0), rt = std::min<int>(r.right, width);
+  if (l >= rt) return;
+  for (int y = std::max<int>(r.top, 0), y2 = std::min<int>(r.bottom, height); y < y2; ++y) {
+    int& lo = known_lo[(size_t)y];
+    int& hi = known_hi[(size_t)y];
+    if (lo >= hi) {
+      lo = l;
+      hi = rt;
+    } else {
+      lo = std::min(lo, l);
+      hi = std::max(hi, rt);
+    }
+  }
+}
+
+bool Bitmap::holds(const RECT& r, uint32_t px) const {
+  if (!known || px != known_px || r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return false;
+  for (int y = r.top; y < r.bottom; ++y) {
+    int lo = known_lo[(size_t)y], hi = known_hi[(size_t)y];
+    if (lo < hi && lo < r.right && hi > r.left) return false;
+  }
+  return true;
+}
+
+bool make_target(DC& dc, Target* t, bool noted) {
   if (dc.job) return printer_target(dc, t);
-  t->bmp = dc.bitmap();
+  t->bmp = dc.bitmap_info();
   if (!t->bmp) return false;
+  if (!noted) t->bmp->forget();
+  pixels_will_change(*t->bmp);
   t->clip = dc.device_clip();
   t->clip_box = t->clip.box();
   return !t->clip.empty();
@@ -95,6 +155,11 @@ struct MaskView {
 template <class F>
 static void for_each_mask_run(const Target& t, const MaskView& m, F f) {
   Bitmap& b = *t.bmp;
+  if (b.known) {
+    const RECT& c = t.clip_box;
+    b.note_written(RECT{std::max<LONG>(c.left, m.x0), std::max<LONG>(c.top, m.y0), std::min<LONG>(c.right, m.x0 + m.w),
+                        std::min<LONG>(c.bottom, m.y0 + m.h)});
+  }
   for (const Band& band : t.clip.bands) {
     int y1 = std::max(band.y1, m.y0), y2 = std::min(band.y2, m.y0 + m.h);
     for (int y = y1; y < y2; ++y) {
@@ -204,6 +269,17 @@ void paint_mask_at(const Target& t, const Mask& mask, int dx, int dy, COLORREF c
   }
   MaskView m(mask, dx, dy);
   uint32_t px = colorref_to_px(resolve_color(color));
+#if defined(__SSE2__)
+  {
+    // the pixels under the mask are read: ask for all of their cache lines at once
+    const RECT& c = t.clip_box;
+    int x1 = std::max<int>(c.left, m.x0), x2 = std::min<int>(c.right, m.x0 + m.w);
+    for (int y = std::max<int>(c.top, m.y0), y2 = std::min<int>(c.bottom, m.y0 + m.h); x1 < x2 && y < y2; ++y) {
+      const char* row = reinterpret_cast<const char*>(t.bmp->row(y));
+      for (int x = x1 & ~15; x < x2; x += 16) _mm_prefetch(row + (size_t)x * 4, _MM_HINT_T0);
+    }
+  }
+#endif
   switch (rop2) {
     case R2_COPYPEN: paint_solid<R2_COPYPEN>(t, m, px, rop2); break;
     case R2_XORPEN: paint_solid<R2_XORPEN>(t, m, px, rop2); break;
@@ -213,12 +289,19 @@ paint_solid<0>(t, m, px, rop2); break;
   }
 }
 
-// A solid colour over a whole device rectangle (clip applied), as paint_mask with full coverage.
+// A solid colour over a device rectangle inside the clip box (clip applied), as paint_mask
+// with full coverage. Pixels known to hold the colour already are left as they are.
 static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
   Bitmap& b = *t.bmp;
   bool mono = b.mono();
   bool copy = rop2 < R2_BLACK || rop2 > R2_WHITE || rop2 == R2_COPYPEN;
   uint32_t copy_px = mono ? to_mono(px) : px;
+  const bool rect_clip = t.clip.is_rect();  // then r is exactly what is filled
+  if (copy && rect_clip && fast_blits() && b.holds(r, copy_px)) return;
+  if (copy && rect_clip && !mono && !b.dib && r.left <= 0 && r.top <= 0 && r.right >= b.width && r.bottom >= b.height)
+    b.know(copy_px);
+  else
+    b.note_written(r);
   for (const Band& band : t.clip.bands) {
     int y1 = std::max<int>(band.y1, r.top), y2 = std::min<int>(band.y2, r.bottom);
     for (int y = y1; y < y2; ++y) {

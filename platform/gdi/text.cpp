@@ -403,6 +403,7 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
         cairo_move_to(cv.cr, 0, f.ascent - base);
         pango_cairo_show_layout(cv.cr, l);
       }
+      mk.crop();  // what has no coverage is never painted
       if (f.masks.size() > 2048) f.masks.clear();
       f.layout(u);  // keep in the LRU
       it = f.masks.emplace(u, std::move(mk)).first;
@@ -652,7 +653,7 @@ static BOOL ext_text_out(HDC hdc, int x, int y, UINT opts, const RECT* rc, const
   TEXT_DC(hdc, FALSE);
   auto f = dc_face(dc);
   Target t;
-  bool visible = make_target(dc, &t);
+  bool visible = make_target(dc, &t, true);
   std::vector<int> dx;
   if (dx_units) {
     // A: one entry per byte; a double-byte character advances by the sum of its two

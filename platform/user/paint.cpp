@@ -249,27 +249,88 @@ void note_kept_dcs_locked(Window& top) {
 
 }  // namespace
 
-bool compose_changes(HWND hwnd, const PresentFn& present) {
+namespace {
+
+// Rows of 32-bit pixels into an opaque picture of width fw.
+void copy_opaque_rows(std::vector<uint32_t>& out, int fw, int fh, const uint8_t* top, int stride, int w, int h) {
+  out.resize((size_t)fw * fh);
+  for (int y = 0; y < std::min(h, fh); ++y)
+    opaque_copy(out.data() + (size_t)y * fw, reinterpret_cast<const uint32_t*>(top + (ptrdiff_t)y * stride), std::min(w, fw));
+}
+
+// A held picture becomes the frame again: from the surface's pixels while they are still
+// watched, else from the copy the watch made (window lock held).
+void take_back_frame_locked(Window& w) {
+  if (!w.frame_watch) return;
+  uint64_t id = w.frame_watch;
+  std::shared_ptr<Window::HeldFrame> held = std::move(w.held);
+  w.frame_watch = 0;
+  if (gdi_end_watch(id, [&](const uint8_t* top, int stride, int pw, int ph) {
+        copy_opaque_rows(w.frame, w.frame_w, w.frame_h, top, stride, pw, ph);
+      }))
+    return;
+  std::lock_guard<std::mutex> lk(held->m);
+  if (held->has && held->px.size() == (size_t)w.frame_w * w.frame_h) w.frame = std::move(held->px);
+  else w.frame_stale = true;
+}
+
+// What is to be composed now: the whole picture when it is stale or of another size, else
+// what changed; the frame takes the size (window lock held).
+std::vector<RECT> take_changes_locked(Window& w, int ow, int oh) {
+  std::vector<RECT> changed;
+  if (w.frame_stale || w.frame_w != ow || w.frame_h != oh) {
+    changed.push_back(RECT{0, 0, ow, oh});
+  } else {
+    for (const RECT& d : w.dirty) {
+      RECT r = rect_and(d, RECT{0, 0, ow, oh});
+      if (!rect_empty(r)) changed.push_back(r);
+    }
+  }
+  w.dirty.clear();
+  w.frame_stale = false;
+  w.frame_w = ow;
+  w.frame_h = oh;
+  return changed;
+}
+
+// Whether the composed picture is exactly the window's own surface made opaque.
+bool frame_is_surface_locked(const Window& w, int ow, int oh) {
+  if ((w.exstyle & WS_EX_LAYERED) || !w.surf_bmp || w.surf_w != ow || w.surf_h != oh) return false;
+  for (HWND h : w.children) {
+    auto c = get_window(h);
+    if (c && (c->style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   auto w = get_window(hwnd);
   if (!w || w->parent) return false;
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   note_kept_dcs_locked(*w);
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
-  std::vector<RECT> changed;
-  if (w->frame_stale || w->frame_w != ow || w->frame_h != oh) {
-    w->frame.resize((size_t)ow * oh);  // every pixel is composed below
-    w->frame_w = ow;
-    w->frame_h = oh;
-    w->frame_stale = false;
-    changed.push_back(RECT{0, 0, ow, oh});
-    w->dirty.clear();
-  } else {
-    for (const RECT& d : w->dirty) {
-      RECT r = rect_and(d, RECT{0, 0, ow, oh});
-      if (!rect_empty(r)) changed.push_back(r);
+  if (hold && frame_is_surface_locked(*w, ow, oh)) {
+    // the whole picture is the surface as it is now: the earlier one is not needed
+    auto held = std::make_shared<Window::HeldFrame>();
+    uint64_t id = gdi_watch_pixels(w->surf_bmp, [held](const uint8_t* top, int stride, int pw, int ph) {
+      std::lock_guard<std::mutex> hl(held->m);
+      copy_opaque_rows(held->px, pw, ph, top, stride, pw, ph);
+      held->has = true;
+    }, w->frame_watch);
+    if (id) {
+      if (w->frame_watch) gdi_end_watch(w->frame_watch);  // (when it watched other memory)
+      std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
+      w->frame_watch = id;
+      w->held = held;
+      if (present) present(nullptr, ow, oh, changed);
+      return true;
     }
-    w->dirty.clear();
   }
+  take_back_frame_locked(*w);
+  std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
+  w->frame.resize((size_t)ow * oh);  // (what a new size adds is composed below)
   for (const RECT& r : changed) compose_rect_locked(*w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
   if (present) present(w->frame.data(), ow, oh, changed);
   return true;

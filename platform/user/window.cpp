@@ -623,6 +623,8 @@ void destroy_window_tree(HWND hwnd) {
     if (!w) return;
     unlink_locked(*w);
     windows().remove(plat::handle_value(hwnd));
+    if (w->frame_watch) plat::gdi_end_watch(w->frame_watch);
+    w->frame_watch = 0;
     if (w->surf_bmp) DeleteObject(w->surf_bmp);
     w->surf_bmp = nullptr;
   }
@@ -1226,6 +1228,8 @@ void drop_thread_windows(DWORD tid) {
   for (auto& w : gone) {
     unlink_locked(*w);
     windows().remove(plat::handle_value(w->hwnd));
+    if (w->frame_watch) plat::gdi_end_watch(w->frame_watch);
+    w->frame_watch = 0;
     if (w->surf_bmp) DeleteObject(w->surf_bmp);
     w->surf_bmp = nullptr;
   }

@@ -83,6 +83,15 @@ struct Window {
   int frame_w = 0, frame_h = 0;
   bool frame_stale = true;
   std::vector<RECT> dirty;
+  // A picture presented without a copy: the surface's pixels as they were, watched until
+  // something writes them (the watch then copies them into `held`). 0: `frame` holds it.
+  struct HeldFrame {
+    std::mutex m;
+    bool has = false;
+    std::vector<uint32_t> px;
+  };
+  uint64_t frame_watch = 0;
+  std::shared_ptr<HeldFrame> held;
   SCROLLINFO scroll[2]{};  // SB_HORZ, SB_VERT
   UINT scroll_disabled[2]{};
   bool flashing = false;

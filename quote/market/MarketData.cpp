@@ -4,6 +4,7 @@
 #include <ZYControlsApp.h>
 #include <scribex.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -118,23 +119,23 @@ WORD st_market_info::GetMarketType() {
 }
 
 int st_market_info::FindLocked(uint64_t key) const {
-  if (m_keys.empty()) return -1;
-  size_t mask = m_keys.size() - 1;
+  if (m_slots.empty()) return -1;
+  size_t mask = m_slots.size() - 1;
   for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
-    if (m_keys[i] == kFreeSlot) return -1;
-    if (m_keys[i] == key) return m_slots[i];
+    uint32_t p = m_slots[i];
+    if (p == 0) return -1;
+    if (m_codes[p - 1] == key) return (int)p - 1;
   }
 }
 
 void st_market_info::IndexInsert(uint64_t key, int pos) {
-  if ((m_stocks.size() + 1) * 2 > m_keys.size()) {
+  if ((m_stocks.size() + 1) * 2 > m_slots.size()) {
     RebuildIndex();  // sized for twice the contracts, this one included
     return;
   }
-  size_t mask = m_keys.size() - 1, i = Slot(key, mask);
-  while (m_keys[i] != kFreeSlot) i = (i + 1) & mask;
-  m_keys[i] = key;
-  m_slots[i] = pos;
+  size_t mask = m_slots.size() - 1, i = Slot(key, mask);
+  while (m_slots[i] != 0) i = (i + 1) & mask;
+  m_slots[i] = (uint32_t)pos + 1;
 }
 
 void st_market_info::RebuildIndex() { RebuildIndex(m_stocks.size()); }
@@ -142,16 +143,14 @@ void st_market_info::RebuildIndex() { RebuildIndex(m_stocks.size()); }
 void st_market_info::RebuildIndex(size_t capacity) {
   size_t size = 16;
   while (size < std::max(capacity, m_stocks.size()) * 2 + 2) size *= 2;
-  m_keys.assign(size, kFreeSlot);
-  m_slots.resize(size);
+  m_slots.assign(size, 0);
+  m_codes.resize(m_stocks.size());
   size_t mask = size - 1;
   for (size_t p = 0; p < m_stocks.size(); ++p) {
-    uint64_t key = 0;
-    RecordKey(m_stocks[p]->record, key);
-    size_t i = Slot(key, mask);
-    while (m_keys[i] != kFreeSlot) i = (i + 1) & mask;
-    m_keys[i] = key;
-    m_slots[i] = (int)p;
+    RecordKey(m_stocks[p]->record, m_codes[p]);
+    size_t i = Slot(m_codes[p], mask);
+    while (m_slots[i] != 0) i = (i + 1) & mask;
+    m_slots[i] = (uint32_t)p + 1;
   }
 }
 
@@ -181,47 +180,77 @@ void st_market_info::ReserveStocks(size_t n) {
   m_pool.push_back(std::move(b));
 }
 
+void st_market_info::ReserveRecords(size_t n) {
+  if (n == 0 || m_recordLeft >= n) return;
+  m_records.push_back(std::make_unique<BYTE[]>(n * STOCK_RECORD_SIZE));
+  m_recordNext = m_records.back().get();
+  m_recordLeft = n;
+}
+
 st_stock_info* st_market_info::NewStock() {
   if (!m_free.empty()) {
     st_stock_info* s = m_free.back();
     m_free.pop_back();
-    *s = st_stock_info();
+    *s = st_stock_info(s->record);
+    memset(s->record, 0, STOCK_RECORD_SIZE);
     return s;
   }
-  if (m_pool.empty() || m_pool.back()->used == m_pool.back()->size) ReserveStocks(std::max<size_t>(64, m_stocks.size()));
+  size_t more = std::max<size_t>(64, m_stocks.size());
+  if (m_pool.empty() || m_pool.back()->used == m_pool.back()->size) ReserveStocks(more);
+  if (m_recordLeft == 0) ReserveRecords(more);
+  BYTE* record = m_recordNext;
+  m_recordNext += STOCK_RECORD_SIZE;
+  --m_recordLeft;
+  memset(record, 0, STOCK_RECORD_SIZE);
   PoolBlock& b = *m_pool.back();
-  return new (b.At(b.used++)) st_stock_info;
+  return new (b.At(b.used++)) st_stock_info(record);
 }
 
-void st_market_info::LoadRecords(const BYTE* rec, size_t count) {
+void st_market_info::LoadRecords(std::unique_ptr<BYTE[]> file, size_t at, size_t count) {
   if (count == 0) return;
   ZYNS::CAutoLock lock(m_lock.Get());
+  BYTE* rec = file.get() + at;
+  m_records.push_back(std::move(file));
   ReserveStocks(count);
   size_t base = m_stocks.size();
-  RebuildIndex(base + count);
+  RebuildIndex(base + count);  // sized for them all, holding the contracts before them
   m_stocks.resize(base + count);
-  // one pass over the records with everything it writes held locally
-  uint64_t* keys = m_keys.data();
-  int* slots = m_slots.data();
-  size_t mask = m_keys.size() - 1;
+  m_codes.resize(base + count);
   st_stock_info** table = m_stocks.data() + base;
+  uint64_t* codes = m_codes.data() + base;
+  // first the contracts and their packed codes, in one streaming pass without branches...
   PoolBlock& pool = *m_pool.back();
   st_stock_info* made = pool.At(pool.used);
-  size_t n = 0;
   for (size_t i = 0; i < count; ++i, rec += STOCK_RECORD_SIZE) {
-    uint64_t key;
-    RecordKey(rec, key);
-    size_t j = Slot(key, mask);
-    while (keys[j] != kFreeSlot && keys[j] != key) j = (j + 1) & mask;
-    if (keys[j] == key) continue;  // a repeated code is dropped
-    keys[j] = key;
-    slots[j] = (int)(base + n);
-    __builtin_prefetch(made + n + 12, 1);  // the contracts are written to memory not yet cached
-    table[n] = new (made + n) st_stock_info(rec);
-    ++n;
+    RecordKey(rec, codes[i]);
+    // the records and the contracts are fetched well ahead: the file buffer and the contract
+    // blocks are new memory, not yet cached
+    __builtin_prefetch(rec + 512);
+    __builtin_prefetch(made + i + 32, 1);
+    table[i] = new (made + i) st_stock_info(rec);
   }
-  pool.used += n;
-  m_stocks.resize(base + n);
+  pool.used += count;
+  // ...then the index over them
+  uint32_t* slots = m_slots.data();
+  const uint64_t* all = m_codes.data();
+  size_t mask = m_slots.size() - 1;
+  bool repeated = false;
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t key = codes[i];
+    size_t j = Slot(key, mask);
+    while (slots[j] != 0 && all[slots[j] - 1] != key) j = (j + 1) & mask;
+    if (slots[j] != 0) {  // a repeated code is dropped
+      m_free.push_back(table[i]);
+      table[i] = nullptr;
+      repeated = true;
+      continue;
+    }
+    slots[j] = (uint32_t)(base + i) + 1;
+  }
+  if (repeated) {
+    m_stocks.erase(std::remove(m_stocks.begin(), m_stocks.end(), nullptr), m_stocks.end());
+    RebuildIndex();
+  }
 }
 
 bool st_market_info::AddLocked(st_stock_info* s) {
@@ -231,6 +260,7 @@ bool st_market_info::AddLocked(st_stock_info* s) {
     return false;
   }
   m_stocks.push_back(s);
+  m_codes.push_back(key);
   IndexInsert(key, (int)m_stocks.size() - 1);
   return true;
 }
@@ -409,7 +439,7 @@ bool CMarketData::LoadMarketFile(const std::string& path) {
   memcpy(m->m_block, data + 4, MARKET_BLOCK_SIZE);
   // a short record ends the load
   size_t count = std::min<size_t>(QGetU32(data + 4 + MARKET_BLOCK_SIZE), (got - kHead) / STOCK_RECORD_SIZE);
-  m->LoadRecords(data + kHead, count);
+  m->LoadRecords(std::move(buf), kHead, count);
   AddMarket(type, m);
   return true;
 }
@@ -503,6 +533,7 @@ void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) 
     ZYNS::CAutoLock lock(m->m_lock.Get());
     for (st_stock_info* s : m->m_stocks) s->mark = 2;
     m->ReserveStocks((size_t)std::max(0, count - (int)m->m_stocks.size()));
+    m->ReserveRecords((size_t)std::max(0, count - (int)(m->m_stocks.size() + m->m_free.size())));
     if (m->m_stocks.size() < (size_t)count) m->RebuildIndex((size_t)count);
     for (int i = 0; i < count; ++i) {
       const BYTE* rec = first + kInitStock * i;

@@ -29,10 +29,10 @@ struct st_axis_point {
 // settlement at 44, five-day volume at 48) and its extension item's copy. Kept small: a
 // cache file makes thousands of them at start.
 struct ZYQUOTE_API st_stock_info {
-  st_stock_info() { memset(record, 0, sizeof record); }
-  explicit st_stock_info(const BYTE* from) { memcpy(record, from, sizeof record); }
+  explicit st_stock_info(BYTE* storage) : record(storage) {}
 
-  BYTE record[STOCK_RECORD_SIZE];
+  // The stock record, kept by the market; a cache file's records stay where they were read.
+  BYTE* record;
   // The extension item's code: the contract's own code string (at most six characters),
   // empty until the server's answer applied the item.
   char code[8] = {};
@@ -101,15 +101,18 @@ class ZYQUOTE_API st_market_info {
   st_market_info(const st_market_info&) = delete;
   st_market_info& operator=(const st_market_info&) = delete;
 
-  // Contracts live in the market's own blocks; removed ones are kept for reuse.
+  // Contracts live in the market's own blocks, with a zeroed record; removed ones are kept
+  // for reuse, with their record.
   st_stock_info* NewStock();
-  // Room for n more contracts in one block.
+  // Room for n more contracts in one block, and for n more records.
   void ReserveStocks(size_t n);
+  void ReserveRecords(size_t n);
   // Appends the contract under the packed code of its record; false (nothing added, the
   // contract given back) when present or without a code. The caller holds the lock.
   bool AddLocked(st_stock_info* s);
-  // Appends count 52-byte stock records of a cache file; repeated codes are dropped.
-  void LoadRecords(const BYTE* records, size_t count);
+  // Appends the count 52-byte stock records at offset at of a cache file read whole, which
+  // the market keeps as their storage; repeated codes are dropped.
+  void LoadRecords(std::unique_ptr<BYTE[]> file, size_t at, size_t count);
   // Removes every contract marked 2 and clears the other marks, in one pass.
   void RemoveMarked();
   int FindLocked(uint64_t key) const;
@@ -120,9 +123,10 @@ class ZYQUOTE_API st_market_info {
 
   BYTE m_block[MARKET_BLOCK_SIZE];
   std::vector<st_stock_info*> m_stocks;  // table order
-  // Open-addressing index: packed codes (QCodeKey) and their table positions.
-  std::vector<uint64_t> m_keys;
-  std::vector<int> m_slots;
+  // The packed code (QCodeKey) of each contract in table order, and an open-addressing
+  // index over them: table position + 1, 0 for a free slot.
+  std::vector<uint64_t> m_codes;
+  std::vector<uint32_t> m_slots;
   struct PoolBlock {
     void* mem = nullptr;
     size_t size = 0, used = 0;  // the first used are made
@@ -131,6 +135,10 @@ class ZYQUOTE_API st_market_info {
   };
   std::vector<std::unique_ptr<PoolBlock>> m_pool;
   std::vector<st_stock_info*> m_free;
+  // Record storage: cache files read whole and blocks of records; the unused rest of the last.
+  std::vector<std::unique_ptr<BYTE[]>> m_records;
+  BYTE* m_recordNext = nullptr;
+  size_t m_recordLeft = 0;
   ZYNS::CLockSection m_lock;
 };
 

@@ -1,5 +1,7 @@
 // The list view in a host, driven by injected input: selection, the wheel gated by the
 // element focus, keys, header sorting, column resizing and the bars.
+#include <plat/gdi_internal.h>
+
 #include "lists_fixture.h"
 
 using lists_test::Click;
@@ -174,3 +176,54 @@ TEST_F(ViewFixture, DoubleClickReachesTheOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint32_t> WindowPixels(HWND h) {
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  EXPECT_TRUE(plat::headless::window_pixels(h, &px, &w, &hh));
+  return px;
+}
+
+// What the window shows after repainting `part` (null: all), drawn with the shortcuts on or off.
+std::vector<uint32_t> Repaint(HWND h, const RECT* part, bool fast) {
+  plat::gdi_set_fast_blits(fast);
+  InvalidateRect(h, part, FALSE);
+  UpdateWindow(h);
+  plat::gdi_set_fast_blits(true);
+  return WindowPixels(h);
+}
+
+}  // namespace
+
+// The list's repaints, whole and in part, show exactly what the plain drawing paths draw:
+// cells in the background colour not filled twice, the picture handed to the window whole.
+TEST_F(ViewFixture, RepaintsShowThePixelsOfThePlainDrawing) {
+  list->SetSelRow(2, TRUE, FALSE);
+  list->DoClickHeadCol(1);
+  std::vector<uint32_t> fast = Repaint(host.hwnd, nullptr, true);
+  EXPECT_EQ(fast, Repaint(host.hwnd, nullptr, false));
+  // one cell's new text, repainted alone
+  CRect cell;
+  ASSERT_TRUE(list->GetCellRect(2, 4, cell));
+  const std::vector<uint32_t> before = fast;
+  list->SetItemText(2, 4, "新的公告");
+  fast = Repaint(host.hwnd, &cell, true);
+  EXPECT_NE(fast, before);
+  EXPECT_EQ(fast, Repaint(host.hwnd, nullptr, false));
+  // the selection moved: the two rows repainted
+  CRect from, to;
+  ASSERT_TRUE(list->GetCellRect(0, 2, from));
+  ASSERT_TRUE(list->GetCellRect(0, 6, to));
+  list->SetSelRow(6, TRUE, FALSE);
+  RECT rows{0, from.top, 640, to.bottom};
+  fast = Repaint(host.hwnd, &rows, true);
+  EXPECT_EQ(fast, Repaint(host.hwnd, nullptr, false));
+  // a larger window
+  SetWindowPos(host.hwnd, nullptr, 0, 0, 700, 460, SWP_NOMOVE | SWP_NOZORDER);
+  view->SetRect(CRect(0, 0, 700, 460));
+  fast = Repaint(host.hwnd, nullptr, true);
+  EXPECT_EQ(fast.size(), 700u * 460u);
+  EXPECT_EQ(fast, Repaint(host.hwnd, nullptr, false));
+}

@@ -1,4 +1,8 @@
 // Pixel rules of GDI drawing on 32-bit DIBs.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "gdi_test_util.h"
 
 TEST(GdiLines, LineExcludesLastPixel) {
@@ -594,4 +598,129 @@ TEST(GdiClip, DrawingFollowsEachClipChange) {
   expect(painted(c), RECT{0, 0, 20, 20}, "clip removed");
   DeleteObject(a);
   DeleteObject(br);
+}
+
+// A memory bitmap filled whole with one colour remembers it: a later fill of that colour is
+// skipped only where nothing has written since. After each writer, a fill of the colour over
+// its area gives the same pixels as with the skipping off.
+TEST(GdiKnownFill, FillsAreSkippedOnlyOverPixelsHoldingTheirColour) {
+  const int W = 64, H = 40;
+  const COLORREF kBack = RGB(11, 12, 15);
+  struct Step {
+    const char* name;
+    std::function<void(HDC)> write;  // then kBack is filled over `area`
+    RECT area;
+    bool inside = true;  // the writer draws inside the area
+  };
+  HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+  HBITMAP pattern_bmp = CreateCompatibleBitmap(nullptr, 8, 8);
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ source_old = SelectObject(source, CreateCompatibleBitmap(nullptr, 16, 16));
+  RECT all16{0, 0, 16, 16};
+  FillRect(source, &all16, red);
+  HBRUSH pattern = CreatePatternBrush(pattern_bmp);
+  const std::vector<Step> steps = {
+      {"nothing written", [](HDC) {}, {4, 4, 30, 20}, false},
+      {"text", [](HDC dc) {
+         SetBkMode(dc, TRANSPARENT);
+         SetTextColor(dc, RGB(255, 255, 255));
+         TextOutA(dc, 2, 2, "Ag", 2);
+       }, {0, 0, 20, 15}},
+      {"opaque text", [](HDC dc) {
+         SetBkMode(dc, OPAQUE);
+         SetBkColor(dc, RGB(0, 90, 0));
+         TextOutA(dc, 30, 20, "x", 1);
+       }, {28, 18, 50, 40}},
+      {"another colour", [red](HDC dc) {
+         RECT r{30, 5, 40, 10};
+         FillRect(dc, &r, red);
+       }, {25, 0, 45, 15}},
+      {"a fill of the colour beside another colour", [red](HDC dc) {
+         RECT r{50, 0, 52, 40};
+         FillRect(dc, &r, red);
+       }, {52, 0, 64, 40}, false},
+      {"block transfer", [source](HDC dc) { BitBlt(dc, 5, 20, 10, 10, source, 0, 0, SRCCOPY); }, {0, 18, 20, 32}},
+      {"pixel", [](HDC dc) { SetPixel(dc, 40, 30, RGB(1, 2, 3)); }, {38, 28, 42, 32}},
+      {"line", [](HDC dc) {
+         MoveToEx(dc, 0, 35, nullptr);
+         LineTo(dc, 63, 35);
+       }, {0, 34, 64, 37}},
+      {"ellipse", [](HDC dc) { Ellipse(dc, 10, 10, 30, 30); }, {8, 8, 32, 32}},
+      {"pattern brush", [pattern](HDC dc) {
+         RECT r{0, 0, 12, 12};
+         FillRect(dc, &r, pattern);
+       }, {0, 0, 12, 12}},
+      {"bits set", [](HDC dc) {
+         HBITMAP b = (HBITMAP)GetCurrentObject(dc, OBJ_BITMAP);
+         std::vector<uint32_t> px((size_t)W * H, 0x00123456u);
+         BITMAPINFO bi{};
+         bi.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB};
+         SetDIBits(dc, b, 0, H, px.data(), &bi, DIB_RGB_COLORS);
+       }, {10, 10, 20, 20}},
+      {"clip of two bands", [red](HDC dc) {
+         HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(20, 20, 40, 30);
+         CombineRgn(a, a, b, RGN_OR);
+         SelectClipRgn(dc, a);
+         RECT r{0, 0, W, H};
+         FillRect(dc, &r, red);
+         SelectClipRgn(dc, nullptr);
+         DeleteObject(a);
+         DeleteObject(b);
+       }, {0, 0, 40, 12}},
+      {"a whole fill of another colour", [red](HDC dc) {
+         RECT r{0, 0, W, H};
+         FillRect(dc, &r, red);
+       }, {0, 0, 30, 30}},
+  };
+  auto run = [&](bool fast, std::vector<std::vector<uint32_t>>* shots) {
+    plat::gdi_set_fast_blits(fast);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(nullptr, W, H);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    HBRUSH back = CreateSolidBrush(kBack);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB};
+    for (const Step& s : steps) {
+      // as a paint context starts: the whole bitmap in the background colour
+      SetBkColor(dc, kBack);
+      RECT all{0, 0, W, H};
+      ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
+      RECT part{2, 2, 60, 38};
+      FillRect(dc, &part, back);
+      s.write(dc);
+      // before (reading the bits makes the bitmap forget: the skipping run reads only after)
+      // and after the fill of the colour
+      for (int k = fast ? 1 : 0; k < 2; ++k) {
+        if (k) FillRect(dc, &s.area, back);
+        std::vector<uint32_t> px((size_t)W * H);
+        GetDIBits(dc, bmp, 0, H, px.data(), &bi, DIB_RGB_COLORS);
+        shots->push_back(px);
+      }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteObject(back);
+    DeleteDC(dc);
+    plat::gdi_set_fast_blits(true);
+  };
+  std::vector<std::vector<uint32_t>> fast, plain;
+  run(true, &fast);
+  run(false, &plain);
+  ASSERT_EQ(fast.size(), steps.size());
+  ASSERT_EQ(plain.size(), 2 * steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    EXPECT_EQ(fast[i], plain[2 * i + 1]);
+    // the writers left pixels of another colour where the fill goes (or, beside it, none)
+    const RECT& a = steps[i].area;
+    int other = 0;
+    for (int y = a.top; y < a.bottom; ++y)
+      for (int x = a.left; x < a.right; ++x) other += plain[2 * i][(size_t)y * W + x] != 0x000B0C0Fu;
+    EXPECT_EQ(other > 0, steps[i].inside);
+  }
+  DeleteObject(SelectObject(source, source_old));
+  DeleteDC(source);
+  DeleteObject(pattern);
+  DeleteObject(pattern_bmp);
+  DeleteObject(red);
 }

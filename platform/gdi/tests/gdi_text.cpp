@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdi_test_util.h"
+#include "../gdi_impl.h"
 
 namespace {
 struct TextCanvas : Canvas {
@@ -372,4 +373,32 @@ TEST(GdiText, BlendedRunsMatchPixelByPixel) {
       if (whole.px(x, y) >> 24 == 0 && whole.rgb(x, y) != 0xC81E5Au) ++partial;
     }
   EXPECT_GT(partial, 20);  // the text has edge pixels to blend
+}
+
+// Cached text masks are cut to their inked box: every coverage value stays at its pixel.
+TEST(GdiText, CroppedMasksKeepEveryCoverageInPlace) {
+  const struct {
+    int x, y, w, h;
+    std::vector<POINT> ink;
+  } cases[] = {
+      {-6, -6, 23, 17, {{0, 0}}},                      // the corner pixel alone
+      {-6, -6, 23, 17, {{22, 16}, {3, 9}}},            // the opposite corner and one inside
+      {2, -3, 9, 5, {{4, 0}, {4, 4}, {0, 2}, {8, 2}}},  // all four edges
+      {0, 0, 7, 3, {}},                                 // nothing inked
+  };
+  for (const auto& c : cases) {
+    plat::gdi::Mask m;
+    m.alloc(c.x, c.y, c.w, c.h);
+    uint8_t v = 1;
+    for (POINT p : c.ink) m.at(c.x + p.x, c.y + p.y) = v++ * 50;
+    plat::gdi::Mask cut = m;
+    cut.crop();
+    EXPECT_EQ(cut.empty(), c.ink.empty());
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x) {
+        bool in = x >= cut.x0 && x < cut.x0 + cut.w && y >= cut.y0 && y < cut.y0 + cut.h;
+        EXPECT_EQ(in ? cut.at(x, y) : 0, m.at(x, y)) << x << "," << y;
+      }
+    EXPECT_EQ(cut.stride % 4, 0);
+  }
 }

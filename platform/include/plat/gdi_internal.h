@@ -26,6 +26,25 @@ bool gdi_set_surface_dc_bitmap(HDC hdc, HBITMAP target);
 // The bitmap a DC draws onto (the selected one, or the surface DC's target); null if none.
 HBITMAP gdi_dc_bitmap(HDC hdc);
 
+// BitBlt(SRCCOPY) for a paint's memory DC going out to a window: afterwards the source's
+// pixels are undefined. When the transfer is the whole of the source's bitmap (a memory
+// bitmap, not a DIB section) onto every pixel of a surface DC's bitmap of the same size,
+// with nothing clipped, the two bitmaps exchange their pixels instead of copying them
+// (handed: true); otherwise it copies as BitBlt does.
+BOOL gdi_blt_handover(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, bool* handed = nullptr);
+
+// Watches the pixel memory of a 32-bit top-down bitmap: before anything writes it (or
+// frees it), before_write(top row, stride in bytes, width, height) runs once with the
+// pixels as they still are, and the watch ends. The watch follows the memory when a
+// handover moves it to another bitmap. A new watch of the same memory ends the old one:
+// silently when it is `replaces`, else through its before_write. Returns the watch's id
+// (0: the bitmap cannot be watched). before_write may not call into the drawing layer.
+uint64_t gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write,
+                          uint64_t replaces = 0);
+// Ends a watch; when it was still running, read (if given) first gets the pixels as
+// before_write would. False when the watch had already ended.
+bool gdi_end_watch(uint64_t id, const std::function<void(const uint8_t*, int, int, int)>& read = nullptr);
+
 // Pixels of a bitmap: `bits` points at the top row, `stride` is the signed distance in
 // bytes from one row to the next one down (negative for bottom-up DIBs). Every bitmap is
 // held as 32-bit BGRA; `bpp` is the depth the bitmap reports (1, 24 or 32).
@@ -43,8 +62,9 @@ inline uint32_t* gdi_pixel_row(const DibPixels& p, int y) {
 }
 // A 32-bit DIB section, top-down or bottom-up, zero-filled.
 HBITMAP gdi_create_dib32(int width, int height, bool top_down, void** bits);
-// Turns the row-loop fast paths of the block transfers and the direct one-pixel lines on
-// (the default) or off, so that their pixels can be checked against the general paths.
+// Turns the row-loop fast paths of the block transfers, the direct one-pixel lines and the
+// skipping of solid fills over pixels known to hold their colour on (the default) or off,
+// so that their pixels can be checked against the general paths.
 void gdi_set_fast_blits(bool on);
 
 // Decoded image: 32-bit BGRA rows top-down, straight (not premultiplied) alpha.

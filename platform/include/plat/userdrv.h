@@ -49,8 +49,11 @@ class UserDriver {
 // (window coordinates) recomposed since the last call: only what changed, the whole window
 // after moves, resizes and z-order changes. present runs under the window lock and may
 // not call back into the window layer. False for a stale or child window.
+// hold: a picture that is exactly the window's own surface (no shown children, not
+// layered) is then held as the surface's pixels, copied only when something is about to
+// write them or when it is next composed; present gets a null frame in that case.
 using PresentFn = std::function<void(const uint32_t* frame, int w, int h, const std::vector<RECT>& changed)>;
-bool compose_changes(HWND top, const PresentFn& present);
+bool compose_changes(HWND top, const PresentFn& present, bool hold = false);
 
 // The installed driver (the headless one unless a backend installed another).
 UserDriver* driver();

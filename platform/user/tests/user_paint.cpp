@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "msgrec.h"
+#include "plat/gdi_internal.h"
 
 using namespace msgrec;
 namespace hl = plat::headless;
@@ -164,4 +165,306 @@ TEST(UserPaint, KeptDcsFollowResizesAndFrameChanges) {
   DeleteObject(red);
   DeleteObject(blue);
   DestroyWindow(h);
+}
+
+// A paint's memory picture handed over to the window instead of copied: the window shows
+// exactly what BitBlt gives, and only a whole-surface, unclipped transfer exchanges pixels
+// (any other leaves the source as it was).
+namespace {
+
+struct HandoverCase {
+  const char* name;
+  DWORD style;
+  RECT invalid;  // empty: the whole client
+  int extra_w;   // memory bitmap wider than the client by this
+  int dx;        // destination x
+  bool dib_source;
+  bool handed;
+};
+
+// The surface before the transfer: horizontal bands; the memory picture: vertical ones.
+void fill_bands(HDC dc, int w, int h, bool vertical, COLORREF a, COLORREF b) {
+  for (int i = 0; i * 7 < (vertical ? w : h); ++i) {
+    RECT r = vertical ? RECT{i * 7, 0, i * 7 + 7, h} : RECT{0, i * 7, w, i * 7 + 7};
+    HBRUSH br = CreateSolidBrush(i % 2 ? a : b);
+    FillRect(dc, &r, br);
+    DeleteObject(br);
+  }
+}
+
+// Paints `h` once through BeginPaint, from a memory picture, with the handover or BitBlt.
+bool paint_from_memory(HWND h, const HandoverCase& c, bool handover, bool* source_intact) {
+  RECT cl;
+  GetClientRect(h, &cl);
+  HDC kept = GetDC(h);
+  fill_bands(kept, cl.right, cl.bottom, false, RGB(10, 20, 30), RGB(200, 100, 0));
+  if (c.invalid.right > c.invalid.left) {
+    ValidateRect(h, nullptr);
+    InvalidateRect(h, &c.invalid, FALSE);
+  } else {
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  int mw = cl.right + c.extra_w, mh = cl.bottom;
+  HDC mem = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bmp = c.dib_source ? plat::gdi_create_dib32(mw, mh, true, &bits) : CreateCompatibleBitmap(kept, mw, mh);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  fill_bands(mem, mw, mh, true, RGB(0, 160, 80), RGB(90, 0, 200));
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  bool handed = false;
+  if (handover) plat::gdi_blt_handover(dc, c.dx, 0, mw, mh, mem, 0, 0, &handed);
+  else BitBlt(dc, c.dx, 0, mw, mh, mem, 0, 0, SRCCOPY);
+  EndPaint(h, &ps);
+  *source_intact = GetPixel(mem, 3, 3) == RGB(90, 0, 200) && GetPixel(mem, 10, 3) == RGB(0, 160, 80);
+  // a DC kept across the paint draws on what the window now shows
+  RECT dot{0, 0, 1, 1};
+  FillRect(kept, &dot, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(pixel(h, p.x - wr.left, p.y - wr.top), 0xFFFFFFu);
+  FillRect(kept, &dot, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  ReleaseDC(h, kept);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return handed;
+}
+
+}  // namespace
+
+TEST(UserPaint, HandedOverPicturesMatchBitBlt) {
+  const HandoverCase cases[] = {
+      {"whole popup", WS_POPUP | WS_VISIBLE, {}, 0, 0, false, true},
+      {"part invalid", WS_POPUP | WS_VISIBLE, {5, 5, 40, 30}, 0, 0, false, false},
+      {"wider picture", WS_POPUP | WS_VISIBLE, {}, 1, 0, false, false},
+      {"moved right", WS_POPUP | WS_VISIBLE, {}, 0, 1, false, false},
+      {"bordered window", WS_POPUP | WS_VISIBLE | WS_BORDER, {}, 0, 0, false, false},
+      {"DIB section", WS_POPUP | WS_VISIBLE, {}, 0, 0, true, false},
+  };
+  for (const HandoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND a = CreateWindowExA(0, "Static", "", c.style, 10, 10, 90, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExA(0, "Static", "", c.style, 10, 10, 90, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(a && b);
+    hl::pump();
+    bool intact_a = false, intact_b = false;
+    EXPECT_EQ(paint_from_memory(a, c, true, &intact_a), c.handed);
+    paint_from_memory(b, c, false, &intact_b);
+    EXPECT_TRUE(intact_b);
+    EXPECT_EQ(intact_a, !c.handed);  // only an exchange leaves the source changed
+    std::vector<uint32_t> pa, pb, shown;
+    int wa = 0, ha = 0, wb = 0, hb = 0, ws = 0, hs = 0;
+    ASSERT_TRUE(hl::window_pixels(a, &pa, &wa, &ha));
+    ASSERT_TRUE(hl::window_pixels(b, &pb, &wb, &hb));
+    EXPECT_EQ(pa, pb);
+    // what the display presented after EndPaint is the same picture
+    ASSERT_TRUE(hl::presented(a, &shown, &ws, &hs, nullptr));
+    ASSERT_EQ(shown.size(), pa.size());
+    for (size_t i = 0; i < pa.size(); ++i) ASSERT_EQ(shown[i], pa[i] | 0xFF000000u) << i;
+    DestroyWindow(a);
+    DestroyWindow(b);
+  }
+}
+
+// A picture that is the window's own surface is presented without a copy and held as the
+// surface's pixels: what the display shows is still exactly the picture of the last
+// EndPaint, whatever writes the pixels afterwards, wherever they were handed.
+namespace {
+
+std::vector<uint32_t> composed(HWND h) {  // straight from the surfaces, made opaque
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  EXPECT_TRUE(hl::window_pixels(h, &px, &w, &hh));
+  for (uint32_t& p : px) p |= 0xFF000000u;
+  return px;
+}
+
+std::vector<uint32_t> shown(HWND h, std::vector<RECT>* rects = nullptr) {
+  std::vector<uint32_t> px;
+  int w = 0, hh = 0;
+  EXPECT_TRUE(hl::presented(h, &px, &w, &hh, rects));
+  return px;
+}
+
+// A memory picture of the client's size in one colour with a mark at (n, n).
+struct Picture {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp;
+  HGDIOBJ old;
+  int w, h;
+  Picture(int w_, int h_) : w(w_), h(h_) {
+    bmp = CreateCompatibleBitmap(dc, w, h);
+    old = SelectObject(dc, bmp);
+  }
+  ~Picture() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  void Draw(COLORREF c, int n) {
+    fill_bands(dc, w, h, true, c, RGB(255, 255, 255));
+    RECT mark{n, n, n + 3, n + 3};
+    FillRect(dc, &mark, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  }
+  // The picture Draw gives, made opaque (from a picture of its own).
+  static std::vector<uint32_t> Expected(int w, int h, COLORREF c, int n) {
+    Picture p(w, h);
+    p.Draw(c, n);
+    std::vector<uint32_t> px((size_t)w * h);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    GetDIBits(p.dc, p.bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS);
+    for (uint32_t& v : px) v |= 0xFF000000u;
+    return px;
+  }
+};
+
+}  // namespace
+
+TEST(UserPaint, HeldPicturesShowTheLastEndPaint) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 20, 20, 80, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(a, nullptr);
+  hl::pump();
+  shown(a);  // what the first paint presented
+  Picture pic(80, 50);
+  auto paint = [&](COLORREF c, int n, const std::function<void()>& before_end) {
+    InvalidateRect(a, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(a, &ps);
+    pic.Draw(c, n);
+    bool handed = false;
+    plat::gdi_blt_handover(dc, 0, 0, 80, 50, pic.dc, 0, 0, &handed);
+    EXPECT_TRUE(handed);
+    if (before_end) before_end();
+    EndPaint(a, &ps);
+  };
+  paint(RGB(0, 120, 0), 1, nullptr);
+  std::vector<RECT> rects;
+  std::vector<uint32_t> first = composed(a);
+  EXPECT_EQ(shown(a, &rects), first);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].right * rects[0].bottom, 80 * 50);
+  // a second picture handed over: until its EndPaint the first is shown, even once the
+  // memory that held it (now the memory DC's) is drawn over
+  auto expected = [](COLORREF c, int n) { return Picture::Expected(80, 50, c, n); };
+  EXPECT_EQ(first, expected(RGB(0, 120, 0), 1));
+  std::vector<uint32_t> second = expected(RGB(0, 0, 160), 7);
+  ASSERT_NE(second, first);
+  paint(RGB(0, 0, 160), 7, nullptr);
+  paint(RGB(150, 0, 0), 12, [&] {
+    pic.Draw(RGB(1, 2, 3), 20);
+    EXPECT_EQ(shown(a), second);
+  });
+  std::vector<uint32_t> third = composed(a);
+  EXPECT_NE(third, second);
+  paint(RGB(150, 0, 60), 14, [&] { EXPECT_EQ(shown(a), third); });  // asked before the memory is drawn
+  EXPECT_EQ(shown(a), composed(a));
+  // drawn over through a DC kept across paints, part repainted, resized
+  HDC kept = GetDC(a);
+  RECT dot{2, 2, 6, 6};
+  FillRect(kept, &dot, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(shown(a), composed(a));
+  ReleaseDC(a, kept);
+  EXPECT_EQ(shown(a), composed(a));
+  RECT part{10, 10, 30, 20};
+  InvalidateRect(a, &part, FALSE);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(a, &ps);
+  pic.Draw(RGB(90, 90, 0), 3);
+  BitBlt(dc, 0, 0, 80, 50, pic.dc, 0, 0, SRCCOPY);
+  EndPaint(a, &ps);
+  rects.clear();
+  EXPECT_EQ(shown(a, &rects), composed(a));
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].left, 10);
+  EXPECT_EQ(rects[0].bottom, 20);
+  SetWindowPos(a, nullptr, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER);
+  hl::pump();
+  Picture big(90, 60);
+  InvalidateRect(a, nullptr, FALSE);
+  dc = BeginPaint(a, &ps);
+  big.Draw(RGB(0, 60, 60), 30);
+  bool handed = false;
+  plat::gdi_blt_handover(dc, 0, 0, 90, 60, big.dc, 0, 0, &handed);
+  EndPaint(a, &ps);
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(shown(a).size(), 90u * 60u);
+  EXPECT_EQ(shown(a), composed(a));
+  DestroyWindow(a);
+  big.Draw(RGB(5, 5, 5), 1);  // the memory that held the last picture, written after the window went
+}
+
+TEST(UserPaint, HeldPicturesOfOverlappingWindowsAndOfAWindowWithAChild) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 20, 20, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 50, 30, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  hl::pump();
+  Picture pa(60, 40), pb(60, 40);
+  auto paint = [](HWND h, Picture& p, COLORREF c) {
+    InvalidateRect(h, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    p.Draw(c, 4);
+    plat::gdi_blt_handover(dc, 0, 0, 60, 40, p.dc, 0, 0);
+    EndPaint(h, &ps);
+  };
+  paint(a, pa, RGB(200, 0, 0));
+  paint(b, pb, RGB(0, 0, 200));
+  std::vector<uint32_t> sa = shown(a), sb = shown(b);
+  EXPECT_EQ(sa, composed(a));  // each shows its own picture, not what covers it
+  EXPECT_EQ(sb, composed(b));
+  std::vector<uint32_t> screen;
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(hl::screen_pixels(&screen, &sw, &sh));
+  EXPECT_EQ(screen[(size_t)35 * sw + 55], sb[(size_t)5 * 60 + 5]);   // b above a where they overlap
+  EXPECT_EQ(screen[(size_t)25 * sw + 25], sa[(size_t)5 * 60 + 5]);   // a alone
+  // a shown child is part of the picture: composed, not held
+  HWND child = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 5, 5, 20, 10, a, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  hl::pump();
+  paint(a, pa, RGB(0, 150, 0));
+  EXPECT_EQ(shown(a), composed(a));
+  EXPECT_NE(shown(a), sa);
+  DestroyWindow(child);
+  DestroyWindow(b);
+  DestroyWindow(a);
+}
+
+// One memory picture handed to two windows of one size in turn, the second inside the
+// first's paint: the first window's held picture is copied before the second takes that
+// memory as its own.
+TEST(UserPaint, HeldPictureHandedOnToAnotherWindowKeepsItsCopy) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 100, 10, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  hl::pump();
+  Picture pic(60, 40);
+  PAINTSTRUCT pa, pb;
+  InvalidateRect(a, nullptr, FALSE);
+  HDC da = BeginPaint(a, &pa);
+  pic.Draw(RGB(0, 120, 0), 2);
+  plat::gdi_blt_handover(da, 0, 0, 60, 40, pic.dc, 0, 0);
+  EndPaint(a, &pa);
+  const std::vector<uint32_t> first = Picture::Expected(60, 40, RGB(0, 120, 0), 2);  // (a left untouched)
+  InvalidateRect(a, nullptr, FALSE);
+  da = BeginPaint(a, &pa);
+  pic.Draw(RGB(0, 0, 150), 9);
+  plat::gdi_blt_handover(da, 0, 0, 60, 40, pic.dc, 0, 0);  // the memory of `first` is the picture's now
+  InvalidateRect(b, nullptr, FALSE);
+  HDC db = BeginPaint(b, &pb);
+  bool handed = false;
+  plat::gdi_blt_handover(db, 0, 0, 60, 40, pic.dc, 0, 0, &handed);  // and then b's
+  EXPECT_TRUE(handed);
+  EndPaint(b, &pb);
+  pic.Draw(RGB(9, 9, 9), 20);
+  EXPECT_EQ(shown(b), first);
+  EXPECT_EQ(shown(a), first);  // a's EndPaint has not come yet
+  EndPaint(a, &pa);
+  EXPECT_EQ(shown(a), composed(a));
+  EXPECT_NE(shown(a), first);
+  DestroyWindow(b);
+  DestroyWindow(a);
 }

@@ -379,6 +379,18 @@ TEST_F(QuoteStore, RealtimeRecordsUpdatePreviousCloseAndSettlement) {
   GetQuoteDataMgr()->SetData({(BYTE*)au.data(), (int)au.size()});  // the realtime store hands it on
   EXPECT_EQ(m->FindStock("AU9999")->GetPreClose(), 45020);
   EXPECT_EQ(cap.count("由主推更新昨收,code:AU9999,old:45012,new:45020", "quote"), 1);
+  // contracts read from a cache file take the same updates and write them back
+  GetMarketData()->SaveMarketFile(m);
+  GetMarketData()->Clear();
+  GetMarketData()->LoadMarketFiles();
+  m = GetMarketData()->GetMarket(0x6100);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->FindStock("AU9999")->GetPreClose(), 45020);
+  QPutU32((BYTE*)&au[24], 45030);
+  GetMarketData()->UpdateNowData((const BYTE*)au.data(), (int)au.size());
+  ASSERT_TRUE(GetMarketData()->SaveMarketFile(m));
+  EXPECT_EQ(QGetI32((const BYTE*)Cache(0x6100).data() + 6280 + 40), 45030);
+  EXPECT_EQ(QGetI32((const BYTE*)Cache(0x6100).data() + 6280 + 52 + 44), 45100);
 }
 
 TEST_F(QuoteStore, ConnectedModuleFillsTheStoreFromTheServer) {
