@@ -303,6 +303,19 @@ bool frame_is_surface_locked(const Window& w, int ow, int oh) {
   return true;
 }
 
+// Whether at least half of the picture is to be composed anew. Holding the surface as the
+// picture saves composing it, but the next paint then copies the whole picture before it
+// writes: a small change costs less composed into a picture of its own (window lock held).
+bool mostly_changed_locked(const Window& w, int ow, int oh) {
+  if (w.frame_stale || w.frame_w != ow || w.frame_h != oh) return true;
+  int64_t area = 0;
+  for (const RECT& d : w.dirty) {
+    RECT r = rect_and(d, RECT{0, 0, ow, oh});
+    if (!rect_empty(r)) area += (int64_t)(r.right - r.left) * (r.bottom - r.top);
+  }
+  return area * 2 >= (int64_t)ow * oh;
+}
+
 }  // namespace
 
 bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
@@ -311,7 +324,7 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   note_kept_dcs_locked(*w);
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
-  if (hold && frame_is_surface_locked(*w, ow, oh)) {
+  if (hold && frame_is_surface_locked(*w, ow, oh) && mostly_changed_locked(*w, ow, oh)) {
     // the whole picture is the surface as it is now: the earlier one is not needed
     auto held = std::make_shared<Window::HeldFrame>();
     uint64_t id = gdi_watch_pixels(w->surf_bmp, [held](const uint8_t* top, int stride, int pw, int ph) {
