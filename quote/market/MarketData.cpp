@@ -82,8 +82,6 @@ bool HoldsBytes(const std::string& path, const std::vector<BYTE>& data) {
   return same;
 }
 
-// Packed codes use 48 bits, so this marks a free slot.
-constexpr uint64_t kFreeSlot = ~0ull;
 size_t Slot(uint64_t key, size_t mask) {
   key ^= key >> 31;
   key *= 0x7FB5D329728EA185ull;
