@@ -9,12 +9,12 @@
 namespace zytest {
 
 // The first top-level window of this process with the class and caption (either may be
-// null for any), or null.
-inline HWND own_window(LPCSTR cls, LPCSTR caption) {
+// null for any), only a shown one when shown is set; or null.
+inline HWND own_window(LPCSTR cls, LPCSTR caption, bool shown = false) {
   for (HWND h = FindWindowExA(nullptr, nullptr, cls, caption); h; h = FindWindowExA(nullptr, h, cls, caption)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid == (DWORD)getpid()) return h;
+    if (pid == (DWORD)getpid() && (!shown || IsWindowVisible(h))) return h;
   }
   return nullptr;
 }

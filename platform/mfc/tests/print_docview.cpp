@@ -93,8 +93,7 @@ struct Frame {
 
 // The visible dialog whose caption is `caption`.
 HWND find_dialog(const char* caption) {
-  HWND h = zytest::own_window("#32770", caption);
-  return h && IsWindowVisible(h) ? h : nullptr;
+  return zytest::own_window("#32770", caption, true);
 }
 
 // A visible top-level window holding a child with this text (message boxes).

@@ -19,8 +19,7 @@ namespace {
 using modal_script::run;
 
 HWND visible(const char* caption) {
-  HWND h = zytest::own_window("#32770", caption);
-  return h && IsWindowVisible(h) ? h : nullptr;
+  return zytest::own_window("#32770", caption, true);
 }
 
 std::vector<std::string> list_items(HWND dlg) {

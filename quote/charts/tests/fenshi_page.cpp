@@ -13,6 +13,7 @@
 #include "PrimitiveHandle.h"
 #include "comm_util.h"
 #include "fenshi_fixture.h"
+#include "pane_paint.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ struct Pane {
         return 0;
       }
       if (m == WM_SIZE) return self->Fit(), 0;
-      if (m == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(h, &ps);
-        ZYNS::CPrimitiveDC mem(h);
-        page->DrawView(mem.GetDcPtr());
-        mem.BitBlt(dc, h);
-        ::EndPaint(h, &ps);
-        return 0;
-      }
+      if (m == WM_PAINT) return qtest::PaintPage(h, page), 0;
     }
     return ::DefWindowProcA(h, m, w, l);
   }

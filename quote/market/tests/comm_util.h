@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "own_window.h"
 #include "peer.h"
 
 namespace qtest {
@@ -275,26 +276,8 @@ inline std::vector<std::string> msgs(zytest::Peer& p, const std::string& type = 
   return out;
 }
 
-// A visible dialog of this thread with the caption (other processes share the display).
-inline HWND ThreadDialog(const char* caption) {
-  struct Find {
-    const char* caption;
-    HWND found;
-  } f{caption, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* f = (Find*)l;
-        char cls[16] = {}, text[64] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        GetWindowTextA(h, text, sizeof text);
-        if (strcmp(cls, "#32770") || strcmp(text, f->caption) || !IsWindowVisible(h)) return TRUE;
-        f->found = h;
-        return FALSE;
-      },
-      (LPARAM)&f);
-  return f.found;
-}
+// A shown dialog of this process with the caption (other processes share the display).
+inline HWND ThreadDialog(const char* caption) { return zytest::own_window("#32770", caption, true); }
 
 // A field of a flat JSON record line (numbers and strings only).
 inline std::string field(const std::string& line, const std::string& name) {

@@ -123,8 +123,8 @@ class BoxAnswerer {
     return f;
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = zytest::own_window("#32770", nullptr);
-    if (box && IsWindowVisible(box) && Current() && Current()(box)) Current() = nullptr;
+    HWND box = zytest::own_window("#32770", nullptr, true);
+    if (box && Current() && Current()(box)) Current() = nullptr;
   }
   UINT_PTR m_timer;
 };

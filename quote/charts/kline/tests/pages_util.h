@@ -14,6 +14,7 @@
 #include "ZYQuote.h"
 #include "comm_util.h"
 #include "host_fixture.h"
+#include "pane_paint.h"
 
 namespace pages_test {
 
@@ -60,17 +61,7 @@ inline LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       page->DoReqData(w, l);
       return 0;
     }
-    if (m == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      {
-        ZYNS::CPrimitiveDC mdc(h);
-        page->DrawView(mdc.GetDcPtr());
-        mdc.BitBlt(dc, h);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
+    if (m == WM_PAINT) return qtest::PaintPage(h, page), 0;
     LRESULT r = 0;
     if (page->DoWindowMessage(m, w, l, &r)) return r;
   }

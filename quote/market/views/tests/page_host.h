@@ -13,6 +13,7 @@
 
 #include "host_fixture.h"
 #include "list_util.h"
+#include "pane_paint.h"
 
 namespace page_test {
 
@@ -78,17 +79,7 @@ struct Pane {
       if (req_data && m == req_data) return page->DoReqData(w, l), 0;
       if (update_stock && m == update_stock) return page->DoUpdateStock(), 0;
       if (m == WM_SIZE) return self->Fit(), 0;
-      if (m == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(h, &ps);
-        {
-          ZYNS::CPrimitiveDC mem(h);
-          page->DrawView(mem.GetDcPtr());
-          mem.BitBlt(dc, h);
-        }
-        ::EndPaint(h, &ps);
-        return 0;
-      }
+      if (m == WM_PAINT) return qtest::PaintPage(h, page), 0;
     }
     return ::DefWindowProcA(h, m, w, l);
   }
