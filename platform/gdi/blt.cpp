@@ -781,9 +781,16 @@ BOOL plat::gdi_blt_handover(HDC hdst, int x, int y, int w, int h, HDC hsrc, int 
   if (dst && src && dst != src) {
     DcPairLock lk(dst.get(), src.get());
     if (whole_surface_copy(*dst, x, y, w, h, *src, xs, ys)) {
-      std::swap(dst->target->mem, src->st.bmp->mem);
-      dst->target->forget();
-      src->st.bmp->forget();
+      // what is known of each side's pixels goes with them (parked in a DIB section)
+      Bitmap& surf = *dst->target;
+      Bitmap& mem = *src->st.bmp;
+      std::swap(surf.mem, mem.mem);
+      Bitmap::Known of_surf = std::move(surf.known.on ? surf.known : surf.parked);
+      Bitmap::Known of_mem = std::move(mem.known);
+      surf.forget();
+      mem.forget();
+      (surf.dib ? surf.parked : surf.known) = std::move(of_mem);
+      mem.known = std::move(of_surf);
       if (handed) *handed = true;
       return TRUE;
     }

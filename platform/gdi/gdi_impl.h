@@ -114,15 +114,30 @@ struct Bitmap : Object {
 
   // What its pixels are known to hold since a solid fill of the whole bitmap (memory
   // bitmaps, reached through GDI only): known_px everywhere except within
-  // [known_lo[y], known_hi[y]) of each row y, written since. Writers that do not note what
-  // they write make the bitmap forget.
-  bool known = false;
-  uint32_t known_px = 0;
-  std::vector<int> known_lo, known_hi;
-  void forget() { known = false; }
+  // [known_lo[y], known_hi[y]) of each row y, written since, and within the rectangles of
+  // `written` (all of them unless written_all). Writers that do not note what they write
+  // make the bitmap forget.
+  struct Known {
+    bool on = false;
+    uint32_t px = 0;
+    std::vector<int> lo, hi;
+    std::vector<RECT> written;
+    bool written_all = false;  // more writes than `written` keeps
+  };
+  Known known;
+  // A handover parks what is known of the pixels it moves into a DIB section: it comes back
+  // with them, unless anything draws there meanwhile.
+  Known parked;
+  void forget() {
+    known.on = false;
+    parked.on = false;
+  }
   void know(uint32_t px);
   void note_written(const RECT& r);
   bool holds(const RECT& r, uint32_t px) const;  // every pixel of r is known to be px
+  // A solid fill of the whole bitmap where it is known to hold px: only what was written
+  // since is filled again. False when that is not known.
+  bool refill(uint32_t px);
 };
 
 struct RegionObj : Object {
@@ -338,6 +353,10 @@ uint32_t to_mono(uint32_t px);  // nearest of black and white (as 0 or 0xFFFFFF)
 // n pixels of value v (wchar_t is 32 bits here: wmemset is the library's vector fill).
 inline void fill_px(uint32_t* p, uint32_t v, int n) {
   static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  if (n <= 8) {  // grid lines and glyph rows: shorter than the call
+    for (int i = 0; i < n; ++i) p[i] = v;
+    return;
+  }
   std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), (size_t)n);
 }
 

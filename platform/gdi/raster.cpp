@@ -58,19 +58,27 @@ MaskCanvas::~MaskCanvas() {
 }
 
 void Bitmap::know(uint32_t px) {
-  known = true;
-  known_px = px;
-  known_lo.assign((size_t)height, 0);
-  known_hi.assign((size_t)height, 0);
+  known.on = true;
+  known.px = px;
+  known.lo.assign((size_t)height, 0);
+  known.hi.assign((size_t)height, 0);
+  known.written.clear();
+  known.written_all = false;
 }
 
 void Bitmap::note_written(const RECT& r) {
-  if (!known) return;
+  if (!known.on) return;
   int l = std::max<int>(r.left, 0), rt = std::min<int>(r.right, width);
-  if (l >= rt) return;
-  for (int y = std::max<int>(r.top, 0), y2 = std::min<int>(r.bottom, height); y < y2; ++y) {
-    int& lo = known_lo[(size_t)y];
-    int& hi = known_hi[(size_t)y];
+  int t = std::max<int>(r.top, 0), b = std::min<int>(r.bottom, height);
+  if (l >= rt || t >= b) return;
+  constexpr size_t kMaxWritten = 8192;
+  if (!known.written_all) {
+    if (known.written.size() < kMaxWritten) known.written.push_back(RECT{l, t, rt, b});
+    else known.written_all = true;
+  }
+  for (int y = t; y < b; ++y) {
+    int& lo = known.lo[(size_t)y];
+    int& hi = known.hi[(size_t)y];
     if (lo >= hi) {
       lo = l;
       hi = rt;
@@ -82,11 +90,19 @@ void Bitmap::note_written(const RECT& r) {
 }
 
 bool Bitmap::holds(const RECT& r, uint32_t px) const {
-  if (!known || px != known_px || r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return false;
+  if (!known.on || px != known.px || r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return false;
   for (int y = r.top; y < r.bottom; ++y) {
-    int lo = known_lo[(size_t)y], hi = known_hi[(size_t)y];
+    int lo = known.lo[(size_t)y], hi = known.hi[(size_t)y];
     if (lo < hi && lo < r.right && hi > r.left) return false;
   }
+  return true;
+}
+
+bool Bitmap::refill(uint32_t px) {
+  if (!known.on || known.px != px || known.written_all) return false;
+  for (const RECT& r : known.written)
+    for (int y = r.top; y < r.bottom; ++y) fill_px(row(y) + r.left, px, r.right - r.left);
+  know(px);
   return true;
 }
 
@@ -94,7 +110,7 @@ bool make_target(DC& dc, Target* t, bool noted) {
   if (dc.job) return printer_target(dc, t);
   t->bmp = dc.bitmap_info();
   if (!t->bmp) return false;
-  if (!noted) t->bmp->forget();
+  if (!noted || t->bmp->parked.on) t->bmp->forget();
   pixels_will_change(*t->bmp);
   t->clip = dc.device_clip();
   t->clip_box = t->clip.box();
@@ -155,7 +171,7 @@ struct MaskView {
 template <class F>
 static void for_each_mask_run(const Target& t, const MaskView& m, F f) {
   Bitmap& b = *t.bmp;
-  if (b.known) {
+  if (b.known.on) {
     const RECT& c = t.clip_box;
     b.note_written(RECT{std::max<LONG>(c.left, m.x0), std::max<LONG>(c.top, m.y0), std::min<LONG>(c.right, m.x0 + m.w),
                         std::min<LONG>(c.bottom, m.y0 + m.h)});
@@ -298,10 +314,12 @@ static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
   uint32_t copy_px = mono ? to_mono(px) : px;
   const bool rect_clip = t.clip.is_rect();  // then r is exactly what is filled
   if (copy && rect_clip && fast_blits() && b.holds(r, copy_px)) return;
-  if (copy && rect_clip && !mono && !b.dib && r.left <= 0 && r.top <= 0 && r.right >= b.width && r.bottom >= b.height)
+  if (copy && rect_clip && !mono && !b.dib && r.left <= 0 && r.top <= 0 && r.right >= b.width && r.bottom >= b.height) {
+    if (fast_blits() && b.refill(copy_px)) return;
     b.know(copy_px);
-  else
+  } else {
     b.note_written(r);
+  }
   for (const Band& band : t.clip.bands) {
     int y1 = std::max<int>(band.y1, r.top), y2 = std::min<int>(band.y2, r.bottom);
     for (int y = y1; y < y2; ++y) {

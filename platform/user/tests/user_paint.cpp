@@ -468,3 +468,61 @@ TEST(UserPaint, HeldPictureHandedOnToAnotherWindowKeepsItsCopy) {
   DestroyWindow(b);
   DestroyWindow(a);
 }
+
+// A memory picture filled whole in one colour before each drawing and handed to a window
+// gets the window's earlier memory back: each fill leaves nothing of any earlier drawing,
+// also of what was drawn straight into the window's memory between two handovers.
+TEST(UserPaint, FillsOfHandedMemoryLeaveNothingOfEarlierDrawings) {
+  HWND a = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(a, nullptr);
+  hl::pump();
+  const COLORREF kBack = RGB(10, 20, 30);
+  auto draw = [&](HDC dc, int n) {
+    SetBkColor(dc, kBack);
+    RECT all{0, 0, 60, 40};
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
+    RECT mark{n, n / 2, n + 5, n / 2 + 3};
+    FillRect(dc, &mark, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 0));
+    TextOutA(dc, 40 - n, 22, "Ag", 2);
+  };
+  auto expected = [&](int n) {
+    Picture p(60, 40);
+    draw(p.dc, n);
+    std::vector<uint32_t> px((size_t)60 * 40);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 60, -40, 1, 32, BI_RGB};
+    GetDIBits(p.dc, p.bmp, 0, 40, px.data(), &bi, DIB_RGB_COLORS);
+    for (uint32_t& v : px) v |= 0xFF000000u;
+    return px;
+  };
+  Picture pic(60, 40);
+  auto paint = [&](int n, const std::function<void(HDC)>& on_window) {
+    InvalidateRect(a, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(a, &ps);
+    draw(pic.dc, n);
+    bool handed = false;
+    plat::gdi_blt_handover(dc, 0, 0, 60, 40, pic.dc, 0, 0, &handed);
+    EXPECT_TRUE(handed);
+    if (on_window) on_window(dc);
+    EndPaint(a, &ps);
+  };
+  for (int n : {1, 5, 9, 13}) {
+    SCOPED_TRACE(n);
+    paint(n, nullptr);
+    EXPECT_EQ(composed(a), expected(n));
+  }
+  // drawn into the window's memory after the handover (that memory is the picture's again
+  // two paints later)
+  RECT dot{30, 30, 34, 34};
+  paint(17, [&](HDC dc) { FillRect(dc, &dot, (HBRUSH)GetStockObject(BLACK_BRUSH)); });
+  EXPECT_NE(composed(a), expected(17));
+  for (int n : {21, 25, 29}) {
+    SCOPED_TRACE(n);
+    paint(n, nullptr);
+    EXPECT_EQ(composed(a), expected(n));
+  }
+  DestroyWindow(a);
+}
