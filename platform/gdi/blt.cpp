@@ -221,7 +221,7 @@ static void prepare_sampler(Sampler& s, const std::shared_ptr<Bitmap>& src, cons
 // Runs f(row, y, x1, x2) for every non-empty run [x1, x2) of row y inside both r and the clip.
 template <class F>
 static void for_each_run(const Target& t, const BltRect& r, F f) {
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     for (int y = y1; y < y2; ++y) {
       uint32_t* row = t.bmp->row(y);
@@ -251,7 +251,7 @@ static void fill_dest(const Target& t, const BltRect& r, uint32_t v) {
 static void copy_rows(const Target& t, const BltRect& r, const Sampler& sm) {
   const Bitmap& b = *sm.b;
   int xlo = r.x - sm.sx, xhi = r.x - sm.sx + b.width;  // destination x range with a source pixel
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     y1 = std::max(y1, r.y - sm.sy);
     y2 = std::min(y2, r.y - sm.sy + b.height);
@@ -290,7 +290,7 @@ static void nearest_spans(const Target& t, const BltRect& r, const Sampler& s, F
     buf.resize((size_t)(ex2 - ex1));
   }
   int last = INT_MIN;
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     for (int y = y1; y < y2; ++y) {
       int sy = nearest_row(s.sy, s.sh, r.h, y - r.y, s.flip_y);
@@ -449,7 +449,7 @@ static bool bilinear_spans(const Target& t, const BltRect& r, const Sampler& s, 
   std::unique_ptr<BilinearSimd> simd;
   if (D <= 128) simd = std::make_unique<BilinearSimd>(ax, s.sw, ex1, ex2, r.x, D);
 #endif
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     for (int y = y1; y < y2; ++y) {
       const size_t j = (size_t)(y - r.y);
@@ -517,7 +517,7 @@ static void box_spans(const Target& t, const BltRect& r, const Sampler& s, F f) 
     c1 = std::max(c1, xh[(size_t)(x - r.x)]);
   }
   std::vector<uint32_t> sums((size_t)(c1 - c0) * 4), buf((size_t)(ex2 - ex1));
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     for (int y = y1; y < y2; ++y) {
       const size_t j = (size_t)(y - r.y);
@@ -569,7 +569,7 @@ static bool bilinear_inside(const Sampler& s, const BltRect& r) {
 // gathered once and the destination rows repeating it are copies of the one above.
 static void stretch_copy(const Target& t, const BltRect& r, const Sampler& s) {
   std::vector<int> tab = nearest_columns(0, s.sw, r.w, s.flip_x);
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     int last = INT_MIN;
     for (int y = y1; y < y2; ++y) {

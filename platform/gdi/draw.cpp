@@ -299,7 +299,7 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
   if (!t.vec) {
     Matrix x = dc.xform();
     if (direct_pen(dc, x, pts.size(), closed)) {
-      direct_poly(dc, *t.bmp, t.clip, x, pts.data(), pts.size(), closed);
+      direct_poly(dc, *t.bmp, *t.clip, x, pts.data(), pts.size(), closed);
       return;
     }
   }
@@ -497,7 +497,7 @@ BOOL WINAPI PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n
   for (DWORD i = 0; i < n; ++i) {
     if (counts[i] < 2) return FALSE;
     if (visible && !tg.vec && direct_pen(dc, x, counts[i], false))
-      direct_poly(dc, *tg.bmp, tg.clip, x, p, counts[i], false);
+      direct_poly(dc, *tg.bmp, *tg.clip, x, p, counts[i], false);
     else if (visible)
       stroke_poly(dc, tg, std::vector<POINT>(p, p + counts[i]), false);
     p += counts[i];
@@ -911,7 +911,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   double fx = x, fy = y;
   dc.xform().apply(fx, fy);
   int dx = (int)std::floor(fx + 1e-9), dy = (int)std::floor(fy + 1e-9);
-  if (!visible || !tg.clip.contains(dx, dy)) return CLR_INVALID;
+  if (!visible || !tg.clip->contains(dx, dy)) return CLR_INVALID;
   if (tg.vec) {
     vec_fill_rect(tg, RECT{dx, dy, dx + 1, dy + 1}, color);
     return resolve_color(color);
@@ -928,7 +928,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   double fx = x, fy = y;
   dc.xform().apply(fx, fy);
   int dx = (int)std::floor(fx + 1e-9), dy = (int)std::floor(fy + 1e-9);
-  if (!visible || !tg.bmp || !tg.clip.contains(dx, dy)) return CLR_INVALID;
+  if (!visible || !tg.bmp || !tg.clip->contains(dx, dy)) return CLR_INVALID;
   return px_to_colorref(tg.bmp->row(dy)[dx]);
 }
 
@@ -938,7 +938,7 @@ BOOL WINAPI ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
   double fx = x, fy = y;
   dc.xform().apply(fx, fy);
   int sx = (int)std::floor(fx), sy = (int)std::floor(fy);
-  if (!tg.clip.contains(sx, sy)) return FALSE;
+  if (!tg.clip->contains(sx, sy)) return FALSE;
   uint32_t c = colorref_to_px(resolve_color(color));
   Bitmap& b = *tg.bmp;
   auto inside = [&](int px, int py) {
@@ -954,7 +954,7 @@ BOOL WINAPI ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
     POINT p = stack.back();
     stack.pop_back();
     if (p.x < box.left || p.y < box.top || p.x >= box.right || p.y >= box.bottom) continue;
-    if (m.at(p.x, p.y) || !tg.clip.contains(p.x, p.y) || !inside(p.x, p.y)) continue;
+    if (m.at(p.x, p.y) || !tg.clip->contains(p.x, p.y) || !inside(p.x, p.y)) continue;
     m.at(p.x, p.y) = 255;
     stack.push_back({p.x + 1, p.y});
     stack.push_back({p.x - 1, p.y});

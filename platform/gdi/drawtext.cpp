@@ -206,12 +206,7 @@ static void draw_line(DC& dc, const Target& t, FontFace& f, const Layouter& L, c
     rect_to_device(dc, RECT{x + ux, y + f.ascent + 1, x + ux + uw, y + f.ascent + 2}, &r);
     Brush b;
     b.color = dc.st.text_color;
-    Target tc = t;
-    if (clip_dev) {
-      tc.clip = Region::combine(t.clip, Region::rect(clip_dev->left, clip_dev->top, clip_dev->right, clip_dev->bottom), RGN_AND);
-      tc.clip_box = tc.clip.box();
-    }
-    fill_device_rect(dc, tc, r, b, R2_COPYPEN);
+    fill_device_rect(dc, clip_dev ? t.clipped_to(*clip_dev) : Target(t), r, b, R2_COPYPEN);
   }
 }
 
@@ -270,12 +265,7 @@ int draw_text(HDC hdc, std::vector<TChar> chars, LPRECT rc, UINT fmt, LPDRAWTEXT
         rect_to_device(dc, RECT{lx, ly, lx + ln.width, ly + line_h}, &cell);
         Brush bk;
         bk.color = dc.st.bk_color;
-        Target tc = t;
-        if (clip) {
-          tc.clip = Region::combine(t.clip, Region::rect(clip_dev.left, clip_dev.top, clip_dev.right, clip_dev.bottom), RGN_AND);
-          tc.clip_box = tc.clip.box();
-        }
-        fill_device_rect(dc, tc, cell, bk, R2_COPYPEN);
+        fill_device_rect(dc, clip ? t.clipped_to(clip_dev) : Target(t), cell, bk, R2_COPYPEN);
       }
       draw_line(dc, t, f, L, ln, lx, ly, clip ? &clip_dev : nullptr);
     }

@@ -294,11 +294,23 @@ struct MaskCanvas {
 
 // Where paint lands: bitmap, clip, colour conversion for mono bitmaps.
 struct Target {
+  Target() = default;
+  Target(const Target& o);
+  Target& operator=(const Target&) = delete;
   std::shared_ptr<Bitmap> bmp;
-  Region clip;
-  RECT clip_box;
+  // The DC's device clip (valid while the DC's lock is held and its clip stays) or own_clip.
+  const Region* clip = &own_clip;
+  RECT clip_box{0, 0, 0, 0};
   cairo_t* vec = nullptr;  // printer pages: vector output in device pixels, no bitmap
   bool vec_whole_page = false;  // no clip beyond the printable area (clipped once per page)
+  Region own_clip;
+  void set_own_clip(Region r) {
+    own_clip = std::move(r);
+    clip = &own_clip;
+    clip_box = own_clip.box();
+  }
+  // The same target clipped further to a device rectangle.
+  Target clipped_to(const RECT& r) const;
 };
 // Printer DCs (printdc.cpp): set up from the names and device mode CreateDC got; false
 // when they name no printer of ours. Close aborts a job still open.

@@ -307,18 +307,17 @@ bool printer_target(DC& dc, Target* t) {
   if (!j || !j->page_open || !j->cr) return false;
   t->bmp = nullptr;
   t->vec = j->cr;
-  t->clip = Region::rect(0, 0, dc.caps->horz, dc.caps->vert);
+  Region page = Region::rect(0, 0, dc.caps->horz, dc.caps->vert);
   t->vec_whole_page = !dc.st.has_clip;
-  if (dc.st.has_clip) t->clip = Region::combine(t->clip, dc.st.clip, RGN_AND);
-  t->clip_box = t->clip.box();
-  return !t->clip.empty();
+  t->set_own_clip(dc.st.has_clip ? Region::combine(page, dc.st.clip, RGN_AND) : std::move(page));
+  return !t->clip->empty();
 }
 
 VecScope::VecScope(const Target& t) : cr(t.vec), saved(!t.vec_whole_page) {
   cairo_new_path(cr);
   if (!saved) return;  // the page itself clips to the printable area
   cairo_save(cr);
-  for (const RECT& r : t.clip.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  for (const RECT& r : t.clip->rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   cairo_clip(cr);
 }
 VecScope::~VecScope() {

@@ -112,9 +112,33 @@ bool make_target(DC& dc, Target* t, bool noted) {
   if (!t->bmp) return false;
   if (!noted || t->bmp->parked.on) t->bmp->forget();
   pixels_will_change(*t->bmp);
-  t->clip = dc.device_clip();
-  t->clip_box = t->clip.box();
-  return !t->clip.empty();
+  t->clip = &dc.device_clip();
+  t->clip_box = t->clip->box();
+  return !t->clip->empty();
+}
+
+Target::Target(const Target& o)
+    : bmp(o.bmp),
+      clip(o.clip == &o.own_clip ? &own_clip : o.clip),
+      clip_box(o.clip_box),
+      vec(o.vec),
+      vec_whole_page(o.vec_whole_page),
+      own_clip(o.own_clip) {}
+
+Target Target::clipped_to(const RECT& r) const {
+  Target c;
+  c.bmp = bmp;
+  c.vec = vec;
+  c.vec_whole_page = vec_whole_page;
+  if (clip->is_rect()) {
+    // (the common case: no combining)
+    RECT b{std::max(clip_box.left, r.left), std::max(clip_box.top, r.top), std::min(clip_box.right, r.right),
+           std::min(clip_box.bottom, r.bottom)};
+    c.set_own_clip(b.left < b.right && b.top < b.bottom ? Region::rect(b.left, b.top, b.right, b.bottom) : Region{});
+  } else {
+    c.set_own_clip(Region::combine(*clip, Region::rect(r.left, r.top, r.right, r.bottom), RGN_AND));
+  }
+  return c;
 }
 
 bool clip_mask_rect(const Target& t, RECT r, Mask* m) {
@@ -176,7 +200,7 @@ static void for_each_mask_run(const Target& t, const MaskView& m, F f) {
     b.note_written(RECT{std::max<LONG>(c.left, m.x0), std::max<LONG>(c.top, m.y0), std::min<LONG>(c.right, m.x0 + m.w),
                         std::min<LONG>(c.bottom, m.y0 + m.h)});
   }
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, m.y0), y2 = std::min(band.y2, m.y0 + m.h);
     for (int y = y1; y < y2; ++y) {
       uint32_t* row = b.row(y);
@@ -312,7 +336,7 @@ static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
   bool mono = b.mono();
   bool copy = rop2 < R2_BLACK || rop2 > R2_WHITE || rop2 == R2_COPYPEN;
   uint32_t copy_px = mono ? to_mono(px) : px;
-  const bool rect_clip = t.clip.is_rect();  // then r is exactly what is filled
+  const bool rect_clip = t.clip->is_rect();  // then r is exactly what is filled
   if (copy && rect_clip && fast_blits() && b.holds(r, copy_px)) return;
   if (copy && rect_clip && !mono && !b.dib && r.left <= 0 && r.top <= 0 && r.right >= b.width && r.bottom >= b.height) {
     if (fast_blits() && b.refill(copy_px)) return;
@@ -320,7 +344,7 @@ static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
   } else {
     b.note_written(r);
   }
-  for (const Band& band : t.clip.bands) {
+  for (const Band& band : t.clip->bands) {
     int y1 = std::max<int>(band.y1, r.top), y2 = std::min<int>(band.y2, r.bottom);
     for (int y = y1; y < y2; ++y) {
       uint32_t* row = b.row(y);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "gdi_impl.h"
@@ -351,16 +352,12 @@ static void show_runs(cairo_t* cr, DC& dc, FontFace& f, const TChar* c, size_t n
 void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, double x, double y, COLORREF color,
               const int* dx, const RECT* clip_dev) {
   if (!n) return;
-  Target clipped;
+  std::optional<Target> clipped;
   if (clip_dev) {
-    clipped.bmp = t.bmp;
-    clipped.vec = t.vec;
-    clipped.vec_whole_page = t.vec_whole_page;
-    clipped.clip = Region::combine(t.clip, Region::rect(clip_dev->left, clip_dev->top, clip_dev->right, clip_dev->bottom), RGN_AND);
-    clipped.clip_box = clipped.clip.box();
-    if (clipped.clip.empty()) return;
+    clipped.emplace(t.clipped_to(*clip_dev));
+    if (clipped->clip->empty()) return;
   }
-  const Target& tc = clip_dev ? clipped : t;
+  const Target& tc = clip_dev ? *clipped : t;
   Matrix m = dc.xform();
   bool simple = m.translation_only() && f.escapement == 0 && !dx && dc.st.char_extra == 0;
   if (tc.vec) {
@@ -701,12 +698,8 @@ static BOOL ext_text_out(HDC hdc, int x, int y, UINT opts, const RECT* rc, const
     rect_to_device(dc, RECT{lx, ly, lx + width, ly + f->height}, &cell);
     Brush bk;
     bk.color = dc.st.bk_color;
-    Target tc = t;
-    if (clipped) {
-      tc.clip = Region::combine(t.clip, Region::rect(dev_clip.left, dev_clip.top, dev_clip.right, dev_clip.bottom), RGN_AND);
-      tc.clip_box = tc.clip.box();
-    }
-    if (m.translation_only() && !tc.clip.empty()) plat::gdi::fill_device_rect(dc, tc, cell, bk, R2_COPYPEN);
+    Target tc = clipped ? t.clipped_to(dev_clip) : Target(t);
+    if (m.translation_only() && !tc.clip->empty()) plat::gdi::fill_device_rect(dc, tc, cell, bk, R2_COPYPEN);
   }
   if (m.translation_only() && f->escapement == 0 && dx.empty() && dc.st.char_extra == 0) {
     double px = lx, py = ly;
