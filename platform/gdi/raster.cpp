@@ -100,8 +100,13 @@ bool Bitmap::holds(const RECT& r, uint32_t px) const {
 
 bool Bitmap::refill(uint32_t px) {
   if (!known.on || known.px != px || known.written_all) return false;
-  for (const RECT& r : known.written)
-    for (int y = r.top; y < r.bottom; ++y) fill_px(row(y) + r.left, px, r.right - r.left);
+  uint8_t* t = top();
+  const ptrdiff_t st = stride();
+  for (const RECT& r : known.written) {
+    uint8_t* p = t + (ptrdiff_t)r.top * st + (ptrdiff_t)r.left * 4;
+    const int w = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y, p += st) fill_px(reinterpret_cast<uint32_t*>(p), px, w);
+  }
   know(px);
   return true;
 }
@@ -324,8 +329,7 @@ void paint_mask_at(const Target& t, const Mask& mask, int dx, int dy, COLORREF c
     case R2_COPYPEN: paint_solid<R2_COPYPEN>(t, m, px, rop2); break;
     case R2_XORPEN: paint_solid<R2_XORPEN>(t, m, px, rop2); break;
     case R2_NOT: paint_solid<R2_NOT>(t, m, px, rop2); break;
-    default:
-paint_solid<0>(t, m, px, rop2); break;
+    default: paint_solid<0>(t, m, px, rop2); break;
   }
 }
 
@@ -343,6 +347,12 @@ static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
     b.know(copy_px);
   } else {
     b.note_written(r);
+  }
+  if (copy && rect_clip) {
+    // r lies inside the clip: rows of one run
+    uint8_t* p = b.top() + (ptrdiff_t)r.top * b.stride() + (ptrdiff_t)r.left * 4;
+    for (int y = r.top; y < r.bottom; ++y, p += b.stride()) fill_px(reinterpret_cast<uint32_t*>(p), copy_px, r.right - r.left);
+    return;
   }
   for (const Band& band : t.clip->bands) {
     int y1 = std::max<int>(band.y1, r.top), y2 = std::min<int>(band.y2, r.bottom);
