@@ -78,6 +78,13 @@ Matrix DC::logical_xform() const {
 }
 
 Matrix DC::xform() const {
+  if (st.graphics_mode != GM_ADVANCED && st.map_mode == MM_TEXT && post_sx == 1 && post_sy == 1) {
+    // the common case: a translation alone
+    Matrix t;
+    t.dx = st.vp_org.x - st.win_org.x + origin.x;
+    t.dy = st.vp_org.y - st.win_org.y + origin.y;
+    return t;
+  }
   Matrix m = st.graphics_mode == GM_ADVANCED ? st.world : Matrix{};
   m = m.then(page_matrix(st));
   if (post_sx != 1 || post_sy != 1) m = m.then(Matrix{post_sx, 0, 0, post_sy, 0, 0});
@@ -119,6 +126,12 @@ const Region& DC::device_clip() const {
 
 bool rect_to_device(DC& dc, RECT in, RECT* out) {
   Matrix m = dc.xform();
+  if (m.translation_only() && m.dx == (LONG)m.dx && m.dy == (LONG)m.dy) {
+    const LONG dx = (LONG)m.dx, dy = (LONG)m.dy;
+    *out = RECT{std::min(in.left, in.right) + dx, std::min(in.top, in.bottom) + dy, std::max(in.left, in.right) + dx,
+                std::max(in.top, in.bottom) + dy};
+    return true;
+  }
   double x1 = in.left, y1 = in.top, x2 = in.right, y2 = in.bottom;
   m.apply(x1, y1);
   m.apply(x2, y2);

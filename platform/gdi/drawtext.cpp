@@ -50,6 +50,7 @@ struct Layouter {
 // Removes '&' prefixes; returns the index of the underlined character or -1.
 static int strip_prefix(std::vector<TChar>& c, UINT fmt) {
   if (fmt & DT_NOPREFIX) return -1;
+  if (std::none_of(c.begin(), c.end(), [](const TChar& t) { return t.cp == '&'; })) return -1;
   std::vector<TChar> out;
   int ul = -1;
   for (size_t i = 0; i < c.size(); ++i) {
@@ -132,7 +133,8 @@ static std::vector<Line> layout_lines(const Layouter& L, std::vector<TChar> char
     paras.push_back({s, chars.size()});
   }
   for (auto [ps, pe] : paras) {
-    std::vector<TChar> p(chars.begin() + ps, chars.begin() + pe);
+    // (one paragraph: the characters themselves)
+    std::vector<TChar> p = paras.size() == 1 ? std::move(chars) : std::vector<TChar>(chars.begin() + ps, chars.begin() + pe);
     int pul = (ul >= (int)ps && ul < (int)pe) ? ul - (int)ps : -1;
     size_t start = 0;
     do {
@@ -163,8 +165,15 @@ static std::vector<Line> layout_lines(const Layouter& L, std::vector<TChar> char
       size_t vis_end = end;
       if (wrap)
         while (vis_end > start && is_space(p[vis_end - 1].cp)) --vis_end;
-      ln.chars.assign(p.begin() + start, p.begin() + vis_end);
       if (pul >= (int)start && pul < (int)vis_end) ln.underline = pul - (int)start;
+      if (start == 0 && vis_end == p.size()) {
+        // the whole paragraph on one line
+        ln.chars = std::move(p);
+        ln.width = L.width_of(ln.chars);
+        lines.push_back(std::move(ln));
+        break;
+      }
+      ln.chars.assign(p.begin() + start, p.begin() + vis_end);
       ln.width = L.width_of(ln.chars);
       lines.push_back(std::move(ln));
       start = end;
