@@ -113,10 +113,10 @@ struct Bitmap : Object {
   uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(top() + (ptrdiff_t)y * stride()); }
 
   // What its pixels are known to hold since a solid fill of the whole bitmap (memory
-  // bitmaps, reached through GDI only): known_px everywhere except within
-  // [known_lo[y], known_hi[y]) of each row y, written since, and within the rectangles of
-  // `written` (all of them unless written_all). Writers that do not note what they write
-  // make the bitmap forget.
+  // bitmaps, reached through GDI only): px everywhere except where written since, which
+  // lies within [lo[y], hi[y]) of each row y and within the rectangles of `written` (all
+  // of them unless written_all). Writers that do not note what they write make the bitmap
+  // forget.
   struct Known {
     bool on = false;
     uint32_t px = 0;
