@@ -296,6 +296,7 @@ struct MaskCanvas {
 struct Target {
   Target() = default;
   Target(const Target& o);
+  Target(Target&& o) noexcept;
   Target& operator=(const Target&) = delete;
   std::shared_ptr<Bitmap> bmp;
   // The DC's device clip (valid while the DC's lock is held and its clip stays) or own_clip.

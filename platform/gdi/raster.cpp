@@ -130,6 +130,14 @@ Target::Target(const Target& o)
       vec_whole_page(o.vec_whole_page),
       own_clip(o.own_clip) {}
 
+Target::Target(Target&& o) noexcept
+    : bmp(std::move(o.bmp)),
+      clip(o.clip == &o.own_clip ? &own_clip : o.clip),
+      clip_box(o.clip_box),
+      vec(o.vec),
+      vec_whole_page(o.vec_whole_page),
+      own_clip(std::move(o.own_clip)) {}
+
 Target Target::clipped_to(const RECT& r) const {
   Target c;
   c.bmp = bmp;
