@@ -1,4 +1,6 @@
 // GDI object table, stock objects, pens, brushes, bitmaps and DIB bits.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -28,9 +30,34 @@ static std::shared_ptr<Object> remove_object(HGDIOBJ h) {
   return objects().remove(v & ~3u);
 }
 
+// Pixel memory. Bitmaps of a huge page or more lie on huge pages where the system gives
+// them: at 4 KiB pages each row of a window-sized bitmap is a page of its own, so a column
+// of text or a vertical line needed a page translation per row.
+static constexpr size_t kHugePage = size_t(2) << 20;
+static size_t huge_len(size_t n) { return (n + kHugePage - 1) & ~(kHugePage - 1); }
+
+static uint8_t* alloc_pixels(size_t n) {
+  if (n < kHugePage) return static_cast<uint8_t*>(std::calloc(n, 1));
+  const size_t len = huge_len(n);
+  void* p = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  // keep a huge-page aligned stretch of len bytes (zero-filled), give back the rest
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p), a = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (a > start) munmap(p, a - start);
+  if (start + len + kHugePage > a + len) munmap(reinterpret_cast<void*>(a + len), start + len + kHugePage - (a + len));
+  madvise(reinterpret_cast<void*>(a), len, MADV_HUGEPAGE);
+  return reinterpret_cast<uint8_t*>(a);
+}
+
+static void free_pixels(uint8_t* p, size_t n) {
+  if (!p) return;
+  if (n < kHugePage) std::free(p);
+  else munmap(p, huge_len(n));
+}
+
 Bitmap::~Bitmap() {
   pixels_will_change(*this);
-  std::free(mem);
+  free_pixels(mem, (size_t)mem_stride * height);  // (a handover swaps memory of one size only)
 }
 
 // ---- pixel watches: few at a time (one per presented window), found by their memory
@@ -85,7 +112,7 @@ std::shared_ptr<Bitmap> new_bitmap(int w, int h, int bpp, bool dib, bool top_dow
   b->dib = dib;
   b->top_down = top_down;
   b->mem_stride = w * 4;
-  b->mem = (uint8_t*)std::calloc((size_t)w * h, 4);
+  b->mem = alloc_pixels((size_t)w * h * 4);
   if (!b->mem) return nullptr;
   return b;
 }

@@ -388,71 +388,75 @@ TEST(GdiDc, ViewportOriginAndSurfaceDc) {
 // gets that bitmap's memory back: each fill leaves nothing of earlier drawings, also of what
 // was drawn into the window's bitmap while it held that memory.
 TEST(GdiDc, FillsOfHandedMemoryLeaveNothingOfEarlierDrawings) {
-  const int W = 48, H = 30;
-  void* bits = nullptr;
-  HBITMAP window = plat::gdi_create_dib32(W, H, true, &bits);
-  HDC surface = plat::gdi_create_surface_dc(window, POINT{0, 0}, RECT{0, 0, W, H});
-  ASSERT_TRUE(surface);
-  auto draw = [&](HDC dc, int n) {
-    SetBkColor(dc, RGB(10, 20, 30));
-    RECT all{0, 0, W, H};
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
-    if (n < 0) {  // more separate writes than are kept apart
-      for (int i = 0; i < 8300; ++i) {
-        int x = i < 8200 ? 0 : i % W, y = i < 8200 ? 0 : 1 + i % H;
-        RECT p{x, y, x + 1, y + 1};
-        FillRect(dc, &p, (HBRUSH)GetStockObject(GRAY_BRUSH));
+  // (the larger one is memory of more than a huge page)
+  for (SIZE size : {SIZE{48, 30}, SIZE{1100, 520}}) {
+    SCOPED_TRACE(size.cx);
+    const int W = size.cx, H = size.cy;
+    void* bits = nullptr;
+    HBITMAP window = plat::gdi_create_dib32(W, H, true, &bits);
+    HDC surface = plat::gdi_create_surface_dc(window, POINT{0, 0}, RECT{0, 0, W, H});
+    ASSERT_TRUE(surface);
+    auto draw = [&](HDC dc, int n) {
+      SetBkColor(dc, RGB(10, 20, 30));
+      RECT all{0, 0, W, H};
+      ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
+      if (n < 0) {  // more separate writes than are kept apart
+        for (int i = 0; i < 8300; ++i) {
+          int x = i < 8200 ? 0 : i % W, y = i < 8200 ? 0 : 1 + i % H;
+          RECT p{x, y, x + 1, y + 1};
+          FillRect(dc, &p, (HBRUSH)GetStockObject(GRAY_BRUSH));
+        }
+        return;
       }
-      return;
-    }
-    RECT mark{n, n / 2, n + 4, n / 2 + 3};
-    FillRect(dc, &mark, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 0));
-    TextOutA(dc, 30 - n, 16, "Ag", 2);
-  };
-  auto pixels = [&](HDC dc, HBITMAP b) {
-    std::vector<uint32_t> px((size_t)W * H);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB};
-    GetDIBits(dc, b, 0, H, px.data(), &bi, DIB_RGB_COLORS);
-    return px;
-  };
-  auto expected = [&](int n) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP b = CreateCompatibleBitmap(nullptr, W, H);
-    HGDIOBJ old = SelectObject(dc, b);
-    draw(dc, n);
-    std::vector<uint32_t> px = pixels(dc, b);
-    SelectObject(dc, old);
-    DeleteObject(b);
-    DeleteDC(dc);
-    return px;
-  };
-  HDC pic = CreateCompatibleDC(nullptr);
-  HBITMAP pic_bmp = CreateCompatibleBitmap(nullptr, W, H);
-  HGDIOBJ pic_old = SelectObject(pic, pic_bmp);
-  auto frame = [&](int n) {
-    draw(pic, n);
-    bool handed = false;
-    plat::gdi_blt_handover(surface, 0, 0, W, H, pic, 0, 0, &handed);
-    EXPECT_TRUE(handed);
-  };
-  // (reading pixels makes the bitmap forget what it held: read at the end only)
-  for (int n : {1, 5, 9, 13, 17}) frame(n);
-  EXPECT_EQ(pixels(surface, window), expected(17));
-  for (int n : {1, 5, 9}) frame(n);
-  RECT dot{20, 2, 24, 6};  // into the memory that frame 17 draws on
-  FillRect(surface, &dot, (HBRUSH)GetStockObject(BLACK_BRUSH));
-  for (int n : {13, 17}) frame(n);
-  EXPECT_EQ(pixels(surface, window), expected(17));
-  for (int n : {-1, 3, 7}) frame(n);
-  EXPECT_EQ(pixels(surface, window), expected(7));
-  SelectObject(pic, pic_old);
-  DeleteObject(pic_bmp);
-  DeleteDC(pic);
-  DeleteDC(surface);
-  DeleteObject(window);
+      RECT mark{n, n / 2, n + 4, n / 2 + 3};
+      FillRect(dc, &mark, (HBRUSH)GetStockObject(WHITE_BRUSH));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(255, 255, 0));
+      TextOutA(dc, 30 - n, 16, "Ag", 2);
+    };
+    auto pixels = [&](HDC dc, HBITMAP b) {
+      std::vector<uint32_t> px((size_t)W * H);
+      BITMAPINFO bi{};
+      bi.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB};
+      GetDIBits(dc, b, 0, H, px.data(), &bi, DIB_RGB_COLORS);
+      return px;
+    };
+    auto expected = [&](int n) {
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP b = CreateCompatibleBitmap(nullptr, W, H);
+      HGDIOBJ old = SelectObject(dc, b);
+      draw(dc, n);
+      std::vector<uint32_t> px = pixels(dc, b);
+      SelectObject(dc, old);
+      DeleteObject(b);
+      DeleteDC(dc);
+      return px;
+    };
+    HDC pic = CreateCompatibleDC(nullptr);
+    HBITMAP pic_bmp = CreateCompatibleBitmap(nullptr, W, H);
+    HGDIOBJ pic_old = SelectObject(pic, pic_bmp);
+    auto frame = [&](int n) {
+      draw(pic, n);
+      bool handed = false;
+      plat::gdi_blt_handover(surface, 0, 0, W, H, pic, 0, 0, &handed);
+      EXPECT_TRUE(handed);
+    };
+    // (reading pixels makes the bitmap forget what it held: read at the end only)
+    for (int n : {1, 5, 9, 13, 17}) frame(n);
+    EXPECT_TRUE(pixels(surface, window) == expected(17));  // (no dump of the pixels)
+    for (int n : {1, 5, 9}) frame(n);
+    RECT dot{20, 2, 24, 6};  // into the memory that frame 17 draws on
+    FillRect(surface, &dot, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    for (int n : {13, 17}) frame(n);
+    EXPECT_TRUE(pixels(surface, window) == expected(17));
+    for (int n : {-1, 3, 7}) frame(n);
+    EXPECT_TRUE(pixels(surface, window) == expected(7));
+    SelectObject(pic, pic_old);
+    DeleteObject(pic_bmp);
+    DeleteDC(pic);
+    DeleteDC(surface);
+    DeleteObject(window);
+  }
 }
 
 TEST(GdiDc, SelectObjectRules) {
