@@ -293,22 +293,22 @@ static void direct_poly(DC& dc, Bitmap& b, const Region& clip, const Matrix& x, 
 }
 
 // Strokes a polyline (closed or open) with the DC's pen.
-static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, bool closed) {
-  auto pen = dc.st.pen;
-  if (!pen_visible(pen.get()) || pts.size() < 2) return;
+static void stroke_poly(DC& dc, const Target& t, const POINT* pts, size_t n, bool closed) {
+  const Pen* pen = dc.st.pen.get();  // (selected: alive while the DC's lock is held)
+  if (!pen_visible(pen) || n < 2) return;
   if (!t.vec) {
     Matrix x = dc.xform();
-    if (direct_pen(dc, x, pts.size(), closed)) {
-      direct_poly(dc, *t.bmp, *t.clip, x, pts.data(), pts.size(), closed);
+    if (direct_pen(dc, x, n, closed)) {
+      direct_poly(dc, *t.bmp, *t.clip, x, pts, n, closed);
       return;
     }
   }
   int w = pen_device_width(dc, *pen);
   std::vector<double> xy;
-  xy.reserve(pts.size() * 2);
-  for (auto& p : pts) {
-    xy.push_back(p.x);
-    xy.push_back(p.y);
+  xy.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    xy.push_back(pts[i].x);
+    xy.push_back(pts[i].y);
   }
   Matrix x = dc.xform();
   COLORREF color = pen_color(dc, *pen);
@@ -316,7 +316,7 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
     std::vector<double> dashes;
     for (int d : dash_pattern(pen->base_style())) dashes.push_back(d * (double)w);
     vec_draw(t, [&](cairo_t* cr) {
-      for (size_t i = 0; i < pts.size(); ++i) {
+      for (size_t i = 0; i < n; ++i) {
         double px = pts[i].x, py = pts[i].y;
         x.apply(px, py);
         // one-pixel lines run through pixel centres
@@ -329,7 +329,7 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
     return;
   }
   Mask m;
-  if (!clip_mask_rect(t, device_bbox(dc, xy.data(), (int)pts.size(), w + 2), &m)) return;
+  if (!clip_mask_rect(t, device_bbox(dc, xy.data(), (int)n, w + 2), &m)) return;
   if (w <= 1 && x.translation_only()) {
     int st = pen->base_style();
     const auto& pat = dash_pattern(st);
@@ -338,9 +338,9 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
     if (opaque_gaps) gaps.alloc(m.x0, m.y0, m.w, m.h);
     Stepper s{&m, opaque_gaps ? &gaps : nullptr, pat.empty() ? nullptr : &pat};
     int ox = (int)std::lround(x.dx), oy = (int)std::lround(x.dy);
-    for (size_t i = 0; i + 1 < pts.size(); ++i)
+    for (size_t i = 0; i + 1 < n; ++i)
       s.line(pts[i].x + ox, pts[i].y + oy, pts[i + 1].x + ox, pts[i + 1].y + oy);
-    if (closed) s.line(pts.back().x + ox, pts.back().y + oy, pts[0].x + ox, pts[0].y + oy);
+    if (closed) s.line(pts[n - 1].x + ox, pts[n - 1].y + oy, pts[0].x + ox, pts[0].y + oy);
     if (opaque_gaps) paint_mask(t, gaps, dc.st.bk_color, dc.st.rop2);
     paint_mask(t, m, color, dc.st.rop2);
     return;
@@ -355,7 +355,7 @@ static void stroke_poly(DC& dc, const Target& t, const std::vector<POINT>& pts, 
     cm.y0 += 0.5;
     cairo_set_matrix(c.cr, &cm);
     cairo_move_to(c.cr, pts[0].x, pts[0].y);
-    for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(c.cr, pts[i].x, pts[i].y);
+    for (size_t i = 1; i < n; ++i) cairo_line_to(c.cr, pts[i].x, pts[i].y);
     if (closed) cairo_close_path(c.cr);
     cairo_identity_matrix(c.cr);
     cairo_set_line_width(c.cr, w);
@@ -450,24 +450,9 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
 }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-  {
-    // the common one-pixel line, without the general path's set-up
-    auto dcp = get_dc(hdc);
-    if (!dcp) return FALSE;
-    DC& dc = *dcp;
-    std::lock_guard<std::recursive_mutex> lk(dc.m);
-    Matrix xf = dc.xform();
-    if (direct_pen(dc, xf, 2, false)) {
-      if (auto bmp = dc.bitmap()) {
-        POINT seg[2] = {dc.st.cur_pos, POINT{x, y}};
-        direct_poly(dc, *bmp, dc.device_clip(), xf, seg, 2, false);
-      }
-      dc.st.cur_pos = {x, y};
-      return TRUE;
-    }
-  }
   DRAW_DC(hdc, FALSE);
-  if (visible) stroke_poly(dc, tg, {dc.st.cur_pos, POINT{x, y}}, false);
+  POINT seg[2] = {dc.st.cur_pos, POINT{x, y}};
+  if (visible) stroke_poly(dc, tg, seg, 2, false);
   dc.st.cur_pos = {x, y};
   return TRUE;
 }
@@ -475,7 +460,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int n) {
   DRAW_DC(hdc, FALSE);
   if (!pts || n < 2) return FALSE;
-  if (visible) stroke_poly(dc, tg, std::vector<POINT>(pts, pts + n), false);
+  if (visible) stroke_poly(dc, tg, pts, (size_t)n, false);
   return TRUE;
 }
 
@@ -484,7 +469,7 @@ BOOL WINAPI PolylineTo(HDC hdc, const POINT* pts, DWORD n) {
   if (!pts) return FALSE;
   std::vector<POINT> v{dc.st.cur_pos};
   v.insert(v.end(), pts, pts + n);
-  if (visible) stroke_poly(dc, tg, v, false);
+  if (visible) stroke_poly(dc, tg, v.data(), v.size(), false);
   if (n) dc.st.cur_pos = pts[n - 1];
   return TRUE;
 }
@@ -493,13 +478,9 @@ BOOL WINAPI PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD n
   DRAW_DC(hdc, FALSE);
   if (!pts || !counts) return FALSE;
   const POINT* p = pts;
-  Matrix x = dc.xform();
   for (DWORD i = 0; i < n; ++i) {
     if (counts[i] < 2) return FALSE;
-    if (visible && !tg.vec && direct_pen(dc, x, counts[i], false))
-      direct_poly(dc, *tg.bmp, *tg.clip, x, p, counts[i], false);
-    else if (visible)
-      stroke_poly(dc, tg, std::vector<POINT>(p, p + counts[i]), false);
+    if (visible) stroke_poly(dc, tg, p, counts[i], false);
     p += counts[i];
   }
   return TRUE;
@@ -531,7 +512,7 @@ static BOOL poly_polygon(HDC hdc, const POINT* pts, const INT* counts, int npoly
   }, dc.st.poly_fill == WINDING);
   const POINT* p = pts;
   for (int k = 0; k < npolys; ++k) {
-    stroke_poly(dc, tg, std::vector<POINT>(p, p + counts[k]), true);
+    stroke_poly(dc, tg, p, (size_t)counts[k], true);
     p += counts[k];
   }
   return TRUE;
@@ -560,7 +541,7 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* pts, DWORD n) {
       out.push_back(POINT{(LONG)std::lround(x), (LONG)std::lround(y)});
     }
   }
-  stroke_poly(dc, tg, out, false);
+  stroke_poly(dc, tg, out.data(), out.size(), false);
   return TRUE;
 }
 
@@ -584,7 +565,7 @@ BOOL WINAPI Rectangle(HDC hdc, int l, int t, int r, int b) {
     fill_path(dc, tg, bb, [&](cairo_t* cr) { cairo_rectangle(cr, l + 1, t + 1, r - l - 2, b - t - 2); }, false);
     POINT pts[4] = {{l, t}, {r - 1, t}, {r - 1, b - 1}, {l, b - 1}};
     if (pw <= 1 && dc.xform().translation_only()) {
-      stroke_poly(dc, tg, std::vector<POINT>(pts, pts + 4), true);
+      stroke_poly(dc, tg, pts, 4, true);
     } else {
       stroke_path(dc, tg, bb, [&](cairo_t* cr) { cairo_rectangle(cr, l + 0.5, t + 0.5, r - l - 1, b - t - 1); });
     }
