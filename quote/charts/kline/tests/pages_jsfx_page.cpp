@@ -550,8 +550,8 @@ TEST_F(JSFXPage, RepliesForAnotherKeyOrAnotherPartAreLeftAlone) {
   EXPECT_EQ(page->OnUpdateData((WPARAM)other.data(), (LPARAM)-2), -1);
   EXPECT_EQ(page->OnUpdateData(0, 0), -1);
   std::string none = qtest::body(QT_LAST_TICK, 0, 0, "", true);
+  ASSERT_TRUE(qtest::pump_until([&] { return page->GetRightPanel()->GetTickList()->GetRowCount() > 0; }));
   int rows = page->GetRightPanel()->GetTickList()->GetRowCount();
-  ASSERT_GT(rows, 0);
   page->OnUpdateData((WPARAM)none.data(), (LPARAM)(page->GetRightPanel()->GetKey() + 1));
   EXPECT_EQ(page->GetRightPanel()->GetTickList()->GetRowCount(), rows);
   page->OnUpdateData((WPARAM)none.data(), (LPARAM)page->GetRightPanel()->GetKey());
