@@ -98,15 +98,15 @@ bool Bitmap::holds(const RECT& r, uint32_t px) const {
   return true;
 }
 
+// Every pixel of r (inside the bitmap) set to px, down the rows by pointer.
+static void fill_rows(const Bitmap& b, const RECT& r, uint32_t px) {
+  uint8_t* p = b.top() + (ptrdiff_t)r.top * b.stride() + (ptrdiff_t)r.left * 4;
+  for (int y = r.top; y < r.bottom; ++y, p += b.stride()) fill_px(reinterpret_cast<uint32_t*>(p), px, r.right - r.left);
+}
+
 bool Bitmap::refill(uint32_t px) {
   if (!known.on || known.px != px || known.written_all) return false;
-  uint8_t* t = top();
-  const ptrdiff_t st = stride();
-  for (const RECT& r : known.written) {
-    uint8_t* p = t + (ptrdiff_t)r.top * st + (ptrdiff_t)r.left * 4;
-    const int w = r.right - r.left;
-    for (int y = r.top; y < r.bottom; ++y, p += st) fill_px(reinterpret_cast<uint32_t*>(p), px, w);
-  }
+  for (const RECT& r : known.written) fill_rows(*this, r, px);
   know(px);
   return true;
 }
@@ -357,9 +357,7 @@ static void fill_solid_rect(const Target& t, RECT r, uint32_t px, int rop2) {
     b.note_written(r);
   }
   if (copy && rect_clip) {
-    // r lies inside the clip: rows of one run
-    uint8_t* p = b.top() + (ptrdiff_t)r.top * b.stride() + (ptrdiff_t)r.left * 4;
-    for (int y = r.top; y < r.bottom; ++y, p += b.stride()) fill_px(reinterpret_cast<uint32_t*>(p), copy_px, r.right - r.left);
+    fill_rows(b, r, copy_px);  // r lies inside the clip
     return;
   }
   for (const Band& band : t.clip->bands) {
