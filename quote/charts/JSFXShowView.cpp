@@ -328,15 +328,8 @@ int CJSFXShowView::RequestParts(int parts) {
     r->S_0x201(favourites);
     registered(std::move(r), (UINT)m_pList->GetKey());
   }
-  CPushWndRoute* route = GetPushWndRoute(QT_PUSH);
-  if (m_pushed.empty()) m_hPushWnd = owner;
-  auto subscribe = [&](const st_code_info& c) {
-    if (c.IsEmpty()) return;
-    route->Subscribe(c, m_hPushWnd);
-    m_pushed.push_back(c);
-  };
-  subscribe(code);
-  for (const st_code_info& c : favourites) subscribe(c);
+  m_push.Hold(code, owner);
+  for (const st_code_info& c : favourites) m_push.Hold(c, owner);
   auto sub = std::make_unique<CReqHandleData>(owner);
   sub->S_0xA01();
   if (sub->HasReqData()) {
@@ -358,16 +351,7 @@ void CJSFXShowView::RequestMoreDays() {
   SendQuoteReq(&req, 1, m_pFenShi->GetKey());
 }
 
-void CJSFXShowView::UnsubscribeAll() {
-  if (m_pushed.empty()) return;
-  CPushWndRoute* route = GetPushWndRoute(QT_PUSH);
-  for (const st_code_info& c : m_pushed) route->Unsubscribe(c.GetCode(), m_hPushWnd);
-  m_pushed.clear();
-  // the other pages' contracts stay subscribed
-  CReqHandleData req(GetOwnerWnd());
-  req.S_0xA01();
-  SendQuoteReq(&req, 1, (UINT)-1);
-}
+void CJSFXShowView::UnsubscribeAll() { m_push.Release(GetOwnerWnd()); }  // the other pages' stay
 
 void CJSFXShowView::DoReqData(WPARAM wParam, LPARAM) {
   if (wParam == 0)

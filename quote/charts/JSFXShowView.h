@@ -11,6 +11,7 @@
 
 #include "FenShiView.h"
 #include "KLineView.h"
+#include "PushHold.h"
 #include "ShowView.h"
 
 class CQuoteListViews;
@@ -132,9 +133,7 @@ class ZYQUOTE_API CJSFXShowView : public CDataShowViewBase,
   ZYNS::CCheckButton* m_pListButton = nullptr;
   ZYNS::CLayoutCfgInfo* m_pLayout = nullptr;
   bool m_bTechTabsShown = false;
-  // The pairs this page holds in the 0x0A01 route, with the window they were made for.
-  std::vector<st_code_info> m_pushed;
-  HWND m_hPushWnd = nullptr;
+  CPushHold m_push;
 };
 
 // Builds a technical-analysis page from its record (kind 1 time-share, 2 K-line, 3 ticks;
