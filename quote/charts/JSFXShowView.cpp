@@ -116,7 +116,7 @@ void CJSFXShowView::BuildPage() {
   if (kline) m_pMainTechTabs->SetSelPageEx(kline->main_tech.c_str(), FALSE);
   m_pPaneTechTabs = MakeTechTabs(kPaneTechLook);
   if (kline && kline->GetTechCount() > 0) m_pPaneTechTabs->SetSelPageEx(kline->GetTechAt(0)->code.c_str(), FALSE);
-  ShowIndicatorTabs(m_nChartKind == em_chart_kline);
+  ShowIndicatorTabs();
 
   m_pPeriodTabs = new ZYNS::CTextLabel;
   m_pPeriodTabs->SetParent(this);
@@ -161,7 +161,7 @@ void CJSFXShowView::BindLayout() {
   bind(kItemListTabs, m_pListTabs);
   bind(kItemList, m_pList);
   bind(kItemTechTabs, nullptr);
-  if (ZYNS::CLayoutItemInfo* item = m_pLayout->GetItem(kItemTechTabs)) item->Show(m_bTechTabsShown);
+  if (ZYNS::CLayoutItemInfo* item = m_pLayout->GetItem(kItemTechTabs)) item->Show(m_nChartKind == em_chart_kline);
   bind(kItemPanel, m_pPanel);
   bind(kItemPanelButton, m_pPanelButton);
   bind(kItemListButton, m_pListButton);
@@ -183,8 +183,8 @@ void CJSFXShowView::UpdateRect() {
   m_pPaneTechTabs->SetRect(CRect(x, r.top, x + b.cx, r.top + m_pPaneTechTabs->GetRect().Height()));
 }
 
-void CJSFXShowView::ShowIndicatorTabs(bool show) {
-  m_bTechTabsShown = show;
+void CJSFXShowView::ShowIndicatorTabs() {
+  bool show = m_nChartKind == em_chart_kline;
   if (m_pMainTechTabs) m_pMainTechTabs->SetShow(show);
   if (m_pPaneTechTabs) m_pPaneTechTabs->SetShow(show);
   if (ZYNS::CLayoutItemInfo* item = m_pLayout ? m_pLayout->GetItem(kItemTechTabs) : nullptr) item->Show(show);
@@ -497,7 +497,7 @@ void CJSFXShowView::OnPeriodSelected(int id) {
   int type = PeriodTypeOfTab(id);
   if (type < 0) return;
   m_nChartKind = em_chart_kline;
-  ShowIndicatorTabs(true);
+  ShowIndicatorTabs();
   if (id != em_tab_custom) {
     m_period.type = type;
     m_period.unit = 1;
@@ -513,7 +513,7 @@ void CJSFXShowView::OnPeriodSelected(int id) {
 
 void CJSFXShowView::SwitchChart(int kind) {
   m_nChartKind = kind;
-  ShowIndicatorTabs(false);
+  ShowIndicatorTabs();
   UnsubscribeAll();
   CreateChart();
   CreateRightPanel();
