@@ -73,11 +73,7 @@ int CFenShiShowView::RequestData() {
     add(r);
   }
   if (m_mode.mode == 0) {
-    if (!m_bPushed) {
-      GetPushWndRoute(QT_PUSH)->Subscribe(code, owner);
-      m_bPushed = true;
-      m_pushCode = code;
-    }
+    if (m_push.IsEmpty()) m_push.Hold(code, owner);
     auto* r = new CReqHandleData(owner);
     r->S_0xA01();
     if (r->HasReqData())
@@ -92,16 +88,8 @@ int CFenShiShowView::RequestData() {
   return sent;
 }
 
-void CFenShiShowView::UnsubscribePush() {
-  if (!m_bPushed) return;
-  HWND owner = GetOwnerWnd();
-  // Only this page's pair goes: the other pages' contracts stay in the subscription.
-  GetPushWndRoute(QT_PUSH)->Unsubscribe(m_pushCode.GetCode(), owner);
-  m_bPushed = false;
-  CReqHandleData req(owner);
-  req.S_0xA01();
-  SendQuoteReq(&req, 1, (UINT)-1);
-}
+// Only this page's pair goes: the other pages' contracts stay in the subscription.
+void CFenShiShowView::UnsubscribePush() { m_push.Release(GetOwnerWnd()); }
 
 void CFenShiShowView::DoReqData(WPARAM wParam, LPARAM) {
   if (wParam == 1) RequestHistoryDay();

@@ -3,6 +3,7 @@
 // subscribed to pushes in mode 0 and hands every reply and push on to the view. UI thread.
 #pragma once
 #include "FenShiView.h"
+#include "PushHold.h"
 #include "ShowView.h"
 #include "ZYQuoteDef.h"
 
@@ -56,8 +57,7 @@ class ZYQUOTE_API CFenShiShowView : public CDataShowViewBase {
   st_show_view_info m_info;
   st_fenshi_mode m_mode;
   CFenShiView* m_pView = nullptr;
-  bool m_bPushed = false;  // the page holds one count of (m_pushCode, owner) in the 0x0A01 route
-  st_code_info m_pushCode;
+  CPushHold m_push;  // one count of (contract, owner) at most
 };
 
 // Builds a time-share page from its page record (date text, code text, market id, owner

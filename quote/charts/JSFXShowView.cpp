@@ -116,7 +116,7 @@ void CJSFXShowView::BuildPage() {
   if (kline) m_pMainTechTabs->SetSelPageEx(kline->main_tech.c_str(), FALSE);
   m_pPaneTechTabs = MakeTechTabs(kPaneTechLook);
   if (kline && kline->GetTechCount() > 0) m_pPaneTechTabs->SetSelPageEx(kline->GetTechAt(0)->code.c_str(), FALSE);
-  ShowIndicatorTabs(m_nChartKind == em_chart_kline);
+  ShowIndicatorTabs();
 
   m_pPeriodTabs = new ZYNS::CTextLabel;
   m_pPeriodTabs->SetParent(this);
@@ -161,7 +161,7 @@ void CJSFXShowView::BindLayout() {
   bind(kItemListTabs, m_pListTabs);
   bind(kItemList, m_pList);
   bind(kItemTechTabs, nullptr);
-  if (ZYNS::CLayoutItemInfo* item = m_pLayout->GetItem(kItemTechTabs)) item->Show(m_bTechTabsShown);
+  if (ZYNS::CLayoutItemInfo* item = m_pLayout->GetItem(kItemTechTabs)) item->Show(m_nChartKind == em_chart_kline);
   bind(kItemPanel, m_pPanel);
   bind(kItemPanelButton, m_pPanelButton);
   bind(kItemListButton, m_pListButton);
@@ -183,8 +183,8 @@ void CJSFXShowView::UpdateRect() {
   m_pPaneTechTabs->SetRect(CRect(x, r.top, x + b.cx, r.top + m_pPaneTechTabs->GetRect().Height()));
 }
 
-void CJSFXShowView::ShowIndicatorTabs(bool show) {
-  m_bTechTabsShown = show;
+void CJSFXShowView::ShowIndicatorTabs() {
+  bool show = m_nChartKind == em_chart_kline;
   if (m_pMainTechTabs) m_pMainTechTabs->SetShow(show);
   if (m_pPaneTechTabs) m_pPaneTechTabs->SetShow(show);
   if (ZYNS::CLayoutItemInfo* item = m_pLayout ? m_pLayout->GetItem(kItemTechTabs) : nullptr) item->Show(show);
@@ -328,15 +328,8 @@ int CJSFXShowView::RequestParts(int parts) {
     r->S_0x201(favourites);
     registered(std::move(r), (UINT)m_pList->GetKey());
   }
-  CPushWndRoute* route = GetPushWndRoute(QT_PUSH);
-  if (m_pushed.empty()) m_hPushWnd = owner;
-  auto subscribe = [&](const st_code_info& c) {
-    if (c.IsEmpty()) return;
-    route->Subscribe(c, m_hPushWnd);
-    m_pushed.push_back(c);
-  };
-  subscribe(code);
-  for (const st_code_info& c : favourites) subscribe(c);
+  m_push.Hold(code, owner);
+  for (const st_code_info& c : favourites) m_push.Hold(c, owner);
   auto sub = std::make_unique<CReqHandleData>(owner);
   sub->S_0xA01();
   if (sub->HasReqData()) {
@@ -358,16 +351,7 @@ void CJSFXShowView::RequestMoreDays() {
   SendQuoteReq(&req, 1, m_pFenShi->GetKey());
 }
 
-void CJSFXShowView::UnsubscribeAll() {
-  if (m_pushed.empty()) return;
-  CPushWndRoute* route = GetPushWndRoute(QT_PUSH);
-  for (const st_code_info& c : m_pushed) route->Unsubscribe(c.GetCode(), m_hPushWnd);
-  m_pushed.clear();
-  // the other pages' contracts stay subscribed
-  CReqHandleData req(GetOwnerWnd());
-  req.S_0xA01();
-  SendQuoteReq(&req, 1, (UINT)-1);
-}
+void CJSFXShowView::UnsubscribeAll() { m_push.Release(GetOwnerWnd()); }  // the other pages' stay
 
 void CJSFXShowView::DoReqData(WPARAM wParam, LPARAM) {
   if (wParam == 0)
@@ -513,7 +497,7 @@ void CJSFXShowView::OnPeriodSelected(int id) {
   int type = PeriodTypeOfTab(id);
   if (type < 0) return;
   m_nChartKind = em_chart_kline;
-  ShowIndicatorTabs(true);
+  ShowIndicatorTabs();
   if (id != em_tab_custom) {
     m_period.type = type;
     m_period.unit = 1;
@@ -529,7 +513,7 @@ void CJSFXShowView::OnPeriodSelected(int id) {
 
 void CJSFXShowView::SwitchChart(int kind) {
   m_nChartKind = kind;
-  ShowIndicatorTabs(false);
+  ShowIndicatorTabs();
   UnsubscribeAll();
   CreateChart();
   CreateRightPanel();

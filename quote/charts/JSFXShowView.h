@@ -11,6 +11,7 @@
 
 #include "FenShiView.h"
 #include "KLineView.h"
+#include "PushHold.h"
 #include "ShowView.h"
 
 class CQuoteListViews;
@@ -67,7 +68,6 @@ class ZYQUOTE_API CJSFXShowView : public CDataShowViewBase,
   void CreateChart();
   void CreateList();
   void CreateRightPanel();
-  void ShowIndicatorTabs(bool show);
   // parts: em_parts_all, em_parts_chart (chart and right panel) or em_parts_list; nothing
   // before the markets are initialised. 1 when the combined request was sent.
   int RequestParts(int parts);
@@ -112,6 +112,8 @@ class ZYQUOTE_API CJSFXShowView : public CDataShowViewBase,
   void OnPeriodSelected(int id);
   void DeleteCharts();
   void FocusChart();
+  // The indicator strips and their layout item, shown with a K-line chart only.
+  void ShowIndicatorTabs();
   ZYNS::CTextLabel* MakeTechTabs(int look);
   ZYNS::CCheckButton* MakeCheckButton(int image, bool shown, const char* hide_tips, const char* show_tips);
 
@@ -131,10 +133,7 @@ class ZYQUOTE_API CJSFXShowView : public CDataShowViewBase,
   ZYNS::CCheckButton* m_pPanelButton = nullptr;
   ZYNS::CCheckButton* m_pListButton = nullptr;
   ZYNS::CLayoutCfgInfo* m_pLayout = nullptr;
-  bool m_bTechTabsShown = false;
-  // The pairs this page holds in the 0x0A01 route, with the window they were made for.
-  std::vector<st_code_info> m_pushed;
-  HWND m_hPushWnd = nullptr;
+  CPushHold m_push;
 };
 
 // Builds a technical-analysis page from its record (kind 1 time-share, 2 K-line, 3 ticks;

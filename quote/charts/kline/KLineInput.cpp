@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "JSFXShowView.h"
 #include "KLineView.h"
@@ -27,6 +28,20 @@ enum : UINT {
 };
 
 bool SameCode(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
+
+// The first indicator pane that matches, -1 for none.
+template <class Match>
+int FindPane(const std::vector<CTechCanvas*>& panes, Match match) {
+  for (int i = 0; i < (int)panes.size(); ++i)
+    if (match(panes[i])) return i;
+  return -1;
+}
+int PaneAt(const std::vector<CTechCanvas*>& panes, CPoint p) {
+  return FindPane(panes, [p](CTechCanvas* pane) { return pane->GetRect().PtInRect(p) != FALSE; });
+}
+int PaneOf(const std::vector<CTechCanvas*>& panes, WPARAM sender) {
+  return FindPane(panes, [sender](CTechCanvas* pane) { return (WPARAM)pane == sender; });
+}
 
 void SetArrowCursor() { ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW)); }
 
@@ -84,13 +99,10 @@ int CKLineView::FindBarAt(int x) {
 // ---- panes ----
 
 void CKLineView::SelectPaneAt(CPoint point) {
-  for (int i = 0; i < (int)m_panes.size(); ++i) {
-    if (!m_panes[i]->GetRect().PtInRect(point)) continue;
-    if (i == m_nActivePane) return;
-    m_nActivePane = i;
-    NotifyActivePane();
-    return;
-  }
+  int i = PaneAt(m_panes, point);
+  if (i < 0 || i == m_nActivePane) return;
+  m_nActivePane = i;
+  NotifyActivePane();
 }
 
 void CKLineView::NotifyActivePane() {
@@ -338,27 +350,17 @@ void CKLineView::OpenParamDialog(int pane) {
 
 int CKLineView::DoOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == sm_uMsgTechParamSetting) {
-    if (wParam == (WPARAM)m_pMainPane) {
+    if (wParam == (WPARAM)m_pMainPane)
       OpenParamDialog(-1);
-    } else {
-      for (int i = 0; i < (int)m_panes.size(); ++i)
-        if ((WPARAM)m_panes[i] == wParam) {
-          OpenParamDialog(i);
-          break;
-        }
-    }
+    else if (int i = PaneOf(m_panes, wParam); i >= 0)
+      OpenParamDialog(i);
     return 1;
   }
   if (message == sm_uMsgTechVasDel) {
-    if (m_panes.size() < 2) {
+    if (m_panes.size() < 2)
       ::MessageBoxA(GetOwnerWnd(), "最后一个指标图不可删除.", "提示", MB_OK);
-    } else {
-      for (int i = 0; i < (int)m_panes.size(); ++i)
-        if ((WPARAM)m_panes[i] == wParam) {
-          DeleteTechPane(i);
-          break;
-        }
-    }
+    else if (int i = PaneOf(m_panes, wParam); i >= 0)
+      DeleteTechPane(i);
     return 1;
   }
   if (message == sm_uMsgTechUpdate) {
@@ -388,17 +390,8 @@ int CKLineView::DoOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 void CKLineView::ShowContextMenu(int x, int y) {
   CPoint p(x, y);
-  CRect d;
-  m_nContextPane = -2;
-  if (m_pMainPane && m_pMainPane->GetRect().PtInRect(p)) {
-    m_nContextPane = -1;
-  } else {
-    for (int i = 0; i < (int)m_panes.size(); ++i)
-      if (m_panes[i]->GetRect().PtInRect(p)) {
-        m_nContextPane = i;
-        break;
-      }
-  }
+  int pane = PaneAt(m_panes, p);
+  m_nContextPane = m_pMainPane && m_pMainPane->GetRect().PtInRect(p) ? -1 : pane >= 0 ? pane : -2;
   ZYNS::CMenuEx* menu = ZYNS::menu_mgr.GetMenu((UINT)em_menu_context);
   HWND owner = GetOwnerWnd();
   if (!menu || !owner) return;

@@ -19,7 +19,7 @@ void CKLineShowView::SetData(const st_show_view_info& info, int type, int unit, 
   m_period.type = type;
   m_period.unit = unit;
   m_period.count = count;
-  UnsubscribePush();  // the contract shown so far, before the context changes
+  UnsubscribePush();  // what it held for the contract shown so far
   m_info = info;
   UpdateStockInfo();
   CreateView();
@@ -35,22 +35,7 @@ void CKLineShowView::UpdateRect() {
   if (m_pView) m_pView->SetRect(m_rect);
 }
 
-namespace {
-void SendPushSubscription(HWND owner) {
-  CReqHandleData sub(owner);
-  if (GetPushWndRoute(QT_PUSH)->IsEmpty())
-    sub.S_0xA01Empty();
-  else
-    sub.S_0xA01();
-  SendQuoteReq(&sub, 1, (UINT)-1);
-}
-}  // namespace
-
-void CKLineShowView::UnsubscribePush() {
-  GetPushWndRoute(QT_PUSH)->Unsubscribe(Code().GetCode(), GetOwnerWnd());
-  // the other pages' contracts stay subscribed
-  SendPushSubscription(GetOwnerWnd());
-}
+void CKLineShowView::UnsubscribePush() { m_push.Release(GetOwnerWnd()); }
 
 int CKLineShowView::RequestData() {
   CQuoteComm* comm = GetQuoteComm();
@@ -60,7 +45,7 @@ int CKLineShowView::RequestData() {
   BuildKLineRequest(kline, *m_pView, Code(), m_period);
   SendQuoteReq(&kline, 0, m_pView->GetKey());
   std::vector<CReqHandleData*> list{&kline};
-  GetPushWndRoute(QT_PUSH)->Subscribe(Code(), owner);
+  m_push.Hold(Code(), owner);
   sub.S_0xA01();
   if (sub.HasReqData()) list.push_back(&sub);
   all.S_0x8FFE(list);

@@ -2,6 +2,7 @@
 // through the quote connection and hands the replies and pushes to the view. UI thread.
 #pragma once
 #include "KLineView.h"
+#include "PushHold.h"
 #include "ShowView.h"
 
 class ZYQUOTE_API CKLineShowView : public CDataShowViewBase {
@@ -27,7 +28,8 @@ class ZYQUOTE_API CKLineShowView : public CDataShowViewBase {
 
   void SetData(const st_show_view_info& info, int type, int unit, int count, HWND owner);
   void CreateView();
-  // Leaves the 0x0A01 route and sends the subscription of what remains in it.
+  // Gives back the page's counts in the 0x0A01 route and, when it held any, sends the
+  // subscription of what remains in it.
   void UnsubscribePush();
   void RequestMore();
   // 0 for the types it knows, -1 for any other.
@@ -41,6 +43,7 @@ class ZYQUOTE_API CKLineShowView : public CDataShowViewBase {
   st_show_view_info m_info;
   st_kline_period m_period;
   CKLineView* m_pView = nullptr;
+  CPushHold m_push;
 };
 
 class CReqHandleData;

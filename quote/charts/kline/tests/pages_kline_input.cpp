@@ -436,6 +436,23 @@ TEST_F(KLineInput, MenuCommandsAddDeleteAndChoose) {
   EXPECT_EQ(command(4242), 0);
 }
 
+TEST_F(KLineInput, TheContextMenuTakesThePaneUnderThePoint) {
+  Make(kGold, "AU9999", 6);
+  Feed(DayBars(100));
+  ASSERT_EQ(ZYNS::menu_mgr.GetMenu((UINT)4), nullptr);  // no menus loaded: no modal loop
+  struct {
+    CPoint at;
+    int pane;  // -1 the main pane, -2 none
+  } cases[] = {{MainPoint(), -1},
+               {view->GetTechPane(0)->GetRect().CenterPoint(), 0},
+               {view->GetTechPane(1)->GetRect().CenterPoint(), 1},
+               {AxisRect().CenterPoint(), -2}};
+  for (const auto& c : cases) {
+    view->ShowContextMenu(c.at.x, c.at.y);
+    EXPECT_EQ(view->GetContextPane(), c.pane) << c.at.x << "," << c.at.y;
+  }
+}
+
 TEST_F(KLineInput, TheShippedContextMenuAndItsIndicatorSubMenu) {
   using namespace ZYNS;
   menu_data_mgr.Clear();

@@ -257,13 +257,16 @@ TEST_F(KLinePagePeer, ReleasingKeepsTheOtherPagesContractsSubscribed) {
   StartAt(peer.port(), Host());
   ASSERT_TRUE(qtest::pump_until([&] { return !qtest::Windows::get().inits.empty(); }));
   HWND a = Pane(), b = Pane();
+  size_t before = Subscriptions(peer);
   CKLineShowView* pa = Open(0, a, "C00000");
   CKLineShowView* pb = Open(1, b, "C00003");
   ASSERT_TRUE(pa && pb);
   pa->RequestData();
   pb->RequestData();
+  pb->RequestData();  // asked twice: still released by one change
   ASSERT_TRUE(SetIs(peer, "\"6100:C00000\", \"6100:C00003\""));
   size_t subs = Subscriptions(peer);
+  EXPECT_EQ(subs, before);  // a new page had nothing to give back; the pages' came combined
   // the second page changes contract: the first page's stays
   st_show_view_info other;
   other.code = "C00006";
