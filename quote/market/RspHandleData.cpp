@@ -46,18 +46,20 @@ ASK_DATA_EX CRspHandleData::GetAt(int i) const {
   return m_table.GetAt((UINT)i);
 }
 
-bool CRspHandleData::Decompress(const BYTE* body, UINT len) {
-  if (len < 12) return false;
-  UINT zipped = QGetU32(body + 4);
-  UINT plain = QGetU32(body + 8);
-  if ((int)zipped <= 0 || (int)plain <= 0 || zipped > len - 12 || plain > g_maxPayload) return false;
-  if (!Alloc(plain)) return false;
-  unsigned long out = plain;
-  if (!ZYNS::UnZip(body + 12, zipped, GetBuf(), &out) || out != plain) {
-    Free();
+bool CRspHandleData::Unzip(const BYTE* zipped, UINT zlen, UINT plain, ZYNS::CBuffer& out) {
+  if ((int)plain <= 0 || plain > g_maxPayload || !out.Alloc(plain)) return false;
+  unsigned long got = plain;
+  if (!ZYNS::UnZip(zipped, zlen, out.GetBuf(), &got) || got != plain) {
+    out.Free();
     return false;
   }
   return true;
+}
+
+bool CRspHandleData::Decompress(const BYTE* body, UINT len) {
+  if (len < 12) return false;
+  UINT zipped = QGetU32(body + 4);
+  return (int)zipped > 0 && zipped <= len - 12 && Unzip(body + 12, zipped, QGetU32(body + 8), *this);
 }
 
 void CRspHandleData::Split() {

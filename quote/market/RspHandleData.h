@@ -34,6 +34,9 @@ class ZYQUOTE_API CRspHandleData : public ZYNS::COMM_BUF {
   // Largest uncompressed length a compressed message may announce (16 MiB by default).
   static void SetMaxPayload(UINT n);
   static UINT GetMaxPayload();
+  // Inflates zlen compressed bytes into out, which then holds exactly plain bytes; false
+  // (out empty) for a plain length of 0, above the largest payload or not met.
+  static bool Unzip(const BYTE* zipped, UINT zlen, UINT plain, ZYNS::CBuffer& out);
 
  private:
   bool Decompress(const BYTE* body, UINT len);
