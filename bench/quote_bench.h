@@ -1,13 +1,16 @@
-// Pieces of the quote page benchmarks: the market answer of one gold market and a pane that
-// keeps its picture in a memory DC, draws only where the window is invalid and counts the
-// pixels it presents.
+// Pieces of the quote page benchmarks: a private copy of the program folder, the market
+// answer of one gold market and a pane that keeps its picture in a memory DC, draws only
+// where the window is invalid and counts the pixels it presents.
 #pragma once
 #include <windows.h>
 
 #include <MDC.h>
 #include <QuoteStruct.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +18,27 @@
 #include <vector>
 
 namespace zybench {
+
+// A new folder under /tmp holding a copy of the program folder's Setting and Res, removed
+// with everything in it when the object goes; dir is empty when it could not be made.
+struct ProgramFolderCopy {
+  std::filesystem::path dir;
+  explicit ProgramFolderCopy(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    std::string tmpl = "/tmp/" + prefix + ".XXXXXX";
+    if (!mkdtemp(tmpl.data())) return;
+    dir = tmpl;
+    std::error_code ec;
+    fs::copy(fs::path(ZY_DIST_DIR) / "Setting", dir / "Setting", fs::copy_options::recursive, ec);
+    fs::copy(fs::path(ZY_DIST_DIR) / "Res", dir / "Res", fs::copy_options::recursive, ec);
+  }
+  ~ProgramFolderCopy() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  ProgramFolderCopy(const ProgramFolderCopy&) = delete;
+  ProgramFolderCopy& operator=(const ProgramFolderCopy&) = delete;
+};
 
 // A 0x0101 answer of market 0x6100 (570-690 and 780-900, price unit 100) with these
 // contracts (code, GBK name), each with this previous close.

@@ -77,15 +77,11 @@ struct Pane : ZYNS::CPrimitiveHandle {
 
 // A program folder copy with 200 contracts of market 0x6100 shown by column list 1.
 struct Setup {
-  fs::path dir;
+  zybench::ProgramFolderCopy copy{"zyqlist"};
   bool ok = false;
   Setup() {
-    char tmpl[] = "/tmp/zyqlist.XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir = tmpl;
-    std::error_code ec;
-    fs::copy(fs::path(ZY_DIST_DIR) / "Setting", dir / "Setting", fs::copy_options::recursive, ec);
-    fs::copy(fs::path(ZY_DIST_DIR) / "Res", dir / "Res", fs::copy_options::recursive, ec);
+    const fs::path& dir = copy.dir;
+    if (dir.empty()) return;
     static const char* const kNames[] = {"黄金", "白银", "铂金", "钯金", "黄金延期", "白银延期", "迷你黄金", "国际金"};
     std::string exten = "<market id=\"24832\" decimal=\"2\">";
     for (int i = 0; i < kContracts; ++i) exten += "<item code=\"" + Code(i) + "\" child_type=\"1\"/>";

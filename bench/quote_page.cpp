@@ -85,15 +85,11 @@ struct Pane {
 
 // A program folder copy with the module started and the shipped gold contracts stored.
 struct Setup {
-  fs::path dir;
+  zybench::ProgramFolderCopy copy{"zyqpage"};
   bool ok = false;
   Setup() {
-    char tmpl[] = "/tmp/zyqpage.XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir = tmpl;
-    std::error_code ec;
-    fs::copy(fs::path(ZY_DIST_DIR) / "Setting", dir / "Setting", fs::copy_options::recursive, ec);
-    fs::copy(fs::path(ZY_DIST_DIR) / "Res", dir / "Res", fs::copy_options::recursive, ec);
+    const fs::path& dir = copy.dir;
+    if (dir.empty()) return;
     ZYNS::RegisterGlobalMessages();
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
     if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init() || InitZYQuoteDll() != 1) return;

@@ -17,6 +17,7 @@
 #include "TickView.h"
 #include "UISettingMgr.h"
 #include "ZYQuote.h"
+#include "quote_bench.h"
 
 namespace {
 
@@ -36,39 +37,14 @@ std::string Tick(int i) {
 
 // A copy of the program folder's settings, the module started, AU9999 in the store.
 struct Folder {
-  std::string dir, answer;
+  zybench::ProgramFolderCopy copy{"zytoolsbench"};
+  std::string answer;
   bool ok = false;
   Folder() {
-    namespace fs = std::filesystem;
-    char tmpl[] = "/tmp/zytoolsbench.XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::error_code ec;
-    fs::copy(fs::path(ZY_DIST_DIR) / "Setting", fs::path(dir) / "Setting", fs::copy_options::recursive, ec);
-    fs::copy(fs::path(ZY_DIST_DIR) / "Res", fs::path(dir) / "Res", fs::copy_options::recursive, ec);
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir + "/").c_str());
+    if (copy.dir.empty()) return;
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(copy.dir.string() + "/").c_str());
     if (!ZYNS::name_mgr.Init() || !ZYNS::gdi_mgr.Init() || InitZYQuoteDll() != 1) return;
-    std::string a(20, '\0');
-    QPutU16((BYTE*)&a[0], 0x0101);
-    QPutU16((BYTE*)&a[16], 1);
-    std::string b(32 + 80 + 4, '\0');
-    QPutU16((BYTE*)&b[20], 0x6100);
-    QPutU16((BYTE*)&b[22], 1);
-    QPutU32((BYTE*)&b[24], 20261217);
-    QPutU16((BYTE*)&b[32 + 20], 0x6100);
-    QPutU16((BYTE*)&b[32 + 26], 100);
-    QPutU16((BYTE*)&b[32 + 28], 240);
-    for (int i = 0; i < 11; ++i) QPutU32((BYTE*)&b[32 + 32 + 4 * i], 0xFFFFFFFFu);
-    QPutU16((BYTE*)&b[32 + 32], 570);
-    QPutU16((BYTE*)&b[32 + 34], 690);
-    QPutU16((BYTE*)&b[32 + 36], 780);
-    QPutU16((BYTE*)&b[32 + 38], 900);
-    QPutU16((BYTE*)&b[112], 1);
-    std::string r(32, '\0');
-    memcpy(&r[0], "AU9999", 6);
-    QPutU16((BYTE*)&r[16], 0x6100);
-    memcpy(&r[18], "AU9999", 6);
-    QPutU32((BYTE*)&r[24], 38800);
-    a += b + r;
+    std::string a = zybench::GoldMarketAnswer({{"AU9999", "AU9999"}}, 38800, 20261217);
     GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
     answer.assign(20, '\0');
     QPutU16((BYTE*)&answer[0], QT_TICK);
@@ -76,11 +52,7 @@ struct Folder {
     for (int i = 0; i < kTicks; ++i) answer += Tick(i);
     ok = GetMarketData()->GetMarket(0x6100) != nullptr;
   }
-  ~Folder() {
-    ReleaseZYQuoteDll();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  ~Folder() { ReleaseZYQuoteDll(); }
 };
 
 Folder& folder() {

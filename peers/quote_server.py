@@ -191,6 +191,7 @@ class State:
         self.writes = "whole"
         self.junk = 0
         self.overcount = False
+        self.short_ticks = False
         self.silent = False
         self.hold = False
         self.delay_ms = 0
@@ -426,9 +427,6 @@ class Conn:
             return []
         _, index, _, key = struct.unpack_from("<HBBI", body)
         st = self.state
-        page_answer = quote_page_answer(self, t, index, key, body)
-        if page_answer is not None:
-            return page_answer
         if t == T_LOGIN:
             self.logged_in = True
             return [head(T_LOGIN, index, key, 0) + struct.pack("<i", 1) + b"QC000001".ljust(32, b"\0")]
@@ -506,7 +504,9 @@ class Conn:
             n = struct.unpack_from("<H", body, 28)[0] if t == T_LTICK else 20
             ticks = b"".join(struct.pack("<HBBiiiii", i, i % 2, i % 60, c.prev_close + i, 10 * i, c.prev_close - 1,
                                          c.prev_close + 1, 0) for i in range(n))
-            return [head(t, index, key, n, count32=True) + ticks]
+            counted = n + (1 if st.short_ticks else 0)  # once after shortticks: one tick it does not hold
+            st.short_ticks = False
+            return [head(t, index, key, counted, count32=True) + ticks]
         if t == T_MV:
             n = 60
             return [head(T_MV, index, key, n, code=code) + b"".join(struct.pack("<I", i % 7) for i in range(n))]
@@ -622,8 +622,6 @@ def command(st, line):
         return
     cmd, args = words[0], words[1:]
     c = st.conn
-    if quote_page_command(st, c, cmd, args):
-        return
     if cmd == "mode":
         st.mode = args[0]
     elif cmd == "writes":
@@ -632,6 +630,15 @@ def command(st, line):
         st.junk = int(args[0])
     elif cmd == "overcount":
         st.overcount = True
+    elif cmd == "shortticks":
+        st.short_ticks = True
+    elif cmd == "pushone" and c:
+        k = st.contract(args[0])
+        k.step()
+        if len(args) > 1:
+            k.volume = int(args[1])
+        c.write([c.realtime_body(T_PUSH, [k])])
+        say("PUSHEDONE %s" % k.key())
     elif cmd == "silent":
         st.silent = args[0] == "on"
     elif cmd == "hold":
@@ -716,37 +723,6 @@ def end(c, abrupt):
         c.sock.close()
     except OSError:
         pass
-
-
-# ---- the quote-list page's commands ---------------------------------------------------------
-def quote_page_command(st, c, cmd, args):
-    """pushone and shortticks; False for any other command."""
-    if cmd == "pushone" and c:
-        k = st.contract(args[0])
-        k.step()
-        if len(args) > 1:
-            k.volume = int(args[1])
-        c.write([c.realtime_body(T_PUSH, [k])])
-        say("PUSHEDONE %s" % k.key())
-        return True
-    if cmd == "shortticks":
-        st.short_ticks = True
-        return True
-    return False
-
-
-def quote_page_answer(conn, t, index, key, body):
-    """A tick answer that counts one tick it does not hold, once after shortticks; else None."""
-    st = conn.state
-    if t not in (T_TICK, T_LTICK) or not getattr(st, "short_ticks", False):
-        return None
-    st.short_ticks = False
-    out = conn.answer(body)  # the usual answer, then one more tick counted
-    if out:
-        b = bytearray(out[0])
-        struct.pack_into("<i", b, 16, struct.unpack_from("<i", b, 16)[0] + 1)
-        out[0] = bytes(b)
-    return out
 
 
 def read_commands(st):

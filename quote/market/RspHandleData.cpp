@@ -46,18 +46,20 @@ ASK_DATA_EX CRspHandleData::GetAt(int i) const {
   return m_table.GetAt((UINT)i);
 }
 
-bool CRspHandleData::Decompress(const BYTE* body, UINT len) {
-  if (len < 12) return false;
-  UINT zipped = QGetU32(body + 4);
-  UINT plain = QGetU32(body + 8);
-  if ((int)zipped <= 0 || (int)plain <= 0 || zipped > len - 12 || plain > g_maxPayload) return false;
-  if (!Alloc(plain)) return false;
-  unsigned long out = plain;
-  if (!ZYNS::UnZip(body + 12, zipped, GetBuf(), &out) || out != plain) {
-    Free();
+bool CRspHandleData::Unzip(const BYTE* zipped, UINT zlen, UINT plain, ZYNS::CBuffer& out) {
+  if ((int)plain <= 0 || plain > g_maxPayload || !out.Alloc(plain)) return false;
+  unsigned long got = plain;
+  if (!ZYNS::UnZip(zipped, zlen, out.GetBuf(), &got) || got != plain) {
+    out.Free();
     return false;
   }
   return true;
+}
+
+bool CRspHandleData::Decompress(const BYTE* body, UINT len) {
+  if (len < 12) return false;
+  UINT zipped = QGetU32(body + 4);
+  return (int)zipped > 0 && zipped <= len - 12 && Unzip(body + 12, zipped, QGetU32(body + 8), *this);
 }
 
 void CRspHandleData::Split() {
@@ -65,23 +67,15 @@ void CRspHandleData::Split() {
   UINT len = GetBufSize();
   std::vector<ASK_DATA_EX> subs;
   if (len > 9 && QGetU16(buf + 8) == QT_COMBINED) {
-    // A combined body behind an 8-byte inner head: count at 16, u16 lengths from 18.
-    const UINT start = 8;
-    UINT n = len >= start + 18 ? QGetU16(buf + start + 16) : 0;
-    size_t at = start + 18 + 2 * (size_t)n;
-    if (len < start + 18 || at > len) {
-      SXL_LOG("quote", 1, "组合应答长度表越界,数量:%u,数据长度:%u", n, len);
-      return;
-    }
-    for (UINT i = 0; i < n; ++i) {
-      UINT l = QGetU16(buf + start + 18 + 2 * i);
-      if (at + l > len) {
-        SXL_LOG("quote", 1, "组合应答子报文越界,序号:%u,长度:%u,剩余:%u", i, l, (unsigned)(len - at));
-        break;
-      }
-      if (l >= 2 && QGetU16(buf + at) != 0) subs.push_back({buf + at, (int)l});
-      at += l;
-    }
+    // a combined body behind an 8-byte inner head
+    UINT walked = 0;
+    bool whole = DataParsing::ForEachCombinedPart(buf + 8, len - 8, [&](BYTE* part, size_t l) {
+      ++walked;
+      if (l >= 2 && QGetU16(part) != 0) subs.push_back({part, (int)l});
+    });
+    if (!whole)
+      SXL_LOG("quote", 1, "组合应答越界,数量:%u,完整子报文:%u,数据长度:%u", len >= 26 ? QGetU16(buf + 24) : 0u,
+              walked, len);
   } else if (len >= 2 && QGetU16(buf) != 0) {
     subs.push_back({buf, (int)len});
   }

@@ -34,6 +34,9 @@ class ZYQUOTE_API CRspHandleData : public ZYNS::COMM_BUF {
   // Largest uncompressed length a compressed message may announce (16 MiB by default).
   static void SetMaxPayload(UINT n);
   static UINT GetMaxPayload();
+  // Inflates zlen compressed bytes into out, which then holds exactly plain bytes; false
+  // (out empty) for a plain length of 0, above the largest payload or not met.
+  static bool Unzip(const BYTE* zipped, UINT zlen, UINT plain, ZYNS::CBuffer& out);
 
  private:
   bool Decompress(const BYTE* body, UINT len);
@@ -70,6 +73,23 @@ inline st_stock_tick ReadStockTick(const BYTE* p) {
 }
 
 namespace DataParsing {
+// Calls f(part, length) for each part of a combined (0x8FFE) message (count u16 at 16, the
+// parts' u16 lengths from 18, then the parts), in order. False when the length table or a
+// part runs past len: the parts before it were given.
+template <class B, class F>
+bool ForEachCombinedPart(B* msg, size_t len, F&& f) {
+  if (!msg || len < 18) return false;
+  size_t n = QGetU16(msg + 16), at = 18 + 2 * n;
+  if (at > len) return false;
+  for (size_t i = 0; i < n; ++i) {
+    size_t l = QGetU16(msg + 18 + 2 * i);
+    if (at + l > len) return false;
+    f(msg + at, l);
+    at += l;
+  }
+  return true;
+}
+
 // The record's length by the kind of its code; 0 for null or an empty code.
 ZYQUOTE_API int GetRealTimeDataLen(const BYTE* record);
 // Takes up to count records from first within remain bytes; a record that is empty or

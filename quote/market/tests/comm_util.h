@@ -24,6 +24,7 @@
 
 #include "own_window.h"
 #include "peer.h"
+#include "temp_dir.h"
 
 namespace qtest {
 
@@ -190,9 +191,8 @@ inline HWND make_requester() { return make_window(requester_proc, "QuoteRequeste
 class QuoteFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zyquote.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = zytest::make_temp_dir("zyquote");
+    ASSERT_FALSE(dir.empty());
     Windows::get() = Windows();
     WriteSettings(kPassword, 0);
     ZYNS::RegisterGlobalMessages();  // the control library's start-up
@@ -204,8 +204,7 @@ class QuoteFolder : public ::testing::Test {
     for (HWND w : made) DestroyWindow(w);
     for (auto& [type, code, wnd] : subscribed) GetPushWndRoute(type)->Unsubscribe(code, wnd);
     GetQuoteDataMgr()->Clear();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    zytest::remove_temp_dir(dir);
   }
   void WriteSettings(const std::string& password, UINT maxBody) {
     fs::create_directories(dir / "Setting" / "QuoteCfg");

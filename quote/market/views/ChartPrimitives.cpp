@@ -89,10 +89,7 @@ void CKLine::Draw(CDC* pDC) {
 
 // ---- CLiangPillar ----------------------------------------------------------------------------
 COLORREF CLiangPillar::GetBarColor(int price, int previous, int& direction) const {
-  if (price < previous)
-    direction = -1;
-  else if (price > previous)
-    direction = 1;
+  direction = StepDirection(price, previous, direction);
   return direction < 0 ? quote_gdi::LineColor(m_nFallLine, RGB(0, 255, 0))
                        : quote_gdi::LineColor(m_nRiseLine, RGB(255, 0, 0));
 }
@@ -154,7 +151,7 @@ void CLiangPillar::Draw(CDC* pDC) {
   int direction = 1, previous = 0;
   for (int i = 0; i < m_nCount; ++i) {
     heights[i] = (int)((double)m_pVolumes[i] / m_nMaxVolume * H);
-    GetBarColor(m_pPrices[i], previous, direction);
+    direction = StepDirection(m_pPrices[i], previous, direction);
     previous = m_pPrices[i];
     falling[i] = direction < 0;
   }

@@ -111,6 +111,10 @@ class ZYQUOTE_API CLiangPillar : public CPillar {
   COLORREF GetBarColor(int price, int previous, int& direction) const;
 
  private:
+  // The direction of a bar at price after one at previous: kept when they are equal.
+  static int StepDirection(int price, int previous, int direction) {
+    return price < previous ? -1 : price > previous ? 1 : direction;
+  }
   bool DrawColumns(HDC dc, HPEN rise, HPEN fall, const int* heights, const signed char* falling) const;
 
   int m_nRiseLine = 6;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "QuoteStruct.h"
+#include "RspHandleData.h"
 #include "QuoteTestDlg.h"
 #include "ZYQuote.h"
 
@@ -249,7 +250,7 @@ void CMsgDataDlg::OnDblClk(int row) {
   m_list.SetItemText(row, 4, num);
   if (p.GetMsgType() != QT_COMBINED) return;
   std::string parts;
-  ForEachCombinedPart(p.GetBody(), p.GetBodySize(), [&](const BYTE* part, size_t len) {
+  DataParsing::ForEachCombinedPart(p.GetBody(), p.GetBodySize(), [&](const BYTE* part, size_t len) {
     if (!parts.empty()) parts += "|";
     parts += HexOfValue(len >= 2 ? QGetU16(part) : 0) + "|" + std::to_string(len >= 18 ? QGetU16(part + 16) : 0);
   });
@@ -355,7 +356,7 @@ void CMsgDataDlg::DescribeMessage(const BYTE* msg, size_t len, std::string& text
   if (!msg || len < 2) return;
   WORD type = QGetU16(msg);
   if (type == QT_COMBINED) {
-    ForEachCombinedPart(msg, len, [&](const BYTE* part, size_t l) { DescribeMessage(part, l, text); });
+    DataParsing::ForEachCombinedPart(msg, len, [&](const BYTE* part, size_t l) { DescribeMessage(part, l, text); });
     return;
   }
   text += HexOfValue(type) + "|" + std::to_string(len >= 18 ? QGetU16(msg + 16) : 0) + "|-";

@@ -1,7 +1,6 @@
 #include "MsgPacket.h"
 
 #include <TextHelper.h>
-#include <ZipFolder.h>
 
 #include <algorithm>
 #include <cstring>
@@ -75,9 +74,7 @@ bool JoinAndUnzip(const std::vector<CMsgPacket*>& packets, ZYNS::CBuffer& out) {
   if (first->GetMsgType() != QT_COMPRESSED || first->GetBodySize() < 12) return false;
   const BYTE* body = first->GetBody();
   int zipped = QGetI32(body + 4), plain = QGetI32(body + 8);
-  if (zipped <= 0 || plain <= 0 || (UINT)plain > CRspHandleData::GetMaxPayload() ||
-      (UINT)zipped > CRspHandleData::GetMaxPayload())
-    return false;
+  if (zipped <= 0 || (UINT)zipped > CRspHandleData::GetMaxPayload()) return false;
   // The compressed bytes only: a request's body is longer than its compressed data.
   std::vector<BYTE> work(body + 12, body + 12 + std::min<size_t>(first->GetBodySize() - 12, (size_t)zipped));
   for (size_t i = 1; i < packets.size() && work.size() < (size_t)zipped; ++i) {
@@ -86,11 +83,5 @@ bool JoinAndUnzip(const std::vector<CMsgPacket*>& packets, ZYNS::CBuffer& out) {
     size_t take = std::min<size_t>(p->GetBodySize(), (size_t)zipped - work.size());
     work.insert(work.end(), p->GetBody(), p->GetBody() + take);
   }
-  if (!out.Alloc((UINT)plain)) return false;
-  unsigned long len = (unsigned long)plain;
-  if (!ZYNS::UnZip(work.data(), (unsigned long)work.size(), out.GetBuf(), &len) || len != (unsigned long)plain) {
-    out.Free();
-    return false;
-  }
-  return true;
+  return CRspHandleData::Unzip(work.data(), (UINT)work.size(), (UINT)plain, out);
 }

@@ -58,22 +58,6 @@ class ZYQUOTE_API CMsgPacket : public CDataBufEx {
   st_msg_log_info m_info;
 };
 
-// Calls f(part, length) for each part of a combined (0x8FFE) message, in order, while the
-// length table and the parts lie inside the message.
-template <class F>
-void ForEachCombinedPart(const BYTE* msg, size_t len, F f) {
-  if (!msg || len < 18) return;
-  size_t n = (size_t)(msg[16] | msg[17] << 8);
-  size_t at = 18 + 2 * n;
-  if (at > len) return;
-  for (size_t i = 0; i < n; ++i) {
-    size_t l = (size_t)(msg[18 + 2 * i] | msg[19 + 2 * i] << 8);
-    if (at + l > len) return;
-    f(msg + at, l);
-    at += l;
-  }
-}
-
 // Joins a compressed message (first packet of type 0x8001, its continuation packets after it)
 // and decompresses it into out (its uncompressed length). False for another first type,
 // lengths not above 0 or failed decompression.

@@ -250,15 +250,15 @@ TEST_F(Cursor, BoxWindowShowsWithoutFocusDragsAndHidesThePrevious) {
 
 #include "NameMgr.h"
 #include "UISettingMgr.h"
+#include "temp_dir.h"
 
 namespace {
 
 // The kept place survives the theme's save and a reload (in a copy of the shipped folders).
 TEST_F(Cursor, BoxPlaceSurvivesSaveAndReload) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("quote_frame_theme_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = zytest::make_temp_dir("quote_frame_theme");
+  ASSERT_FALSE(dir.empty());
   for (const char* sub : {"Setting", "Res"})
     fs::copy(fs::path(ZY_DIST_DIR) / sub, dir / sub, fs::copy_options::recursive);
   auto load = [](const std::string& root) {
@@ -297,7 +297,7 @@ TEST_F(Cursor, BoxPlaceSurvivesSaveAndReload) {
     box.Destroy();
   }
   load(ZY_DIST_DIR);
-  fs::remove_all(dir);
+  zytest::remove_temp_dir(dir);
 }
 
 }  // namespace

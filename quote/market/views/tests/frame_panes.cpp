@@ -12,6 +12,7 @@
 #include "ChartCanvas.h"
 #include "MarketData.h"
 #include "frame_canvas.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -205,15 +206,15 @@ TEST_F(Panes, FormatValueWithTheContractsMarketInTheStore) {
   pt.wMarket = 0x7A00;
   memcpy(pt.szCode, "PT", 2);
   pt.Write((BYTE*)&file[4 + MARKET_BLOCK_SIZE + 4]);
-  char tmpl[] = "/tmp/zyfmt.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string path = std::string(tmpl) + "/7A00.market";
+  std::filesystem::path dir = zytest::make_temp_dir("zyfmt");
+  ASSERT_FALSE(dir.empty());
+  std::string path = (dir / "7A00.market").string();
   FILE* f = (fopen)(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fwrite(file.data(), 1, file.size(), f);
   fclose(f);
   ASSERT_TRUE(GetMarketData()->LoadMarketFile(plat::to_windows_path(path)));
-  std::filesystem::remove_all(tmpl);
+  zytest::remove_temp_dir(dir);
   ASSERT_NE(GetMarketData()->GetMarket(0x7A00), nullptr);
 
   TestView view;

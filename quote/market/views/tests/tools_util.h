@@ -12,6 +12,7 @@
 
 #include "comm_util.h"
 #include "host_fixture.h"
+#include "temp_dir.h"
 
 namespace ttest {
 
@@ -75,9 +76,8 @@ class BoxAnswerer {
 class ViewerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zytools.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = zytest::make_temp_dir("zytools");
+    ASSERT_FALSE(dir.empty());
     host = CreateWindowExA(0, "Static", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 600, nullptr, nullptr,
                            nullptr, nullptr);
     ASSERT_TRUE(viewer.CreatePage(CWnd::FromHandle(host)));
@@ -89,8 +89,7 @@ class ViewerFixture : public ::testing::Test {
   void TearDown() override {
     if (viewer.GetSafeHwnd()) viewer.DestroyWindow();
     DestroyWindow(host);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    zytest::remove_temp_dir(dir);
   }
   std::string WriteLog(const std::string& text, const std::string& name = "quote_comm.log") {
     fs::path p = dir / name;
