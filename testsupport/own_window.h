@@ -2,8 +2,7 @@
 // windows of other processes on the display, so tests running side by side would see,
 // and answer, each other's message boxes.
 #pragma once
-#include <unistd.h>
-
+#include "plat/winbase.h"
 #include "plat/winuser.h"
 
 namespace zytest {
@@ -14,7 +13,7 @@ inline HWND own_window(LPCSTR cls, LPCSTR caption, bool shown = false) {
   for (HWND h = FindWindowExA(nullptr, nullptr, cls, caption); h; h = FindWindowExA(nullptr, h, cls, caption)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid == (DWORD)getpid() && (!shown || IsWindowVisible(h))) return h;
+    if (pid == GetCurrentProcessId() && (!shown || IsWindowVisible(h))) return h;
   }
   return nullptr;
 }

@@ -270,22 +270,25 @@ void take_back_frame_locked(Window& w) {
       }))
     return;
   std::lock_guard<std::mutex> lk(held->m);
-  if (held->has && held->px.size() == (size_t)w.frame_w * w.frame_h) w.frame = std::move(held->px);
+  if (held->px.size() == (size_t)w.frame_w * w.frame_h) w.frame = std::move(held->px);  // (empty: never copied)
   else w.frame_stale = true;
 }
 
 // What is to be composed now: the whole picture when it is stale or of another size, else
-// what changed; the frame takes the size (window lock held).
-std::vector<RECT> take_changes_locked(Window& w, int ow, int oh) {
+// what changed (window lock held).
+std::vector<RECT> pending_changes_locked(const Window& w, int ow, int oh) {
+  if (w.frame_stale || w.frame_w != ow || w.frame_h != oh) return {RECT{0, 0, ow, oh}};
   std::vector<RECT> changed;
-  if (w.frame_stale || w.frame_w != ow || w.frame_h != oh) {
-    changed.push_back(RECT{0, 0, ow, oh});
-  } else {
-    for (const RECT& d : w.dirty) {
-      RECT r = rect_and(d, RECT{0, 0, ow, oh});
-      if (!rect_empty(r)) changed.push_back(r);
-    }
+  for (const RECT& d : w.dirty) {
+    RECT r = rect_and(d, RECT{0, 0, ow, oh});
+    if (!rect_empty(r)) changed.push_back(r);
   }
+  return changed;
+}
+
+// The pending changes, taken: the frame takes the size (window lock held).
+std::vector<RECT> take_changes_locked(Window& w, int ow, int oh) {
+  std::vector<RECT> changed = pending_changes_locked(w, ow, oh);
   w.dirty.clear();
   w.frame_stale = false;
   w.frame_w = ow;
@@ -307,12 +310,8 @@ bool frame_is_surface_locked(const Window& w, int ow, int oh) {
 // picture saves composing it, but the next paint then copies the whole picture before it
 // writes: a small change costs less composed into a picture of its own (window lock held).
 bool mostly_changed_locked(const Window& w, int ow, int oh) {
-  if (w.frame_stale || w.frame_w != ow || w.frame_h != oh) return true;
   int64_t area = 0;
-  for (const RECT& d : w.dirty) {
-    RECT r = rect_and(d, RECT{0, 0, ow, oh});
-    if (!rect_empty(r)) area += (int64_t)(r.right - r.left) * (r.bottom - r.top);
-  }
+  for (const RECT& r : pending_changes_locked(w, ow, oh)) area += (int64_t)(r.right - r.left) * (r.bottom - r.top);
   return area * 2 >= (int64_t)ow * oh;
 }
 
@@ -330,7 +329,6 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
     uint64_t id = gdi_watch_pixels(w->surf_bmp, [held](const uint8_t* top, int stride, int pw, int ph) {
       std::lock_guard<std::mutex> hl(held->m);
       copy_opaque_rows(held->px, pw, ph, top, stride, pw, ph);
-      held->has = true;
     }, w->frame_watch);
     if (id) {
       if (w->frame_watch) gdi_end_watch(w->frame_watch);  // (when it watched other memory)

@@ -602,6 +602,17 @@ static void send_destroy(HWND hwnd) {
     if (IsWindow(c)) send_destroy(c);
 }
 
+// A window leaves the tables; the watch over its held picture ends before its surface goes
+// (window lock held).
+static void remove_window_locked(Window& w) {
+  unlink_locked(w);
+  windows().remove(plat::handle_value(w.hwnd));
+  if (w.frame_watch) plat::gdi_end_watch(w.frame_watch);
+  w.frame_watch = 0;
+  if (w.surf_bmp) DeleteObject(w.surf_bmp);
+  w.surf_bmp = nullptr;
+}
+
 static void drop_queued_locked(Queue& q, HWND hwnd) {
   auto pred = [&](const MSG& m) { return m.hwnd == hwnd; };
   q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), pred), q.posted.end());
@@ -621,12 +632,7 @@ void destroy_window_tree(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     w = get_window(hwnd);
     if (!w) return;
-    unlink_locked(*w);
-    windows().remove(plat::handle_value(hwnd));
-    if (w->frame_watch) plat::gdi_end_watch(w->frame_watch);
-    w->frame_watch = 0;
-    if (w->surf_bmp) DeleteObject(w->surf_bmp);
-    w->surf_bmp = nullptr;
+    remove_window_locked(*w);
   }
   std::lock_guard<std::mutex> lk(wait_mutex());
   drop_queued_locked(*w->queue, hwnd);
@@ -1226,12 +1232,7 @@ void drop_thread_windows(DWORD tid) {
   });
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   for (auto& w : gone) {
-    unlink_locked(*w);
-    windows().remove(plat::handle_value(w->hwnd));
-    if (w->frame_watch) plat::gdi_end_watch(w->frame_watch);
-    w->frame_watch = 0;
-    if (w->surf_bmp) DeleteObject(w->surf_bmp);
-    w->surf_bmp = nullptr;
+    remove_window_locked(*w);
   }
 }
 

@@ -87,8 +87,7 @@ struct Window {
   // something writes them (the watch then copies them into `held`). 0: `frame` holds it.
   struct HeldFrame {
     std::mutex m;
-    bool has = false;
-    std::vector<uint32_t> px;
+    std::vector<uint32_t> px;  // empty until the watch copies them
   };
   uint64_t frame_watch = 0;
   std::shared_ptr<HeldFrame> held;

@@ -96,7 +96,8 @@ HWND find_dialog(const char* caption) {
   return zytest::own_window("#32770", caption, true);
 }
 
-// A visible top-level window holding a child with this text (message boxes).
+// A visible top-level window of this process holding a child with this text (message
+// boxes; EnumWindows also lists the windows of tests running beside).
 HWND find_text(const char* text) {
   struct Q {
     const char* text;
@@ -105,7 +106,9 @@ HWND find_text(const char* text) {
   EnumWindows(
       [](HWND top, LPARAM lp) -> BOOL {
         auto* q = (Q*)lp;
-        if (!IsWindowVisible(top)) return TRUE;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(top, &pid);
+        if (pid != GetCurrentProcessId() || !IsWindowVisible(top)) return TRUE;
         for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
           char t[128];
           GetWindowTextA(c, t, sizeof t);
