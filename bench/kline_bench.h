@@ -14,6 +14,7 @@
 #include "NameMgr.h"
 #include "UISettingMgr.h"
 #include "ViewSetting.h"
+#include "quote_bench.h"
 
 namespace kline_bench {
 
@@ -27,26 +28,7 @@ inline bool Setup() {
   ready = ZYNS::name_mgr.Init() && ZYNS::gdi_mgr.Init() ? 1 : 0;
   GetViewSettingMgr()->Load();
   // one market: sessions 09:30-11:30 and 13:00-15:00, price unit 100, contract AU9999
-  std::string a(20, '\0'), h(32, '\0'), e(80, '\0'), n(4, '\0'), r(32, '\0');
-  QPutU16((BYTE*)&a[0], 0x0101);
-  QPutU16((BYTE*)&a[16], 1);
-  QPutU16((BYTE*)&h[20], kMarket);
-  QPutU16((BYTE*)&h[22], 1);
-  QPutU32((BYTE*)&h[24], 20261217);
-  QPutU16((BYTE*)&e[20], kMarket);
-  QPutU16((BYTE*)&e[26], 100);
-  QPutU16((BYTE*)&e[28], 240);
-  for (int i = 0; i < 11; ++i) QPutU32((BYTE*)&e[32 + 4 * i], 0xFFFFFFFFu);
-  QPutU16((BYTE*)&e[32], 570);
-  QPutU16((BYTE*)&e[34], 690);
-  QPutU16((BYTE*)&e[36], 780);
-  QPutU16((BYTE*)&e[38], 900);
-  QPutU16((BYTE*)&n[0], 1);
-  st_code_info code;
-  code.wMarket = kMarket;
-  memcpy(code.szCode, "AU9999", 6);
-  code.Write((BYTE*)&r[16]);
-  a += h + e + n + r;
+  std::string a = zybench::GoldMarketAnswer({{"AU9999", ""}}, 0, 20261217);
   GetMarketData()->InitAllMarket((const BYTE*)a.data(), (int)a.size());
   return ready == 1 && GetMarketData()->GetMarket(kMarket);
 }
