@@ -102,16 +102,6 @@ bool PumpOne() {
   return true;
 }
 
-bool Pump(const std::function<bool()>& pred, int ms = 15000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    plat::headless::pump();
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 class FenShiPage : public qtest::QuoteFolder {
  protected:
   static void SetUpTestSuite() { frame_test::LoadTheme(); }
@@ -129,7 +119,7 @@ class FenShiPage : public qtest::QuoteFolder {
   }
   bool Connect(zytest::Peer& p) {
     StartAt(p.port(), Host());
-    return Pump([] { return !qtest::Windows::get().inits.empty(); });
+    return qtest::pump_loop_until([] { return !qtest::Windows::get().inits.empty(); });
   }
   // The page's request records the peer printed after the first `from` ones (the
   // connection's own, heartbeats and a login after a reconnect, left out).
@@ -144,7 +134,7 @@ class FenShiPage : public qtest::QuoteFolder {
   // Waits for the next request record and gives its summary (combined: the inner ones).
   std::string Next(zytest::Peer& p, size_t from) {
     std::vector<std::string> got;
-    Pump([&] {
+    qtest::pump_loop_until([&] {
       got = Since(p, from);
       return !got.empty();
     });
@@ -183,10 +173,10 @@ TEST_F(FenShiPage, RequestsByModeAndKind) {
     EXPECT_STREQ(pane.page->GetTitle(), c.code);
     EXPECT_EQ(Next(peer, from), c.sent) << c.code << c.date;
     // The replies reach the view through the host window.
-    ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() > 0; })) << c.code << c.date;
+    ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() > 0; })) << c.code << c.date;
     EXPECT_EQ(Since(peer, from).size(), 1u) << c.code << c.date;  // one message and nothing else
     if (std::string(c.code) == "AUTD" && !*c.date) {
-      EXPECT_TRUE(Pump([&] { return pane.View()->GetHoldings().ValueAt(1) != 0; }));
+      EXPECT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetHoldings().ValueAt(1) != 0; }));
     }
     if (*c.date) continue;  // a past day subscribes nothing
     size_t before = Mark(peer);
@@ -200,13 +190,13 @@ TEST_F(FenShiPage, NothingBeforeTheMarketInitialisation) {
   zytest::Peer peer("quote_server.py");
   Do(peer, "hold on");
   StartAt(peer.port(), Host());
-  ASSERT_TRUE(Pump([] { return GetQuoteComm()->IsLogin(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([] { return GetQuoteComm()->IsLogin(); }));
   ASSERT_TRUE(peer.wait_count("MSG 0x0101", 1));
   size_t from = Mark(peer);
   Pane pane("AU9999", "");
   EXPECT_EQ(pane.requested, 0);
   pane.page->DoReqData(0, 0);
-  Pump([] { return false; }, 300);
+  qtest::pump_loop_until([] { return false; }, 300);
   EXPECT_TRUE(Since(peer, from).empty());
 }
 
@@ -215,17 +205,17 @@ TEST_F(FenShiPage, HistoryRequestsCountBack) {
   ASSERT_TRUE(Connect(peer));
   Do(peer, "hfenshi 241");
   Pane pane("AU9999", "");
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() > 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() > 0; }));
   size_t from = Mark(peer);
   pane.page->DoReqData(0, 0);
   pane.View()->ChangeDays(1);  // posts req_data to the pane, which hands it to the page
   EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-1");
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetDays() == 1; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetDays() == 1; }));
   EXPECT_EQ(pane.View()->GetDayRecords().SecondAt(0), 20261216);
   from = Mark(peer);
   pane.View()->ChangeDays(1);
   EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-2");
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetDays() == 2; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetDays() == 2; }));
   EXPECT_EQ(pane.View()->GetDayRecords().SecondAt(0), 20261215);
   // No such day: the message, the days unchanged, the same offset asked the next time.
   Do(peer, "hfenshi_date -1");
@@ -233,14 +223,14 @@ TEST_F(FenShiPage, HistoryRequestsCountBack) {
   from = Mark(peer);
   pane.View()->ChangeDays(1);
   EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-3");
-  ASSERT_TRUE(Pump([&] { return boxes.Saw("无更多的历史分时数据"); }));
-  Pump([&] { return !pane.View()->IsHistoryPending(); });
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return boxes.Saw("无更多的历史分时数据"); }));
+  qtest::pump_loop_until([&] { return !pane.View()->IsHistoryPending(); });
   EXPECT_EQ(pane.View()->GetDays(), 2);
   from = Mark(peer);
   size_t shown = boxes.texts.size();
   pane.page->DoReqData(1, 0);
   EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-3");
-  EXPECT_TRUE(Pump([&] { return boxes.texts.size() > shown; }));
+  EXPECT_TRUE(qtest::pump_loop_until([&] { return boxes.texts.size() > shown; }));
   pane.page->UnsubscribePush();
   ExpectNoViolation(peer);
 }
@@ -249,7 +239,7 @@ TEST_F(FenShiPage, TagsAndMessageTypes) {
   zytest::Peer peer("quote_server.py");
   ASSERT_TRUE(Connect(peer));
   Pane pane("AUTD", "");
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() > 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() > 0; }));
   std::string today = fenshi_test::Msg0301(fenshi_test::Code(fenshi_test::kGold, "AUTD"), {{45000, 1}, {45010, 2}});
   std::string kline(20, '\0');
   fenshi_test::Put16(kline, 0, QT_KLINE);
@@ -262,7 +252,7 @@ TEST_F(FenShiPage, TagsAndMessageTypes) {
   ASSERT_NE(pane.View()->GetKey(), old_key);
   EXPECT_EQ(pane.page->HandleRspData(fenshi_test::B(today), (LPARAM)old_key), 0);
   EXPECT_EQ(pane.View()->GetCount(), -1);  // the old view's reply is dropped
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() == 30; }));  // the new request's answer
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() == 30; }));  // the new request's answer
   pane.page->UnsubscribePush();
 }
 
@@ -270,7 +260,7 @@ TEST_F(FenShiPage, ReleasingOneContractKeepsTheOthersPushing) {
   zytest::Peer peer("quote_server.py");
   ASSERT_TRUE(Connect(peer));
   Pane a("AU9999", "", 0), b("AUTD", "", 980);
-  ASSERT_TRUE(Pump([&] { return a.View()->GetCount() > 0 && b.View()->GetCount() > 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return a.View()->GetCount() > 0 && b.View()->GetCount() > 0; }));
   size_t from = Mark(peer);
   st_show_view_info other;
   other.market_id = fenshi_test::kGold;
@@ -281,7 +271,7 @@ TEST_F(FenShiPage, ReleasingOneContractKeepsTheOthersPushing) {
   size_t pushed = peer.lines_with("PUSHEDAT").size();
   Do(peer, "pushat 6100:AUTD 35 45150 9000 6000 45120");
   ASSERT_TRUE(peer.wait_count("PUSHEDAT", pushed + 1));
-  EXPECT_TRUE(Pump([&] { return b.View()->GetCount() == 36; }));
+  EXPECT_TRUE(qtest::pump_loop_until([&] { return b.View()->GetCount() == 36; }));
   EXPECT_EQ(b.View()->GetPrices().ValueAt(35), 45150);
   from = Mark(peer);
   other.code = "AU9999";
@@ -312,11 +302,11 @@ TEST_F(FenShiPage, HostedPageDrawsTheServersMinutes) {
   size_t from = Mark(peer);
   Pane pane("AUTD", "", 0, 960, 600);
   EXPECT_EQ(Next(peer, from), "combined 0x0301:6100:AUTD;0x060B:6100:AUTD;0x0A01:6100:AUTD");
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() == 120 && pane.View()->GetHoldings().ValueAt(0) != 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() == 120 && pane.View()->GetHoldings().ValueAt(0) != 0; }));
   size_t pushed = peer.lines_with("PUSHEDAT").size();
   Do(peer, "pushat 6100:AUTD 121 44990 12300 6120 45000");
   ASSERT_TRUE(peer.wait_count("PUSHEDAT", pushed + 1));
-  ASSERT_TRUE(Pump([&] { return pane.View()->GetCount() == 122; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() == 122; }));
   CFenShiView* view = pane.View();
   EXPECT_EQ(view->GetPrices().ValueAt(120), 44990);  // the gap minute takes the pushed price
   EXPECT_EQ(view->GetVolumes().ValueAt(120), 0);
@@ -332,16 +322,16 @@ TEST_F(FenShiPage, HostedPageDrawsTheServersMinutes) {
   view->GetVolumePane()->GetDrawRect(volume);
   ::SetFocus(pane.hwnd);
   plat::headless::move(price.left + 200, price.top + 40);
-  ASSERT_TRUE(Pump([&] { return view->GetCursor()->GetState() == CFenShiView::em_cursor_follow; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetCursor()->GetState() == CFenShiView::em_cursor_follow; }));
   EXPECT_FALSE(view->GetCursor()->GetText(3).IsEmpty());
   plat::headless::press(VK_LEFT);
-  ASSERT_TRUE(Pump([&] { return view->GetCursorIndex() == 121; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetCursorIndex() == 121; }));
   EXPECT_EQ(view->GetCursor()->GetState(), CFenShiView::em_cursor_locked);
-  ASSERT_TRUE(Pump([&] { return view->GetBoxWnd()->IsVisible(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetBoxWnd()->IsVisible(); }));
   EXPECT_STREQ(view->GetBoxText(CFenShiView::em_row_change)->GetText(), "▼1.15");
   plat::headless::press(VK_LEFT);
-  ASSERT_TRUE(Pump([&] { return view->GetCursorIndex() == 120; }));
-  Pump([] { return false; }, 100);
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetCursorIndex() == 120; }));
+  qtest::pump_loop_until([] { return false; }, 100);
 
   ASSERT_TRUE(host_test::Shot(pane.hwnd, "charts_fenshi_today"));
   ASSERT_TRUE(host_test::Shot(view->GetBoxWnd()->GetWnd(), "charts_fenshi_today_box"));
@@ -361,10 +351,10 @@ TEST_F(FenShiPage, HostedPageDrawsTheServersMinutes) {
   size_t before = Mark(peer);
   plat::headless::key_down(VK_DOWN);
   EXPECT_EQ(Next(peer, before), "0x0304:6100:AUTD@-1");
-  ASSERT_TRUE(Pump([&] { return view->GetDays() == 1; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetDays() == 1; }));
   plat::headless::key_down(VK_DOWN);  // held: no second request
   plat::headless::key_up(VK_DOWN);
-  Pump([] { return false; }, 200);
+  qtest::pump_loop_until([] { return false; }, 200);
   EXPECT_EQ(Since(peer, before).size(), 1u);
   EXPECT_STREQ(view->GetPricePane()->GetTitle()->GetTextAt(1)->GetText(), "近2日分时");
   EXPECT_EQ(view->GetCapacity(), 2 * fenshi_test::kPoints);
@@ -373,15 +363,15 @@ TEST_F(FenShiPage, HostedPageDrawsTheServersMinutes) {
   CRect left_half(price.left, price.top, price.left + price.Width() / 2, price.bottom);
   EXPECT_GT(CountColour(px, w, left_half, frame_test::LineColor(0)), 50);  // the past day's line
   plat::headless::press(VK_UP);
-  ASSERT_TRUE(Pump([&] { return view->GetDays() == 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetDays() == 0; }));
   EXPECT_STREQ(view->GetPricePane()->GetTitle()->GetTextAt(1)->GetText(), "当日分时");
 
   // A page of a past date: one 0x0304 with that date, nothing else.
   before = Mark(peer);
   Pane past("AUTD", "20261215", 980, 960, 600);
   EXPECT_EQ(Next(peer, before), "combined 0x0304:6100:AUTD@20261215");
-  ASSERT_TRUE(Pump([&] { return past.View()->GetCount() == 241; }));
-  Pump([] { return false; }, 100);
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return past.View()->GetCount() == 241; }));
+  qtest::pump_loop_until([] { return false; }, 100);
   EXPECT_EQ(Since(peer, before).size(), 1u);
   EXPECT_EQ(past.View()->GetTradeDate(), 20261215);
   ASSERT_TRUE(host_test::Shot(past.hwnd, "charts_fenshi_past_day"));

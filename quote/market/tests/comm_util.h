@@ -11,6 +11,7 @@
 #include <ZYQuote.h>
 #include <gtest/gtest.h>
 #include <plat/paths.h>
+#include <plat/userheadless.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -41,6 +42,18 @@ inline bool pump_until(const std::function<bool()>& pred, int ms = 15000) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// The same through the application's loop (plat::headless::pump, with the message pump a
+// test installed there, e.g. one offering pre-translation).
+inline bool pump_loop_until(const std::function<bool()>& pred, int ms = 15000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    plat::headless::pump();
     if (pred()) return true;
     if (std::chrono::steady_clock::now() >= end) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);

@@ -185,16 +185,6 @@ inline bool PumpOne() {
   return true;
 }
 
-inline bool Pump(const std::function<bool()>& pred, int ms = 15000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    plat::headless::pump();
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 // The shipped program folder with a main window of the system; page history empty.
 class PageFolder : public ltest::ShippedQuoteFolder {
  protected:

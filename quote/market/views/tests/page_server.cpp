@@ -25,7 +25,7 @@ class PageServer : public PageFolder {
   bool Connect(zytest::Peer& p) {
     ReleaseZYQuoteDll();
     StartAt(p.port(), main);
-    return Pump([] { return !qtest::Windows::get().inits.empty(); });
+    return qtest::pump_loop_until([] { return !qtest::Windows::get().inits.empty(); });
   }
   void Do(zytest::Peer& p, const std::string& cmd) {
     size_t before = p.lines_with("DONE " + cmd).size();
@@ -52,8 +52,8 @@ class PageServer : public PageFolder {
   }
   // Waits for n requests after `from`, then a little longer for any that should not come.
   std::vector<std::string> WaitSent(zytest::Peer& p, size_t from, size_t n) {
-    Pump([&] { return Sent(p, from).size() >= n; });
-    Pump([] { return false; }, 200);
+    qtest::pump_loop_until([&] { return Sent(p, from).size() >= n; });
+    qtest::pump_loop_until([] { return false; }, 200);
     return Sent(p, from);
   }
   void ExpectNoViolation(zytest::Peer& p) {
@@ -169,7 +169,7 @@ TEST_F(PageServer, RequestSequences) {
     }
     EXPECT_EQ(pane->requested, 1);
     if (c.act) {
-      ASSERT_TRUE(Pump([&] { return Filled(); }));
+      ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled(); }));
       from = Mark(peer);
       c.act();
     }
@@ -188,8 +188,8 @@ TEST_F(PageServer, RequestSequences) {
       // the second window's contract still pushes, to it and to the page's row
       size_t got = qtest::Windows::get().got[second].size();
       Do(peer, "pushone 6100:AUTD");
-      EXPECT_TRUE(Pump([&] { return qtest::Windows::get().got[second].size() > got; }));
-      EXPECT_TRUE(Pump([&] { return Latest(2) == Stored("AUTD"); }));
+      EXPECT_TRUE(qtest::pump_loop_until([&] { return qtest::Windows::get().got[second].size() > got; }));
+      EXPECT_TRUE(qtest::pump_loop_until([&] { return Latest(2) == Stored("AUTD"); }));
     }
     // destroyed, the page leaves nothing of its own in the route
     from = Mark(peer);
@@ -206,7 +206,7 @@ TEST_F(PageServer, HostedPageShowsTheServersQuotes) {
   zytest::Peer peer("quote_server.py");
   ASSERT_TRUE(Connect(peer));
   pane = std::make_unique<Pane>(1);
-  ASSERT_TRUE(Pump([&] { return Filled() && pane->Right()->GetTickList()->GetRowCount() > 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled() && pane->Right()->GetTickList()->GetRowCount() > 0; }));
   for (int r = 0; r < 3; ++r) EXPECT_EQ(Latest(r), Stored(st_code_info::Read(pane->List()->GetRowCode(r)).GetCode().c_str()));
   CRightView* right = pane->Right();
   EXPECT_EQ(right->GetTickList()->GetRowCount(), right->GetTickList()->GetVisibleRows());
@@ -219,8 +219,8 @@ TEST_F(PageServer, HostedPageShowsTheServersQuotes) {
   std::string last = TickRow(right->GetTickList()->GetRowCount() - 1);
   // (cumulative volumes above the ticks' the server answered)
   for (const char* code : {"6100:AG9999", "6100:AUTD", "6100:AU9999"}) Do(peer, std::string("pushone ") + code + " 100000");
-  ASSERT_TRUE(Pump([&] { return Latest(0) == Stored("AU9999") && Latest(1) == Stored("AG9999") && Latest(2) == Stored("AUTD"); }));
-  ASSERT_TRUE(Pump([&] { return TickRow(right->GetTickList()->GetRowCount() - 1) != last; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Latest(0) == Stored("AU9999") && Latest(1) == Stored("AG9999") && Latest(2) == Stored("AUTD"); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return TickRow(right->GetTickList()->GetRowCount() - 1) != last; }));
   EXPECT_NE(TickRow(right->GetTickList()->GetRowCount() - 1).find(Latest(0)), std::string::npos);
   EXPECT_EQ(right->GetTickList()->GetRowCount(), right->GetTickList()->GetVisibleRows());
   EXPECT_NE(PanelTexts(right->GetMultiPanel()), multi);
@@ -234,31 +234,31 @@ TEST_F(PageServer, HostedPageShowsTheServersQuotes) {
   ASSERT_EQ(fav->GetCheck(), ZYNS::CCheckButton::em_check);
   size_t from = Mark(peer);
   Click(fav, -4);
-  ASSERT_TRUE(Pump([&] { return !IsCustomStock(&au); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return !IsCustomStock(&au); }));
   EXPECT_TRUE(WaitSent(peer, from, 0).empty());
   Click(fav, 4);
-  ASSERT_TRUE(Pump([&] { return IsCustomStock(&au); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return IsCustomStock(&au); }));
   // in the favourites tab the list follows the favourites
   ClickTab(0);
-  ASSERT_TRUE(Pump([&] { return pane->Page()->GetInfo().market_id == -1 && Filled(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane->Page()->GetInfo().market_id == -1 && Filled(); }));
   EXPECT_EQ(pane->List()->GetRowCount(), 1);
   fav = pane->Right()->GetHead()->GetCheckButton();
   from = Mark(peer);
   Click(fav, -4);
-  ASSERT_TRUE(Pump([&] { return pane->List()->GetRowCount() == 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane->List()->GetRowCount() == 0; }));
   EXPECT_EQ(WaitSent(peer, from, 2), (std::vector<std::string>{"0x0A01:", "combined 0x0A01:6100:AU9999"}));
   from = Mark(peer);
   Click(fav, 4);
-  ASSERT_TRUE(Pump([&] { return pane->List()->GetRowCount() == 1 && Filled(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane->List()->GetRowCount() == 1 && Filled(); }));
   EXPECT_EQ(WaitSent(peer, from, 2),
             (std::vector<std::string>{"0x0A01:", "combined 0x0201:6100:AU9999;0x0A01:6100:AU9999"}));
   EXPECT_EQ(pane->List()->GetSelRow(), 0);
 
   // the depth panel hidden: the list takes its room
   Click(pane->Page()->GetDepthToggle());
-  ASSERT_TRUE(Pump([&] { return !pane->Right()->IsShow(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return !pane->Right()->IsShow(); }));
   ClickTab(1);
-  ASSERT_TRUE(Pump([&] { return pane->Page()->GetInfo().market_id == 0x6100 && Filled(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane->Page()->GetInfo().market_id == 0x6100 && Filled(); }));
   ::UpdateWindow(pane->hwnd);
   ASSERT_TRUE(host_test::Shot(pane->hwnd, "quote_page_server_no_panel"));
   EXPECT_FALSE(pane->Right()->IsShow());
@@ -268,16 +268,16 @@ TEST_F(PageServer, HostedPageShowsTheServersQuotes) {
   int before = pane->Page()->GetListView()->GetKey();
   from = Mark(peer);
   Do(peer, "restart 700");
-  ASSERT_TRUE(Pump([] { return qtest::Windows::get().inits.size() >= 2; }, 30000));
+  ASSERT_TRUE(qtest::pump_loop_until([] { return qtest::Windows::get().inits.size() >= 2; }, 30000));
   EXPECT_GE(qtest::msgs(peer, "0x0102").size(), 2u);  // logged in again
   ASSERT_NE(pane->Page()->GetListView()->GetKey(), before);  // a new list view
   std::vector<std::string> sent = WaitSent(peer, from, 3);
   EXPECT_NE(std::find(sent.begin(), sent.end(), std::string("combined 0x0201:6100:AU9999,6100:AG9999,6100:AUTD;") + kGoldAll),
             sent.end());
-  ASSERT_TRUE(Pump([&] { return Filled(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled(); }));
   EXPECT_FALSE(pane->Right()->IsShow());  // still hidden
   Do(peer, "pushone 6100:AG9999");
-  EXPECT_TRUE(Pump([&] { return Latest(1) == Stored("AG9999"); }));
+  EXPECT_TRUE(qtest::pump_loop_until([&] { return Latest(1) == Stored("AG9999"); }));
   ExpectNoViolation(peer);
 }
 
@@ -285,23 +285,23 @@ TEST_F(PageServer, RepliesThatDoNotFitChangeNothing) {
   zytest::Peer peer("quote_server.py");
   ASSERT_TRUE(Connect(peer));
   pane = std::make_unique<Pane>(1);
-  ASSERT_TRUE(Pump([&] { return Filled() && pane->Right()->GetTickList()->GetRowCount() > 0; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled() && pane->Right()->GetTickList()->GetRowCount() > 0; }));
   // a tick reply counting a tick it does not hold is dropped by the connection
   sxl::Capture log(SXL_LEVEL_ERROR);
   Do(peer, "shortticks");
   ClickCell(0, 1);
-  ASSERT_TRUE(Pump([&] { return log.count("应答数据长度与数量不符,交易码:0x603", "quote") >= 1; }));
-  Pump([] { return false; }, 200);
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return log.count("应答数据长度与数量不符,交易码:0x603", "quote") >= 1; }));
+  qtest::pump_loop_until([] { return false; }, 200);
   ASSERT_EQ(std::string(pane->Right()->GetCode()->GetCode()), "AG9999");
   EXPECT_EQ(pane->Right()->GetTickList()->GetRowCount(), 0);
   // pushes of the other listed contracts leave the panel; the panel's own still count
   std::string multi = PanelTexts(pane->Right()->GetMultiPanel());
   Do(peer, "pushone 6100:AUTD");
-  ASSERT_TRUE(Pump([&] { return Latest(2) == Stored("AUTD"); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Latest(2) == Stored("AUTD"); }));
   EXPECT_EQ(PanelTexts(pane->Right()->GetMultiPanel()), multi);
   EXPECT_EQ(pane->Right()->GetTickList()->GetRowCount(), 0);
   Do(peer, "pushone 6100:AG9999 100000");
-  ASSERT_TRUE(Pump([&] { return pane->Right()->GetTickList()->GetRowCount() == 1; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane->Right()->GetTickList()->GetRowCount() == 1; }));
   // answers under keys of neither the list nor the panel
   CQuoteShowView* page = pane->Page();
   std::string answer = qtest::body(0x0201, 1, 1) + gold_record("AU9999", 1);
@@ -328,7 +328,7 @@ TEST_F(PageServer, InitMarketAfterAMergeThatRemovedListedContracts) {
   }
   ASSERT_TRUE(Connect(peer));
   pane = std::make_unique<Pane>(1);
-  ASSERT_TRUE(Pump([&] { return Filled(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled(); }));
   HWND w = pane->hwnd;
   EXPECT_EQ(Holders("AUTD").count(w), 1u);
   // a market answer without AUTD and with a new contract; the merge frees AUTD's record
@@ -345,7 +345,7 @@ TEST_F(PageServer, InitMarketAfterAMergeThatRemovedListedContracts) {
             (std::vector<std::string>{"0x0A01:", "0x0603:6100:AU9999",
                                       "combined 0x0201:6100:AU9999,6100:AG9999,6100:AGTD;0x0A01:6100:AG9999,6100:AGTD,"
                                       "6100:AU9999"}));
-  ASSERT_TRUE(Pump([&] { return Filled(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled(); }));
   pane.reset();
   std::vector<st_code_info> left;
   GetPushWndRoute(QT_PUSH)->GetAllCodes(left);

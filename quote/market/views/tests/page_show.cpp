@@ -224,7 +224,7 @@ TEST_F(QuotePage, KeysOpenTheTechnicalAnalysisPage) {
     EXPECT_EQ(std::string(rec->code), "AG9999");
     EXPECT_EQ(rec->market_id, 0x6100);
     EXPECT_EQ(rec->param1, 6);
-    EXPECT_TRUE(Pump([&] { return MainState::get().opened == posted + 1; }));
+    EXPECT_TRUE(qtest::pump_loop_until([&] { return MainState::get().opened == posted + 1; }));
   }
   stop->Delete();
   // a double click on a row opens that row's contract
@@ -233,7 +233,7 @@ TEST_F(QuotePage, KeysOpenTheTechnicalAnalysisPage) {
   ASSERT_TRUE(p->List()->GetCellRect(0, 2, cell));
   POINT at = p->Screen(cell.CenterPoint());
   plat::headless::double_click(at.x, at.y);
-  ASSERT_TRUE(Pump([&] { return TopRecord() != nullptr; }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return TopRecord() != nullptr; }));
   EXPECT_EQ(std::string(TopRecord()->code), "AUTD");
   EXPECT_EQ(TopRecord()->kind, 1);
   // nothing selected: nothing opens
@@ -252,7 +252,7 @@ TEST_F(QuotePage, TabsPostTheMainTabChange) {
   ASSERT_NE(tab, nullptr);
   POINT at = p->Screen(tab->GetRect().CenterPoint());
   plat::headless::click(at.x, at.y);
-  ASSERT_TRUE(Pump([] { return MainState::get().tabs.size() == 1; }));
+  ASSERT_TRUE(qtest::pump_loop_until([] { return MainState::get().tabs.size() == 1; }));
   EXPECT_EQ(MainState::get().tabs[0], std::make_pair((WPARAM)4, (LPARAM)2));
   EXPECT_EQ(page->GetInfo().market_id, 0x6300);
   EXPECT_EQ(std::string(page->GetInfo().code), "XAU");
@@ -276,7 +276,7 @@ TEST_F(QuotePage, TabsPostTheMainTabChange) {
   msg.param = 1;
   EXPECT_EQ(page->DoTabNotify(page->GetTabLabel(), &msg), ZYNS::CLabel::em_msg_return_default);
   text_tab->Delete();
-  ASSERT_TRUE(Pump([] { return MainState::get().tabs.size() == 2; }));
+  ASSERT_TRUE(qtest::pump_loop_until([] { return MainState::get().tabs.size() == 2; }));
   EXPECT_EQ(MainState::get().tabs[1], std::make_pair((WPARAM)3, (LPARAM)-1));
   EXPECT_EQ(page->GetInfo().market_id, -1);
   EXPECT_EQ(p->List()->GetRowCount(), 1);  // the favourites
@@ -290,7 +290,7 @@ TEST_F(QuotePage, DepthToggleHidesThePanelAndStoresIt) {
   ZYNS::CCheckButton* toggle = p->Page()->GetDepthToggle();
   POINT at = p->Screen(toggle->GetRect().CenterPoint());
   plat::headless::click(at.x, at.y);
-  ASSERT_TRUE(Pump([&] { return !p->Right()->IsShow(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return !p->Right()->IsShow(); }));
   EXPECT_EQ(toggle->GetCheck(), ZYNS::CCheckButton::em_check);
   EXPECT_EQ(toggle->GetTipsText(), "显示盘口");
   EXPECT_FALSE(GetViewSettingMgr()->GetQuoteViewSetting()->show_pankou);
@@ -330,7 +330,7 @@ TEST_F(QuotePage, DepthToggleHidesThePanelAndStoresIt) {
   EXPECT_EQ(toggle->GetTipsText(), "显示盘口");
   at = p->Screen(toggle->GetRect().CenterPoint());
   plat::headless::click(at.x, at.y);
-  ASSERT_TRUE(Pump([&] { return p->Right()->IsShow(); }));
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return p->Right()->IsShow(); }));
   EXPECT_TRUE(GetViewSettingMgr()->GetQuoteViewSetting()->show_pankou);
   EXPECT_EQ(toggle->GetTipsText(), "隐藏盘口");
   EXPECT_EQ(p->Page()->GetListView()->GetRect().Width(), 1100 - 260);
