@@ -39,6 +39,13 @@ void st_stock_info::SetNewCode(const std::string& text) {
   else new_code = std::make_unique<std::string>(text);
 }
 
+void st_stock_info::SetCode(const std::string& text) {
+  // an item is found by the contract's code, so its code fits; a longer one is cut
+  size_t n = std::min(text.size(), sizeof code - 1);
+  memcpy(code, text.data(), n);
+  code[n] = 0;
+}
+
 // ---- st_market_info -------------------------------------------------------------------------
 
 st_market_info::st_market_info() { memset(m_block, 0, sizeof m_block); }
@@ -548,6 +555,7 @@ void CMarketData::UpdateMarket(st_market_info* m, const BYTE* first, int count) 
       memcpy(s->record + 8, rec, 16);
       memcpy(s->record + 40, rec + 24, 4);
       memcpy(s->record + 48, rec + 28, 4);
+      s->SetCode(item->code);
       s->SetNewCode(item->new_code);
       s->child_type = item->child_type;
       s->decimal = item->decimal != -1 ? item->decimal : exten->decimal;
@@ -593,8 +601,8 @@ std::string CMarketData::GetStockShowName(st_market_info* market, const st_code_
   st_market_info* m = market ? market : GetMarket(code.wMarket);
   if (!m) return "";
   st_stock_info* s = m->FindStock(code.GetCode());
-  // the extension item is found by the contract's own code: without a new code it is shown
-  return s && !s->GetNewCode().empty() ? s->GetNewCode() : code.GetCode();
+  std::string shown = !s ? "" : s->GetNewCode().empty() ? std::string(s->code) : s->GetNewCode();
+  return shown.empty() ? code.GetCode() : shown;
 }
 
 int GetStockChildType(const st_code_info& code) {

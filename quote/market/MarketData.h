@@ -33,6 +33,9 @@ struct ZYQUOTE_API st_stock_info {
 
   // The stock record, kept by the market; a cache file's records stay where they were read.
   BYTE* record;
+  // The extension item's code: the contract's own code string (at most six characters),
+  // empty until the server's answer applied the item.
+  char code[8] = {};
   int child_type = 0;
   int decimal = -1;  // -1: read from a cache file and not yet applied from the server
   int mark = 0;      // merge mark: 0 unchanged, 1 name changed, 2 not in the answer, 3 new
@@ -42,6 +45,7 @@ struct ZYQUOTE_API st_stock_info {
   // The extension item's new_code; empty when it has none.
   const std::string& GetNewCode() const;
   void SetNewCode(const std::string& text);
+  void SetCode(const std::string& text);
 
   int GetPreClose() const { return QGetI32(record + 40); }
   int GetPreSettle() const { return QGetI32(record + 44); }
@@ -162,7 +166,7 @@ class ZYQUOTE_API CMarketData {
   void UpdateMarket(st_market_info* market, const BYTE* first, int count);
   // Previous close or settlement from a stored realtime record.
   void UpdateNowData(const BYTE* record, int len);
-  // The display code: the contract's new_code, else the code string.
+  // The display code: new_code, else the extension code, else the code string.
   std::string GetStockShowName(st_market_info* market, const st_code_info& code);
   void Clear();
 
