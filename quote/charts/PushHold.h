@@ -17,13 +17,17 @@ class CPushHold {
     m_held.emplace_back(code, wnd);
   }
   bool IsEmpty() const { return m_held.empty(); }
-  // Gives back every count held; when there was one, sends (as sender's) the subscription
-  // of what the route still holds, count 0 when nothing.
-  void Release(HWND sender) {
-    if (m_held.empty()) return;
+  // Gives back every count held.
+  void Drop() {
     CPushWndRoute* route = GetPushWndRoute(QT_PUSH);
     for (const auto& [code, wnd] : m_held) route->Unsubscribe(code.GetCode(), wnd);
     m_held.clear();
+  }
+  // The same; when there was one, sends (as sender's) the subscription of what the route
+  // still holds, count 0 when nothing.
+  void Release(HWND sender) {
+    if (m_held.empty()) return;
+    Drop();
     CReqHandleData req(sender);
     req.S_0xA01();
     SendQuoteReq(&req, 1, (UINT)-1);

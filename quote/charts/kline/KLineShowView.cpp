@@ -35,7 +35,13 @@ void CKLineShowView::UpdateRect() {
   if (m_pView) m_pView->SetRect(m_rect);
 }
 
-void CKLineShowView::UnsubscribePush() { m_push.Release(GetOwnerWnd()); }
+void CKLineShowView::UnsubscribePush() {
+  m_push.Drop();
+  // always sent: what the other pages hold stays subscribed (count 0 when nothing)
+  CReqHandleData sub(GetOwnerWnd());
+  sub.S_0xA01();
+  SendQuoteReq(&sub, 1, (UINT)-1);
+}
 
 int CKLineShowView::RequestData() {
   CQuoteComm* comm = GetQuoteComm();

@@ -266,7 +266,7 @@ TEST_F(KLinePagePeer, ReleasingKeepsTheOtherPagesContractsSubscribed) {
   pb->RequestData();  // asked twice: still released by one change
   ASSERT_TRUE(SetIs(peer, "\"6100:C00000\", \"6100:C00003\""));
   size_t subs = Subscriptions(peer);
-  EXPECT_EQ(subs, before);  // a new page had nothing to give back; the pages' came combined
+  EXPECT_EQ(subs, before + 2);  // one from each new page; the requests' came combined
   // the second page changes contract: the first page's stays
   st_show_view_info other;
   other.code = "C00006";
