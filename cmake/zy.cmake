@@ -10,25 +10,37 @@ function(zy_subdirs)
 endfunction()
 
 # Test programs: compiled without optimisation (the code under test is built as shipped;
-# optimising the test bodies costs most of the build and buys nothing) and with one
-# precompiled header of GoogleTest and the standard library shared by all of them.
+# optimising the test bodies costs most of the build and buys nothing), with line tables
+# only for debug information (-g1: backtraces and breakpoints by line, at a fraction of the
+# full information's cost), and with one precompiled header of GoogleTest and the standard
+# library shared by all of them. The build's folders are calls into one generated unit
+# (zy_dirs.h), not paths in every unit's flags, so that each test unit compiles the same in
+# every clone and the build cache serves them all.
 set(ZY_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <cstdio> <cstring>
-    <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+    <functional> <map> <memory> <mutex> <string> <thread> <vector> <zy_dirs.h>)
+# A program outside zy_test that uses the folders includes <zy_dirs.h> (zy_test's units get it
+# through the precompiled header).
 function(zy_test_flags name)
-  target_compile_options(${name} PRIVATE -O0 -pthread)
-  target_compile_definitions(${name} PRIVATE
-    ZY_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZY_DIST_DIR="${ZY_DIST}" ZY_TEST_BIN_DIR="${ZY_TEST_BIN}")
+  if(NOT TARGET zy_test_dirs)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/zy_dirs.cpp.in ${CMAKE_BINARY_DIR}/zy_dirs.cpp @ONLY)
+    add_library(zy_test_dirs STATIC ${CMAKE_BINARY_DIR}/zy_dirs.cpp)
+    target_link_libraries(zy_test_dirs PUBLIC zytest)
+  endif()
+  target_link_libraries(${name} PRIVATE zy_test_dirs)
+  target_compile_options(${name} PRIVATE -O0 -g1 -pthread)
+  target_compile_definitions(${name} PRIVATE ZY_SOURCE_DIR=::zytest::build_source_dir\(\)
+    ZY_DIST_DIR=::zytest::build_dist_dir\(\) ZY_TEST_BIN_DIR=::zytest::build_test_bin_dir\(\))
 endfunction()
 
 # zy_test(name LABEL label SOURCES ... LIBS ...)
 # One GoogleTest executable; every TEST becomes a CTest entry with the label,
-# run with TZ=Asia/Shanghai; the source and program folders are compile definitions.
+# run with TZ=Asia/Shanghai; ZY_SOURCE_DIR, ZY_DIST_DIR and ZY_TEST_BIN_DIR name the folders.
 function(zy_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET zy_test_pch)
     add_executable(zy_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/zy_test_pch.cpp)
     set_target_properties(zy_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
-    target_link_libraries(zy_test_pch PRIVATE GTest::gtest Threads::Threads)
+    target_link_libraries(zy_test_pch PRIVATE zytest GTest::gtest Threads::Threads)
     zy_test_flags(zy_test_pch)
     target_precompile_headers(zy_test_pch PRIVATE ${ZY_TEST_PCH_HEADERS})
   endif()

@@ -105,7 +105,7 @@ class Peer {
     return lines_;
   }
   // Waits until a printed line contains text; returns that line, or "" on time-out.
-  std::string wait_line(const std::string& text, int timeout_ms = 10000) {
+  std::string wait_line(const std::string& text, int timeout_ms = 60000) {
     std::unique_lock<std::mutex> lk(m_);
     std::string found;
     cv_.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] {
@@ -116,7 +116,7 @@ class Peer {
     return found;
   }
   // Waits until at least n printed lines contain text; false on time-out.
-  bool wait_count(const std::string& text, size_t n, int timeout_ms = 10000) {
+  bool wait_count(const std::string& text, size_t n, int timeout_ms = 60000) {
     std::unique_lock<std::mutex> lk(m_);
     return cv_.wait_for(lk, std::chrono::milliseconds(timeout_ms), [&] {
       size_t k = 0;

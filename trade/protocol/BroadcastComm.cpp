@@ -187,7 +187,9 @@ void CConnectStateMgr::HandleConnectStateChange(const std::string& conState) {
 void CConnectStateMgr::Run() {
   if (gSettingMgr.IsOffline()) return;
   while (!IsPlanStop()) {
-    if (m_nState.load() == 0) {
+    // The state follows the channel through the UI thread and can lag it (a loss handled after
+    // the next registration): a connected channel keeps its server.
+    if (m_nState.load() == 0 && !gBroadcastComm.IsConnect()) {
       gSettingMgr.SelNextSvrInfo();
       if (IsPlanStop()) break;
       gBroadcastComm.Regist();

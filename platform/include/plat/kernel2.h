@@ -425,7 +425,11 @@ UCHAR Netbios(PNCB ncb);
 void __cpuid(int regs[4], int leaf);
 void __cpuidex(int regs[4], int leaf, int subleaf);
 #if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>  // __rdtsc
+#if __has_include(<x86gprintrin.h>)
+#include <x86gprintrin.h>  // __rdtsc, without the vector intrinsics of <x86intrin.h>
+#else
+#include <x86intrin.h>
+#endif
 #else
 inline unsigned long long __rdtsc() {
   unsigned long long v;

@@ -87,7 +87,7 @@ TEST(TipsHandler, GetTipsCountOfTheGlobalList) {
 
 // The shared library exports GetTipsCount under its plain name and hides the rest.
 TEST(TipsHandler, ExportedFromTheLibrary) {
-  void* lib = dlopen(ZY_DIST_DIR "/libZYTrade.so", RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen((std::string(ZY_DIST_DIR) + "/libZYTrade.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   typedef int (*Fn)(int*, int*);
   Fn fn = reinterpret_cast<Fn>(dlsym(lib, "GetTipsCount"));

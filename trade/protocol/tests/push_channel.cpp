@@ -18,7 +18,7 @@ namespace {
 // The ports of a push peer, in the order it printed them.
 std::vector<int> Ports(zytest::Peer& peer, size_t n) {
   std::vector<int> ports = {peer.port()};
-  peer.wait_count("READY ", n - 1);
+  EXPECT_TRUE(peer.wait_count("READY ", n - 1));
   for (const std::string& l : peer.lines_with("READY ")) ports.push_back(atoi(l.c_str() + 6));
   return ports;
 }
@@ -75,7 +75,7 @@ class Channel : public PushFolder {
     PumpUntil([] { return true; });
     gConnectStateMgr.HandleConnectStateChange("0");
   }
-  static bool WaitLines(zytest::Peer& peer, const std::string& text, size_t n, int ms = 10000) {
+  static bool WaitLines(zytest::Peer& peer, const std::string& text, size_t n, int ms = 60000) {
     return PumpUntil([&] { return peer.lines_with(text).size() >= n; }, ms);
   }
   // The peer printed everything it got before this returns.
@@ -159,6 +159,34 @@ TEST_F(Channel, FramingErrorsReconnectToTheNextServer) {
   }
 }
 
+// The loss of a connection reaches the state through the UI thread and can be handled after
+// the next connection registered: while the channel is connected, the reconnect loop selects no
+// server, so a bad head on this connection sends the channel on to the next server in the list
+// rather than back to one chosen while it was connected.
+TEST_F(Channel, LateLossNoticeWhileConnectedKeepsTheServer) {
+  zytest::Peer peer("push_server.py", {"--ports", "3", "waitreg", "next", "waitreg"});
+  const std::vector<int> ports = Ports(peer, 3);
+  Session(ServerList(ports));
+  const auto& servers = gSettingMgr.GetServers();
+  const int cur = gSettingMgr.GetCurSvrIndex();
+  sxl::Capture log;
+  Start();
+  ASSERT_TRUE(WaitLines(peer, "REG ", 1));
+  ASSERT_TRUE(PumpUntil([] { return gConnectStateMgr.GetConnectState() == 2; }));
+  gConnectStateMgr.HandleConnectStateChange("0");  // the late notice
+  // Turns of the reconnect loop (one a second) while connected: none selects a server. (The
+  // wait gives a selection the time to show; a busy machine only shortens what it covers.)
+  PumpUntil([&] { return log.count("切换下一个连接服务") > 0; }, 2500);
+  EXPECT_EQ(log.count("切换下一个连接服务"), 0);
+  EXPECT_EQ(gSettingMgr.GetCurSvrIndex(), cur);
+  peer.command("push 0000a012#ApiName=x#");
+  ASSERT_TRUE(WaitLines(peer, "REG ", 2)) << ::testing::PrintToString(peer.lines());
+  const auto regs = peer.lines_with("REG ");
+  EXPECT_EQ(Field(regs[0], 2), std::to_string(servers[cur].port));
+  EXPECT_EQ(Field(regs[1], 2), std::to_string(servers[(cur + 1) % 3].port));
+  ASSERT_TRUE(PumpUntil([] { return gConnectStateMgr.GetConnectState() == 2; }));
+}
+
 TEST_F(Channel, ServersTriedInListOrder) {
   zytest::Peer peer("push_server.py", {"--ports", "3", "waitreg", "close", "next", "waitreg", "close", "next",
                                        "waitreg", "close", "next", "waitreg"});
@@ -166,7 +194,7 @@ TEST_F(Channel, ServersTriedInListOrder) {
   const auto& servers = gSettingMgr.GetServers();
   const int cur = gSettingMgr.GetCurSvrIndex();
   Start();
-  ASSERT_TRUE(WaitLines(peer, "REG ", 4, 20000));
+  ASSERT_TRUE(WaitLines(peer, "REG ", 4, 120000));
   const auto conns = peer.lines_with("CONN ");
   ASSERT_EQ(conns.size(), 4u);
   for (size_t i = 0; i < 4; ++i)

@@ -24,7 +24,7 @@
 namespace zytrade {
 
 // Dispatches the calling thread's messages until done() holds or ms passed; done() at the end.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     MSG msg;

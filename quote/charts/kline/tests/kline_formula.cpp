@@ -328,7 +328,7 @@ std::vector<std::vector<Values>> Reference(const std::vector<const CTechTarget*>
     in << "\n";
   }
   in.close();
-  std::string cmd = "python3 " ZY_SOURCE_DIR "/quote/charts/kline/tests/kline_golden.py " + (dir / "in.txt").string();
+  std::string cmd = "python3 " + std::string(ZY_SOURCE_DIR) + "/quote/charts/kline/tests/kline_golden.py " + (dir / "in.txt").string();
   std::vector<std::vector<Values>> out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -411,7 +411,7 @@ std::vector<const CTechTarget*> All(const CTechTargetList& list) {
 
 TEST_F(TechCalc, LongSeriesMatchTheReference) {
   CTechTargetList shipped;
-  ASSERT_TRUE(shipped.Load(plat::to_windows_path(ZY_SOURCE_DIR "/bundle/Setting/QuoteCfg/tech.xml")));
+  ASSERT_TRUE(shipped.Load(plat::to_windows_path(std::string(ZY_SOURCE_DIR) + "/bundle/Setting/QuoteCfg/tech.xml")));
   // prices of six digits (squares and window sums exact in double) and prices near the
   // 32-bit limit with volumes near 2^32 (sums of squares are not)
   CompareWithReference(All(shipped), dir, "long", LongWalk(2500, 300000, 40, 100000));
@@ -449,7 +449,7 @@ TEST_F(TechCalc, ReusedLinesKeepNoOldValues) {
 
 TEST_F(TechCalc, ShippedDefaultsMatchTheReference) {
   CTechTargetList shipped;
-  ASSERT_TRUE(shipped.Load(plat::to_windows_path(ZY_SOURCE_DIR "/bundle/Setting/QuoteCfg/tech.xml")));
+  ASSERT_TRUE(shipped.Load(plat::to_windows_path(std::string(ZY_SOURCE_DIR) + "/bundle/Setting/QuoteCfg/tech.xml")));
   ASSERT_EQ(shipped.GetCount(), 15);
   std::vector<const CTechTarget*> techs;
   for (int i = 0; i < shipped.GetCount(); ++i) techs.push_back(shipped.GetAt(i));

@@ -172,7 +172,7 @@ TEST_F(TechFile, ViewSettingManagerLoadsTechLastAndReleaseClears) {
 // exist in both themes, and value kinds that fit the axis formats.
 TEST(TechShipped, FifteenIndicatorsFitTheFormulasAndThemes) {
   CTechTargetList list;
-  ASSERT_TRUE(list.Load(plat::to_windows_path(ZY_SOURCE_DIR "/bundle/Setting/QuoteCfg/tech.xml")));
+  ASSERT_TRUE(list.Load(plat::to_windows_path(std::string(ZY_SOURCE_DIR) + "/bundle/Setting/QuoteCfg/tech.xml")));
   struct Want {
     const char* code;
     int params, lines, pos, kind;
@@ -184,7 +184,7 @@ TEST(TechShipped, FifteenIndicatorsFitTheFormulasAndThemes) {
   std::vector<ZYNS::CMapArray<int, ZYNS::CLineProperty*, int, ZYNS::CLineProperty>> themes(2);
   const char* names[] = {"dark", "light"};
   for (int i = 0; i < 2; ++i)
-    ASSERT_EQ(ZYNS::LoadCfg(CString(plat::to_windows_path(std::string(ZY_SOURCE_DIR "/bundle/Setting/GdiCfg/") +
+    ASSERT_EQ(ZYNS::LoadCfg(CString(plat::to_windows_path((std::string(ZY_SOURCE_DIR) + "/bundle/Setting/GdiCfg/") +
                                                           names[i] + "/line_tech.xml").c_str()), themes[i]), 0);
   for (const Want& w : want) {
     const CTechTarget* t = list.Find(w.code);

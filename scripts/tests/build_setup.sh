@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# What the build sets up for itself, in a freshly configured build folder: the compile
+# commands of a library and of a test program carry what ccache needs to serve them in any
+# clone, test programs are compiled with line tables only, links use the faster linker when
+# there is one; and scripts/test.sh ends with its line of build and test times, checked by
+# running it on a small project of its own.
+# Usage: build_setup.sh <source root> <scratch folder>
+set -euo pipefail
+SRC=$1
+WORK=$2
+rm -rf "$WORK"
+mkdir -p "$WORK"
+BLD=$WORK/build
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+cmake -S "$SRC" -B "$BLD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$WORK/configure.log"
+
+ninja -C "$BLD" -t targets all >"$WORK/targets"
+# The first object whose path matches the pattern, and a target's final command.
+object() { grep -o "^[^:]*$1[^:]*\.cpp\.o" "$WORK/targets" | sed -n 1p; }
+command_of() { ninja -C "$BLD" -t commands -s "$1"; }
+
+LIB=$(object 'ZYTools\.dir/')
+TEST=$(object '_tests\.dir/')
+[ -n "$LIB" ] || bad "no object of ZYTools"
+[ -n "$TEST" ] || bad "no object of a test program"
+
+if command -v ccache >/dev/null; then
+  for o in "$LIB" "$TEST"; do
+    c=$(command_of "$o")
+    for want in ccache "CCACHE_BASEDIR=$SRC " CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 "cmake_pch.hxx"; do
+      [[ $c == *"$want"* ]] || bad "$o: no '$want' in: $c"
+    done
+    # -fpch-preprocess would key a precompiled header's compile by the previous .gch.
+    [[ $c != *-fpch-preprocess* ]] || bad "$o: -fpch-preprocess with depend mode"
+    s=$(grep -o 'CCACHE_SLOPPINESS=[^ ]*' <<<"$c" || true)
+    for want in pch_defines time_macros; do
+      [[ $s == *"$want"* ]] || bad "$o: sloppiness '$s' lacks $want"
+    done
+    # No definition names a folder of this clone: that would make each clone's objects differ.
+    for w in $c; do
+      if [[ $w == -D* && ( $w == *"$SRC"* || $w == *"$BLD"* ) ]]; then
+        bad "$o: a definition carries a path of the clone: $w"
+      fi
+    done
+  done
+fi
+[[ $(command_of "$TEST") == *" -g1 "* ]] || bad "$TEST: not compiled with -g1"
+
+PROG=$(grep -o '^tests/[^:/]*_tests' "$WORK/targets" | sed -n 1p)
+LINK=$(command_of "$PROG")
+if command -v ld.mold >/dev/null; then
+  [[ $LINK == *-fuse-ld=mold* ]] || bad "$PROG: not linked with mold"
+elif command -v ld.lld >/dev/null; then
+  [[ $LINK == *-fuse-ld=lld* ]] || bad "$PROG: not linked with lld"
+fi
+
+# scripts/test.sh on a project of one program and one test that each take some CPU time.
+FAKE=$WORK/fake
+mkdir -p "$FAKE/scripts"
+cp "$SRC/scripts/test.sh" "$FAKE/scripts/"
+echo 'exit 0' >"$FAKE/scripts/deps.sh"
+cat >"$FAKE/spin.cpp" <<'CPP'
+int main() {
+  volatile unsigned long x = 0;
+  for (unsigned long i = 0; i < 400000000UL; ++i) x = x + i;
+  return 0;
+}
+CPP
+cat >"$FAKE/CMakeLists.txt" <<'CM'
+cmake_minimum_required(VERSION 3.25)
+project(fake CXX)
+enable_testing()
+add_executable(spin spin.cpp)
+add_test(NAME spin COMMAND spin)
+CM
+bash "$FAKE/scripts/test.sh" >"$WORK/fake.log" 2>&1 || bad "test.sh on the small project failed: $(tail -n 20 "$WORK/fake.log")"
+last=$(tail -n 1 "$WORK/fake.log")
+echo "$last"
+re='^times: build ([0-9.]+) s wall, ([0-9.]+) s CPU \(user [0-9.]+, sys [0-9.]+\); tests ([0-9.]+) s wall, ([0-9.]+) s CPU \(user [0-9.]+, sys [0-9.]+\)$'
+if [[ $last =~ $re ]]; then
+  # The compile and the spinning test each take CPU time: zero would mean the children's
+  # time went uncounted.
+  awk -v b="${BASH_REMATCH[2]}" -v t="${BASH_REMATCH[4]}" 'BEGIN { exit !(b > 0.05 && t > 0.05) }' ||
+    bad "CPU figures not counted: $last"
+else
+  bad "test.sh's last line is not the times line: $last"
+fi
+
+[ $fail -eq 0 ] && rm -rf "$WORK"
+exit $fail
