@@ -29,7 +29,7 @@ TEST=$(object '_tests\.dir/')
 if command -v ccache >/dev/null; then
   for o in "$LIB" "$TEST"; do
     c=$(command_of "$o")
-    for want in ccache "CCACHE_BASEDIR=$SRC " CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 "cmake_pch.hxx"; do
+    for want in ccache "CCACHE_BASEDIR=$SRC " CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 zy_compile.sh "cmake_pch.hxx"; do
       [[ $c == *"$want"* ]] || bad "$o: no '$want' in: $c"
     done
     # -fpch-preprocess would key a precompiled header's compile by the previous .gch.
@@ -46,6 +46,15 @@ if command -v ccache >/dev/null; then
     done
   done
 fi
+# The launcher removes the previous .gch of a precompiled header's compile, and only that.
+mkdir -p "$WORK/launch"
+touch "$WORK/launch/a.gch" "$WORK/launch/a.o"
+sh "$SRC/cmake/zy_compile.sh" true -c x -o "$WORK/launch/a.gch"
+sh "$SRC/cmake/zy_compile.sh" true -c x -o "$WORK/launch/a.o"
+[ ! -e "$WORK/launch/a.gch" ] || bad "zy_compile.sh left the previous .gch"
+[ -e "$WORK/launch/a.o" ] || bad "zy_compile.sh removed an object"
+sh "$SRC/cmake/zy_compile.sh" false && bad "zy_compile.sh hid a failed compile"
+
 [[ $(command_of "$TEST") == *" -g1 "* ]] || bad "$TEST: not compiled with -g1"
 
 PROG=$(grep -o '^tests/[^:/]*_tests' "$WORK/targets" | sed -n 1p)
