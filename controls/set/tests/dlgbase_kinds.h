@@ -49,6 +49,25 @@ struct MessageCounter {
   static void Detach(HWND h) { SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)old); }
 };
 
+// Every kind of WM_CTLCOLOR* the dialog answers alike: its background brush, the text colour,
+// the background colour and a transparent background on the child's DC.
+inline void ExpectChildColours(CWnd& dlg, HWND child, COLORREF back, COLORREF text) {
+  HDC dc = ::GetDC(child);
+  for (UINT msg : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX, WM_CTLCOLORDLG,
+                   WM_CTLCOLORSCROLLBAR}) {
+    SCOPED_TRACE(msg);
+    ::SetTextColor(dc, RGB(1, 2, 3));
+    HBRUSH b = (HBRUSH)dlg.SendMessage(msg, (WPARAM)dc, (LPARAM)child);
+    LOGBRUSH lb{};
+    EXPECT_TRUE(::GetObjectA(b, sizeof lb, &lb));
+    EXPECT_EQ(lb.lbColor, back);
+    EXPECT_EQ(::GetTextColor(dc), text);
+    EXPECT_EQ(::GetBkColor(dc), back);
+    EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
+  }
+  ::ReleaseDC(child, dc);
+}
+
 constexpr INT_PTR kStillOpen = 77;
 
 // Runs the dialog modally: act runs once it is visible (after focus went to the child

@@ -280,21 +280,7 @@ TEST_F(ThemedDialog, ColoursIconHelpSizeAndCloseWithoutSystemMenu) {
   EXPECT_EQ((HICON)dlg.SendMessage(WM_GETICON, ICON_SMALL, 0), gdi_mgr.GetMainIcon());
   EXPECT_NE(gdi_mgr.GetMainIcon(), nullptr);
   // every kind of control is coloured alike
-  HWND edit = ::GetDlgItem(dlg.m_hWnd, ID_STATIC);
-  HDC dc = ::GetDC(edit);
-  for (UINT msg : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX, WM_CTLCOLORDLG,
-                   WM_CTLCOLORSCROLLBAR}) {
-    SCOPED_TRACE(msg);
-    ::SetTextColor(dc, RGB(1, 2, 3));
-    HBRUSH b = (HBRUSH)dlg.SendMessage(msg, (WPARAM)dc, (LPARAM)edit);
-    LOGBRUSH lb{};
-    ASSERT_TRUE(::GetObjectA(b, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, Theme(0));
-    EXPECT_EQ(::GetTextColor(dc), Theme(1));
-    EXPECT_EQ(::GetBkColor(dc), Theme(0));
-    EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
-  }
-  ::ReleaseDC(edit, dc);
+  ExpectChildColours(dlg, ::GetDlgItem(dlg.m_hWnd, ID_STATIC), Theme(0), Theme(1));
   EXPECT_EQ(dlg.SendMessage(WM_HELP, 0, 0), 1);
   // UpdateSize posts WM_SIZE with the client size
   dlg.UpdateSize();

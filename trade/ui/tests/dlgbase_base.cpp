@@ -358,21 +358,7 @@ TEST_F(DialogBase, ColoursHelpAndTheSizeOfTheVirtualClientArea) {
   TestDlg dlg(3);
   dlg.shrink = 10;
   ASSERT_TRUE(dlg.Create(kPlain, nullptr));
-  HWND label = ::GetDlgItem(dlg.m_hWnd, ID_STATIC);
-  HDC dc = ::GetDC(label);
-  for (UINT msg : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX, WM_CTLCOLORDLG,
-                   WM_CTLCOLORSCROLLBAR}) {
-    SCOPED_TRACE(msg);
-    ::SetTextColor(dc, RGB(1, 2, 3));
-    HBRUSH b = (HBRUSH)dlg.SendMessage(msg, (WPARAM)dc, (LPARAM)label);
-    LOGBRUSH lb{};
-    ASSERT_TRUE(::GetObjectA(b, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, Theme(0));
-    EXPECT_EQ(::GetTextColor(dc), Theme(1));
-    EXPECT_EQ(::GetBkColor(dc), Theme(0));
-    EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
-  }
-  ::ReleaseDC(label, dc);
+  ExpectChildColours(dlg, ::GetDlgItem(dlg.m_hWnd, ID_STATIC), Theme(0), Theme(1));
   EXPECT_EQ(dlg.SendMessage(WM_HELP, 0, 0), 1);
   EXPECT_EQ(dlg.SendMessage(WM_ERASEBKGND, 0, 0), 1);
   EXPECT_EQ((HICON)dlg.SendMessage(WM_GETICON, ICON_BIG, 0), gdi_mgr.GetMainIcon());

@@ -16,6 +16,7 @@
 #include "RiskDegree.h"
 #include "SysMsgBtn.h"
 #include "dlgbase_fixture.h"
+#include "host_fixture.h"
 
 using namespace ZYNS;
 namespace hl = plat::headless;
@@ -246,6 +247,39 @@ TEST_F(Widgets, MessageButtonCountsTipAndSharedWindow) {
     delete last;  // the last holder takes the window with it
   }
   EXPECT_FALSE(::IsWindow(popup));
+}
+
+TEST_F(Widgets, MessageButtonMarkAndItsOpenTip) {
+  host_test::ClickHost host;
+  CSysMsgBtn btn;
+  btn.SetIcon(gdi_mgr.GetImageProperty(0));
+  btn.SetRect(CRect(100, 60, 140, 90));
+  btn.SetParent(&host);
+  btn.SetTipsGdi(gdi_mgr.GetImageProperty(54));
+  auto mark = [&] {
+    ::InvalidateRect(host.hwnd, nullptr, FALSE);
+    ::UpdateWindow(host.hwnd);
+    return WindowPixel(host.hwnd, 136, 63) == RGB(255, 0, 0);
+  };
+  btn.SetNum(5, 2);
+  EXPECT_TRUE(mark());
+  btn.ShowTips(em_show_tips);  // what the hover brings about
+  CTitleTipsWnd* tips = btn.GetTipInfoWnd();
+  ASSERT_TRUE(::IsWindowVisible(tips->GetSafeHwnd()));
+  CString text;
+  tips->GetWindowText(text);
+  EXPECT_STREQ((const char*)text, "未读消息：2\n全部消息：5");
+  CRect wr, anchor;
+  tips->GetWindowRect(&wr);
+  btn.GetRectEx(anchor);
+  EXPECT_EQ(wr.left, anchor.left - 10);  // style 1 (below), offset (-10, 10)
+  EXPECT_EQ(wr.top, anchor.bottom + 10);
+  hl::capture_window(tips->GetSafeHwnd(), shots_dir() + "/trade_sysmsg_tips.png");
+  btn.SetNum(5, 0);  // the open tip changes in place, the mark goes
+  tips->GetWindowText(text);
+  EXPECT_STREQ((const char*)text, "未读消息：0\n全部消息：5");
+  EXPECT_TRUE(::IsWindowVisible(tips->GetSafeHwnd()));
+  EXPECT_FALSE(mark());
 }
 
 }  // namespace
