@@ -11,6 +11,7 @@
 #include "DialogTemplates.h"
 #include "GlobalFunc.h"
 #include "IeWebDlg.h"
+#include "ResultTable.h"
 #include "dlgbase_fixture.h"
 #include "own_window.h"
 #include "test_control.h"
@@ -159,6 +160,32 @@ TEST_F(WebDialog, ShowWebDlgTakesTheFrameRecordsPage) {
     EXPECT_EQ(seen->window.Size(), c.size.cx ? c.size : templateSize);
     ASSERT_EQ(browser.record.calls.size(), 1u);
     EXPECT_EQ(browser.record.calls[0].text, c.url);
+  }
+}
+
+// What the dialogs read from the shipped setting folder, in both themes.
+TEST_F(WebDialog, ShippedRecordsColoursAndFonts) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    SwitchTheme(theme);
+    for (int id : {0, 1, 28}) EXPECT_NE(gdi_mgr.GetColorProperty(id), nullptr) << "colour " << id;
+    for (int id : {0, 24, 25, 26, 27, 28, 29, 31, 40}) {
+      const CFontProperty* f = gdi_mgr.GetFontProperty(id);
+      EXPECT_TRUE(f && f->GetFont()) << "font " << id;
+    }
+    const CFrameProperty* layout = gdi_mgr.GetFrameCfgInfo(4);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(std::string((LPCTSTR)layout->GetName()), "auto_layout");
+    EXPECT_EQ(layout->Get().size(), 11u);
+    const CFrameProperty* web = gdi_mgr.GetFrameCfgInfo(15);
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(std::string((LPCTSTR)web->GetName()), "web_pages");
+    ASSERT_EQ(web->Get().size(), 2u);
+    for (const CString& page : web->Get()) {
+      CResultNode node;
+      node.Parse(std::string((LPCTSTR)page), 0);
+      EXPECT_EQ(node.GetValueCount(), 3) << (LPCTSTR)page;
+    }
   }
 }
 
