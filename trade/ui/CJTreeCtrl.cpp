@@ -164,7 +164,7 @@ HTREEITEM CCJTreeCtrl::SearchItem(LPCTSTR text, BOOL caseSensitive, BOOL down, B
   if (!first) return nullptr;
   auto step = [&](HTREEITEM at) {
     HTREEITEM next = down ? NextInTreeOrder(at) : PrevInTreeOrder(at);
-    if (!next) next = down ? GetRootItem() : LastDescendant(nullptr);
+    if (!next) next = down ? GetRootItem() : LastItem();
     return next;
   };
   // Without a start item every item is visited once, the first root among them.
@@ -180,6 +180,13 @@ HTREEITEM CCJTreeCtrl::SearchItem(LPCTSTR text, BOOL caseSensitive, BOOL down, B
 }
 
 BOOL CCJTreeCtrl::AcceptSearchHit(HTREEITEM) { return TRUE; }
+
+HTREEITEM CCJTreeCtrl::LastItem() {
+  HTREEITEM root = GetRootItem();
+  if (!root) return nullptr;
+  while (HTREEITEM next = GetNextSiblingItem(root)) root = next;
+  return LastDescendant(root);
+}
 
 // ---- messages -------------------------------------------------------------------------------
 

@@ -50,6 +50,8 @@ class CCJTreeCtrl : public CTreeCtrl {
   BOOL IsMultiSelect() const { return m_bMulti; }
   HTREEITEM GetAnchor() const { return m_hAnchor; }
   // Whether text holds what at some place (whole word: no letter or '_' on either side).
+  // The last item in tree order: the last root's last descendant.
+  HTREEITEM LastItem();
   static bool TextMatches(const CString& text, const CString& what, bool caseSensitive, bool wholeWord);
 
  protected:
