@@ -5,6 +5,7 @@
 #include <plat/afxwin.h>
 #include <plat/userheadless.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +125,96 @@ TEST_F(Widgets, GaugeAtEveryLevel) {
     };
     for (int level = 0; level < 5; ++level) EXPECT_GT(inkInRow(gauges[level]), 100) << level;
     EXPECT_LT(inkInRow(gauges[5]), 20);
+    host.DestroyWindow();
+  }
+}
+
+// The centre pixel of a theme image's bitmap.
+COLORREF ImageCentre(int id) {
+  const CImageProperty* img = gdi_mgr.GetImageProperty(id);
+  if (!img || !img->GetBitmap()) return CLR_INVALID;
+  const CSize size = img->GetImage()->GetImageSize();
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(mem, img->GetBitmap());
+  const COLORREF c = ::GetPixel(mem, size.cx / 2, size.cy / 2);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  return c;
+}
+
+int Distance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) + std::abs(GetBValue(a) - GetBValue(b));
+}
+
+TEST_F(Widgets, GaugeImagesByLevelTipOnlyFor2And3AndLabelsInside) {
+  for (int theme : {0, 1}) {
+    SwitchTheme(theme);
+    // the bar images: the rest (67) and one per level (47 to 50), told apart by their centres
+    const int ids[5] = {67, 47, 48, 49, 50};
+    COLORREF centre[5];
+    for (int i = 0; i < 5; ++i) centre[i] = ImageCentre(ids[i]);
+    for (int i = 0; i < 5; ++i)
+      for (int j = i + 1; j < 5; ++j) ASSERT_GT(Distance(centre[i], centre[j]), 30) << ids[i] << " " << ids[j];
+    auto nearest = [&](COLORREF c) {
+      int best = 0;
+      for (int i = 1; i < 5; ++i)
+        if (Distance(c, centre[i]) < Distance(c, centre[best])) best = i;
+      return ids[best];
+    };
+    const int barH = gdi_mgr.GetImageProperty(47)->GetImage()->GetImageSize().cy;
+    const int pointerW = gdi_mgr.GetImageProperty(51)->GetImage()->GetImageSize().cx;
+    std::vector<CRiskDegree> gauges(5);
+    int y = 5;
+    for (int level = 0; level < 5; ++level) {
+      CRiskDegree& g = gauges[level];
+      g.LoadTheme();
+      g.SetMargin(8, 0, 8, 0);
+      const CSize size = g.CalcSize(300);
+      g.SetRect(CRect(CPoint(0, y), size));
+      g.SetRiskInfo({level, "风险度 90%"});
+      y += size.cy + 6;
+    }
+    PaintHost host;
+    host.paint = [&](CDC* dc) {
+      for (auto& g : gauges) g.Draw(dc);
+    };
+    Show(host, 300, y, theme ? "trade_risk_gauge_images_light.png" : "trade_risk_gauge_images_dark.png");
+    const COLORREF back = Theme(0);
+    for (int level = 0; level < 5; ++level) {
+      const CRect r(8, gauges[level].GetRect().top, 292, gauges[level].GetRect().bottom);
+      const int x = gauges[level].PointerX(r, level);
+      const int barMid = r.top + 40 + barH / 2;
+      const int leftEnd = x - pointerW / 2, rightStart = x + pointerW / 2 + 1;
+      // left of the pointer the level's image, right of it the rest
+      if (leftEnd - r.left > 4)
+        EXPECT_EQ(nearest(ClientPixel(host.m_hWnd, (r.left + leftEnd) / 2, barMid)), level < 4 ? ids[level + 1] : 67)
+            << "theme " << theme << " level " << level;
+      if (r.right - rightStart > 4)
+        EXPECT_EQ(nearest(ClientPixel(host.m_hWnd, (rightStart + r.right) / 2, barMid)), 67)
+            << "theme " << theme << " level " << level;
+      // the tip box only for levels 2 and 3
+      int tipInk = 0;
+      for (int ty = r.top; ty < r.top + 40; ty += 2)
+        for (int tx = r.left; tx < r.right; tx += 2) tipInk += ClientPixel(host.m_hWnd, tx, ty) != back;
+      if (level == 2 || level == 3)
+        EXPECT_GT(tipInk, 100) << "theme " << theme << " level " << level;
+      else
+        EXPECT_EQ(tipInk, 0) << "theme " << theme << " level " << level;
+      // the labels stay inside the row: ink reaches near both ends and never the margins
+      const int labelTop = r.top + 40 + barH + 1, labelBottom = r.bottom;
+      int first = -1, last = -1;
+      for (int lx = 0; lx < 300; ++lx)
+        for (int ly = labelTop; ly < labelBottom; ++ly)
+          if (ClientPixel(host.m_hWnd, lx, ly) != back) {
+            if (first < 0) first = lx;
+            last = lx;
+            break;
+          }
+      EXPECT_GE(first, r.left) << level;
+      EXPECT_LE(first, r.left + 4) << level;
+      EXPECT_LT(last, r.right) << level;
+      EXPECT_GE(last, r.right - 5) << level;
+    }
     host.DestroyWindow();
   }
 }
