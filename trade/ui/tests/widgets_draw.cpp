@@ -354,9 +354,17 @@ TEST_F(Widgets, MessageButtonMarkAndItsOpenTip) {
   };
   btn.SetNum(5, 2);
   EXPECT_TRUE(mark());
-  btn.ShowTips(em_show_tips);  // what the hover brings about
-  CTitleTipsWnd* tips = btn.GetTipInfoWnd();
-  ASSERT_TRUE(::IsWindowVisible(tips->GetSafeHwnd()));
+  // a real hover: the pointer rests on the button, the host's hover and the tips delay follow
+  btn.SetTipsStyle(1);
+  POINT over{120, 75};
+  ::ClientToScreen(host.hwnd, &over);
+  hl::move(over.x, over.y);
+  CTitleTipsWnd* tips = nullptr;
+  ASSERT_TRUE(host_test::PumpUntil([&] {
+    tips = btn.GetTipInfoWnd();
+    return tips && ::IsWindowVisible(tips->GetSafeHwnd());
+  }, 30));
+
   CString text;
   tips->GetWindowText(text);
   EXPECT_STREQ((const char*)text, "未读消息：2\n全部消息：5");
@@ -365,6 +373,8 @@ TEST_F(Widgets, MessageButtonMarkAndItsOpenTip) {
   btn.GetRectEx(anchor);
   EXPECT_EQ(wr.left, anchor.left - 10);  // style 1 (below), offset (-10, 10)
   EXPECT_EQ(wr.top, anchor.bottom + 10);
+  ::UpdateWindow(tips->GetSafeHwnd());
+  hl::pump();
   hl::capture_window(tips->GetSafeHwnd(), shots_dir() + "/trade_sysmsg_tips.png");
   btn.SetNum(5, 0);  // the open tip changes in place, the mark goes
   tips->GetWindowText(text);
