@@ -26,6 +26,10 @@ bool ContainsNoCase(const std::string& text, const std::string& part);
 // The columns of section info at the positions listed under userKey (AllColumnNames when names
 // is set, else AllColumnIDs; both split at "∧"); positions outside the list are skipped.
 void GetListColumns(const std::string& iniPath, const std::string& userKey, bool names, std::vector<std::string>& out);
+// Opens, modally, the web dialog (template 130) on page `entry` of the theme's frame record 15,
+// "caption∧address∧width,height"; nothing without the record or with fewer than three values.
+// UI thread.
+void ShowWebDlg(int entry);
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.
