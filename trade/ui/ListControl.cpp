@@ -277,8 +277,8 @@ void CListControl::FreeRowData(DWORD_PTR data) const {
 }
 
 BOOL CListControl::DeleteItem(int row) {
-  if (!m_hWnd) return FALSE;
-  const DWORD_PTR data = row >= 0 && row < GetItemCount() ? CListCtrl::GetItemData(row) : 0;
+  if (!m_hWnd || row < 0 || row >= GetItemCount()) return FALSE;
+  const DWORD_PTR data = CListCtrl::GetItemData(row);
   if (!CListCtrl::DeleteItem(row)) return FALSE;
   FreeRowData(data);
   return TRUE;
@@ -512,6 +512,7 @@ LRESULT CListControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HandleKeyNotify((UINT)wParam)) return 0;
       return DefWindowProc(message, wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
+    case WM_NCDESTROY: m_bHeaderSubclassed = false; return CSortListCtrl::WindowProc(message, wParam, lParam);
     default: return CSortListCtrl::WindowProc(message, wParam, lParam);
   }
 }
