@@ -7,6 +7,8 @@
 #include <plat/winuser_dlg.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,17 @@
 namespace lists_test {
 
 const int kListId = 1100;
+
+// Handles messages until the condition holds (at most a minute).
+inline bool WaitFor(const std::function<bool()>& cond) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    plat::headless::pump();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return true;
+}
 
 struct Note {
   UINT code;
