@@ -17,6 +17,7 @@
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "SettingMgr.h"
+#include "own_window.h"
 #include "theme_fixture.h"
 
 namespace lists_test {
