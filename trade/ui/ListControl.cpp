@@ -7,10 +7,14 @@
 #include <cstring>
 
 #include "GDIMgr.h"
+#include "ListDraw.h"
 #include "GlobalMsg.h"
 #include "ZYControlsApp.h"
 
 namespace ZYNS {
+
+using list_draw::FillSolid;
+using list_draw::Line;
 
 namespace {
 const int kFormatLeft = DT_SINGLELINE | DT_VCENTER | DT_LEFT;      // 36
@@ -25,17 +29,6 @@ int FormatOfAlign(int fmt) {
     case LVCFMT_CENTER: return kFormatCenter;
     default: return kFormatLeft;
   }
-}
-
-void FillSolid(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = ::CreateSolidBrush(c);
-  ::FillRect(dc, &r, b);
-  ::DeleteObject(b);
-}
-
-void Line(HDC dc, int x1, int y1, int x2, int y2) {
-  ::MoveToEx(dc, x1, y1, nullptr);
-  ::LineTo(dc, x2, y2);
 }
 
 void DeleteCObject(DWORD_PTR data) { delete reinterpret_cast<CObject*>(data); }

@@ -4,25 +4,18 @@
 #include <cstdlib>
 
 #include "GDIMgr.h"
+#include "ListDraw.h"
 #include "GlobalFunc.h"
 #include "StrHandler.h"
 
 namespace ZYNS {
 
+using list_draw::FillSolid;
+using list_draw::Line;
+
 namespace {
 const char kItemSep[] = "\xA1\xC4";  // "∧"
 const int kTreeBox = 8;
-
-void FillSolid(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = ::CreateSolidBrush(c);
-  ::FillRect(dc, &r, b);
-  ::DeleteObject(b);
-}
-
-void Line(HDC dc, int x1, int y1, int x2, int y2) {
-  ::MoveToEx(dc, x1, y1, nullptr);
-  ::LineTo(dc, x2, y2);
-}
 }  // namespace
 
 // ---- the column file ------------------------------------------------------------------------
