@@ -16,11 +16,7 @@ namespace {
 constexpr int kRows = 40, kCols = 12, kColWidth = 100, kRowHeight = 28, kHeadHeight = 25;
 constexpr int kWidth = kCols * kColWidth + 20, kHeight = kHeadHeight + kRows * kRowHeight;
 
-std::string GbkText(int row, int col) {
-  static const char* names[] = {"黄金延期", "白银延期", "铂金现货", "黄金现货"};
-  if (col == 0) return names[row % 4];
-  return std::to_string(300 + row * 7 + col) + "." + std::to_string((row * 13 + col) % 100);
-}
+using zybench::GbkText;
 
 void BM_NormListViewRepaint40x12(benchmark::State& state) {
   if (!zybench::LoadShippedTheme()) {

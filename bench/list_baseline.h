@@ -12,6 +12,13 @@
 
 namespace zybench {
 
+// A cell text of the list benchmarks: instrument names in column 0, prices elsewhere (GBK).
+inline std::string GbkText(int row, int col) {
+  static const char* names[] = {"黄金延期", "白银延期", "铂金现货", "黄金现货"};
+  if (col == 0) return names[row % 4];
+  return std::to_string(300 + row * 7 + col) + "." + std::to_string((row * 13 + col) % 100);
+}
+
 struct ListShape {
   int rows, cols, colWidth, rowHeight, headHeight;
 };

@@ -20,11 +20,7 @@ namespace {
 constexpr int kRows = 40, kCols = 12, kColWidth = 100, kRowHeight = 24, kHeadHeight = 23;
 constexpr int kWidth = kCols * kColWidth + 20, kHeight = kHeadHeight + kRows * kRowHeight;
 
-std::string GbkText(int row, int col) {
-  static const char* names[] = {"黄金延期", "白银延期", "铂金现货", "黄金现货"};
-  if (col == 0) return names[row % 4];
-  return std::to_string(300 + row * 7 + col) + "." + std::to_string((row * 13 + col) % 100);
-}
+using zybench::GbkText;
 
 void BM_MulLanListRepaint40x12(benchmark::State& state) {
   zybench::ShippedSettings settings("bench_trade_lists");
