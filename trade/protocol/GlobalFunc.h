@@ -35,6 +35,10 @@ std::string ReadColumnText(const std::string& path, const std::string& key);
 // The theme's list look for a list and its header, with the row height; nothing for a list
 // without a window. UI thread.
 void SetListCtrlStyle(ZYNS::CScrollListCtrl* list, int rowHeight);
+// Opens, modally, the web dialog (template 130) on page `entry` of the theme's frame record 15,
+// "caption∧address∧width,height"; nothing without the record or with fewer than three values.
+// UI thread.
+void ShowWebDlg(int entry);
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.
