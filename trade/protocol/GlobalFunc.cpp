@@ -20,10 +20,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Empty items keep their places.
 std::vector<std::string> ReadColumnKey(const std::string& path, const std::string& key) {
-  char buf[kColumnTextSize] = {};
-  GetPrivateProfileStringA("info", key.c_str(), "", buf, kColumnTextSize, path.c_str());
-  return ZYNS::explode("\xA1\xC4", std::string(buf) + "\xA1\xC4");
+  return ZYNS::explode("\xA1\xC4", global_func::ReadColumnText(path, key) + "\xA1\xC4");
 }
 }  // namespace
 
@@ -37,6 +36,12 @@ void RemoveDuplicates(std::vector<InsInfo>& list) {
 }
 
 namespace global_func {
+
+std::string ReadColumnText(const std::string& path, const std::string& key) {
+  char buf[kColumnTextSize] = {};
+  GetPrivateProfileStringA("info", key.c_str(), "", buf, kColumnTextSize, path.c_str());
+  return buf;
+}
 
 int ParseMarketId(const std::string& id) {
   if (id == "00") return 0;

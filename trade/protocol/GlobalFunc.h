@@ -7,6 +7,9 @@
 #include "InsInfo.h"
 
 class CSGEFareMgr;
+namespace ZYNS {
+class CScrollListCtrl;
+}
 
 namespace global_func {
 // "00" 0, "01" 2, "02" 1, "05" 5, "03" 3; anything else 6.
@@ -26,6 +29,12 @@ bool ContainsNoCase(const std::string& text, const std::string& part);
 // The columns of section info at the positions listed under userKey (AllColumnNames when names
 // is set, else AllColumnIDs; both split at "∧"); positions outside the list are skipped.
 void GetListColumns(const std::string& iniPath, const std::string& userKey, bool names, std::vector<std::string>& out);
+// The raw value of a key of section info of a column file (at most 1,999 characters; "" when
+// the file or key is missing).
+std::string ReadColumnText(const std::string& path, const std::string& key);
+// The theme's list look for a list and its header, with the row height; nothing for a list
+// without a window. UI thread.
+void SetListCtrlStyle(ZYNS::CScrollListCtrl* list, int rowHeight);
 // Opens, modally, the web dialog (template 130) on page `entry` of the theme's frame record 15,
 // "caption∧address∧width,height"; nothing without the record or with fewer than three values.
 // UI thread.

@@ -1,0 +1,297 @@
+#include "ListCtlEx.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "GDIMgr.h"
+#include "ListDraw.h"
+#include "GlobalFunc.h"
+#include "StrHandler.h"
+
+namespace ZYNS {
+
+using list_draw::FillSolid;
+using list_draw::Line;
+
+namespace {
+const char kItemSep[] = "\xA1\xC4";  // "∧"
+const int kTreeBox = 8;
+}  // namespace
+
+// ---- the column file ------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CListCtlEx, CScrollListCtrl)
+
+std::vector<std::string> CListCtlEx::ReadItems(const std::string& path, const char* key) {
+  std::vector<std::string> out;
+  const std::string text = global_func::ReadColumnText(path, key);
+  strHandler::SplitStrToVector(text, kItemSep, out, true, true);
+  return out;
+}
+
+std::vector<int> CListCtlEx::ReadNumbers(const std::string& path, const char* key) {
+  std::vector<int> out;
+  for (const std::string& item : ReadItems(path, key)) out.push_back(atoi(item.c_str()));
+  return out;
+}
+
+std::string CListCtlEx::JoinItems(const std::vector<std::string>& items) {
+  std::string s;
+  for (const std::string& item : items) s += item + kItemSep;
+  return s;
+}
+
+std::string CListCtlEx::JoinNumbers(const std::vector<int>& items) {
+  std::string s;
+  for (int item : items) s += std::to_string(item) + kItemSep;
+  return s;
+}
+
+bool CListCtlEx::ReadColumnConfig(const std::string& path, ColumnConfig& out) {
+  out.userIndexes = ReadNumbers(path, "UserColumnIndexs");
+  out.ids = ReadItems(path, "AllColumnIDs");
+  out.titles = ReadItems(path, "AllColumnNames");
+  if (out.titles.empty()) return false;
+  out.widths = ReadNumbers(path, "AllColumnWidths");
+  out.aligns = ReadNumbers(path, "AllColumnAligns");
+  return true;
+}
+
+bool CListCtlEx::IsColumnReserved(int, int) { return false; }
+
+// ---- tree rows ------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CTreeListCtrl, CListCtlEx)
+
+BEGIN_MESSAGE_MAP(CTreeListCtrl, CListCtlEx)
+ON_NOTIFY_REFLECT_EX(NM_CLICK, OnClickReflect)
+END_MESSAGE_MAP()
+
+CTreeListCtrl::~CTreeListCtrl() { FreeNodes(); }
+
+void CTreeListCtrl::FreeNodes() {
+  m_topNodes.clear();
+  m_pCurrent = nullptr;
+}
+
+void CTreeListCtrl::SetTreeMode(bool on) {
+  m_bTreeMode = on;
+  if (on) SetSortEnabled(false);
+}
+
+TreeNode* CTreeListCtrl::FindNode(int row) const {
+  if (row < 0) return nullptr;
+  int n = 0;
+  for (const auto& top : m_topNodes) {
+    if (n++ == row) return top.get();
+    if (!top->bExpanded) continue;
+    for (const auto& child : top->children)
+      if (n++ == row) return child.get();
+  }
+  return nullptr;
+}
+
+int CTreeListCtrl::FindRow(const TreeNode* node) const {
+  int n = 0;
+  for (const auto& top : m_topNodes) {
+    if (top.get() == node) return n;
+    ++n;
+    if (!top->bExpanded) continue;
+    for (const auto& child : top->children) {
+      if (child.get() == node) return n;
+      ++n;
+    }
+  }
+  return -1;
+}
+
+int CTreeListCtrl::InsertItem(int row, LPCSTR text, TreeNode* parent) {
+  if (!m_hWnd) return -1;
+  if (!m_bTreeMode) return CListCtrl::InsertItem(row, text ? text : "");
+  auto node = std::make_unique<TreeNode>();
+  const std::string first = GetColumnID(0);
+  if (!first.empty()) node->texts[first] = text ? text : "";
+  if (parent) {
+    node->pParent = parent;
+    m_pCurrent = node.get();
+    parent->children.push_back(std::move(node));
+    if (!parent->bExpanded) return row;
+    const int r = CListCtrl::InsertItem(row, "");
+    Invalidate(FALSE);
+    return r;
+  }
+  // the place among the top-level nodes: after those shown before the row
+  auto at = m_topNodes.begin();
+  for (int n = 0; at != m_topNodes.end(); ++at) {
+    if (n >= row) break;
+    n += 1 + ((*at)->bExpanded ? (int)(*at)->children.size() : 0);
+  }
+  m_pCurrent = node.get();
+  m_topNodes.insert(at, std::move(node));
+  return CListCtrl::InsertItem(row, text ? text : "");
+}
+
+bool CTreeListCtrl::SetItemText(int row, const std::string& id, LPCSTR text) {
+  if (!m_bTreeMode) return SetItemTextByID(row, id, text);
+  if (!m_pCurrent) return false;
+  if (!m_pCurrent->pParent || m_pCurrent->pParent->bExpanded) SetItemTextByID(row, id, text);
+  m_pCurrent->texts[id] = text ? text : "";
+  return true;
+}
+
+DWORD_PTR CTreeListCtrl::GetItemData(int row) {
+  if (!m_bTreeMode) return m_hWnd ? CListCtrl::GetItemData(row) : 0;
+  TreeNode* node = FindNode(row);
+  if (node) m_pCurrent = node;
+  return node ? node->dwData : 0;
+}
+
+BOOL CTreeListCtrl::SetItemData(int row, DWORD_PTR data) {
+  if (!m_bTreeMode) return m_hWnd ? CListCtrl::SetItemData(row, data) : FALSE;
+  if (!m_pCurrent) return FALSE;
+  m_pCurrent->dwData = data;
+  return TRUE;
+}
+
+BOOL CTreeListCtrl::DeleteItem(int row) {
+  if (!m_bTreeMode) {
+    CListControl::DeleteItem(row);
+    return TRUE;
+  }
+  TreeNode* node = FindNode(row);
+  CListControl::DeleteItem(row);
+  if (!node) return FALSE;
+  if (node->bExpanded)
+    for (size_t i = 0; i < node->children.size(); ++i) CListControl::DeleteItem(row);
+  auto owns = [node](const std::unique_ptr<TreeNode>& p) { return p.get() == node; };
+  if (m_pCurrent == node || (m_pCurrent && m_pCurrent->pParent == node)) m_pCurrent = nullptr;
+  if (!node->pParent) {
+    m_topNodes.remove_if(owns);
+  } else {
+    auto& siblings = node->pParent->children;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), owns), siblings.end());
+  }
+  return TRUE;
+}
+
+BOOL CTreeListCtrl::DeleteAllItems() {
+  FreeNodes();
+  return CListControl::DeleteAllItems();
+}
+
+void CTreeListCtrl::DeleteAllColumns() {
+  CListControl::DeleteAllColumns();
+  FreeNodes();
+}
+
+bool CTreeListCtrl::HandleColumnClick(int column) {
+  if (m_bTreeMode) return true;  // no sorting of tree rows
+  return CListCtlEx::HandleColumnClick(column);
+}
+
+void CTreeListCtrl::ShowTexts(int row, const TreeNode* node) {
+  for (const auto& [id, text] : node->texts) SetItemTextByID(row, id, text.c_str());
+}
+
+void CTreeListCtrl::ToggleNode(TreeNode* node, int row) {
+  node->bExpanded = !node->bExpanded;
+  ShowTexts(row, node);
+  if (node->bExpanded) {
+    int r = row;
+    for (const auto& child : node->children) {
+      CListCtrl::InsertItem(++r, "");
+      ShowTexts(r, child.get());
+    }
+  } else {
+    for (size_t i = 0; i < node->children.size(); ++i) CListControl::DeleteItem(row + 1);
+  }
+}
+
+BOOL CTreeListCtrl::OnClickReflect(NMHDR* nm, LRESULT* result) {
+  if (result) *result = 0;
+  if (!m_bTreeMode) return FALSE;
+  const auto* act = reinterpret_cast<NMITEMACTIVATE*>(nm);
+  int n = 0;
+  for (const auto& top : m_topNodes) {
+    if (n == act->iItem) {
+      if (act->iSubItem == 0) ToggleNode(top.get(), n);
+      break;
+    }
+    n += 1 + (top->bExpanded ? (int)top->children.size() : 0);
+  }
+  return FALSE;
+}
+
+void CTreeListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
+  if (!m_bTreeMode || !dis || (int)dis->itemID < 0) {
+    CListCtlEx::DrawItem(dis);
+    return;
+  }
+  DrawTreeRow(CDC::FromHandle(dis->hDC), (int)dis->itemID, CRect(dis->rcItem));
+}
+
+void CTreeListCtrl::DrawTreeRow(CDC* dc, int row, const CRect& rc) {
+  HDC hdc = dc->GetSafeHdc();
+  COLORREF back = row % 2 ? m_crOddRow : m_crEvenRow;
+  const UINT state = GetItemState(row, LVIS_FOCUSED | LVIS_SELECTED);
+  const bool focused = (state & LVIS_FOCUSED) != 0, selected = (state & LVIS_SELECTED) != 0;
+  if (selected && focused && ::GetFocus() == m_hWnd) back = m_crSelect;
+  else if (focused) back = InactiveColor();
+  else if (selected) back = m_crSelect;
+  FillSolid(hdc, rc, back);
+
+  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  const TreeNode* node = FindNode(row);
+  const COLORREF rowText = RowTextColor(row);
+  CHeaderCtrl* header = GetHeaderCtrl();
+  for (int c = (header ? header->GetItemCount() : 0) - 1; c >= 0; --c) {
+    CRect cell;
+    if (!CellRect(row, c, rc, cell) || cell.right <= rc.left || cell.left >= rc.right) continue;
+    GridColor gc;
+    ::SetTextColor(hdc, FindItemColor(row, c, gc) ? gc.crText : rowText);
+    ::SetBkMode(hdc, TRANSPARENT);
+    m_nTextFormat = GetColumnFormat(c);
+    CString text = GetItemText(row, c);
+    if ((m_nTextFormat & (DT_CENTER | DT_RIGHT)) == 0) text = " " + text;
+    if (c == 0 && node) {
+      const CRect box(cell.left + 2, cell.top + (cell.Height() - kTreeBox) / 2, cell.left + 2 + kTreeBox,
+                      cell.top + (cell.Height() - kTreeBox) / 2 + kTreeBox);
+      cell.left = box.right + (node->pParent ? 15 : 10);
+      DrawGlyph(hdc, node, box, rc, cell.left);
+    }
+    int format = m_nTextFormat;
+    FormatCellText(format, text);
+    ::DrawTextA(hdc, text, -1, &cell, (UINT)format);
+  }
+  HPEN pen = ::CreatePen(PS_SOLID, 1, m_crGridLine);
+  HGDIOBJ op = ::SelectObject(hdc, pen);
+  Line(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1);
+  ::SelectObject(hdc, op);
+  ::DeleteObject(pen);
+  if (oldFont) ::SelectObject(hdc, oldFont);
+}
+
+void CTreeListCtrl::DrawGlyph(HDC dc, const TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft) {
+  const CColorProperty* color = gdi_mgr.GetColorProperty(1);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, color ? color->GetColor() : 0);
+  HGDIOBJ op = ::SelectObject(dc, pen), ob = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  const int cx = box.left + box.Width() / 2, cy = box.top + box.Height() / 2;
+  if (node->pParent) {
+    const int mid = rowRect.top + rowRect.Height() / 2;
+    Line(dc, cx, rowRect.top, cx, mid);
+    Line(dc, cx, mid, textLeft, mid);
+  } else {
+    ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    if (!node->children.empty()) {
+      Line(dc, box.left + 2, cy, box.right - 1, cy);
+      if (!node->bExpanded) Line(dc, cx, box.top + 2, cx, box.bottom - 1);
+      if (node->bExpanded) Line(dc, cx, box.bottom, cx, rowRect.bottom);
+    }
+    Line(dc, box.right, cy, textLeft, cy);
+  }
+  ::SelectObject(dc, op);
+  ::SelectObject(dc, ob);
+  ::DeleteObject(pen);
+}
+
+}  // namespace ZYNS

@@ -1,0 +1,107 @@
+// The list's column file (CListCtlEx): one INI file per list, section Info, every value a list
+// of items each followed by "∧"; and two-level tree rows (CTreeListCtrl). UI thread only.
+#pragma once
+#include <windows.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScrollListCtrl.h"
+#include "ZYTradeDef.h"
+
+namespace ZYNS {
+
+// What a read of a column file gives: item k of each "AllColumn" list describes column k.
+struct ColumnConfig {
+  std::vector<int> userIndexes;
+  std::vector<std::string> ids;
+  std::vector<std::string> titles;
+  std::vector<int> widths;
+  std::vector<int> aligns;
+};
+
+class ZYTRADE_API CListCtlEx : public CScrollListCtrl {
+  DECLARE_DYNAMIC(CListCtlEx)
+
+ public:
+  // The items of a key, empty items skipped.
+  static std::vector<std::string> ReadItems(const std::string& path, const char* key);
+  static std::vector<int> ReadNumbers(const std::string& path, const char* key);
+  // Every item followed by "∧".
+  static std::string JoinItems(const std::vector<std::string>& items);
+  static std::string JoinNumbers(const std::vector<int>& items);
+
+  // Slot 9: the Chinese titles and widths; false when the file gives no title.
+  virtual bool ReadColumnConfig(const std::string& path, ColumnConfig& out);
+  // Slot 10: false in every class.
+  virtual bool IsColumnReserved(int column, int flags);
+
+  const std::string& GetColumnFile() const { return m_strColumnFile; }
+
+ protected:
+  std::string m_strColumnFile;
+};
+
+// One row of the tree: a top-level node owns its children.
+struct TreeNode {
+  TreeNode* pParent = nullptr;
+  std::vector<std::unique_ptr<TreeNode>> children;
+  bool bExpanded = false;
+  std::map<std::string, std::string> texts;  // by column id
+  DWORD_PTR dwData = 0;
+};
+
+class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
+  DECLARE_DYNAMIC(CTreeListCtrl)
+
+ public:
+  CTreeListCtrl() = default;
+  ~CTreeListCtrl() override;
+
+  // Switching it on also switches sorting off.
+  void SetTreeMode(bool on);
+  bool IsTreeMode() const { return m_bTreeMode; }
+  // Tree mode: without parent a row and a top-level node at that place among the top-level
+  // nodes shown before the row; with parent a child, with a row only when the parent is
+  // expanded. The new node becomes current. The row.
+  int InsertItem(int row, LPCSTR text, TreeNode* parent = nullptr);
+  // Tree mode: the current node's text (the visible cell too when it is shown); false without
+  // a current node.
+  bool SetItemText(int row, const std::string& id, LPCSTR text);
+  using CListCtrl::SetItemText;
+  // Tree mode: the node shown at the row becomes current; its data, 0 without node.
+  DWORD_PTR GetItemData(int row);
+  // Tree mode: the current node's data (the row is not used); false without current node.
+  BOOL SetItemData(int row, DWORD_PTR data);
+  // The node shown at a row; none for -1 or past the end.
+  TreeNode* FindNode(int row) const;
+  // The row a node is shown at, or -1.
+  int FindRow(const TreeNode* node) const;
+  BOOL DeleteItem(int row);
+  BOOL DeleteAllItems();
+  void DeleteAllColumns();
+  TreeNode* GetCurrentNode() const { return m_pCurrent; }
+  size_t GetTopNodeCount() const { return m_topNodes.size(); }
+
+  void DrawItem(LPDRAWITEMSTRUCT dis) override;
+
+ protected:
+  bool HandleColumnClick(int column) override;
+  afx_msg BOOL OnClickReflect(NMHDR* nm, LRESULT* result);
+  DECLARE_MESSAGE_MAP()
+
+  void FreeNodes();
+  void ToggleNode(TreeNode* node, int row);
+  void ShowTexts(int row, const TreeNode* node);
+  void DrawTreeRow(CDC* dc, int row, const CRect& rc);
+  void DrawGlyph(HDC dc, const TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft);
+
+  std::list<std::unique_ptr<TreeNode>> m_topNodes;
+  TreeNode* m_pCurrent = nullptr;
+  bool m_bTreeMode = false;
+};
+
+}  // namespace ZYNS

@@ -1,0 +1,148 @@
+#include "ScrollListCtrl.h"
+
+#include <plat/winuser_extra.h>
+
+#include "ScrollBarSetting.h"
+
+namespace ZYNS {
+
+// ---- one bar --------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CListScrollBar, CStatic)
+
+CListScrollBar::~CListScrollBar() {
+  if (m_bBound) CDrawScrollBar::Release();
+}
+
+void CListScrollBar::SetOwner(int type, CListCtrl* list) {
+  m_pList = list;
+  SetTypeStyle(type);
+  SetShowStyle(E_SHOW_LIST);
+}
+
+void CListScrollBar::UpdateFromList() {
+  if (IsShowStyle(E_SHOW_LIST) && m_pList && ::IsWindow(m_pList->m_hWnd)) {
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    ::GetScrollInfo(m_pList->m_hWnd, IsVertical() ? SB_VERT : SB_HORZ, &si);
+    si.fMask = SIF_ALL;
+    CDrawScrollBar::SetScrollInfo(&si, 0);
+  }
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CListScrollBar::Bind() {
+  if (m_bBound || !m_hWnd || !m_pList) return;
+  ModifyStyle(WS_VISIBLE | WS_BORDER, WS_GROUP | SS_NOTIFY);
+  SetOwnerWnd(m_hWnd, m_pList->m_hWnd);
+  CRect client;
+  CStatic::GetClientRect(&client);
+  Move(client);
+  m_bBound = true;
+}
+
+LRESULT CListScrollBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = CStatic::WindowProc(message, wParam, lParam);
+  switch (message) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (CScrollBarSetting::ScrollBarMessageDispose(message, wParam, lParam, 1)) Refresh();
+      break;
+    case WM_SIZE: {
+      CRect client;
+      CStatic::GetClientRect(&client);
+      Move(client);
+      break;
+    }
+    case WM_SHOWWINDOW: SetShow(wParam ? 1 : 0); break;
+    case WM_DESTROY:
+      if (m_bBound) CDrawScrollBar::Release();
+      m_bBound = false;
+      break;
+  }
+  return r;
+}
+
+// ---- the list with two bars -----------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CScrollListCtrl, CListControl)
+
+void CScrollListCtrl::SetScrollBarImages(const CMoreBitImage& vertical, const CMoreBitImage& horizontal) {
+  m_vBar.SetImage(vertical);
+  m_hBar.SetImage(horizontal);
+}
+
+void CScrollListCtrl::SetScrollBarColors(COLORREF front, COLORREF back) {
+  for (CListScrollBar* bar : {&m_hBar, &m_vBar}) {
+    bar->SetBackColor(back);
+    bar->SetFrontColor(front);
+    bar->SetBorderColor(front);
+  }
+}
+
+void CScrollListCtrl::CreateScrollBars() {
+  if (!m_hWnd) return;
+  ::InitializeFlatSB(m_hWnd);
+  ::FlatSB_EnableScrollBar(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
+  if (!m_hBar.m_hWnd) {
+    m_hBar.SetOwner(CDrawScrollBar::E_TYPE_HORZ, this);
+    m_hBar.Create("", WS_CHILD | WS_VISIBLE | SS_CENTER, CRect(0, 0, 0, 0), this, 0xFFFF);
+    m_hBar.Bind();
+  }
+  if (!m_vBar.m_hWnd) {
+    m_vBar.SetOwner(CDrawScrollBar::E_TYPE_VERT, this);
+    m_vBar.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, 0xFFFF);
+    m_vBar.Bind();
+  }
+  PlaceCornerWnd();
+}
+
+void CScrollListCtrl::PlaceCornerWnd() {}
+
+void CScrollListCtrl::PlaceScrollBars() {}
+
+void CScrollListCtrl::UpdateBars(bool visibleOnly) {
+  for (CListScrollBar* bar : {&m_hBar, &m_vBar}) {
+    if (!bar->m_hWnd || (visibleOnly && !bar->IsWindowVisible())) continue;
+    bar->UpdateFromList();
+  }
+}
+
+bool CScrollListCtrl::SyncBarsToStyle() {
+  const DWORD style = GetStyle();
+  bool changed = false;
+  auto sync = [&](CListScrollBar& bar, bool want) {
+    if (!bar.m_hWnd || (bar.IsWindowVisible() != FALSE) == want) return;
+    bar.ShowWindow(want ? SW_SHOWNA : SW_HIDE);
+    changed = true;
+  };
+  sync(m_hBar, (style & WS_HSCROLL) != 0);
+  sync(m_vBar, (style & WS_VSCROLL) != 0);
+  return changed;
+}
+
+LRESULT CScrollListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCALCSIZE:
+      ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
+      return CListControl::WindowProc(message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      UpdateBars(false);
+      return CListControl::WindowProc(message, wParam, lParam);
+    case WM_ERASEBKGND:
+      if (SyncBarsToStyle()) PlaceCornerWnd();
+      return TRUE;
+    case WM_SIZE: {
+      const LRESULT r = CListControl::WindowProc(message, wParam, lParam);
+      PlaceCornerWnd();
+      return r;
+    }
+    case WM_PAINT:
+      UpdateBars(true);
+      return CListControl::WindowProc(message, wParam, lParam);
+    default: return CListControl::WindowProc(message, wParam, lParam);
+  }
+}
+
+}  // namespace ZYNS
