@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "FareMgr.h"
+#include "FormatHelper.h"
+#include "InstMgr.h"
+#include "PriceEdit.h"
 #include "StringUtil.h"
 #include "TextHelper.h"
 
@@ -80,3 +83,14 @@ void GetListColumns(const std::string& iniPath, const std::string& userKey, bool
 }
 
 }  // namespace global_func
+
+void global_func::InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins) {
+  double tick = 0.01;
+  if (!gInstMgr.GetTick(tick, ins)) tick = 0.01;
+  if (tick >= 1) {
+    edit.IniInt(CNumCommn::MIN_MAX, 0, std::round(tick), 0, 100000000, false);
+    return;
+  }
+  edit.IniProperty(true);
+  edit.IniFloat(CNumCommn::MIN_MAX, static_cast<short>(CountDecimals(tick)), tick, 0, 0, 100000000, false);
+}

@@ -7,6 +7,7 @@
 #include "InsInfo.h"
 
 class CSGEFareMgr;
+class CScrollEditEx;
 
 namespace global_func {
 // "00" 0, "01" 2, "02" 1, "05" 5, "03" 3; anything else 6.
@@ -26,6 +27,11 @@ bool ContainsNoCase(const std::string& text, const std::string& part);
 // The columns of section info at the positions listed under userKey (AllColumnNames when names
 // is set, else AllColumnIDs; both split at "∧"); positions outside the list are skipped.
 void GetListColumns(const std::string& iniPath, const std::string& userKey, bool names, std::vector<std::string>& out);
+// A price field for the instrument's tick (0.01 when unknown), 0 to 100,000,000: a tick of at
+// least 1 an integer field stepping by the tick rounded; a smaller one a decimal field with the
+// tick's decimals and the tick as step (magnitude rounding on). The whole text is the default
+// selection.
+void InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins);
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.
