@@ -178,6 +178,8 @@ TEST_F(Selectors, ThemedColoursFollowTheStyle) {
   EXPECT_EQ(bs.GetTextColor(), Theme(1));
   SwitchTheme(0);
   EXPECT_EQ(bs.GetBackColor(), Theme(0));
+  CTradeTypeCtrl kind;  // the constructors register the classes
+  CKPCtrl kp;
   WNDCLASSA wc{};
   for (const char* cls : {"TradeTypeCtrl", "KPCtrl", "BSCtrl"})
     EXPECT_TRUE(GetClassInfoA(AfxGetInstanceHandle(), cls, &wc)) << cls;
