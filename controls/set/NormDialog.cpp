@@ -59,8 +59,10 @@ LRESULT CNormDialog::OnUpdateStyle(WPARAM, LPARAM) {
   return 0;
 }
 
-void CNormDialog::UpdateChildCtrl() {
-  ::EnumChildWindows(m_hWnd, &CNormDialog::_EnumUpdateChildCtrlFunc, reinterpret_cast<LPARAM>(m_hWnd));
+void CNormDialog::UpdateChildCtrl() { InvalidateSkinnedChildren(m_hWnd); }
+
+void CNormDialog::InvalidateSkinnedChildren(HWND parent) {
+  ::EnumChildWindows(parent, &CNormDialog::_EnumUpdateChildCtrlFunc, reinterpret_cast<LPARAM>(parent));
 }
 
 BOOL CALLBACK CNormDialog::_EnumUpdateChildCtrlFunc(HWND child, LPARAM param) {
@@ -77,16 +79,21 @@ void CNormDialog::SetBkgndColor(COLORREF color) {
   m_brBkgnd.CreateSolidBrush(color);
 }
 
-void CNormDialog::EnableCloseBtn(int enable) {
-  HMENU menu = ::IsWindow(m_hWnd) ? ::GetSystemMenu(m_hWnd, FALSE) : nullptr;
-  if (menu) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_DISABLED));
+void CNormDialog::EnableCloseBtn(int enable) { SetCloseCommand(m_hWnd, enable ? MF_ENABLED : MF_DISABLED); }
+
+void CNormDialog::SetCloseCommand(HWND wnd, UINT flag) {
+  HMENU menu = ::IsWindow(wnd) ? ::GetSystemMenu(wnd, FALSE) : nullptr;
+  if (menu) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | flag);
+}
+
+bool CNormDialog::IsKeyFiltered(const MSG* msg, DWORD options) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP)) return false;
+  if (msg->wParam == VK_ESCAPE && !(options & em_option_esc)) return true;
+  return msg->wParam == VK_RETURN && !(options & em_option_enter);
 }
 
 BOOL CNormDialog::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP) {
-    if (pMsg->wParam == VK_ESCAPE && !(m_dwControlOption & em_option_esc)) return TRUE;
-    if (pMsg->wParam == VK_RETURN && !(m_dwControlOption & em_option_enter)) return TRUE;
-  }
+  if (IsKeyFiltered(pMsg, m_dwControlOption)) return TRUE;
   return CScrollDlg::PreTranslateMessage(pMsg);
 }
 
@@ -106,25 +113,33 @@ void CNormDialog::OnCancel() {
 }
 
 HBRUSH CNormDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  HBRUSH framework = CScrollDlg::OnCtlColor(pDC, pWnd, nCtlColor);
-  if (!m_brBkgnd.GetSafeHandle()) return framework;  // no theme colours yet
+  return ColorChild(pDC, CScrollDlg::OnCtlColor(pDC, pWnd, nCtlColor), m_brBkgnd, m_crBkgnd, m_crText);
+}
+
+HBRUSH CNormDialog::ColorChild(CDC* pDC, HBRUSH framework, CBrush& brush, COLORREF bkgnd, COLORREF text) {
+  if (!brush.GetSafeHandle() || !pDC) return framework;  // no theme colours yet
   pDC->SetBkMode(TRANSPARENT);
-  pDC->SetBkColor(m_crBkgnd);
-  pDC->SetTextColor(m_crText);
-  return m_brBkgnd;
+  pDC->SetBkColor(bkgnd);
+  pDC->SetTextColor(text);
+  return brush;
 }
 
 void CNormDialog::OnPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
-  {
-    CMDC mem(m_hWnd, 0, 0);
-    CDC* mdc = CDC::FromHandle(mem.GetDC());
+  PaintBuffered(m_hWnd, [this](CDC* mdc) {
     DoPaintBkgnd(mdc);
     DoPaint(mdc);
-    mem.BitBlt(dc, m_hWnd);
+  });
+}
+
+void CNormDialog::PaintBuffered(HWND wnd, const std::function<void(CDC*)>& paint) {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(wnd, &ps);
+  {
+    CMDC mem(wnd, 0, 0);
+    if (paint) paint(CDC::FromHandle(mem.GetDC()));
+    mem.BitBlt(dc, wnd);
   }
-  ::EndPaint(m_hWnd, &ps);
+  ::EndPaint(wnd, &ps);
 }
 
 void CNormDialog::DoPaintBkgnd(CDC* pDC) {
@@ -148,19 +163,24 @@ void CNormDialog::OnDestroy() {
   UnSubClassChildCtrl();
 }
 
-void CNormDialog::IsSetChildFont(HWND child, HFONT& font, int&) {
-  int id = -1;
-  switch (CCtrlProperty::GetType(child)) {
-    case CCtrlProperty::E_CTRL_GROUPBOX: id = 24; break;
-    case CCtrlProperty::E_CTRL_STATIC: id = 25; break;
-    case CCtrlProperty::E_CTRL_EDIT: id = 26; break;
-    case CCtrlProperty::E_CTRL_BUTTON: id = 27; break;
-    case CCtrlProperty::E_CTRL_COMBOBOX: id = 28; break;
-    case CCtrlProperty::E_CTRL_LISTCTRL: id = 29; break;
-    case CCtrlProperty::E_CTRL_DATETIME: id = 31; break;
-    default: return;
+void CNormDialog::IsSetChildFont(HWND child, HFONT& font, int&) { SetKindFont(child, font); }
+
+int CNormDialog::ChildFontId(CCtrlProperty::E_CTRL_PROPERTY_TYPE kind) {
+  switch (kind) {
+    case CCtrlProperty::E_CTRL_GROUPBOX: return 24;
+    case CCtrlProperty::E_CTRL_STATIC: return 25;
+    case CCtrlProperty::E_CTRL_EDIT: return 26;
+    case CCtrlProperty::E_CTRL_BUTTON: return 27;
+    case CCtrlProperty::E_CTRL_COMBOBOX: return 28;
+    case CCtrlProperty::E_CTRL_LISTCTRL: return 29;
+    case CCtrlProperty::E_CTRL_DATETIME: return 31;
+    default: return -1;
   }
-  const CFontProperty* f = gdi_mgr.GetFontProperty(id);
+}
+
+void CNormDialog::SetKindFont(HWND child, HFONT& font) {
+  int id = ChildFontId(CCtrlProperty::GetType(child));
+  const CFontProperty* f = id < 0 ? nullptr : gdi_mgr.GetFontProperty(id);
   if (f && f->GetFont()) font = f->GetFont();
 }
 
@@ -175,19 +195,23 @@ CWnd* CNormDialog::NewSubChild(CCtrlProperty::E_CTRL_PROPERTY_TYPE kind) {
   }
 }
 
-int CNormDialog::AttachSubChild(CWnd* object, HWND child) {
+int CNormDialog::AttachSubChild(CWnd* object, HWND child) { return AttachSubChild(*this, object, child); }
+
+int CNormDialog::AttachSubChild(CSubclassChild& owner, CWnd* object, HWND child) {
   if (!object) return 0;
   if (!object->SubclassWindow(child)) {
     delete object;
     return 0;
   }
-  AddSubChild(object);
+  owner.AddSubChild(object);
   return 1;
 }
 
-void CNormDialog::DoEnumSubClassChildCtrl(HWND child) {
+void CNormDialog::AttachKindObject(CSubclassChild& owner, HWND child) {
   if (CWnd::FromHandlePermanent(child)) return;
-  AttachSubChild(NewSubChild(CCtrlProperty::GetType(child)), child);
+  AttachSubChild(owner, NewSubChild(CCtrlProperty::GetType(child)), child);
 }
+
+void CNormDialog::DoEnumSubClassChildCtrl(HWND child) { AttachKindObject(*this, child); }
 
 }  // namespace ZYNS

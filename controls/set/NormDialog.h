@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <plat/afxwin.h>
 
+#include <functional>
+
 #include "CtrlProperty.h"
 #include "ScrollDlg.h"
 #include "ZYControlsDef.h"
@@ -54,6 +56,27 @@ class ZYCONTROLS_API CNormDialog : public CScrollDlg, public CSubclassChild, pub
   // The skinned object for a kind of child (group box, edit, push button, combo box,
   // date-time picker); null for any other kind.
   static CWnd* NewSubChild(CCtrlProperty::E_CTRL_PROPERTY_TYPE kind);
+
+  // The pieces other dialog bases of the same look share.
+  // Theme font id of a kind of child (24 to 29 and 31), or -1: the kind keeps the font passed in.
+  static int ChildFontId(CCtrlProperty::E_CTRL_PROPERTY_TYPE kind);
+  // Replaces font by the theme font of the child's kind, when the theme has it.
+  static void SetKindFont(HWND child, HFONT& font);
+  // Whether the key filter swallows the message: Esc or Enter down or up without its option bit.
+  static bool IsKeyFiltered(const MSG* msg, DWORD options);
+  // Attaches the kind's skinned object to a child without a framework object; kept by owner.
+  static void AttachKindObject(CSubclassChild& owner, HWND child);
+  // Attaches the object to the window by subclassing and hands it to owner; on failure deletes it.
+  static int AttachSubChild(CSubclassChild& owner, CWnd* object, HWND child);
+  // Invalidates, without erasing, every direct child of parent that is not a dialog or framework window.
+  static void InvalidateSkinnedChildren(HWND parent);
+  // Colours a control's DC: transparent, the background and text colours; answers brush, or
+  // framework while brush holds no object yet.
+  static HBRUSH ColorChild(CDC* pDC, HBRUSH framework, CBrush& brush, COLORREF bkgnd, COLORREF text);
+  // One buffered WM_PAINT of wnd: paint draws on a memory DC of the client size, which is copied once.
+  static void PaintBuffered(HWND wnd, const std::function<void(CDC*)>& paint);
+  // Sets Close of the window's system menu to flag (MF_ENABLED, MF_DISABLED or MF_GRAYED), if there is one.
+  static void SetCloseCommand(HWND wnd, UINT flag);
 
  protected:
   BOOL OnInitDialog() override;
