@@ -7,6 +7,7 @@
 #include "FareMgr.h"
 #include "FormatHelper.h"
 #include "InstMgr.h"
+#include "OskEdit.h"
 #include "PriceEdit.h"
 #include "StringUtil.h"
 #include "TextHelper.h"
@@ -93,4 +94,18 @@ void global_func::InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins) {
   }
   edit.IniProperty(true);
   edit.IniFloat(CNumCommn::MIN_MAX, static_cast<short>(CountDecimals(tick)), tick, 0, 0, 100000000, false);
+}
+
+void global_func::InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle, bool keyboardOn) {
+  edit.SetMaxTextLength(16);
+  edit.RandNumber();
+  edit.RandLetter();
+  if (handle) edit.SupportFrameMoveHide(handle);
+  edit.SetAutoShowOsk(keyboardOn ? 1 : 0);
+  edit.DisableOskButton(keyboardOn ? 0 : 1);
+  edit.DisableLetter(0);
+}
+
+void global_func::InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle) {
+  InitOskEdit(edit, handle, true);
 }

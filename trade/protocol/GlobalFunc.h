@@ -8,6 +8,10 @@
 
 class CSGEFareMgr;
 class CScrollEditEx;
+namespace ZYNS {
+class COskEdit;
+class CWndMsgPassHandle;
+}  // namespace ZYNS
 
 namespace global_func {
 // "00" 0, "01" 2, "02" 1, "05" 5, "03" 3; anything else 6.
@@ -32,6 +36,12 @@ void GetListColumns(const std::string& iniPath, const std::string& userKey, bool
 // tick's decimals and the tick as step (magnitude rounding on). The whole text is the default
 // selection.
 void InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins);
+// An on-screen-keyboard edit of at most 16 characters with shuffled digit and letter keys and
+// letters allowed, following the frame of the handle when one is given; the keyboard and its
+// button only with keyboardOn.
+void InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle, bool keyboardOn);
+// The same with the keyboard and its button always on.
+void InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle);
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.
