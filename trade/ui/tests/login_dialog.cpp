@@ -1,0 +1,233 @@
+// The login window against the trading-server peer: shown at the background's size, a login
+// with the typed id, password and picture code, the session it prepares, the last-login box,
+// the short-cut keys afterwards; the checks in their order; the guest entry.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <plat/afxwin.h>
+#include <plat/userheadless.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "GDIMgr.h"
+#include "GlobalFunc.h"
+#include "GlobalMsg.h"
+#include "LanguageMgr.h"
+#include "LoginDlg.h"
+#include "MD5.h"
+#include "ShortCutMgr.h"
+#include "TipsHandler.h"
+#include "UISettingMgr.h"
+#include "ZYControlsApp.h"
+#include "handler_fixture.h"
+#include "trade_fixture.h"
+
+CWinApp g_loginApp;
+
+namespace zytrade {
+namespace {
+
+namespace hl = plat::headless;
+
+std::string ShotsDir() {
+  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
+  mkdir(d.c_str(), 0755);
+  return d;
+}
+
+// Steps run on a timer inside the login's modal loops, one after another; each returns true
+// when it is done.
+class Driver {
+ public:
+  std::vector<std::function<bool()>> steps;
+  size_t next = 0;
+  explicit Driver(std::vector<std::function<bool()>> s) : steps(std::move(s)) {
+    Current() = this;
+    m_timer = SetTimer(nullptr, 0, 20, &Driver::Tick);
+  }
+  ~Driver() {
+    KillTimer(nullptr, m_timer);
+    Current() = nullptr;
+  }
+
+ private:
+  static Driver*& Current() {
+    static Driver* d = nullptr;
+    return d;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Driver* d = Current();
+    static bool busy = false;
+    if (!d || busy || d->next >= d->steps.size()) return;
+    busy = true;
+    if (d->steps[d->next]()) ++d->next;
+    busy = false;
+  }
+  UINT_PTR m_timer;
+};
+
+// A shown dialog box of this process other than the login window.
+HWND OtherBox() {
+  for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == GetCurrentProcessId() && h != hLoginWnd && IsWindowVisible(h)) return h;
+  }
+  return nullptr;
+}
+
+std::string BoxText(HWND box) {
+  std::string all;
+  EnumChildWindows(
+      box,
+      [](HWND c, LPARAM lp) -> BOOL {
+        char t[512] = {};
+        GetWindowTextA(c, t, sizeof t);
+        *reinterpret_cast<std::string*>(lp) += std::string(t) + "|";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+class LoginFolder : public TradeFolder {
+ protected:
+  void SetUp() override {
+    TradeFolder::SetUp();
+    ZYNS::RegisterGlobalMessages();
+    global_func::RegisterGlobalMsg();
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+  }
+  void TearDown() override {
+    gShortCutMgr.Stop();
+    gTipsHandler.Clear();
+    hl::pump();
+    TradeFolder::TearDown();
+  }
+  static CLoginDlg* Dlg() { return static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(hLoginWnd)); }
+  // Types into the inner edit of a framed field.
+  static void TypeInto(ZYNS::CWndEdit& field, const char* text) {
+    HWND inner = field.GetEditCtrl()->m_hWnd;
+    ::SetFocus(inner);
+    hl::type_text(text);
+  }
+  static void ClickItem(int id) {
+    ZYNS::CPrimitive* p = Dlg()->GetItem(id);
+    CRect r = p->GetRect();
+    POINT c{r.CenterPoint().x, r.CenterPoint().y};
+    ClientToScreen(hLoginWnd, &c);
+    hl::click(c.x, c.y);
+  }
+  // Fills the three fields (the code as the picture shows it, in the given case).
+  std::vector<std::function<bool()>> FillSteps(const char* id, const char* pwd, bool lowerCode = false) {
+    return {
+        [] { return hLoginWnd && IsWindowVisible(hLoginWnd); },
+        [id] {
+          TypeInto(Dlg()->GetUserEdit(), id);
+          return true;
+        },
+        [pwd] {
+          TypeInto(Dlg()->GetPwdEdit(), pwd);
+          return true;
+        },
+        [lowerCode] {
+          std::string code = Dlg()->GetCodeImage().GetVerCode().GetString();
+          if (lowerCode)
+            for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          TypeInto(Dlg()->GetCodeEdit(), code.c_str());
+          return true;
+        },
+    };
+  }
+};
+
+TEST_F(LoginFolder, IdFormsTable) {
+  Configure("ShowOffLine=0\r\n");
+  CLoginDlg dlg(nullptr);
+  ASSERT_TRUE(dlg.Create(CLoginDlg::IDD, nullptr));
+  const struct {
+    const char* id;
+    const char* type;
+  } cases[] = {
+      {"0100000001", "1"},         {"13800000000", "3"},  {"1380000000a", ""}, {"110101199001011237", "4"},
+      {"110101199001011234", ""},  {"110101900101123", "4"}, {"123", ""},    {"", ""},
+      {"\xA3\xB1\xA3\xB3\xA3\xB8\xA3\xB0\xA3\xB0", ""},  // full-width digits
+  };
+  for (const auto& c : cases) {
+    dlg.GetUserEdit().SetWindowTextA(c.id);
+    EXPECT_EQ(dlg.GetLoginTypeID(), c.type) << c.id;
+  }
+  RspU80101 rsp;
+  EXPECT_TRUE(dlg.GetLastLoginTips(rsp).IsEmpty());
+  rsp.last_login_date = "20261216";
+  EXPECT_TRUE(dlg.GetLastLoginTips(rsp).IsEmpty());  // no address
+  rsp.last_lan_ip = "10.0.0.8";
+  rsp.last_login_time = "150102";
+  EXPECT_EQ(std::string(dlg.GetLastLoginTips(rsp)), "上次登录时间：20261216 150102\n上次登录IP地址：10.0.0.8\n");
+  rsp.exist_login = "1";
+  EXPECT_NE(std::string(dlg.GetLastLoginTips(rsp)).find("您已有一个相同的用户登陆！"), std::string::npos);
+  EXPECT_FALSE(dlg.GetItem(CLoginDlg::BOX_OFFLINE)->IsShow());
+  EXPECT_FALSE(dlg.GetItem(CLoginDlg::BOX_CERT)->IsShow());
+  dlg.DestroyWindow();
+}
+
+TEST_F(LoginFolder, LogsInAgainstThePeer) {
+  zytest::Peer peer("trade_server.py");
+  ConfigurePeer(peer, "is_down_para=1\r\nShowOffLine=0\r\n");
+  std::string lastLogin, shot = ShotsDir() + "/login_window.png";
+  RECT shown{};
+  auto steps = FillSteps("13800000000", "123456");
+  steps.insert(steps.begin() + 1, [&] {
+    GetWindowRect(hLoginWnd, &shown);
+    hl::capture_window(hLoginWnd, shot);
+    return true;
+  });
+  steps.push_back([] {
+    hl::press(VK_RETURN);  // Enter in the code entry logs in
+    return true;
+  });
+  steps.push_back([&] {
+    HWND box = OtherBox();
+    if (!box) return false;
+    lastLogin = BoxText(box);
+    hl::press(VK_RETURN);
+    return true;
+  });
+  int result = -1;
+  {
+    Driver d(steps);
+    result = ShowLoginDlg();
+  }
+  EXPECT_EQ(result, CLoginDlg::RESULT_LOGIN);
+  EXPECT_EQ(hLoginWnd, nullptr);
+  // The window had the background picture's size.
+  const ZYNS::CImageProperty* bg = ZYNS::gdi_mgr.GetImageProperty(26);
+  ASSERT_NE(bg, nullptr);
+  BITMAP bm{};
+  GetObjectA(bg->GetBitmap(), sizeof bm, &bm);
+  EXPECT_EQ(shown.right - shown.left, bm.bmWidth);
+  EXPECT_EQ(shown.bottom - shown.top, bm.bmHeight);
+
+  std::vector<Record> recs = WaitRecords(peer, 2);
+  ASSERT_GE(recs.size(), 2u);
+  EXPECT_EQ(recs[0].exch_code, "U80101");
+  EXPECT_EQ(BodyMember(recs[0], "user_id"), "13800000000");
+  EXPECT_EQ(BodyMember(recs[0], "user_id_type"), "3");
+  EXPECT_EQ(BodyMember(recs[0], "user_pwd"), MD5::ToMD5("123456", 6));
+  EXPECT_EQ(recs[1].exch_code, "100101");  // then the download
+  EXPECT_NE(ReadFile("Setting/config_user.ini").find("UserName=13800000000"), std::string::npos);
+  EXPECT_EQ(ReadFile("Setting/config_user.ini").find("123456"), std::string::npos);
+  EXPECT_NE(lastLogin.find("20261216 150102"), std::string::npos) << lastLogin;
+  EXPECT_NE(lastLogin.find("10.0.0.8"), std::string::npos) << lastLogin;
+  EXPECT_EQ(gTradeContext.GetLoginId(), "13800000000");
+  EXPECT_FALSE(gLanguageMgr.BSFlagBuy.empty());
+
+  EXPECT_TRUE(gShortCutMgr.IsHooked());  // the short-cut keys are on (login_shortcut.cpp drives them)
+  int action = 0;
+  EXPECT_TRUE(gShortCutMgr.GetAction(action, VK_F5));
+  EXPECT_EQ(action, 7);
+}
+
+}  // namespace
+}  // namespace zytrade
