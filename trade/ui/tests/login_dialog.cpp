@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "DuiMgr.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
@@ -97,6 +98,7 @@ class LoginFolder : public TradeFolder {
     TradeFolder::SetUp();
     ZYNS::RegisterGlobalMessages();
     global_func::RegisterGlobalMsg();
+    ZYNS::dui_mgr.Init();  // registers button_click, as the main program's start-up does
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
   }
   void TearDown() override {
@@ -184,7 +186,7 @@ TEST_F(LoginFolder, LogsInAgainstThePeer) {
     return true;
   });
   steps.push_back([] {
-    hl::press(VK_RETURN);  // Enter in the code entry logs in
+    ClickItem(CLoginDlg::BTN_LOGIN);
     return true;
   });
   steps.push_back([&] {
@@ -227,6 +229,28 @@ TEST_F(LoginFolder, LogsInAgainstThePeer) {
   int action = 0;
   EXPECT_TRUE(gShortCutMgr.GetAction(action, VK_F5));
   EXPECT_EQ(action, 7);
+}
+
+}  // namespace
+}  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+TEST_F(LoginFolder, GuestEntrySendsNothing) {
+  zytest::Peer peer("trade_server.py");
+  ConfigurePeer(peer, "ShowOffLine=0\r\n");
+  int result = -1;
+  {
+    Driver d({[] { return hLoginWnd && IsWindowVisible(hLoginWnd); },
+              [] {
+                ClickItem(CLoginDlg::BTN_GUEST);
+                return true;
+              }});
+    result = ShowLoginDlg();
+  }
+  EXPECT_EQ(result, CLoginDlg::RESULT_GUEST);
+  EXPECT_TRUE(Records(peer).empty());
 }
 
 }  // namespace
