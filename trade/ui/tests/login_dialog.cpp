@@ -255,3 +255,52 @@ TEST_F(LoginFolder, GuestEntrySendsNothing) {
 
 }  // namespace
 }  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+TEST_F(LoginFolder, WrongCodeWarnsAndDrawsANewOne) {
+  zytest::Peer peer("trade_server.py");
+  ConfigurePeer(peer, "ShowOffLine=0\r\n");
+  std::string warning, firstCode, secondCode, entry = "x";
+  auto steps = FillSteps("13800000000", "123456");
+  steps.pop_back();
+  steps.push_back([&] {
+    firstCode = Dlg()->GetCodeImage().GetVerCode().GetString();
+    TypeInto(Dlg()->GetCodeEdit(), firstCode == "0000" ? "1111" : "0000");
+    return true;
+  });
+  steps.push_back([] {
+    ClickItem(CLoginDlg::BTN_LOGIN);
+    return true;
+  });
+  steps.push_back([&] {
+    HWND box = OtherBox();
+    if (!box) return false;
+    warning = BoxText(box);
+    hl::press(VK_RETURN);
+    return true;
+  });
+  steps.push_back([&] {
+    if (OtherBox()) return false;
+    secondCode = Dlg()->GetCodeImage().GetVerCode().GetString();
+    CString text;
+    Dlg()->GetCodeEdit().GetWindowTextA(text);
+    entry = text.GetString();
+    Dlg()->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    return true;
+  });
+  int result = -1;
+  {
+    Driver d(steps);
+    result = ShowLoginDlg();
+  }
+  EXPECT_EQ(result, CLoginDlg::RESULT_CANCEL);
+  EXPECT_FALSE(warning.empty());
+  EXPECT_EQ(secondCode.size(), 4u);
+  EXPECT_TRUE(entry.empty());
+  EXPECT_TRUE(Records(peer).empty());  // nothing was sent
+}
+
+}  // namespace
+}  // namespace zytrade
