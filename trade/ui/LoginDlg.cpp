@@ -17,6 +17,7 @@
 #include "LanguageMgr.h"
 #include "OrderHandler.h"
 #include "PreOrderMgr.h"
+#include "ModifyPwdDlg.h"
 #include "PrimitiveButton.h"
 #include "ProcessHelper.h"
 #include "SettingMgr.h"
@@ -460,8 +461,8 @@ void CLoginDlg::SaveLoginInfo() {
 }
 
 BOOL CLoginDlg::OpenPwdModify() {
-  // The password dialog is not part of this build: a required change cannot be completed.
-  return FALSE;
+  CModifyPwdDlg dlg(CModifyPwdDlg::KIND_LOGIN, this, 0);
+  return dlg.DoModal() == IDOK;
 }
 
 int CLoginDlg::Login() {

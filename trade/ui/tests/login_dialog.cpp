@@ -17,6 +17,7 @@
 #include "LanguageMgr.h"
 #include "LoginDlg.h"
 #include "MD5.h"
+#include "ModifyPwdDlg.h"
 #include "ShortCutMgr.h"
 #include "TipsHandler.h"
 #include "UISettingMgr.h"
@@ -300,6 +301,230 @@ TEST_F(LoginFolder, WrongCodeWarnsAndDrawsANewOne) {
   EXPECT_EQ(secondCode.size(), 4u);
   EXPECT_TRUE(entry.empty());
   EXPECT_TRUE(Records(peer).empty());  // nothing was sent
+}
+
+}  // namespace
+}  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+// The server refuses the login: the handler's failure box carries the server's message, the window
+// stays open with a new picture code, nothing is downloaded and no id is kept.
+TEST_F(LoginFolder, RefusedLoginKeepsTheWindowOpen) {
+  zytest::Peer peer("trade_server.py", {"code:ZY1001"});
+  ConfigurePeer(peer, "ShowOffLine=0\r\n");
+  std::string caption, text, firstCode, secondCode;
+  bool stillShown = false;
+  auto steps = FillSteps("13800000000", "123456");
+  steps.push_back([&] {
+    firstCode = Dlg()->GetCodeImage().GetVerCode().GetString();
+    ClickItem(CLoginDlg::BTN_LOGIN);
+    return true;
+  });
+  steps.push_back([&] {
+    HWND box = OtherBox();
+    if (!box) return false;
+    char buf[256] = {};
+    GetWindowTextA(box, buf, sizeof buf);
+    caption = buf;
+    text = BoxText(box);
+    hl::press(VK_RETURN);
+    return true;
+  });
+  steps.push_back([&] {
+    if (OtherBox()) return false;
+    stillShown = hLoginWnd && IsWindowVisible(hLoginWnd);
+    secondCode = Dlg()->GetCodeImage().GetVerCode().GetString();
+    Dlg()->PostMessage(WM_COMMAND, IDCANCEL, 0);
+    return true;
+  });
+  int result = -1;
+  {
+    Driver d(steps);
+    result = ShowLoginDlg();
+  }
+  EXPECT_EQ(result, CLoginDlg::RESULT_CANCEL);
+  EXPECT_TRUE(stillShown);
+  EXPECT_NE(caption.find("失败"), std::string::npos) << caption;
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(secondCode.size(), 4u);
+  std::vector<Record> recs = WaitRecords(peer, 1);
+  ASSERT_EQ(recs.size(), 1u);  // the login only, no download
+  EXPECT_EQ(recs[0].exch_code, "U80101");
+  EXPECT_TRUE(gTradeContext.GetLoginId().empty());
+  EXPECT_EQ(ReadFile("Setting/config_user.ini").find("UserName=13800000000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+// A shown dialog box of this process other than the given window and the login window.
+HWND BoxBesides(HWND dlg) {
+  for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == GetCurrentProcessId() && h != dlg && h != hLoginWnd && IsWindowVisible(h)) return h;
+  }
+  return nullptr;
+}
+
+// The checks of the password change in their order: each failure names its rule in a warning box.
+TEST_F(LoginFolder, PasswordChangeChecks) {
+  Configure("ShowOffLine=0\r\n");
+  gLanguageMgr.LoadTexts();
+  CModifyPwdDlg dlg(CModifyPwdDlg::KIND_LOGIN, nullptr, 0);
+  ASSERT_TRUE(dlg.Create(CModifyPwdDlg::IDD, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  char title[64] = {};
+  GetWindowTextA(dlg.m_hWnd, title, sizeof title);
+  EXPECT_STREQ(title, "登录密码修改");
+  dlg.GetOldEdit().SetText("abc123");
+  hl::pump();
+  hl::capture_window(dlg.m_hWnd, ShotsDir() + "/login_modifypwd.png");
+  struct Case {
+    const char *oldPwd, *newPwd, *confirm;
+    bool passes;
+    const char* message;  // part of the warning
+  } cases[] = {
+      {"abc123", "abc123", "abc123", false, "新密码不能和旧的密码相同"},
+      {"abc123", "abc124", "ABC124", false, "两次输入的密码不一致"},
+      {"abc123", "abcdef", "abcdef", false, "请输入6-16位字母数字组合密码！"},
+      {"abc123", "123456", "123456", false, "请输入6-16位字母数字组合密码！"},
+      {"abc123", "a1b2c", "a1b2c", false, "请输入6-16位字母数字组合密码！"},
+      {"abc123", "a1b2c3d4e5f6g7h8i", "a1b2c3d4e5f6g7h8i", true, nullptr},  // the edits keep 16
+      {"abc123", "a1b2 c3", "a1b2 c3", false, "请输入6-16位字母数字组合密码！"},
+      {"abc123", "a1b2c3", "a1b2c3", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newPwd);
+    dlg.GetOldEdit().SetText(c.oldPwd);
+    dlg.GetNewEdit().SetText(c.newPwd);
+    dlg.GetConfirmEdit().SetText(c.confirm);
+    std::string text;
+    bool ok = false;
+    {
+      Driver d({[&] {
+        HWND box = BoxBesides(dlg.m_hWnd);
+        if (!box) return false;
+        text = BoxText(box);
+        hl::press(VK_RETURN);
+        return true;
+      }});
+      ok = dlg.CheckInput();
+    }
+    EXPECT_EQ(ok, c.passes);
+    std::string kept;
+    dlg.GetNewEdit().GetText(kept);
+    EXPECT_LE(kept.size(), 16u);
+    if (c.message) EXPECT_NE(text.find(c.message), std::string::npos) << text;
+  }
+  dlg.DestroyWindow();
+}
+
+// A refused fund-password change keeps the typed texts; a done one empties them and leaves the
+// login digest alone.
+TEST_F(LoginFolder, FundPasswordChange) {
+  zytest::Peer peer("trade_server.py", {"code:ZY1001", "next", "fixture"});
+  ConfigurePeer(peer, "ShowOffLine=0\r\n");
+  gLanguageMgr.LoadTexts();
+  gTradeContext.SetPwdDigest("kept");
+  CModifyPwdDlg dlg(CModifyPwdDlg::KIND_FUND, nullptr, 5);
+  ASSERT_TRUE(dlg.Create(CModifyPwdDlg::IDD, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  char title[64] = {};
+  GetWindowTextA(dlg.m_hWnd, title, sizeof title);
+  EXPECT_STREQ(title, "资金密码修改");
+  std::vector<std::string> boxes;
+  auto press = [&] {
+    Driver d({[&] {
+      HWND box = BoxBesides(dlg.m_hWnd);
+      if (!box) return false;
+      boxes.push_back(BoxText(box));
+      hl::press(VK_RETURN);
+      return true;
+    }});
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  dlg.GetOldEdit().SetText("abc123");
+  dlg.GetNewEdit().SetText("xyz789");
+  dlg.GetConfirmEdit().SetText("xyz789");
+  press();
+  EXPECT_GE(gTipsHandler.GetCount(), 1);  // the refusal
+  std::string kept;
+  dlg.GetNewEdit().GetText(kept);
+  EXPECT_EQ(kept, "xyz789");
+  press();
+  dlg.GetNewEdit().GetText(kept);
+  EXPECT_EQ(kept, "");
+  // the request API's failure tip goes to the tips handler; the success box is the dialog's
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("修改密码成功"), std::string::npos) << boxes[0];
+  EXPECT_EQ(gTradeContext.GetPwdDigest(), "kept");
+  std::vector<Record> recs = WaitRecords(peer, 2);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1].exch_code, "202201");
+  EXPECT_NE(BodyMember(recs[1], "fund_pwd"), "xyz789");  // encoded by the request API
+  dlg.DestroyWindow();
+}
+
+// The server asks for a new password: the login opens the password change, sends it, keeps the
+// new digest for the lock screen and then downloads and finishes.
+TEST_F(LoginFolder, RequiredChangeGoesThroughThePasswordDialog) {
+  const std::string answer =
+      "body:{\"rsp_code\":\"ZY0000\",\"rsp_msg\":\"ok\",\"data\":{\"uid\":\"U1001\",\"session_id\":\"S-1\","
+      "\"user_id\":\"0100000001\",\"need_change_pwd\":\"1\",\"first_login\":\"0\",\"exist_login\":\"0\","
+      "\"m_sys_stat\":\"1\",\"b_sys_stat\":2,\"exch_date\":\"20261217\",\"sys_date\":\"20261217\"}}";
+  zytest::Peer peer("trade_server.py", {answer, "next", "fixture"});
+  ConfigurePeer(peer, "ShowOffLine=0\r\n");
+  std::vector<std::string> boxes;
+  HWND pwdDlg = nullptr;
+  auto steps = FillSteps("13800000000", "abc123");
+  steps.push_back([] {
+    ClickItem(CLoginDlg::BTN_LOGIN);
+    return true;
+  });
+  auto answerBox = [&] {
+    HWND box = BoxBesides(pwdDlg);
+    if (!box) return false;
+    char t[64] = {};
+    GetWindowTextA(box, t, sizeof t);
+    if (std::string(t) == "登录密码修改") return false;  // the password dialog itself
+    boxes.push_back(BoxText(box));
+    hl::press(VK_RETURN);
+    return true;
+  };
+  steps.push_back(answerBox);  // "you must change the password"
+  steps.push_back([&] {
+    pwdDlg = FindWindowA("#32770", "登录密码修改");
+    if (!pwdDlg || !IsWindowVisible(pwdDlg)) return false;
+    auto* dlg = static_cast<CModifyPwdDlg*>(CWnd::FromHandlePermanent(pwdDlg));
+    dlg->GetOldEdit().SetText("abc123");
+    dlg->GetNewEdit().SetText("xyz789");
+    dlg->GetConfirmEdit().SetText("xyz789");
+    ::PostMessage(::GetDlgItem(pwdDlg, IDOK), BM_CLICK, 0, 0);
+    return true;
+  });
+  steps.push_back(answerBox);  // success
+  int result = -1;
+  {
+    Driver d(steps);
+    result = ShowLoginDlg();
+  }
+  EXPECT_EQ(result, CLoginDlg::RESULT_LOGIN);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("您需要修改密码才能登陆"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("修改密码成功"), std::string::npos) << boxes[1];
+  std::vector<Record> recs = WaitRecords(peer, 3);
+  ASSERT_GE(recs.size(), 3u);
+  EXPECT_EQ(recs[0].exch_code, "U80101");
+  EXPECT_EQ(recs[1].exch_code, "U02401");
+  EXPECT_EQ(BodyMember(recs[1], "oper_flag"), "1");
+  EXPECT_EQ(recs[2].exch_code, "100101");
+  EXPECT_EQ(gTradeContext.GetPwdDigest(), CTradeHandler::EncryptPwd("xyz789", false));
 }
 
 }  // namespace
