@@ -30,18 +30,14 @@
 #include "TradeContext.h"
 #include "TradeHandler.h"
 #include "UISettingMgr.h"
+#include "UiKit.h"
 #include "ZYControlsApp.h"
 #include "scribex.h"
 
 using namespace ZYNS;
 
-namespace trade_ui {
-namespace {
-HMODULE Module() { return plat::resource_module_for(reinterpret_cast<const void*>(&Module)); }
-}  // namespace
-
-HMODULE AddLoginTemplate() {
-  static const bool done = [] {
+HMODULE trade_ui::AddLoginTemplate() {
+  return AddTemplateOnce(CLoginDlg::IDD, [] {
     plat::DialogTemplate t(WS_POPUP | DS_SETFONT, 0, 0, 0, 505, 271, "", 9, "宋体");
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_LEFT;
     t.add("Static", "用户名", CLoginDlg::IDC_USER, label | WS_TABSTOP, 300, 60, 150, 20)
@@ -49,13 +45,9 @@ HMODULE AddLoginTemplate() {
         .add("Static", "验证码", CLoginDlg::IDC_CODE, label | WS_TABSTOP, 300, 120, 90, 20)
         .add("Static", "验证码", CLoginDlg::IDC_CODE_IMAGE, label, 400, 120, 50, 20)
         .add("Edit", "", CLoginDlg::IDC_UNUSED, WS_CHILD | ES_AUTOHSCROLL, 300, 200, 40, 14);
-    plat::resource_add(Module(), RT_DIALOG, MAKEINTRESOURCEA(CLoginDlg::IDD), t.bytes());
-    return true;
-  }();
-  (void)done;
-  return Module();
+    return t;
+  });
 }
-}  // namespace trade_ui
 
 namespace {
 

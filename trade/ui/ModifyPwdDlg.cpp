@@ -1,7 +1,5 @@
 #include "ModifyPwdDlg.h"
 
-#include <plat/winuser_dlg.h>
-
 #include <string>
 
 #include "CheckHelper.h"
@@ -12,16 +10,12 @@
 #include "NameMgr.h"
 #include "TradeContext.h"
 #include "TradeHandler.h"
+#include "UiKit.h"
 
 using namespace ZYNS;
 
-namespace trade_ui {
-namespace {
-HMODULE Module() { return plat::resource_module_for(reinterpret_cast<const void*>(&Module)); }
-}  // namespace
-
-HMODULE AddModifyPwdTemplate() {
-  static const bool done = [] {
+HMODULE trade_ui::AddModifyPwdTemplate() {
+  return AddTemplateOnce(CModifyPwdDlg::IDD, [] {
     const DWORD modal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     const DWORD label = WS_CHILD | WS_VISIBLE | SS_RIGHT;
     const DWORD edit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
@@ -35,13 +29,9 @@ HMODULE AddModifyPwdTemplate() {
         .add("Button", "确定", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 66, 99, 50, 14)
         .add("Button", "退出", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 126, 99, 50, 14)
         .add("Button", "输入密码", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 7, 228, 84);  // below the rows
-    plat::resource_add(Module(), RT_DIALOG, MAKEINTRESOURCEA(CModifyPwdDlg::IDD), t.bytes());
-    return true;
-  }();
-  (void)done;
-  return Module();
+    return t;
+  });
 }
-}  // namespace trade_ui
 
 BEGIN_MESSAGE_MAP(CModifyPwdDlg, ZYNS::CBaseDialog)
 ON_WM_DESTROY()
@@ -136,7 +126,7 @@ void CModifyPwdDlg::SetLanguage() {
 
 void CModifyPwdDlg::DoUpdateGDI() {
   if (::IsWindow(m_hWnd))
-    if (const CFontProperty* f = gdi_mgr.GetFontProperty(0)) SetChildFont(f->GetFont(), m_hWnd);
+    if (HFONT font = GetThemeFont(0)) SetChildFont(font, m_hWnd);
   CBaseDialog::DoUpdateGDI();
 }
 

@@ -1,10 +1,12 @@
 // Shared pieces of the trade controls: theme colours and fonts by id (with a fallback for ids
-// the theme lacks) and the window class of a control placed by class name. UI thread only.
+// the theme lacks), the window class of a control placed by class name and the registration of
+// dialog templates. UI thread only.
 #pragma once
 #include <windows.h>
 
 #include <plat/afxwin.h>
 #include <plat/afxfile.h>
+#include <plat/winuser_dlg.h>
 
 #include "GDIMgr.h"
 
@@ -35,3 +37,22 @@ inline void RegisterCustomCtrlClass(const char* name) {
   wc.lpszClassName = name;
   if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) AfxThrowResourceException();
 }
+
+namespace trade_ui {
+// The module the trade dialogs' templates are registered under.
+inline HMODULE TemplateModule() {
+  return plat::resource_module_for(reinterpret_cast<const void*>(&TemplateModule));
+}
+
+// Registers the template that build gives under id, the first time only; the module.
+template <class Build>
+HMODULE AddTemplateOnce(UINT id, Build build) {
+  static const bool done = [&] {
+    const plat::DialogTemplate t = build();
+    plat::resource_add(TemplateModule(), RT_DIALOG, MAKEINTRESOURCEA(id), t.bytes());
+    return true;
+  }();
+  (void)done;
+  return TemplateModule();
+}
+}  // namespace trade_ui

@@ -69,15 +69,17 @@ class Driver {
   UINT_PTR m_timer;
 };
 
-// A shown dialog box of this process other than the login window.
-HWND OtherBox() {
+// A shown dialog box of this process other than the given window and the login window.
+HWND BoxBesides(HWND dlg) {
   for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid == GetCurrentProcessId() && h != hLoginWnd && IsWindowVisible(h)) return h;
+    if (pid == GetCurrentProcessId() && h != dlg && h != hLoginWnd && IsWindowVisible(h)) return h;
   }
   return nullptr;
 }
+
+HWND OtherBox() { return BoxBesides(nullptr); }
 
 std::string BoxText(HWND box) {
   std::string all;
@@ -121,6 +123,27 @@ class LoginFolder : public TradeFolder {
     POINT c{r.CenterPoint().x, r.CenterPoint().y};
     ClientToScreen(hLoginWnd, &c);
     hl::click(c.x, c.y);
+  }
+  static std::function<bool()> ClickStep(int id) {
+    return [id] {
+      ClickItem(id);
+      return true;
+    };
+  }
+  // Waits for a box, keeps its text (and caption) and closes it with Enter.
+  static std::function<bool()> AnswerStep(std::string* text, std::string* caption = nullptr) {
+    return [text, caption] {
+      HWND box = OtherBox();
+      if (!box) return false;
+      *text = BoxText(box);
+      if (caption) {
+        char buf[256] = {};
+        GetWindowTextA(box, buf, sizeof buf);
+        *caption = buf;
+      }
+      hl::press(VK_RETURN);
+      return true;
+    };
   }
   // Fills the three fields (the code as the picture shows it, in the given case).
   std::vector<std::function<bool()>> FillSteps(const char* id, const char* pwd, bool lowerCode = false) {
@@ -186,17 +209,8 @@ TEST_F(LoginFolder, LogsInAgainstThePeer) {
     hl::capture_window(hLoginWnd, shot);
     return true;
   });
-  steps.push_back([] {
-    ClickItem(CLoginDlg::BTN_LOGIN);
-    return true;
-  });
-  steps.push_back([&] {
-    HWND box = OtherBox();
-    if (!box) return false;
-    lastLogin = BoxText(box);
-    hl::press(VK_RETURN);
-    return true;
-  });
+  steps.push_back(ClickStep(CLoginDlg::BTN_LOGIN));
+  steps.push_back(AnswerStep(&lastLogin));
   int result = -1;
   {
     Driver d(steps);
@@ -271,17 +285,8 @@ TEST_F(LoginFolder, WrongCodeWarnsAndDrawsANewOne) {
     TypeInto(Dlg()->GetCodeEdit(), firstCode == "0000" ? "1111" : "0000");
     return true;
   });
-  steps.push_back([] {
-    ClickItem(CLoginDlg::BTN_LOGIN);
-    return true;
-  });
-  steps.push_back([&] {
-    HWND box = OtherBox();
-    if (!box) return false;
-    warning = BoxText(box);
-    hl::press(VK_RETURN);
-    return true;
-  });
+  steps.push_back(ClickStep(CLoginDlg::BTN_LOGIN));
+  steps.push_back(AnswerStep(&warning));
   steps.push_back([&] {
     if (OtherBox()) return false;
     secondCode = Dlg()->GetCodeImage().GetVerCode().GetString();
@@ -322,16 +327,7 @@ TEST_F(LoginFolder, RefusedLoginKeepsTheWindowOpen) {
     ClickItem(CLoginDlg::BTN_LOGIN);
     return true;
   });
-  steps.push_back([&] {
-    HWND box = OtherBox();
-    if (!box) return false;
-    char buf[256] = {};
-    GetWindowTextA(box, buf, sizeof buf);
-    caption = buf;
-    text = BoxText(box);
-    hl::press(VK_RETURN);
-    return true;
-  });
+  steps.push_back(AnswerStep(&text, &caption));
   steps.push_back([&] {
     if (OtherBox()) return false;
     stillShown = hLoginWnd && IsWindowVisible(hLoginWnd);
@@ -361,16 +357,6 @@ TEST_F(LoginFolder, RefusedLoginKeepsTheWindowOpen) {
 
 namespace zytrade {
 namespace {
-
-// A shown dialog box of this process other than the given window and the login window.
-HWND BoxBesides(HWND dlg) {
-  for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == GetCurrentProcessId() && h != dlg && h != hLoginWnd && IsWindowVisible(h)) return h;
-  }
-  return nullptr;
-}
 
 // The checks of the password change in their order: each failure names its rule in a warning box.
 TEST_F(LoginFolder, PasswordChangeChecks) {
@@ -483,10 +469,7 @@ TEST_F(LoginFolder, RequiredChangeGoesThroughThePasswordDialog) {
   std::vector<std::string> boxes;
   HWND pwdDlg = nullptr;
   auto steps = FillSteps("13800000000", "abc123");
-  steps.push_back([] {
-    ClickItem(CLoginDlg::BTN_LOGIN);
-    return true;
-  });
+  steps.push_back(ClickStep(CLoginDlg::BTN_LOGIN));
   auto answerBox = [&] {
     HWND box = BoxBesides(pwdDlg);
     if (!box) return false;
