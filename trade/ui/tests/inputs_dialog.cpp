@@ -47,12 +47,7 @@ class CInputsDlg : public CDialog {
   CTipsCombox tips;
   std::vector<Notice> seen;
 
-  std::vector<Notice> Of(UINT msg) const {
-    std::vector<Notice> out;
-    for (const Notice& n : seen)
-      if (n.msg == msg) out.push_back(n);
-    return out;
-  }
+  std::vector<Notice> Of(UINT msg) const { return NoticesOf(seen, msg); }
 
  protected:
   BOOL OnInitDialog() override {

@@ -42,6 +42,14 @@ struct Notice {
   bool operator==(const Notice& o) const { return msg == o.msg && wParam == o.wParam && lParam == o.lParam; }
 };
 
+// The notices of one message, in order.
+inline std::vector<Notice> NoticesOf(const std::vector<Notice>& seen, UINT msg) {
+  std::vector<Notice> out;
+  for (const Notice& n : seen)
+    if (n.msg == msg) out.push_back(n);
+  return out;
+}
+
 inline std::ostream& operator<<(std::ostream& os, const Notice& n) {
   return os << "{0x" << std::hex << n.msg << std::dec << ", " << n.wParam << ", " << n.lParam << "}";
 }
@@ -56,12 +64,7 @@ class RecordingWnd : public CWnd {
       if (n.msg == msg) return true;
     return false;
   }
-  std::vector<Notice> Of(UINT msg) const {
-    std::vector<Notice> out;
-    for (const Notice& n : seen)
-      if (n.msg == msg) out.push_back(n);
-    return out;
-  }
+  std::vector<Notice> Of(UINT msg) const { return NoticesOf(seen, msg); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
