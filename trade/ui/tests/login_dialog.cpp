@@ -15,6 +15,7 @@
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
 #include "LanguageMgr.h"
+#include "LockScreenDlg.h"
 #include "LoginDlg.h"
 #include "MD5.h"
 #include "ModifyPwdDlg.h"
@@ -508,6 +509,188 @@ TEST_F(LoginFolder, RequiredChangeGoesThroughThePasswordDialog) {
   EXPECT_EQ(BodyMember(recs[1], "oper_flag"), "1");
   EXPECT_EQ(recs[2].exch_code, "100101");
   EXPECT_EQ(gTradeContext.GetPwdDigest(), CTradeHandler::EncryptPwd("xyz789", false));
+}
+
+}  // namespace
+}  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+// The trade main window's side of the lock: the state kept in the session, the shutdown
+// question answered with a set value.
+struct LockMain {
+  static std::vector<WPARAM>& Locks() {
+    static std::vector<WPARAM> v;
+    return v;
+  }
+  static int& ShutdownAnswer() {
+    static int a = 0;
+    return a;
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == global_msg::lock_screen) {
+      Locks().push_back(w);
+      gTradeContext.SetLockScreen(static_cast<int>(w));
+      if (hLockScreenWnd) ShowWindow(hLockScreenWnd, w ? SW_SHOW : SW_HIDE);
+      return 0;
+    }
+    if (m == global_msg::sys_shutdown) {
+      *reinterpret_cast<int*>(l) = ShutdownAnswer();
+      return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+  }
+  HWND wnd = nullptr;
+  LockMain() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "lock_test_main";
+    RegisterClassA(&wc);
+    wnd = CreateWindowExA(0, "lock_test_main", "main", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    gTradeContext.SetTradeMainWnd(wnd);
+    Locks().clear();
+  }
+  ~LockMain() {
+    gTradeContext.SetTradeMainWnd(nullptr);
+    DestroyWindow(wnd);
+  }
+};
+
+// Runs one unlock attempt and answers the box it may show; the box's text.
+std::string Attempt(CLockScreenDlg& dlg, const char* typed) {
+  if (*typed)
+    dlg.GetPwdEdit().SetText(typed);
+  else
+    dlg.GetPwdEdit().Clear();
+  std::string text;
+  Driver d({[&] {
+    HWND box = BoxBesides(dlg.m_hWnd);
+    if (!box) return false;
+    text = BoxText(box);
+    hl::press(VK_RETURN);
+    return true;
+  }});
+  dlg.TryUnlock();
+  return text;
+}
+
+void Hook(CLockScreenDlg& dlg, UINT message, UINT p1) {
+  ZYNS::st_hook_msg_info info{message, p1, 0};
+  dlg.SendMessage(::hook_message, reinterpret_cast<WPARAM>(&info), 0);
+}
+
+void Tick(CLockScreenDlg& dlg) { dlg.SendMessage(WM_TIMER, CLockScreenDlg::TIMER_COUNTDOWN, 0); }
+
+// The idle countdown locks after the set minutes of no activity; the login password unlocks,
+// and after a password change only the new one does; offline needs none; declining the
+// shutdown keeps the lock.
+TEST_F(LoginFolder, LockScreen) {
+  zytest::Peer peer("trade_server.py");
+  ConfigurePeer(peer, "ShowOffLine=0\r\n");
+  gLanguageMgr.LoadTexts();
+  gSettingMgr.SetOffline(false);
+  gTradeContext.SetLockScreen(0);
+  gTradeContext.SetPwdDigest(CTradeHandler::EncryptPwd("abc123", false));
+  gSettingMgr.SetSystemInt("AutoLockScreenFreeTime", 0);
+  LockMain main;
+  CLockScreenDlg dlg(nullptr);
+  ASSERT_TRUE(dlg.Create(CLockScreenDlg::IDD, nullptr));
+  EXPECT_EQ(hLockScreenWnd, dlg.m_hWnd);
+  EXPECT_TRUE(dlg.GetExStyle() & WS_EX_APPWINDOW);
+
+  // 0 minutes: 0 -> -1 -> 0 every minute, never a lock
+  EXPECT_EQ(dlg.GetCountdown(), 0);
+  Tick(dlg);
+  EXPECT_EQ(dlg.GetCountdown(), 0);
+  Tick(dlg);
+  EXPECT_TRUE(LockMain::Locks().empty());
+
+  // 2 minutes: activity restarts the count; an unchanged mouse position is no activity
+  gSettingMgr.SetSystemInt("AutoLockScreenFreeTime", 2);
+  Hook(dlg, WM_MOUSEMOVE, MAKELONG(10, 10));
+  EXPECT_EQ(dlg.GetCountdown(), 2);
+  Tick(dlg);
+  EXPECT_EQ(dlg.GetCountdown(), 1);
+  Hook(dlg, WM_MOUSEMOVE, MAKELONG(10, 10));
+  EXPECT_EQ(dlg.GetCountdown(), 1);
+  Hook(dlg, WM_LBUTTONDOWN, MAKELONG(20, 20));
+  EXPECT_EQ(dlg.GetCountdown(), 1);
+  Hook(dlg, WM_KEYDOWN, 'A');
+  EXPECT_EQ(dlg.GetCountdown(), 2);
+  Tick(dlg);
+  EXPECT_TRUE(LockMain::Locks().empty());
+  Tick(dlg);
+  ASSERT_EQ(LockMain::Locks(), std::vector<WPARAM>{1});
+  EXPECT_TRUE(gTradeContext.GetLockScreen());
+  EXPECT_TRUE(dlg.IsWindowVisible());
+
+  // locked: activity does nothing to the count; Esc does not close
+  Hook(dlg, WM_MOUSEMOVE, MAKELONG(30, 30));
+  dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  dlg.SetWindowPos(nullptr, 0, 0, 600, 480, SWP_NOZORDER);
+  hl::pump();
+  hl::capture_window(dlg.m_hWnd, ShotsDir() + "/login_lockscreen.png");
+  CRect client;
+  dlg.GetClientRect(&client);
+  EXPECT_EQ(dlg.GetPictureRect().CenterPoint().x, client.Width() / 2);
+
+  EXPECT_NE(Attempt(dlg, "wrong1").find("密码错误！"), std::string::npos);
+  EXPECT_EQ(LockMain::Locks().size(), 1u);
+  EXPECT_TRUE(Attempt(dlg, "abc123").empty());
+  EXPECT_EQ(LockMain::Locks(), (std::vector<WPARAM>{1, 0}));
+  EXPECT_FALSE(gTradeContext.GetLockScreen());
+  std::string left;
+  dlg.GetPwdEdit().GetText(left);
+  EXPECT_TRUE(left.empty());
+
+  // a login-password change: the old password no longer unlocks, the new one does
+  {
+    CModifyPwdDlg pwd(CModifyPwdDlg::KIND_LOGIN, nullptr, 5);
+    ASSERT_TRUE(pwd.Create(CModifyPwdDlg::IDD, nullptr));
+    pwd.ShowWindow(SW_SHOW);
+    pwd.GetOldEdit().SetText("abc123");
+    pwd.GetNewEdit().SetText("xyz789");
+    pwd.GetConfirmEdit().SetText("xyz789");
+    Driver d({[&] {
+      HWND box = BoxBesides(pwd.m_hWnd);
+      if (!box || box == dlg.m_hWnd) return false;
+      hl::press(VK_RETURN);
+      return true;
+    }});
+    pwd.SendMessage(WM_COMMAND, IDOK, 0);
+    pwd.DestroyWindow();
+  }
+  main.Proc(main.wnd, global_msg::lock_screen, 1, 0);
+  EXPECT_NE(Attempt(dlg, "abc123").find("密码错误！"), std::string::npos);
+  EXPECT_TRUE(gTradeContext.GetLockScreen());
+  EXPECT_TRUE(Attempt(dlg, "xyz789").empty());
+  EXPECT_FALSE(gTradeContext.GetLockScreen());
+
+  // Enter in the password edit tries too
+  main.Proc(main.wnd, global_msg::lock_screen, 1, 0);
+  dlg.GetPwdEdit().SetText("xyz789");
+  dlg.GetPwdEdit().SetFocus();
+  Hook(dlg, WM_KEYDOWN, VK_RETURN);
+  EXPECT_FALSE(gTradeContext.GetLockScreen());
+
+  // offline: no password needed
+  main.Proc(main.wnd, global_msg::lock_screen, 1, 0);
+  gSettingMgr.SetOffline(true);
+  EXPECT_TRUE(Attempt(dlg, "").empty());
+  EXPECT_FALSE(gTradeContext.GetLockScreen());
+  gSettingMgr.SetOffline(false);
+
+  // closing while the shutdown is declined keeps the lock
+  main.Proc(main.wnd, global_msg::lock_screen, 1, 0);
+  LockMain::ShutdownAnswer() = 0;
+  dlg.SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_TRUE(gTradeContext.GetLockScreen());
+  EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+  dlg.DestroyWindow();
+  EXPECT_EQ(hLockScreenWnd, nullptr);
+  gTradeContext.SetLockScreen(0);
 }
 
 }  // namespace
