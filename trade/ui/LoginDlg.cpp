@@ -8,6 +8,7 @@
 #include "AlmHtmBase.h"
 #include "BasicPrimitive.h"
 #include "CheckHelper.h"
+#include "CommSettingDlg.h"
 #include "DrawFunc.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
@@ -354,8 +355,13 @@ LRESULT CLoginDlg::OnEBtnClicked(WPARAM wParam, LPARAM) {
       if (::IsWindow(m_hWnd) && (b = GetItem(BTN_LOGIN))) b->SetDisable(FALSE);
       break;
     }
+    case BTN_PROXY: {
+      CCommSettingDlg dlg(nullptr);
+      dlg.DoModal();
+      break;
+    }
     case BTN_GUEST: OnBnClickedBtnGuestLogin(); break;
-    default: break;  // the proxy settings and the password-recovery page are not built here
+    default: break;  // the password-recovery page needs the web dialog, not built here
   }
   return 0;
 }

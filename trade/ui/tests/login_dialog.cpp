@@ -15,7 +15,10 @@
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
 #include "LanguageMgr.h"
+#include "CommSettingDlg.h"
 #include "LockScreenDlg.h"
+#include "Proxy.h"
+#include "SettingMgr.h"
 #include "LoginDlg.h"
 #include "MD5.h"
 #include "ModifyPwdDlg.h"
@@ -407,7 +410,9 @@ TEST_F(LoginFolder, PasswordChangeChecks) {
     std::string kept;
     dlg.GetNewEdit().GetText(kept);
     EXPECT_LE(kept.size(), 16u);
-    if (c.message) EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    if (c.message) {
+      EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    }
   }
   dlg.DestroyWindow();
 }
@@ -691,6 +696,142 @@ TEST_F(LoginFolder, LockScreen) {
   dlg.DestroyWindow();
   EXPECT_EQ(hLockScreenWnd, nullptr);
   gTradeContext.SetLockScreen(0);
+}
+
+}  // namespace
+}  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+std::string ItemText(CWnd& dlg, int id) {
+  char t[128] = {};
+  ::GetDlgItemTextA(dlg.m_hWnd, id, t, sizeof t);
+  return t;
+}
+
+void SelectType(CWnd& dlg, int index) {
+  ::SendDlgItemMessageA(dlg.m_hWnd, CCommSettingDlg::IDC_TYPE, CB_SETCURSEL, index, 0);
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CCommSettingDlg::IDC_TYPE, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(dlg.m_hWnd, CCommSettingDlg::IDC_TYPE)));
+}
+
+bool Enabled(CWnd& dlg, int id) { return ::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, id)) != FALSE; }
+
+// The proxy settings: the current record shown, enabling by type, the checks of an apply in
+// their order, the record written and read again, the browser's proxy copied in.
+TEST_F(LoginFolder, ProxySettings) {
+  Configure("ShowOffLine=0\r\n");
+  ZYNS::ST_PROXY_INFO current;
+  current.type = 4;
+  strcpy(current.ip, "10.1.2.3");
+  current.port = 65536 + 1080;  // shown as a 16-bit number
+  current.user = "u1";
+  current.password = "p1";
+  gSettingMgr.SetProxy(current);
+  CCommSettingDlg dlg(nullptr);
+  ASSERT_TRUE(dlg.Create(CCommSettingDlg::IDD, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  hl::pump();
+  hl::capture_window(dlg.m_hWnd, ShotsDir() + "/login_proxy.png");
+  EXPECT_EQ(::SendDlgItemMessageA(dlg.m_hWnd, CCommSettingDlg::IDC_TYPE, CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(ItemText(dlg, CCommSettingDlg::IDC_ADDRESS), "10.1.2.3");
+  EXPECT_EQ(ItemText(dlg, CCommSettingDlg::IDC_PORT), "1080");
+  EXPECT_EQ(ItemText(dlg, CCommSettingDlg::IDC_USER), "u1");
+  EXPECT_TRUE(Enabled(dlg, CCommSettingDlg::IDC_PASSWORD));
+
+  SelectType(dlg, 2);  // SOCKS4: no user and password
+  EXPECT_FALSE(Enabled(dlg, CCommSettingDlg::IDC_USER));
+  EXPECT_FALSE(Enabled(dlg, CCommSettingDlg::IDC_PASSWORD));
+  EXPECT_EQ(ItemText(dlg, CCommSettingDlg::IDC_USER), "");
+  EXPECT_TRUE(Enabled(dlg, CCommSettingDlg::IDC_ADDRESS));
+  SelectType(dlg, 0);
+  EXPECT_FALSE(Enabled(dlg, CCommSettingDlg::IDC_ADDRESS));
+  EXPECT_FALSE(Enabled(dlg, CCommSettingDlg::IDC_PORT));
+  SelectType(dlg, 1);
+  EXPECT_TRUE(Enabled(dlg, CCommSettingDlg::IDC_USER));
+
+  struct Case {
+    const char *address, *port, *message;
+  } cases[] = {
+      {"  ", "8080", "地址不能为空"},
+      {"1234567890123456", "8080", "地址错误"},
+      {"10.0.0.1", " ", "端口不能为空"},
+      {"10.0.0.1", "0", "端口错误"},
+      {"10.0.0.1", "65536", "端口错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_ADDRESS, c.address);
+    ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_PORT, c.port);
+    std::string text;
+    Driver d({[&] {
+      HWND box = BoxBesides(dlg.m_hWnd);
+      if (!box) return false;
+      text = BoxText(box);
+      hl::press(VK_RETURN);
+      return true;
+    }});
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+  }
+  ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_ADDRESS, " 10.0.0.1 ");
+  ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_PORT, "8080");
+  ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_USER, "name");
+  dlg.SendMessage(WM_COMMAND, IDOK, 0);
+  ZYNS::ST_PROXY_INFO written;
+  ASSERT_TRUE(ZYNS::CProxy::ReadProxyCfg(ZYNS::ui_setting_mgr.GetProxyCfgFile().c_str(), written));
+  EXPECT_EQ(written.type, 1);
+  EXPECT_STREQ(written.ip, "10.0.0.1");
+  EXPECT_EQ(written.port, 8080);
+  EXPECT_EQ(written.user, "name");
+  EXPECT_EQ(gSettingMgr.GetProxy().port, 8080);  // read again at once
+  dlg.DestroyWindow();
+
+  // the browser's proxy
+  setenv("http_proxy", "http://10.9.8.7:3128/", 1);
+  CCommSettingDlg ie(nullptr);
+  ASSERT_TRUE(ie.Create(CCommSettingDlg::IDD, nullptr));
+  ::CheckDlgButton(ie.m_hWnd, CCommSettingDlg::IDC_USE_IE, BST_CHECKED);
+  ie.SendMessage(WM_COMMAND, MAKEWPARAM(CCommSettingDlg::IDC_USE_IE, BN_CLICKED), 0);
+  unsetenv("http_proxy");
+  EXPECT_EQ(ItemText(ie, CCommSettingDlg::IDC_ADDRESS), "10.9.8.7");
+  EXPECT_EQ(ItemText(ie, CCommSettingDlg::IDC_PORT), "3128");
+  EXPECT_EQ(ie.GetUseIeFlag(), 1);
+  EXPECT_FALSE(Enabled(ie, CCommSettingDlg::IDC_TYPE));
+  EXPECT_FALSE(Enabled(ie, CCommSettingDlg::IDC_ADDRESS));
+  EXPECT_EQ(::SendDlgItemMessageA(ie.m_hWnd, CCommSettingDlg::IDC_TYPE, CB_GETCURSEL, 0, 0), 1);
+  ::CheckDlgButton(ie.m_hWnd, CCommSettingDlg::IDC_USE_IE, BST_UNCHECKED);
+  ie.SendMessage(WM_COMMAND, MAKEWPARAM(CCommSettingDlg::IDC_USE_IE, BN_CLICKED), 0);
+  EXPECT_EQ(ie.GetUseIeFlag(), 0);
+  EXPECT_TRUE(Enabled(ie, CCommSettingDlg::IDC_TYPE));
+  EXPECT_TRUE(Enabled(ie, CCommSettingDlg::IDC_ADDRESS));
+  ie.DestroyWindow();
+}
+
+// The login window's proxy button opens the settings.
+TEST_F(LoginFolder, ProxyButtonOpensTheSettings) {
+  Configure("ShowOffLine=0\r\n");
+  bool opened = false;
+  int result = -1;
+  {
+    Driver d({[] { return hLoginWnd && IsWindowVisible(hLoginWnd); }, ClickStep(CLoginDlg::BTN_PROXY),
+              [&] {
+                HWND w = FindWindowA("#32770", "代理设置");
+                if (!w || !IsWindowVisible(w)) return false;
+                opened = true;
+                ::PostMessage(w, WM_COMMAND, IDCANCEL, 0);
+                return true;
+              },
+              [] {
+                if (FindWindowA("#32770", "代理设置")) return false;
+                Dlg()->PostMessage(WM_COMMAND, IDCANCEL, 0);
+                return true;
+              }});
+    result = ShowLoginDlg();
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(result, CLoginDlg::RESULT_CANCEL);
 }
 
 }  // namespace
