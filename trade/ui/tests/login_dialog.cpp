@@ -99,6 +99,17 @@ std::string BoxText(HWND box) {
   return all;
 }
 
+// A step that waits for a box besides dlg, keeps its text and closes it with Enter.
+std::function<bool()> AnswerBesides(HWND dlg, std::string* text) {
+  return [dlg, text] {
+    HWND box = BoxBesides(dlg);
+    if (!box) return false;
+    *text = BoxText(box);
+    hl::press(VK_RETURN);
+    return true;
+  };
+}
+
 class LoginFolder : public TradeFolder {
  protected:
   void SetUp() override {
@@ -397,13 +408,7 @@ TEST_F(LoginFolder, PasswordChangeChecks) {
     std::string text;
     bool ok = false;
     {
-      Driver d({[&] {
-        HWND box = BoxBesides(dlg.m_hWnd);
-        if (!box) return false;
-        text = BoxText(box);
-        hl::press(VK_RETURN);
-        return true;
-      }});
+      Driver d({AnswerBesides(dlg.m_hWnd, &text)});
       ok = dlg.CheckInput();
     }
     EXPECT_EQ(ok, c.passes);
@@ -432,14 +437,12 @@ TEST_F(LoginFolder, FundPasswordChange) {
   EXPECT_STREQ(title, "资金密码修改");
   std::vector<std::string> boxes;
   auto press = [&] {
-    Driver d({[&] {
-      HWND box = BoxBesides(dlg.m_hWnd);
-      if (!box) return false;
-      boxes.push_back(BoxText(box));
-      hl::press(VK_RETURN);
-      return true;
-    }});
-    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    std::string text;
+    {
+      Driver d({AnswerBesides(dlg.m_hWnd, &text)});
+      dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    if (!text.empty()) boxes.push_back(text);
   };
   dlg.GetOldEdit().SetText("abc123");
   dlg.GetNewEdit().SetText("xyz789");
@@ -569,13 +572,7 @@ std::string Attempt(CLockScreenDlg& dlg, const char* typed) {
   else
     dlg.GetPwdEdit().Clear();
   std::string text;
-  Driver d({[&] {
-    HWND box = BoxBesides(dlg.m_hWnd);
-    if (!box) return false;
-    text = BoxText(box);
-    hl::press(VK_RETURN);
-    return true;
-  }});
+  Driver d({AnswerBesides(dlg.m_hWnd, &text)});
   dlg.TryUnlock();
   return text;
 }
@@ -765,13 +762,7 @@ TEST_F(LoginFolder, ProxySettings) {
     ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_ADDRESS, c.address);
     ::SetDlgItemTextA(dlg.m_hWnd, CCommSettingDlg::IDC_PORT, c.port);
     std::string text;
-    Driver d({[&] {
-      HWND box = BoxBesides(dlg.m_hWnd);
-      if (!box) return false;
-      text = BoxText(box);
-      hl::press(VK_RETURN);
-      return true;
-    }});
+    Driver d({AnswerBesides(dlg.m_hWnd, &text)});
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
   }
