@@ -9,6 +9,10 @@
 #include "GDIMgr.h"
 #include "IeWebDlg.h"
 #include "ResultTable.h"
+#include "FormatHelper.h"
+#include "InstMgr.h"
+#include "OskEdit.h"
+#include "PriceEdit.h"
 #include "StringUtil.h"
 #include "TextHelper.h"
 
@@ -104,3 +108,28 @@ void ShowWebDlg(int entry) {
 }
 
 }  // namespace global_func
+
+void global_func::InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins) {
+  double tick = 0.01;
+  if (!gInstMgr.GetTick(tick, ins)) tick = 0.01;
+  if (tick >= 1) {
+    edit.IniInt(CNumCommn::MIN_MAX, 0, std::round(tick), 0, 100000000, false);
+    return;
+  }
+  edit.IniProperty(true);
+  edit.IniFloat(CNumCommn::MIN_MAX, static_cast<short>(CountDecimals(tick)), tick, 0, 0, 100000000, false);
+}
+
+void global_func::InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle, bool keyboardOn) {
+  edit.SetMaxTextLength(16);
+  edit.RandNumber();
+  edit.RandLetter();
+  if (handle) edit.SupportFrameMoveHide(handle);
+  edit.SetAutoShowOsk(keyboardOn ? 1 : 0);
+  edit.DisableOskButton(keyboardOn ? 0 : 1);
+  edit.DisableLetter(0);
+}
+
+void global_func::InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle) {
+  InitOskEdit(edit, handle, true);
+}

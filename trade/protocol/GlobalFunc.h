@@ -10,6 +10,11 @@ class CSGEFareMgr;
 namespace ZYNS {
 class CScrollListCtrl;
 }
+class CScrollEditEx;
+namespace ZYNS {
+class COskEdit;
+class CWndMsgPassHandle;
+}  // namespace ZYNS
 
 namespace global_func {
 // "00" 0, "01" 2, "02" 1, "05" 5, "03" 3; anything else 6.
@@ -39,6 +44,17 @@ void SetListCtrlStyle(ZYNS::CScrollListCtrl* list, int rowHeight);
 // "caption∧address∧width,height"; nothing without the record or with fewer than three values.
 // UI thread.
 void ShowWebDlg(int entry);
+// A price field for the instrument's tick (0.01 when unknown), 0 to 100,000,000: a tick of at
+// least 1 an integer field stepping by the tick rounded; a smaller one a decimal field with the
+// tick's decimals and the tick as step (magnitude rounding on). The whole text is the default
+// selection.
+void InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins);
+// An on-screen-keyboard edit of at most 16 characters with shuffled digit and letter keys and
+// letters allowed, following the frame of the handle when one is given; the keyboard and its
+// button only with keyboardOn.
+void InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle, bool keyboardOn);
+// The same with the keyboard and its button always on.
+void InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle);
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.

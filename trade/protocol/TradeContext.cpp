@@ -2,10 +2,14 @@
 
 #include <plat/afxwin.h>
 
+#include <algorithm>
+
 #include "GlobalMsg.h"
 #include "IniFile.h"
+#include "InstMgr.h"
 #include "LanguageMgr.h"
 #include "LoginTrans.h"
+#include "SelInstMgr.h"
 #include "SettingMgr.h"
 #include "TextHelper.h"
 #include "TipsHandler.h"
@@ -163,4 +167,12 @@ bool CTradeContext::ShowTips(const ResultTip& tip) {
 
 void CTradeContext::PlaySound(const std::string& sound) {
   if (!sound.empty()) gWorkThreadHandler.PostPlaySound(sound);
+}
+
+void CTradeContext::GetMatchInst(std::vector<InsInfo>& out, int exchType, int market, const std::string& text) const {
+  std::vector<InsInfo> found;
+  gSelInstMgr.GetMatchInst(found, market, text);
+  gInstMgr.GetMatchInst(found, exchType, market, text);
+  for (const InsInfo& ins : found)
+    if (std::find(out.begin(), out.end(), ins) == out.end()) out.push_back(ins);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "InsInfo.h"
 #include "ResultTable.h"
@@ -72,6 +73,10 @@ class CTradeContext {
   void SetLoginAnswer(const RspU80101& rsp);
   // Empties the login data; the bank number loaded from config.ini stays.
   void Reset();
+  // Appends the favourites of the market filter whose code contains the text (letter case
+  // ignored), then the exchange's instruments of the filter that contain it and are not yet in
+  // the list.
+  void GetMatchInst(std::vector<InsInfo>& out, int exchType, int market, const std::string& text) const;
 
   // The trade main window when it exists, else the login window.
   HWND GetMainWnd() const;
