@@ -103,3 +103,19 @@ macro(zy_include_tests)
   endforeach()
 endmacro()
 include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
+
+# zy_test_labels(name LABELS a b ... TESTS regex ...): the zy_test program's tests whose full
+# name (Suite.Test) matches one of the expressions carry these labels instead of the program's.
+function(zy_test_labels name)
+  cmake_parse_arguments(L "" "" "LABELS;TESTS" ${ARGN})
+  list(JOIN L_TESTS "|" _re)
+  string(MD5 _tag "${L_LABELS}${_re}")
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels_${_tag}.cmake")
+  file(WRITE "${_file}"
+    "foreach(_t IN LISTS ${name}_TESTS)\n"
+    "  if(_t MATCHES [==[^(${_re})$]==])\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS [==[${L_LABELS}]==])\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
+endfunction()

@@ -35,10 +35,15 @@ Commands on stdin, one a line:
   pushone MARKET:CODE [CUM]             one full-push record (with depth) of that contract, its cumulative
                                         volume CUM when given ("PUSHEDONE <key>")
   shortticks                            the next 0x0601/0x0603 answer announces one tick more than it holds
+  badcharts on|off                      0x0304 answers with their points 8 bytes apart, 0x0402 answers
+                                        announcing one bar more than they hold
+K-line answers: the bars of the asked positions (0: today), the oldest first, then a 0x020C with
+the position of the block's oldest bar.
 Prints READY <port>, "CONN <n>" per connection, "CLOSED <n>" at its end and "DONE <command>"
 once a command has been carried out.
 """
 import argparse
+import datetime
 import json
 import os
 import random
@@ -88,6 +93,27 @@ def parse_code(b):
 def head(mtype, index=0, key=0, count=0, flags=0, code=b"\0" * 8, count32=False):
     h = struct.pack("<HBBI", mtype, index, flags, key) + code
     return h + (struct.pack("<i", count) if count32 else struct.pack("<hH", count, 0))
+
+
+def trading_day(date, back):
+    """The trading date YYYYMMDD `back` weekdays before date."""
+    d = datetime.date(date // 10000, date // 100 % 100, date % 100)
+    while back > 0:
+        d -= datetime.timedelta(days=1)
+        if d.weekday() < 5:
+            back -= 1
+    return d.year * 10000 + d.month * 100 + d.day
+
+
+def day_bar(c, date, p):
+    """The day bar at position p back from today: time, open, high, low, close, amount, volume, hold."""
+    close = c.prev_close + (p * 37) % 61 - 30
+    if p == 0:
+        close = c.price
+    prev = c.prev_close + ((p + 1) * 37) % 61 - 30
+    high, low = max(prev, close) + 6 + p % 4, min(prev, close) - 5 - p % 3
+    volume = 800 + (p * 131) % 500
+    return struct.pack("<Iiiiiiii", trading_day(date, p), prev, high, low, close, 0, volume, 0)
 
 
 def packet(body):
@@ -192,6 +218,7 @@ class State:
         self.junk = 0
         self.overcount = False
         self.short_ticks = False
+        self.bad_charts = False
         self.silent = False
         self.hold = False
         self.delay_ms = 0
@@ -471,7 +498,8 @@ class Conn:
             struct.pack_into("<ii", out, 16, date, c.prev_close)
             struct.pack_into("<ii", out, 28, max(prices), min(prices))
             struct.pack_into("<h", out, 188, len(pts))
-            return [bytes(out) + b"".join(struct.pack("<iI", p, v) + b"\0" * 12 for p, v in pts)]
+            gap = 8 if st.bad_charts else 20  # badcharts: the points 8 bytes apart
+            return [bytes(out) + b"".join(struct.pack("<iI", p, v) + b"\0" * (gap - 8) for p, v in pts)]
         if t == T_MV and st.mvalues is not None:
             return [head(T_MV, index, key, len(st.mvalues), code=code) + b"".join(struct.pack("<i", v) for v in st.mvalues)]
         if t == T_FS:
@@ -486,7 +514,8 @@ class Conn:
             struct.pack_into("<Ii", out, 16, day & 0xFFFFFFFF, c.prev_close)
             struct.pack_into("<ii", out, 28, c.prev_close + 30, c.prev_close - 30)
             struct.pack_into("<h", out, 188, n)
-            pts = b"".join(struct.pack("<ii", c.prev_close + i, 10 * (i + 1)) + b"\0" * 12 for i in range(n))
+            gap = 8 if st.bad_charts else 20
+            pts = b"".join(struct.pack("<ii", c.prev_close + i, 10 * (i + 1)) + b"\0" * (gap - 8) for i in range(n))
             return [bytes(out) + pts]
         if t == T_KL:
             if st.kline == "0206":
@@ -497,9 +526,13 @@ class Conn:
                 return [head(0x020C, index, key, 1234, count32=True)]
             size, begin = struct.unpack_from("<Hi", body, 22)
             n = max(0, min((size - begin) & 0xFFFF, 200))
-            bars = b"".join(struct.pack("<Iiiiiiii", 20260101 + i, c.prev_close, c.prev_close + 9, c.prev_close - 9,
-                                        c.prev_close + i % 5, 0, 100 + i, 0) for i in range(n))
-            return [head(T_KL, index, key, n, count32=True) + bars]
+            date = st.markets[0].date if st.markets else 20261217
+            # positions begin .. begin + n - 1 counted back from today, the oldest first
+            bars = b"".join(day_bar(c, date, p) for p in range(begin + n - 1, begin - 1, -1))
+            counted = n + (1 if st.bad_charts else 0)  # badcharts: one bar more than it holds
+            # the position of the block's oldest bar: the next block begins behind it
+            return [head(T_KL, index, key, counted, count32=True) + bars,
+                    head(0x020C, index, key, begin + n - 1, count32=True)]
         if t in (T_TICK, T_LTICK):
             n = struct.unpack_from("<H", body, 28)[0] if t == T_LTICK else 20
             ticks = b"".join(struct.pack("<HBBiiiii", i, i % 2, i % 60, c.prev_close + i, 10 * i, c.prev_close - 1,
@@ -639,6 +672,8 @@ def command(st, line):
             k.volume = int(args[1])
         c.write([c.realtime_body(T_PUSH, [k])])
         say("PUSHEDONE %s" % k.key())
+    elif cmd == "badcharts":
+        st.bad_charts = args[0] == "on"
     elif cmd == "silent":
         st.silent = args[0] == "on"
     elif cmd == "hold":

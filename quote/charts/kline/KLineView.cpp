@@ -526,6 +526,7 @@ void CKLineView::UpdateData(const BYTE* body, int len) {
   if (!body || len < QH_SIZE) return;
   int n = QGetI32(body + QH_COUNT);
   n = std::min(n, (len - QH_SIZE) / (int)st_kline_data::SIZE);  // never past the body
+  m_bKeepPosition = n <= 0;
   auto rec = [&](int i) { return st_kline_data::Read(body + QH_SIZE + i * st_kline_data::SIZE); };
   if (m_nBarCount > 0) {
     UINT oldest = m_records.ValueAt(0).time;

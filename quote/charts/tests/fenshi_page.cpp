@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <plat/userheadless.h>
+#include <scribex.h>
 
 #include "CrossCursor.h"
 #include "DataBox.h"
@@ -231,6 +232,33 @@ TEST_F(FenShiPage, HistoryRequestsCountBack) {
   pane.page->DoReqData(1, 0);
   EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-3");
   EXPECT_TRUE(qtest::pump_loop_until([&] { return boxes.texts.size() > shown; }));
+  pane.page->UnsubscribePush();
+  ExpectNoViolation(peer);
+}
+
+// A past day whose points do not fit its message: the module drops it, the view learns the
+// answer came (the message of no such day), and the next Down asks for the same day again.
+TEST_F(FenShiPage, DroppedHistoryReplyLetsTheDayBeAskedAgain) {
+  zytest::Peer peer("quote_server.py");
+  ASSERT_TRUE(Connect(peer));
+  Do(peer, "hfenshi 241");
+  Pane pane("AU9999", "");
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() > 0; }));
+  Do(peer, "badcharts on");
+  fenshi_test::BoxAnswerer boxes;
+  sxl::Capture log;
+  size_t from = Mark(peer);
+  pane.View()->ChangeDays(1);
+  EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-1");
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return !pane.View()->IsHistoryPending(); }));
+  EXPECT_GE(log.count("应答数据长度与数量不符,交易码:0x304", "quote"), 1);
+  EXPECT_EQ(pane.View()->GetDays(), 0);
+  Do(peer, "badcharts off");
+  from = Mark(peer);
+  pane.View()->ChangeDays(1);
+  EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-1");
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetDays() == 1; }));
+  EXPECT_EQ(pane.View()->GetDayRecords().SecondAt(0), 20261216);
   pane.page->UnsubscribePush();
   ExpectNoViolation(peer);
 }
