@@ -59,6 +59,12 @@ function(zy_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ZY_BENCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # every benchmark once, briefly, from the benchmark folder: a program that fails or hangs shows
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_tests_properties(bench.${name} PROPERTIES LABELS "bench;repairs" TIMEOUT 60
+                       ENVIRONMENT "TZ=Asia/Shanghai;ZY_HEADLESS=1")
 endfunction()
 
 # zy_fuzz(name SOURCES ... LIBS ... [CORPUS dir] [RUNS n]): a fuzz target defining LLVMFuzzerTestOneInput.
