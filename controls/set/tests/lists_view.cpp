@@ -165,7 +165,17 @@ TEST_F(ViewFixture, HundredRowsPageByTheWholeRowsShown) {
   vbar.GetScrollInfo(&si, SIF_ALL);
   EXPECT_EQ(si.nPage, 10u);
   EXPECT_EQ(si.nMax, 99);
-  EXPECT_EQ(vbar.GetThumbLength(), std::max(15, vbar.GetSlideLength() * 10 / 100));
+  // the thumb a bar of that rectangle draws for these values: a tenth of the track
+  struct Probe : ZYNS::CColorScrollBarEx {
+    using CDrawScrollBarEx::GetSlideLength;
+    using CDrawScrollBarEx::GetThumbLength;
+  } probe;
+  probe.SetTypeStyle(ZYNS::CDrawScrollBarEx::E_TYPE_VERT);
+  probe.SetRect(vbar.GetRect());
+  si.fMask = SIF_ALL;
+  probe.SetScrollInfo(&si);
+  EXPECT_EQ(probe.GetSlideLength(), vbar.GetRect().Height() - 2 * 15);
+  EXPECT_EQ(probe.GetThumbLength(), probe.GetSlideLength() * 10 / 100);
   const CRect rc = vbar.GetRect();
   Move(300, 300);
   plat::headless::pump();
