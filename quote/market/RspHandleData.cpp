@@ -197,7 +197,8 @@ std::vector<BYTE> EmptyReplyOf(const BYTE* body, int len) {
   if (!body || len < QH_SIZE) return {};
   WORD type = QGetU16(body);
   CountLayout l = LayoutOf(type);
-  if (l.size == 0 || type == QT_SHORT_PUSH) return {};
+  // only the requests a page waits on: one more past day, one older block of bars
+  if (type != QT_HIS_FENSHI && type != QT_KLINE) return {};
   std::vector<BYTE> head((size_t)l.records_at, 0);
   std::copy(body, body + std::min(len, l.records_at), head.begin());
   if (l.wide)
