@@ -677,10 +677,12 @@ void CKLineView::PlaceCursor() {
   const CQuoteMargin& v = m_pSetting->view_margin;
   const CQuoteMargin& a = m_pSetting->vas_margin;
   const CQuoteMargin& c = m_pSetting->vas_client_margin;
-  int axis = m_pSetting->value_axes_type ? c.right : c.left;
+  // the value axis's room is kept on its own side only: with the axis at the left the
+  // horizontal line reaches the panes' right edge
+  bool right_axis = m_pSetting->value_axes_type != 0;
   m_pCursor->SetRect(m_rect);
-  m_pCursor->SetMargin(CRect(v.left + a.left + axis, v.top + a.top + c.top, v.right + a.right + axis,
-                             v.bottom + a.bottom + c.bottom));
+  m_pCursor->SetMargin(CRect(v.left + a.left + (right_axis ? 0 : c.left), v.top + a.top + c.top,
+                             v.right + a.right + (right_axis ? c.right : 0), v.bottom + a.bottom + c.bottom));
   if (m_pCursor->IsShow()) SnapCursor();
 }
 

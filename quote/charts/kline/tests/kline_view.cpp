@@ -355,10 +355,16 @@ TEST_F(KLineView, CursorPlacementByTheValueAxisSide) {
     CRect r;
     view->GetCursor()->GetCursorRect(r);
     const CQuoteMargin &v = s->view_margin, &a = s->vas_margin, &c = s->vas_client_margin;
-    int axis = type ? c.right : c.left;
-    EXPECT_EQ(r, CRect(v.left + a.left + axis, v.top + a.top + c.top, 800 - (v.right + a.right + axis),
-                       600 - (v.bottom + a.bottom + c.bottom)));
+    // the axis's room on its own side only
+    EXPECT_EQ(r, CRect(v.left + a.left + (type ? 0 : c.left), v.top + a.top + c.top,
+                       800 - (v.right + a.right + (type ? c.right : 0)), 600 - (v.bottom + a.bottom + c.bottom)));
+    if (type == 0) {  // no right axis: the horizontal line reaches the panes' right edge
+      CRect area;
+      view->GetMainPane()->GetAreaRect(area);
+      EXPECT_EQ(r.right, area.right);
+    }
   }
+  s->value_axes_type = 0;
 }
 
 TEST_F(KLineView, TitleButtonsPostTheRegisteredMessagesWithThePane) {
