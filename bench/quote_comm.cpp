@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include "shipped_settings.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -129,8 +131,13 @@ LRESULT CALLBACK count_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 void QuoteTickStream(benchmark::State& state) {
+  // the module reads its field settings at start-up: the shipped ones, or a modal box waits
+  static zybench::ShippedSettings settings("zyqcomm");
   SetTestMode();
-  InitZYQuoteDll();
+  if (InitZYQuoteDll() != 1) {
+    state.SkipWithError("the quote module did not start");
+    return;
+  }
   WNDCLASSA wc{};
   wc.lpfnWndProc = count_proc;
   wc.lpszClassName = "QuoteBenchPage";

@@ -9,7 +9,7 @@
 #include "ResultTable.h"
 #include "UISettingMgr.h"
 #include "plat/winbase.h"
-#include "trade_bench_util.h"
+#include "shipped_settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "SettingMgr.h"
 #include "StorInfoMgr.h"
 #include "VarietyMgr.h"
-#include "trade_bench_util.h"
+#include "shipped_settings.h"
 
 namespace {
 

@@ -71,6 +71,12 @@ function(zy_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ZY_BENCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # every benchmark once, briefly, from the benchmark folder: a program that fails or hangs shows
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_tests_properties(bench.${name} PROPERTIES LABELS "bench;repairs" TIMEOUT 60
+                       ENVIRONMENT "TZ=Asia/Shanghai;ZY_HEADLESS=1")
 endfunction()
 
 # zy_fuzz(name SOURCES ... LIBS ... [CORPUS dir] [RUNS n]): a fuzz target defining LLVMFuzzerTestOneInput.
@@ -115,3 +121,19 @@ macro(zy_include_tests)
   endforeach()
 endmacro()
 include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
+
+# zy_test_labels(name LABELS a b ... TESTS regex ...): the zy_test program's tests whose full
+# name (Suite.Test) matches one of the expressions carry these labels instead of the program's.
+function(zy_test_labels name)
+  cmake_parse_arguments(L "" "" "LABELS;TESTS" ${ARGN})
+  list(JOIN L_TESTS "|" _re)
+  string(MD5 _tag "${L_LABELS}${_re}")
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels_${_tag}.cmake")
+  file(WRITE "${_file}"
+    "foreach(_t IN LISTS ${name}_TESTS)\n"
+    "  if(_t MATCHES [==[^(${_re})$]==])\n"
+    "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS [==[${L_LABELS}]==])\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
+endfunction()

@@ -35,11 +35,17 @@ Commands on stdin, one a line:
   pushone MARKET:CODE [CUM]             one full-push record (with depth) of that contract, its cumulative
                                         volume CUM when given ("PUSHEDONE <key>")
   shortticks                            the next 0x0601/0x0603 answer announces one tick more than it holds
+  badcharts on|off                      0x0304 answers with their points 8 bytes apart, 0x0402 answers
+                                        announcing one bar more than they hold
+K-line answers: the bars of the asked positions (0: today), the oldest first, then a 0x020C with
+the position of the block's oldest bar.
 Prints READY <port>, "CONN <n>" per connection, "CLOSED <n>" at its end and "DONE <command>"
 once a command has been carried out.
 """
 import argparse
+import datetime
 import json
+import math
 import os
 import random
 import socket
@@ -90,48 +96,241 @@ def head(mtype, index=0, key=0, count=0, flags=0, code=b"\0" * 8, count32=False)
     return h + (struct.pack("<i", count) if count32 else struct.pack("<hH", count, 0))
 
 
+def trading_day(date, back):
+    """The trading date YYYYMMDD `back` weekdays before date."""
+    d = datetime.date(date // 10000, date // 100 % 100, date % 100)
+    while back > 0:
+        d -= datetime.timedelta(days=1)
+        if d.weekday() < 5:
+            back -= 1
+    return d.year * 10000 + d.month * 100 + d.day
+
+
 def packet(body):
     return b"2010" + struct.pack("<I", len(body)) + body
 
 
+OPEN_AT = 120  # the trading minute today has reached when the server starts
+SEGMENTS = [(570, 690), (780, 900)]
+
+
 class Contract:
-    def __init__(self, market, code, name, child, prev_close):
+    """One contract's market: past days and today, minute by minute, that every answer and push
+    reads, so that realtime records, minutes, day and minute bars and ticks agree. Today's price
+    moves one trading minute every three trades; a day's high and low are those of its minutes;
+    prices are in the market's unit (the price divisor) and depth volumes are multiplied by it,
+    as the client divides them by it."""
+
+    def __init__(self, market, code, name, child, prev_close, minutes=240, unit=100, date=20261217,
+                 segments=None):
         self.market, self.code, self.name, self.child = market, code, name, child
         self.prev_close = prev_close
-        self.price = prev_close
-        self.volume = 0
+        self.total, self.unit, self.date = max(1, minutes), max(1, unit), date
+        self.segments = segments or SEGMENTS
+        self.amp = max(3, prev_close * 25 // 10000)
+        self.phase = sum(code.encode("latin-1", "replace")) % 11  # each contract its own course
         self.ticks = 0
+        self.second = 30
+        self.hold = 20000 + prev_close % 997 if child == 3 else 0
+        self.mins = []    # today's points: (price, cumulative volume, open interest) by trading minute
+        self.trades = []  # (minute, second, price, cumulative volume, bid, ask, open interest)
+        self.volume = 0
+        self.minute = 0
+        self.price = prev_close
+        for k in range(min(OPEN_AT, self.total) + 1):
+            self.minute = k
+            self.volume += self.minute_volume(0, k)
+            if child == 3:
+                self.hold += (k * 5) % 7 - 3
+            self.record(self.path(0, k))
 
     def key(self):
         return "%04X:%s" % (self.market, self.code)
 
+    # ---- the days ----------------------------------------------------------------------
+    def close_of(self, back):
+        """Close of the day `back` trading days ago (1: the previous close; 0: today's course)."""
+        a = self.amp
+        f = self.phase
+        if back <= 0:
+            return self.prev_close + round(a * 0.9 * math.sin(f))
+        return self.prev_close + round(a * 1.5 * (math.sin((back + f) / 4.0) - math.sin((1 + f) / 4.0))
+                                       + a * 0.4 * (math.sin(back * 1.7 + f) - math.sin(1.7 + f)))
+
+    def open_of(self, back):
+        return self.close_of(back + 1) + round(self.amp * 0.2 * math.sin(back * 2.3))
+
+    def path(self, back, k):
+        """Price at trading minute k (0: the opening) of the day `back` days ago."""
+        o, c, m = self.open_of(back), self.close_of(back), float(self.total)
+        b = back + self.phase
+        wave = math.sin(math.pi * k / m) * (0.8 * math.sin(3 * math.pi * k / m + b) + 0.3 * math.sin(k / 5.0 + b))
+        return round(o + (c - o) * k / m + self.amp * wave)
+
+    def minute_volume(self, back, k):
+        return (120 if k == 0 else 8) + (k * 37 + k * k * 11 + (back + self.phase) * 13) % 40
+
+    def past_points(self, back):
+        """The whole day `back` >= 1: (price, cumulative volume, volume) per minute 0 .. total."""
+        out, cum = [], 0
+        for k in range(self.total + 1):
+            v = self.minute_volume(back, k)
+            cum += v
+            out.append((self.path(back, k), cum, v))
+        return out
+
+    # ---- today -------------------------------------------------------------------------
+    def record(self, price):
+        self.price = price
+        point = (price, self.volume, self.hold)
+        if self.minute < len(self.mins):
+            self.mins[self.minute] = point
+        else:
+            self.mins.append(point)
+        self.trades.append((self.minute, self.second, price, self.volume, price - 1, price + 1, self.hold))
+        del self.trades[:-2000]
+
     def step(self):
+        """One trade at the price of the current minute (a new minute every three trades)."""
         self.ticks += 1
-        self.price = self.prev_close + (self.ticks * 7) % 41 - 20
-        self.volume += 3
+        if self.ticks % 3 == 0 and self.minute < self.total:
+            self.minute += 1
+        self.second = (30 + self.ticks * 13) % 60
+        self.volume += 1 + self.ticks % 5
+        if self.child == 3:
+            self.hold += self.ticks % 3 - 1
+        self.record(self.path(0, self.minute) + (self.minute * 7) % 5 - 2)
+
+    def set_volume(self, cum):
+        self.volume = cum
+        p, _, h = self.mins[self.minute]
+        self.mins[self.minute] = (p, cum, h)
+
+    def high_low(self):
+        prices = [p for p, _, _ in self.mins]
+        return max(prices), min(prices)
+
+    def average(self):
+        """The day's average price, volume-weighted over the minutes."""
+        total, last = 0, 0
+        for p, cum, _ in self.mins:
+            total += p * (cum - last)
+            last = cum
+        return total // last if last else self.price
+
+    def amount(self):
+        """Turnover in yuan: a price per gram, volumes in kilograms."""
+        total, last = 0, 0
+        for p, cum, _ in self.mins:
+            total += p * (cum - last) * 1000 / self.unit
+            last = cum
+        return total
 
     def realtime(self):
         n = record_len(self.market, self.child)
         r = bytearray(n)
         r[0:8] = code_bytes(self.market, self.code)
-        struct.pack_into("<HH", r, 8, self.ticks % 240, self.ticks % 60)
+        struct.pack_into("<HBB", r, 8, self.minute, self.second, 0)
         if n < 48:
             return bytes(r)
         p = self.price
+        high, low = self.high_low()
         struct.pack_into("<i", r, 24, self.prev_close)
-        struct.pack_into("<iiii", r, 32, self.prev_close, max(p, self.prev_close) + 5, min(p, self.prev_close) - 5, p)
+        struct.pack_into("<iiii", r, 32, self.mins[0][0], high, low, p)
         cat = category(self.market)
         if n == 56:
             struct.pack_into("<ii", r, 48, p - 1, p + 1)
         elif cat in (1, 2):
-            struct.pack_into("<i", r, 48, self.volume)
+            struct.pack_into("<I", r, 48, self.volume)
             bid, ask = (116, 156) if n == 196 else (56, 96)
             if n == 196:
-                struct.pack_into("<ii", r, 52, 1000 + self.ticks, self.prev_close)
+                struct.pack_into("<ii", r, 52, self.hold, self.prev_close)
+                struct.pack_into("<iii", r, 104, self.average(), self.prev_close, int(self.amount() // 10000))
+            else:
+                struct.pack_into("<f", r, 52, self.amount() / 10000.0)
+                if cat == 1:
+                    struct.pack_into("<i", r, 140, self.average())
             for lv in range(5):
-                struct.pack_into("<ii", r, bid + 8 * lv, p - 1 - lv, 10 + lv)
-                struct.pack_into("<ii", r, ask + 8 * lv, p + 1 + lv, 20 + lv)
+                bv = 6 + (self.ticks * 3 + lv * 7) % 25
+                av = 5 + (self.ticks * 5 + lv * 11) % 23
+                struct.pack_into("<ii", r, bid + 8 * lv, p - 1 - lv, bv * self.unit)
+                struct.pack_into("<ii", r, ask + 8 * lv, p + 1 + lv, av * self.unit)
         return bytes(r)
+
+    # ---- answers -----------------------------------------------------------------------
+    def fenshi(self):
+        """Today's points of a 0x0301 answer: price and the volume as the category counts it."""
+        out, last = [], 0
+        for p, cum, _ in self.mins:
+            out.append((p, cum - last if category(self.market) == 3 else cum))
+            last = cum
+        return out
+
+    def holds(self):
+        return [h for _, _, h in self.mins]
+
+    def clock(self, k):
+        """HHMM at the end of trading minute k (1-based) by the sessions."""
+        for start, stop in self.segments:
+            if k <= stop - start:
+                m = start + k
+                return m // 60 * 100 + m % 60
+            k -= stop - start
+        stop = self.segments[-1][1]
+        return stop // 60 * 100 + stop % 60
+
+    def day_bar(self, back):
+        """(open, high, low, close, volume, open interest) of one day; 0: today so far."""
+        if back == 0:
+            high, low = self.high_low()
+            return self.mins[0][0], high, low, self.price, self.volume, self.hold
+        pts = self.past_points(back)
+        prices = [p for p, _, _ in pts]
+        return pts[0][0], max(prices), min(prices), pts[-1][0], pts[-1][1], self.hold
+
+    def bars(self, base, mult, begin, n):
+        """The bars of positions begin .. begin + n - 1 back from the newest, the oldest first:
+        day bars (mult days a bar) or minute bars (base 192: mult minutes, base 48: 5 x mult)."""
+        out = []
+        if base in (192, 48):
+            # one bar a period slot of each day (slots from the day's first minute), the newest
+            # maybe still open
+            step = max(1, mult) * (5 if base == 48 else 1)
+            groups = []
+            for m in self.backward_minutes(step * (begin + n + 1)):
+                slot = (m[0], (m[1] - 1) // step)
+                if not groups or groups[-1][0] != slot:
+                    groups.append((slot, []))
+                groups[-1][1].append(m)
+            for p in range(min(begin + n, len(groups)) - 1, begin - 1, -1):
+                (back, slot), part = groups[p]
+                open_ = part[-1][3]
+                prices = [x[2] for x in part] + [open_]
+                date = trading_day(self.date, back)
+                t = (date // 10000 - 1990) * 100000000 + date % 10000 * 10000 + self.clock((slot + 1) * step)
+                out.append(struct.pack("<IiiiiiIi", t, open_, max(prices), min(prices), part[0][2], self.hold,
+                                       sum(x[4] for x in part), 0))
+            return out
+        days = max(1, mult)
+        for p in range(begin + n - 1, begin - 1, -1):
+            group = [self.day_bar(b) for b in range(p * days + days - 1, p * days - 1, -1)]
+            out.append(struct.pack("<IiiiiiIi", trading_day(self.date, p * days), group[0][0],
+                                   max(g[1] for g in group), min(g[2] for g in group), group[-1][3],
+                                   group[-1][5], sum(g[4] for g in group), 0))
+        return out
+
+    def backward_minutes(self, count):
+        """(day back, minute, price, price before, volume) from now backwards, minutes total .. 1."""
+        out, back = [], 0
+        while len(out) < count and back < 400:
+            pts = [(p, cum) for p, cum, _ in self.mins] if back == 0 else \
+                [(p, cum) for p, cum, _ in self.past_points(back)]
+            for k in range(len(pts) - 1, 0, -1):
+                out.append((back, k, pts[k][0], pts[k - 1][0], pts[k][1] - pts[k - 1][1]))
+                if len(out) >= count:
+                    break
+            back += 1
+        return out
 
 
 class Market:
@@ -144,7 +343,8 @@ class Market:
         self.date = int(m.get("date", 20261217))
         self.value = int(m.get("value", 0))
         self.contracts = [Contract(self.type, c["code"], c.get("name", c["code"]), int(c.get("child_type", 0)),
-                                   int(c.get("prev_close", 45000))) for c in m.get("contracts", [])]
+                                   int(c.get("prev_close", 45000)), self.minutes, self.unit, self.date,
+                                   self.segments) for c in m.get("contracts", [])]
 
     def time_entry(self):
         e = bytearray(80)
@@ -192,6 +392,7 @@ class State:
         self.junk = 0
         self.overcount = False
         self.short_ticks = False
+        self.bad_charts = False
         self.silent = False
         self.hold = False
         self.delay_ms = 0
@@ -471,23 +672,32 @@ class Conn:
             struct.pack_into("<ii", out, 16, date, c.prev_close)
             struct.pack_into("<ii", out, 28, max(prices), min(prices))
             struct.pack_into("<h", out, 188, len(pts))
-            return [bytes(out) + b"".join(struct.pack("<iI", p, v) + b"\0" * 12 for p, v in pts)]
+            gap = 8 if st.bad_charts else 20  # badcharts: the points 8 bytes apart
+            return [bytes(out) + b"".join(struct.pack("<iI", p, v) + b"\0" * (gap - 8) for p, v in pts)]
         if t == T_MV and st.mvalues is not None:
             return [head(T_MV, index, key, len(st.mvalues), code=code) + b"".join(struct.pack("<i", v) for v in st.mvalues)]
         if t == T_FS:
-            n = 30
-            rt = bytearray(Contract(c.market, c.code, c.name, 3, c.prev_close).realtime())
-            pts = b"".join(struct.pack("<ii", c.prev_close + i, 100 * (i + 1)) for i in range(n))
-            return [head(T_FS, index, key, n, code=code) + bytes(rt[8:196]) + pts]
+            # today's minutes so far; the head's high and low are theirs
+            pts = c.fenshi()
+            high, low = c.high_low()
+            out = bytearray(head(T_FS, index, key, len(pts), code=code) + b"\0" * 188)
+            struct.pack_into("<iii", out, 44, c.prev_close, high, low)
+            struct.pack_into("<i", out, 68, c.prev_close)
+            struct.pack_into("<i", out, 120, c.prev_close)
+            return [bytes(out) + b"".join(struct.pack("<iI", p, v) for p, v in pts)]
         if t == T_HFS:
+            # the whole past day (-d: d trading days back), its high and low those of its minutes
             day = struct.unpack_from("<i", body, 28)[0]
-            n = 20
+            back = -day if day < 0 else 1
+            pts = c.past_points(back)
+            prices = [p for p, _, _ in pts]
+            date = st.hfs_date if st.hfs_date is not None else (day if day > 0 else trading_day(c.date, back))
             out = bytearray(head(T_HFS, index, key) + b"\0" * 172)
-            struct.pack_into("<Ii", out, 16, day & 0xFFFFFFFF, c.prev_close)
-            struct.pack_into("<ii", out, 28, c.prev_close + 30, c.prev_close - 30)
-            struct.pack_into("<h", out, 188, n)
-            pts = b"".join(struct.pack("<ii", c.prev_close + i, 10 * (i + 1)) + b"\0" * 12 for i in range(n))
-            return [bytes(out) + pts]
+            struct.pack_into("<ii", out, 16, date, c.close_of(back + 1))
+            struct.pack_into("<ii", out, 28, max(prices), min(prices))
+            struct.pack_into("<h", out, 188, len(pts))
+            gap = 8 if st.bad_charts else 20
+            return [bytes(out) + b"".join(struct.pack("<iI", p, v) + b"\0" * (gap - 8) for p, v, _ in pts)]
         if t == T_KL:
             if st.kline == "0206":
                 return [head(0x0206, index, key)]
@@ -495,21 +705,28 @@ class Conn:
                 return [head(0x0D03, index, key)]
             if st.kline == "020C":
                 return [head(0x020C, index, key, 1234, count32=True)]
-            size, begin = struct.unpack_from("<Hi", body, 22)
+            mult, size, begin, _, base = struct.unpack_from("<hHiHh", body, 20)
             n = max(0, min((size - begin) & 0xFFFF, 200))
-            bars = b"".join(struct.pack("<Iiiiiiii", 20260101 + i, c.prev_close, c.prev_close + 9, c.prev_close - 9,
-                                        c.prev_close + i % 5, 0, 100 + i, 0) for i in range(n))
-            return [head(T_KL, index, key, n, count32=True) + bars]
+            # positions begin .. begin + n - 1 counted back from the newest bar, the oldest first
+            bars = b"".join(c.bars(base, mult, begin, n))
+            n = len(bars) // 32
+            counted = n + (1 if st.bad_charts else 0)  # badcharts: one bar more than it holds
+            # the position of the block's oldest bar: the next block begins behind it
+            return [head(T_KL, index, key, counted, count32=True) + bars,
+                    head(0x020C, index, key, begin + n - 1, count32=True)]
         if t in (T_TICK, T_LTICK):
+            # the latest trades, the oldest first, up to the last push
             n = struct.unpack_from("<H", body, 28)[0] if t == T_LTICK else 20
-            ticks = b"".join(struct.pack("<HBBiiiii", i, i % 2, i % 60, c.prev_close + i, 10 * i, c.prev_close - 1,
-                                         c.prev_close + 1, 0) for i in range(n))
+            trades = c.trades[-n:] if n > 0 else []
+            n = len(trades)
+            ticks = b"".join(struct.pack("<HBBiiiii", m, 1 if p >= a else 0, sec, p, cum, b, a, h)
+                             for m, sec, p, cum, b, a, h in trades)
             counted = n + (1 if st.short_ticks else 0)  # once after shortticks: one tick it does not hold
             st.short_ticks = False
             return [head(t, index, key, counted, count32=True) + ticks]
         if t == T_MV:
-            n = 60
-            return [head(T_MV, index, key, n, code=code) + b"".join(struct.pack("<I", i % 7) for i in range(n))]
+            holds = c.holds()  # today's open interest by minute (0 without any)
+            return [head(T_MV, index, key, len(holds), code=code) + b"".join(struct.pack("<i", v) for v in holds)]
         return []
 
     def push(self, n):
@@ -636,9 +853,11 @@ def command(st, line):
         k = st.contract(args[0])
         k.step()
         if len(args) > 1:
-            k.volume = int(args[1])
+            k.set_volume(int(args[1]))
         c.write([c.realtime_body(T_PUSH, [k])])
         say("PUSHEDONE %s" % k.key())
+    elif cmd == "badcharts":
+        st.bad_charts = args[0] == "on"
     elif cmd == "silent":
         st.silent = args[0] == "on"
     elif cmd == "hold":
@@ -665,7 +884,10 @@ def command(st, line):
         struct.pack_into("<H", r, 8, minute)
         if n >= 56:
             struct.pack_into("<i", r, 24, k.prev_close)
-            struct.pack_into("<iiiiI", r, 32, k.prev_close, max(last, k.prev_close), min(last, k.prev_close), last, cum)
+            # the day's high and low cover the minutes served and the pushed price
+            served = [p for p, _ in st.fs_points] if st.fs_points is not None else [p for p, _, _ in k.mins]
+            first = served[0] if served else last
+            struct.pack_into("<iiiiI", r, 32, first, max(served + [last]), min(served + [last]), last, cum)
         if n == 196:
             hold = int(args[4]) if len(args) > 4 else 0
             avg = int(args[5]) if len(args) > 5 else last

@@ -682,9 +682,9 @@ def images(name, t):
     out['check_marks.png'] = strip([sliced([mark_cell('check', s, k) for k in range(3)]) for s in range(2)])
     out['radio_marks.png'] = strip([sliced([mark_cell('radio', s, k) for k in range(2)]) for s in range(2)])
 
-    def osk_close(hot):
-        c = Canvas(30, 30)
-        c.round_rect(1, 1, 29, 29, 3, rgb(t['up'] if hot else t['raised']))
+    def osk_close(hot):  # the size of the keyboard's close key
+        c = Canvas(20, 20)
+        c.round_rect(1, 1, 19, 19, 3, rgb(t['up'] if hot else t['raised']))
         g_close(c, rgb(t['bright'] if hot else t['text']), 0, 0)
         return c
     out['osk_close.png'] = osk_close(False)
@@ -1008,14 +1008,15 @@ LAYOUTS = [
          ('top', 'refer:parent|T|0'), ('height', '28')],
         [('id', '4'), ('proy', 'line'), ('line', '15'), ('left', 'refer:parent|L|0'),
          ('right', 'refer:parent|R|0'), ('top', 'refer:0|B|0'), ('height', '1')],
-        [('id', '1'), ('name', 'multi_quote'), ('left', 'refer:parent|L|0'), ('right', 'refer:parent|R|0'),
-         ('top', 'refer:4|B|0'), ('height', '300')],
+        # the two quote panels are as high as their rows (asked from them at every pass)
+        [('id', '1'), ('name', 'multi_quote'), ('calc_mode', '2'), ('left', 'refer:parent|L|0'),
+         ('right', 'refer:parent|R|0'), ('top', 'refer:4|B|4')],
         [('id', '5'), ('proy', 'line'), ('line', '15'), ('left', 'refer:parent|L|0'),
-         ('right', 'refer:parent|R|0'), ('top', 'refer:1|B|0'), ('height', '1')],
-        [('id', '2'), ('name', 'card'), ('left', 'refer:parent|L|0'), ('right', 'refer:parent|R|0'),
-         ('top', 'refer:5|B|0'), ('height', '150')],
+         ('right', 'refer:parent|R|0'), ('top', 'refer:1|B|4'), ('height', '1')],
+        [('id', '2'), ('name', 'card'), ('calc_mode', '2'), ('left', 'refer:parent|L|0'),
+         ('right', 'refer:parent|R|0'), ('top', 'refer:5|B|4')],
         [('id', '6'), ('proy', 'line'), ('line', '15'), ('left', 'refer:parent|L|0'),
-         ('right', 'refer:parent|R|0'), ('top', 'refer:2|B|0'), ('height', '1')],
+         ('right', 'refer:parent|R|0'), ('top', 'refer:2|B|4'), ('height', '1')],
         [('id', '3'), ('name', 'tick_list'), ('left', 'refer:parent|L|0'), ('right', 'refer:parent|R|0'),
          ('top', 'refer:6|B|0'), ('bottom', 'refer:parent|B|0')],
         [('id', '9'), ('name', 'hover'), ('right', 'refer:parent|R|-2'), ('top', 'refer:6|B|2'),
@@ -1084,12 +1085,13 @@ LAYOUTS = [
         [('id', '1'), ('name', 'clock'), ('right', 'refer:2|L|-8'), ('top', '0'), ('width', '64'),
          ('bottom', 'refer:parent|B|0')],
     ]),
-    # 7: one bar of the index view: name, price, arrow, change.
+    # 7: one bar of the index view: name, price, arrow, change. A W fraction is an edge position
+    # (the parent's left plus the fraction of its width), so the panels give right edges.
     (7, 'index_bar', {}, [
         [('name', 'bar'), ('calc_mode', '3')],
-        [('id', '0'), ('name', 'name'), ('left', 'refer:parent|L|6'), ('top', '0'), ('width', 'refer:parent|W|0.35'),
+        [('id', '0'), ('name', 'name'), ('left', 'refer:parent|L|6'), ('top', '0'), ('right', 'refer:parent|W|0.35'),
          ('bottom', 'refer:parent|B|0')],
-        [('id', '1'), ('name', 'price'), ('left', 'refer:0|R|0'), ('top', '0'), ('width', 'refer:parent|W|0.3'),
+        [('id', '1'), ('name', 'price'), ('left', 'refer:0|R|0'), ('top', '0'), ('right', 'refer:parent|W|0.65'),
          ('bottom', 'refer:parent|B|0')],
         [('id', '2'), ('name', 'arrow'), ('field', '10083'), ('left', 'refer:1|R|2'), ('top', '0'), ('width', '12'),
          ('bottom', 'refer:parent|B|0')],

@@ -267,8 +267,9 @@ void CListCanvas::GetScrollRowPage(int bar_size, int& max, int& page) const {
   int avail = m_rect.Height() - m_nHeadHeight - bar_size;
   max = page = 0;
   if (avail <= 0 || m_nRowHeight <= 0 || avail >= GetRowCount() * m_nRowHeight) return;
-  page = avail / m_nRowHeight + (avail % m_nRowHeight ? 1 : 0);
-  max = GetRowCount();
+  // whole rows: a page step never passes over a row that was only partly shown
+  page = std::max(1, avail / m_nRowHeight);
+  max = GetRowCount() - 1;
 }
 
 void CListCanvas::GetScrollColPage(int bar_size, int& max, int& page) const {

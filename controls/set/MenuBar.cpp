@@ -326,7 +326,8 @@ void CMenuBar::ShowMenu(CMenuBarItem* item, BOOL select_first) {
 void CMenuBar::UnShowMenu() {
   if (!IsShowMenu()) return;
   m_nState = em_state_idle;
-  if (m_pSelItem && m_pSelItem->GetChildMenu()) CMenuEx::CloseMenu();
+  // only a running loop is ended: a late 0x401 would end the next menu's loop at once
+  if (m_pSelItem && m_pSelItem->GetChildMenu() && CMenuEx::IsTracking()) CMenuEx::CloseMenu();
   RefreshNC();
 }
 

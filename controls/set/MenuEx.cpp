@@ -12,11 +12,18 @@ UINT CMenuEx::sm_uMsgMenuItemState = ::RegisterWindowMessageA("CMenuEx::sm_uMsgM
 UINT CMenuEx::sm_uMsgMenuCommand = ::RegisterWindowMessageA("CMenuEx::sm_uMsgMenuCommand");
 CMenuEx* CMenuEx::m_pRootMenu = nullptr;
 CMenuEx* CMenuEx::m_pCurMenu = nullptr;
+bool CMenuEx::sm_bTracking = false;
 HWND CMenuEx::sm_hMsgWnd = nullptr;
 WNDPROC CMenuEx::sm_pOldProc = nullptr;
 
 namespace {
 constexpr UINT kCloseMenu = 0x401;  // thread message ending the loop
+
+// Keyboard and pointer input (0xA0-0xAD: the non-client pointer messages), which the menu loop handles itself or passes on by its rules.
+bool IsInputMessage(UINT m) {
+  return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+         (m >= WM_NCMOUSEMOVE && m <= 0x00AD) || (m >= WM_NCMOUSEHOVER && m <= WM_MOUSELEAVE);
+}
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CMenuEx, CWnd)
@@ -552,6 +559,7 @@ int CMenuEx::TrackPopupMenu(UINT flags, const CRect& anchor, HWND msg_wnd, HWND 
   sm_pOldProc = old;
 
   m_pRootMenu = this;
+  sm_bTracking = true;
   ShowMenu(flags, anchor);
   // The desktop capture of the original changes nothing here: the loop sees the pointer
   // through the menus' own messages and learns of outside clicks from WM_KILLFOCUS.
@@ -633,15 +641,19 @@ int CMenuEx::TrackPopupMenu(UINT flags, const CRect& anchor, HWND msg_wnd, HWND 
           break;
         }
         default:
+          // timers, posted and cross-thread messages go on as outside the menu
+          dispatch = !IsInputMessage(msg.message) && !(msg.message == kCloseMenu && !msg.hwnd);
           break;
       }
     }
     if (dispatch) ::DispatchMessageA(&msg);
   }
+  sm_bTracking = false;
 
   if (::IsWindow(focus)) ::SetWindowLongPtrA(focus, GWLP_WNDPROC, (LONG_PTR)old);
   sm_pOldProc = nullptr;
   HideMenu();
+  SetCurMenu(nullptr);  // every menu of the chain is closed
   if (::IsWindow(focus_wnd)) ::PostMessageA(focus_wnd, WM_MOUSELEAVE, 0, 0);
   if (outside) {
     POINT cursor;

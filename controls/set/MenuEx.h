@@ -123,6 +123,8 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
   // sm_uMsgMenuCommand. Returns 0 in every case.
   int TrackPopupMenu(UINT flags, const CRect& anchor, HWND msg_wnd, HWND pass_wnd = nullptr, HWND focus_wnd = nullptr);
   static void CloseMenu();
+  // Whether a TrackPopupMenu loop runs on this thread now (CloseMenu ends it).
+  static bool IsTracking() { return sm_bTracking; }
   void SendMsg(UINT message, WPARAM wParam, LPARAM lParam);
   // The open menu cannot go further left (no parent shown) or right (no sub-menu to open).
   static BOOL IsShowLeftEnd();
@@ -158,6 +160,7 @@ class ZYCONTROLS_API CMenuEx : public CPopupWnd {
   void ScrollIntoView(CMenuItem* item);
 
   static WNDPROC sm_pOldProc;
+  static bool sm_bTracking;
 
   unsigned m_nMenuId = (unsigned)-1;
   CMenuItem* m_pParentItem = nullptr;

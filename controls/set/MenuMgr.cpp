@@ -34,6 +34,7 @@ const char kNullCaption[] = "空";
 CMenuMgr::~CMenuMgr() { Release(); }
 
 int CMenuMgr::Init() {
+  Release();  // a second call replaces the first set
   m_menus.assign(MENU_CFG_FILE_COUNT, nullptr);
   for (int i = 0; i < MENU_CFG_FILE_COUNT; ++i) {
     CMenuEx* menu = new CMenuEx;

@@ -15,7 +15,8 @@ class ZYCONTROLS_API CMenuMgr {
   CMenuMgr() = default;
   ~CMenuMgr();
 
-  // Builds the seven root menus with their windows, then applies both styles. Always 1.
+  // Builds the seven root menus with their windows, then applies both styles; a set built
+  // before is released first. Always 1.
   int Init();
   CMenuEx* GetMenu(E_MENU_CFG_FILENAME index) const;
   // The sub-menu registered under menu_id, or null.

@@ -32,6 +32,7 @@ void CNormListView::SetListVas(CNormList* list) {
 }
 
 void CNormListView::Relayout() {
+  if (m_pList) m_pList->SetRect(m_rect);  // the list pages in the whole rectangle less the bar across
   m_pScroll->SetRect(m_rect);
   CRect rc = m_rect;
   m_pScroll->RecalcViewRect(rc);
@@ -40,7 +41,6 @@ void CNormListView::Relayout() {
 
 void CNormListView::UpdateRect() {
   if (!m_pScroll) return;  // during construction
-  if (m_pList) m_pList->SetRect(m_rect);
   Relayout();
 }
 

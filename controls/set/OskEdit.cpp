@@ -149,7 +149,8 @@ void COskWnd::Layout() {
   row(11, 23, 3, 30, [](int i) { return i == 11 ? 35 : i == 23 ? 66 : 25; });
   row(24, 36, 21, 56, [](int) { return 25; });
   row(37, 49, 21, 82, [](int) { return 25; });
-  m_keys[50]->rect = RECT{395, 3, 405, 13};
+  // the close key right of the first row, as large as its image (20 by 20), inside the window
+  m_keys[50]->rect = RECT{WIDTH - 4 - kCloseSide, 4, WIDTH - 4, 4 + kCloseSide};
 }
 
 void COskWnd::Shuffle() {
@@ -306,7 +307,9 @@ void COskWnd::DrawKey(HDC dc, const st_osk_key& key) {
   if (key.IsCloseKey()) {
     HBITMAP img = ThemeBitmap(key.IsActivate() || key.IsDown() ? 21 : 20);
     SIZE sz = BitmapSize(img);
-    if (img) AlphaBlendEx(dc, r.left, r.top, sz.cx, sz.cy, &img, 0, 0, sz.cx, sz.cy, 255);
+    // never past the key: an image larger than the key is shrunk into it
+    int w = std::min<int>(sz.cx, r.right - r.left), h = std::min<int>(sz.cy, r.bottom - r.top);
+    if (img) AlphaBlendEx(dc, r.left, r.top, w, h, &img, 0, 0, sz.cx, sz.cy, 255);
     return;
   }
   COLORREF main = ThemeColor(38, 0), second = ThemeColor(39, 0x808080);

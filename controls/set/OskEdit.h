@@ -59,7 +59,7 @@ class ZYCONTROLS_API COskWnd : public CWnd {
   DECLARE_DYNAMIC(COskWnd)
 
  public:
-  enum { KEY_COUNT = 51, WIDTH = 408, HEIGHT = 110 };
+  enum { KEY_COUNT = 51, WIDTH = 408, HEIGHT = 110, kCloseSide = 20 };
   static st_osk_key* sm_pActiveKey;  // under the mouse
   static st_osk_key* sm_pDownKey;    // the left button went down on it
 

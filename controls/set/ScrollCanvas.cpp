@@ -91,7 +91,13 @@ void CScrollCanvas::UpdateScrollBar() {
 
 int CScrollCanvas::UpdateScrollParam(int bar, BOOL show, int& max, int& page, int& pos) {
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  m_pClient->GetScrollParam(this, bar, show ? m_nThickness : 0, max, page, pos);
+  // the bar across takes its thickness off the side this bar pages (the vertical bar pages
+  // the height, which a shown horizontal bar shortens); the bar's own thickness does not
+  (void)show;
+  BOOL h = FALSE, v = FALSE;
+  IsScrollBarShow(h, v);
+  BOOL across = bar == SB_VERT ? h : v;
+  m_pClient->GetScrollParam(this, bar, across ? m_nThickness : 0, max, page, pos);
   int& last = bar == SB_VERT ? m_nLastVPage : m_nLastHPage;
   if (last != 0 && last != page && pos > 0) {
     pos = page == 0 ? 0 : pos - (page - last);  // the end of the view stays where it was

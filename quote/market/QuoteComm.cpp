@@ -249,18 +249,25 @@ void CQuoteComm::RouteReply(const ASK_DATA_EX& msg) {
     SendToMsgWnd(update_stock, 0, 0);
     if (!DataParsing::CheckRealTimeCount(msg.pData, msg.nLen, records.size())) return;
   } else if (!DataParsing::CheckReplyCount(msg.pData, msg.nLen)) {
+    // the asking window still learns that its answer came, so that it may ask again
+    std::vector<BYTE> empty = DataParsing::EmptyReplyOf(msg.pData, msg.nLen);
+    if (!empty.empty()) DeliverReply(empty.data());
     return;
   }
+  DeliverReply(msg.pData);
+}
+
+void CQuoteComm::DeliverReply(const BYTE* body) {
   HWND wnd = nullptr;
   UINT value = 0;
   {
     ZYNS::CAutoLock lock(m_csIndex.Get());
-    auto it = m_reqFlags.find(msg.pData[QH_INDEX]);
+    auto it = m_reqFlags.find(body[QH_INDEX]);
     if (it == m_reqFlags.end()) return;
     wnd = it->second->hWnd;
     value = it->second->value;
   }
-  if (wnd && IsWindow(wnd)) SendMessageA(wnd, rsp_data, (WPARAM)msg.pData, (LPARAM)(LONG)value);
+  if (wnd && IsWindow(wnd)) SendMessageA(wnd, rsp_data, (WPARAM)body, (LPARAM)(LONG)value);
 }
 
 int CQuoteComm::SendSubscription(const ASK_DATA_EX& msg) {

@@ -69,6 +69,8 @@ class ZYQUOTE_API CQuoteComm : public ZYNS::CLongComm, public ZYNS::CCommEvent {
   void HandLoginAnswer(const ASK_DATA_EX& msg);
   void HandMarketAnswer(const ASK_DATA_EX& msg, bool oneMarket);
   void RouteReply(const ASK_DATA_EX& msg);
+  // Sends rsp_data with the body to the window that asked under the body's index.
+  void DeliverReply(const BYTE* body);
   void Resubscribe();
   bool SendSimple(void (CReqHandleData::*build)());
   void SendToMsgWnd(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -143,46 +143,69 @@ void CommRealTimeDataToStockTick(const ASK_DATA_EX& record, st_stock_tick& tick)
   tick = t;
 }
 
+namespace {
+// Where a counted reply keeps its count and its records; size 0 for a type without records.
+struct CountLayout {
+  int count_at = QH_COUNT;
+  bool wide = false;  // a 32-bit count, else 16-bit
+  int records_at = QH_SIZE;
+  int size = 0;
+};
+
+CountLayout LayoutOf(WORD type) {
+  switch (type) {
+    case QT_SHORT_PUSH:
+      return {QH_COUNT, false, QH_SIZE, 32};
+    case QT_FENSHI:
+      return {QH_COUNT, false, 208, 8};
+    case QT_HIS_FENSHI:
+      return {188, false, 192, 20};
+    case QT_MINUTE_VALUE:
+      return {QH_COUNT, false, QH_SIZE, 4};
+    case QT_KLINE:
+      return {QH_COUNT, true, QH_SIZE, 32};
+    case QT_TICK:
+    case QT_LAST_TICK:
+      return {QH_COUNT, true, QH_SIZE, 24};
+    default:
+      return {};
+  }
+}
+}  // namespace
+
 bool CheckReplyCount(const BYTE* body, int len) {
   if (!body || len < QH_SIZE) {
     SXL_LOG("quote", 1, "应答数据长度不足,数据长度:%d", len);
     return false;
   }
   WORD type = QGetU16(body);
-  long long count = 0;
-  int at = QH_SIZE, size = 0;
-  switch (type) {
-    case QT_SHORT_PUSH:
-      count = QGetI16(body + 16), size = 32;
-      break;
-    case QT_FENSHI:
-      count = QGetI16(body + 16), at = 208, size = 8;
-      break;
-    case QT_HIS_FENSHI:
-      if (len < 192) {
-        LogBadCount(type, 0, len);
-        return false;
-      }
-      count = QGetI16(body + 188), at = 192, size = 20;
-      break;
-    case QT_MINUTE_VALUE:
-      count = QGetI16(body + 16), size = 4;
-      break;
-    case QT_KLINE:
-      count = QGetI32(body + 16), size = 32;
-      break;
-    case QT_TICK:
-    case QT_LAST_TICK:
-      count = QGetI32(body + 16), size = 24;
-      break;
-    default:
-      return true;
+  CountLayout l = LayoutOf(type);
+  if (l.size == 0) return true;
+  if (len < l.count_at + (l.wide ? 4 : 2)) {
+    LogBadCount(type, 0, len);
+    return false;
   }
-  if (count < 0 || (long long)at + count * size > len) {
+  long long count = l.wide ? QGetI32(body + l.count_at) : QGetI16(body + l.count_at);
+  if (count < 0 || (long long)l.records_at + count * l.size > len) {
     LogBadCount(type, count, len);
     return false;
   }
   return true;
+}
+
+std::vector<BYTE> EmptyReplyOf(const BYTE* body, int len) {
+  if (!body || len < QH_SIZE) return {};
+  WORD type = QGetU16(body);
+  CountLayout l = LayoutOf(type);
+  // only the requests a page waits on: one more past day, one older block of bars
+  if (type != QT_HIS_FENSHI && type != QT_KLINE) return {};
+  std::vector<BYTE> head((size_t)l.records_at, 0);
+  std::copy(body, body + std::min(len, l.records_at), head.begin());
+  if (l.wide)
+    QPutU32(head.data() + l.count_at, 0);
+  else
+    QPutU16(head.data() + l.count_at, 0);
+  return head;
 }
 
 bool CheckRealTimeCount(const BYTE* body, int len, size_t parsed) {

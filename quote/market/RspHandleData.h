@@ -104,6 +104,10 @@ ZYQUOTE_API void CommRealTimeDataToStockTick(const ASK_DATA_EX& record, st_stock
 // is logged ("quote", level 1) and must not be delivered. 0x0201 and 0x0A01 are checked
 // against their parsed records by the caller (realtime list of ParsingRealTimeBody).
 ZYQUOTE_API bool CheckReplyCount(const BYTE* body, int len);
+// The head of a refused past day (0x0304) or block of bars (0x0402), its count 0 and its records
+// left out, so that the page waiting on it learns the answer came (as "nothing new"); empty for
+// every other type.
+ZYQUOTE_API std::vector<BYTE> EmptyReplyOf(const BYTE* body, int len);
 // For 0x0201 / 0x0A01: the head count against the records parsed; logs a mismatch.
 ZYQUOTE_API bool CheckRealTimeCount(const BYTE* body, int len, size_t parsed);
 }  // namespace DataParsing

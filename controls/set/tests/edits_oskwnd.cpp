@@ -80,7 +80,7 @@ TEST_F(OskKeyboard, LayoutOfTheFiftyOneKeys) {
       x += width + 2;
     }
   }
-  EXPECT_EQ(rc(50), CRect(395, 3, 405, 13));
+  EXPECT_EQ(rc(50), CRect(384, 4, 404, 24));  // right of the first row, inside the window
   EXPECT_TRUE(keys[10]->IsBackspaceKey() && keys[11]->IsShiftKey() && keys[23]->IsCapsLockKey() &&
               keys[50]->IsCloseKey());
   EXPECT_STREQ(keys[11]->pLabel, "Shift");
@@ -328,6 +328,33 @@ TEST_F(OskKeyboard, PaintsInTheThemeColours) {
   edit.DisableSign(1);
   hl::pump();
   EXPECT_EQ(face(minus), Theme(43));
+}
+
+// The close button shows whole: its image is drawn inside its key, the window's frame around
+// it, and the cross's four arms and the middle of each side of the button are on screen.
+TEST_F(OskKeyboard, CloseButtonShowsWhole) {
+  edit.ShowOsk(1);
+  hl::pump();
+  HWND osk = Osk().m_hWnd;
+  const CRect k(Osk().GetKeys()[50]->rect);
+  CRect client;
+  ::GetClientRect(osk, &client);
+  client.DeflateRect(1, 1);  // the window frame
+  EXPECT_TRUE(client.PtInRect(k.TopLeft()) && client.PtInRect(CPoint(k.right - 1, k.bottom - 1))) << k.right;
+  const COLORREF back = Theme(36);
+  const CPoint c = k.CenterPoint();
+  // the button's face at the middle of each of its four sides: all of it on screen
+  const COLORREF face = WindowPixel(osk, k.left + 3, c.y);
+  EXPECT_NE(face, back);
+  for (CPoint side : {CPoint(k.right - 4, c.y), CPoint(c.x, k.top + 3), CPoint(c.x, k.bottom - 4)})
+    EXPECT_EQ(WindowPixel(osk, side.x, side.y), face) << side.x << "," << side.y;
+  // the cross: its middle and its four arms in ink
+  for (CPoint at : {CPoint(0, 0), CPoint(-3, -3), CPoint(3, -3), CPoint(-3, 3), CPoint(3, 3)}) {
+    COLORREF px = WindowPixel(osk, c.x + at.x, c.y + at.y);
+    EXPECT_NE(px, face) << at.x << "," << at.y;
+    EXPECT_NE(px, back) << at.x << "," << at.y;
+  }
+  hl::capture_window(osk, shots_dir() + "/osk_keyboard_close.png");
 }
 
 }  // namespace

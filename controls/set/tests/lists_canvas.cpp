@@ -214,17 +214,20 @@ TEST_F(CanvasTest, DeleteAllRowResetsOnlyTheRowPosition) {
   EXPECT_EQ(canvas.GetColCount(), 3);
 }
 
-TEST_F(CanvasTest, RowPageCountsAPartlyVisibleRow) {
+TEST_F(CanvasTest, RowPageCountsWholeRows) {
   canvas.AddCols({50});
   for (int i = 0; i < 100; ++i) canvas.InsertItem(-1, i + 1);
   canvas.SetRect(CRect(0, 0, 200, 25 + 28 * 10 + 14));  // room for 10.5 rows
   int max = -1, page = -1;
   canvas.GetScrollRowPage(0, max, page);
-  EXPECT_EQ(page, 11);
-  EXPECT_EQ(max, 100);
-  EXPECT_EQ(canvas.GetShowMaxRowCount(), 10);
-  canvas.GetScrollRowPage(14, max, page);  // a bar takes the half row
   EXPECT_EQ(page, 10);
+  EXPECT_EQ(max, 99);  // the last first row is max - page + 1 = 90: rows 90 to 99 show whole
+  EXPECT_EQ(canvas.GetShowMaxRowCount(), 10);
+  canvas.GetScrollRowPage(15, max, page);  // a bar across takes more than the half row
+  EXPECT_EQ(page, 9);
+  canvas.SetRect(CRect(0, 0, 200, 25 + 20));  // less than one row: a page of one
+  canvas.GetScrollRowPage(0, max, page);
+  EXPECT_EQ(page, 1);
   canvas.SetRect(CRect(0, 0, 200, 25 + 28 * 100));  // everything fits: no page
   canvas.GetScrollRowPage(0, max, page);
   EXPECT_EQ(page, 0);

@@ -153,14 +153,35 @@ TEST_F(ViewFixture, DrawnBarsScrollByArrowAndThumb) {
   host_test::Shot(host.hwnd, "list_view_scrolled_end");
 }
 
-TEST_F(ViewFixture, HundredRowsWithRoomForTenAndAHalfEndAtNinety) {
+// A page is the rows shown whole: the thumb is that share of the track, a click in the track
+// steps by it, and the wheel ends with the last row shown whole.
+TEST_F(ViewFixture, HundredRowsPageByTheWholeRowsShown) {
   while (list->GetRowCount() > 100) list->DeleteRow(100);
-  // the canvas pages rows with the shown bar's own thickness (15) taken off the height
-  view->SetRect(CRect(0, 0, 640, 25 + 15 + 28 * 10 + 14));
+  view->SetRect(CRect(0, 0, 640, 25 + 28 * 10 + 20));  // ten whole rows and a part
   ASSERT_FALSE(view->GetScrollVas()->GetScrollBarObj(SB_HORZ).IsShow());
+  auto& vbar = view->GetScrollVas()->GetScrollBarObj(SB_VERT);
+  ASSERT_TRUE(vbar.IsShow());
   SCROLLINFO si{sizeof si};
-  view->GetScrollVas()->GetScrollBarObj(SB_VERT).GetScrollInfo(&si, SIF_ALL);
-  EXPECT_EQ(si.nPage, 11u);
+  vbar.GetScrollInfo(&si, SIF_ALL);
+  EXPECT_EQ(si.nPage, 10u);
+  EXPECT_EQ(si.nMax, 99);
+  // the thumb a bar of that rectangle draws for these values: a tenth of the track
+  struct Probe : ZYNS::CColorScrollBarEx {
+    using CDrawScrollBarEx::GetSlideLength;
+    using CDrawScrollBarEx::GetThumbLength;
+  } probe;
+  probe.SetTypeStyle(ZYNS::CDrawScrollBarEx::E_TYPE_VERT);
+  probe.SetRect(vbar.GetRect());
+  si.fMask = SIF_ALL;
+  probe.SetScrollInfo(&si);
+  EXPECT_EQ(probe.GetSlideLength(), vbar.GetRect().Height() - 2 * 15);
+  EXPECT_EQ(probe.GetThumbLength(), probe.GetSlideLength() * 10 / 100);
+  const CRect rc = vbar.GetRect();
+  Move(300, 300);
+  plat::headless::pump();
+  Click(rc.CenterPoint().x, rc.bottom - 15 - 5);  // the track below the thumb
+  plat::headless::pump();
+  EXPECT_EQ(list->GetScrollRowPos(), 10);
   Click(300, RowY(0));
   plat::headless::pump();
   for (int i = 0; i < 30; ++i) plat::headless::wheel(100 + 300, 100 + 100, -120);

@@ -205,6 +205,21 @@ TEST_F(MenuBuild, ReleaseDestroysEveryMenuWindow) {
   mgr.Release();                             // twice is harmless
 }
 
+// A second Init without Release builds a new set and frees the first: no menu window of the
+// first set is left behind.
+TEST_F(MenuBuild, SecondInitReleasesTheFirstSet) {
+  Build(kLevels);
+  const std::set<HWND> first = Windows();
+  ASSERT_EQ(mgr.Init(), 1);
+  const std::set<HWND> second = Windows();
+  EXPECT_EQ(second.size(), first.size());
+  size_t alive = 0;
+  for (HWND h : first)
+    if (::IsWindow(h) && !second.count(h)) ++alive;
+  EXPECT_EQ(alive, 0u);
+  EXPECT_NE(mgr.GetMenu(0), nullptr);
+}
+
 // Command ids and menu ids the program's parts use, by file.
 struct ShippedIds {
   int file;

@@ -198,6 +198,25 @@ TEST_F(Bar, PointerOpensAndSwitchesWithFirstItemSelected) {
   EXPECT_EQ(owner.lpresses, 0);  // the caption press is the bar's
 }
 
+// Esc ends the loop; the bar's closing after it posts no 0x401 that would end the next
+// menu's loop at once.
+TEST_F(Bar, EscLeavesNoCloseMessageBehind) {
+  Click(Caption(0));
+  plat::headless::press(VK_ESCAPE);
+  int late = 0;
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {  // the pump by hand: thread messages seen
+    if (!msg.hwnd && msg.message == WM_USER + 1) ++late;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  ASSERT_EQ(owner.shown.size(), 1u);
+  EXPECT_FALSE(menus[0].IsShow());
+  EXPECT_EQ(bar->GetState(), CMenuBar::em_state_idle);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(CMenuEx::GetCurMenu(), nullptr);
+}
+
 TEST_F(Bar, ClickingTheOpenCaptionClosesIt) {
   Click(Caption(0));
   Click(Caption(0));

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <plat/userheadless.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -16,16 +17,19 @@ using ZYNS::CMenuItem;
 
 namespace {
 
+int g_thread_timer_calls = 0;
+void CALLBACK ThreadTimer(HWND, UINT, UINT_PTR, DWORD) { ++g_thread_timer_calls; }
+
 struct TestApp : CWinApp {
 } test_app;
 
-constexpr UINT kPosted = WM_USER + 6, kSent = WM_USER + 5, kFocusTo = WM_USER + 7;
+constexpr UINT kPosted = WM_USER + 6, kSent = WM_USER + 5, kFocusTo = WM_USER + 7, kAsk = WM_USER + 8;
 
 // The message window: records menu shows, commands and a few other messages.
 struct MsgHost : host_test::Host {
   std::vector<CMenuEx*> shown;
   std::vector<CMenuItem*> commands;
-  int posted = 0, sent = 0, presses = 0, timers = 0;
+  int posted = 0, sent = 0, presses = 0, timers = 0, keys = 0;
   HANDLE shown_event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ~MsgHost() override { ::CloseHandle(shown_event); }
   MsgHost() : Host(100, 100, 400, 300) { SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)&MsgProc); }
@@ -40,6 +44,8 @@ struct MsgHost : host_test::Host {
       if (m == CMenuEx::sm_uMsgMenuCommand) self->commands.push_back((CMenuItem*)w);
       if (m == kPosted) ++self->posted;
       if (m == kSent) return ++self->sent + 100;
+      if (m == kAsk) return self->posted > 0 && self->timers > 0 && g_thread_timer_calls > 0;
+      if (m == WM_KEYUP || m == WM_CHAR) ++self->keys;
       if (m == WM_LBUTTONDOWN) ++self->presses;
       if (m == kFocusTo) ::SetFocus((HWND)w);
     }
@@ -164,25 +170,41 @@ TEST_F(Loop, OutsidePressClosesAndReachesItsWindow) {
   plat::headless::pump();
 }
 
-TEST_F(Loop, PostedDiscardedSentAnswered) {
+// Posted messages, window and thread timers and cross-thread sends are served inside the loop;
+// key input never reaches the focus window as a real message.
+TEST_F(Loop, PostedTimersAndSentServedKeysNot) {
   ::PostMessageA(host.hwnd, kPosted, 0, 0);
   ::SetTimer(host.hwnd, 7, 1, nullptr);
+  g_thread_timer_calls = 0;
+  UINT_PTR thread_timer = ::SetTimer(nullptr, 0, 1, &ThreadTimer);
+  ::PostMessageA(host.hwnd, WM_KEYUP, 'A', 0);
+  ::PostMessageA(host.hwnd, WM_CHAR, 'a', 0);
   LRESULT answer = 0;
+  std::atomic<bool> served{false};
   std::thread other([&] {
-    // Once the menu shows, asks across threads (answered inside the loop) and closes it.
     ::WaitForSingleObject(host.shown_event, 10000);
     answer = ::SendMessageA(host.hwnd, kSent, 0, 0);
+    // Esc once the posted message and both timers have come (or after a generous wait)
+    for (int i = 0; i < 2000 && !served; ++i) {
+      served = ::SendMessageA(host.hwnd, kAsk, 0, 0) != 0;
+      if (!served) ::Sleep(5);
+    }
     ::PostMessageA(host.hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
   });
-  // the timer goes before anything is pumped after the loop: only the loop's own handling counts
   menu.TrackPopupMenu(ZYNS::em_menu_below, CRect(120, 120, 200, 140), host.hwnd, nullptr, host.hwnd);
+  int posted = host.posted, timers = host.timers, thread_timers = g_thread_timer_calls, keys = host.keys;
   ::KillTimer(host.hwnd, 7);
+  ::KillTimer(nullptr, thread_timer);
   other.join();
   plat::headless::pump();
+  EXPECT_TRUE(served);
   EXPECT_EQ(answer, 101);
   EXPECT_EQ(host.sent, 1);
-  EXPECT_EQ(host.posted, 0);
-  EXPECT_EQ(host.timers, 0);
+  EXPECT_EQ(posted, 1);
+  EXPECT_GE(timers, 1);
+  EXPECT_GE(thread_timers, 1);
+  EXPECT_EQ(keys, 0);
+  EXPECT_EQ(CMenuEx::GetCurMenu(), nullptr);
 }
 
 // Keyboard selection scrolls a tall menu until the selected item is in view.

@@ -58,7 +58,7 @@ void CNormCanvas::CalcAxisLabels() {
   double p = H > 0 ? std::fabs(m_dMax - m_dMin) / H : 0.0;
   for (int i = 0; i < m_nTickCount; ++i) {
     double v = (H - (m_tickPos[i] - d.top)) * p + m_dMin;
-    m_tickValue[i] = (int)v;
+    m_tickValue[i] = ClampToInt(v);
     m_leftLabels[i] = FormatValue(v);
   }
   UpdateAxes();
@@ -366,17 +366,17 @@ void CKLineView::LayoutKLine() {
       high = std::max(high, r.high);
       m_times.ValueAt(i) = st_axis_time{r.time, kind};
     }
-    double span = std::fabs((double)high - low);
-    if (span == 0) {
-      int u = (int)(std::max(std::fabs((double)low), 10.0) * 0.1);
-      low -= u;
-      high += u;
-      span = std::fabs((double)high - low);
+    // in double: a range near the limits of int stays inside them
+    double lo = low, hi = high;
+    if (hi == lo) {
+      double u = std::floor(std::max(std::fabs(lo), 10.0) * 0.1);
+      lo -= u;
+      hi += u;
     }
-    double pad = h > 0 ? 24 * span / h : 1;
+    double pad = h > 0 ? 24 * (hi - lo) / h : 1;
     if (pad < 1) pad = 1;
-    low = (int)(low - pad);
-    high = (int)(high + pad);
+    low = ClampToInt(lo - pad);
+    high = ClampToInt(hi + pad);
     if (m_nKeptLow == -1 || m_nKeptHigh == -1) {
       m_nKeptLow = m_nShownLow = low;
       m_nKeptHigh = m_nShownHigh = high;
@@ -392,9 +392,10 @@ void CKLineView::LayoutKLine() {
     }
     m_pMainPane->SetValueRange(low, high);
     m_nHighestIndex = m_nLowestIndex = -1;
-    double s = std::fabs((double)high - low);
+    double s = std::max(1.0, std::fabs((double)high - low));
     int step = GetBarStep();
-    auto y = [&](int v) { return (int)(D.top + (h - ((double)v - low) * h / s)); };
+    // an open or close far outside its bar's low and high still lands inside the pane
+    auto y = [&](int v) { return PaneRow(D.top + (h - ((double)v - low) * h / s), D.top, D.bottom); };
     for (int i = f; i < m_nBarCount && i < f + V; ++i) {
       const st_kline_data& r = m_records.ValueAt(i);
       m_records.SecondAt(i) = st_kline_row{y(r.high), y(r.low), y(r.open), y(r.close)};
@@ -526,6 +527,7 @@ void CKLineView::UpdateData(const BYTE* body, int len) {
   if (!body || len < QH_SIZE) return;
   int n = QGetI32(body + QH_COUNT);
   n = std::min(n, (len - QH_SIZE) / (int)st_kline_data::SIZE);  // never past the body
+  m_bKeepPosition = n <= 0;
   auto rec = [&](int i) { return st_kline_data::Read(body + QH_SIZE + i * st_kline_data::SIZE); };
   if (m_nBarCount > 0) {
     UINT oldest = m_records.ValueAt(0).time;
@@ -556,8 +558,8 @@ void CKLineView::UpdateData(const BYTE* body, int len) {
     std::string line = "K线数据返回,";
     for (int i = 0; i < n; ++i) {
       st_kline_data r = rec(i);
-      line += Fmt("日期:%u 开盘:%d 收盘:%d 最高:%d 最低:%d 成交量:%d,", r.time, r.open, r.close, r.high, r.low,
-                  (int)r.volume).GetString();
+      line += Fmt("日期:%u 开盘:%d 收盘:%d 最高:%d 最低:%d 成交量:%u,", r.time, r.open, r.close, r.high, r.low,
+                  r.volume).GetString();
     }
     SXL_LOG("quote", 4, "%s", line.c_str());
   }
@@ -632,7 +634,7 @@ int CKLineView::OnPushData(const BYTE* record, int len) {
       r.low = std::min(r.low, last);
     }
     if (m_kind.IsChildType(3)) {
-      if (m_dPrevTotalVolume != 0) r.volume += (UINT)(int)(totalVolume - m_dPrevTotalVolume);
+      if (m_dPrevTotalVolume != 0) r.volume += (UINT)(long long)(totalVolume - m_dPrevTotalVolume);
       m_dPrevTotalVolume = totalVolume;
       r.hold = hold;
       r.reserved = 10 * value140;
@@ -675,10 +677,12 @@ void CKLineView::PlaceCursor() {
   const CQuoteMargin& v = m_pSetting->view_margin;
   const CQuoteMargin& a = m_pSetting->vas_margin;
   const CQuoteMargin& c = m_pSetting->vas_client_margin;
-  int axis = m_pSetting->value_axes_type ? c.right : c.left;
+  // the value axis's room is kept on its own side only: with the axis at the left the
+  // horizontal line reaches the panes' right edge
+  bool right_axis = m_pSetting->value_axes_type != 0;
   m_pCursor->SetRect(m_rect);
-  m_pCursor->SetMargin(CRect(v.left + a.left + axis, v.top + a.top + c.top, v.right + a.right + axis,
-                             v.bottom + a.bottom + c.bottom));
+  m_pCursor->SetMargin(CRect(v.left + a.left + (right_axis ? 0 : c.left), v.top + a.top + c.top,
+                             v.right + a.right + (right_axis ? c.right : 0), v.bottom + a.bottom + c.bottom));
   if (m_pCursor->IsShow()) SnapCursor();
 }
 

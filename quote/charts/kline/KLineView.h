@@ -124,7 +124,12 @@ class ZYQUOTE_API CKLineView : public CDrawView {
     m_nNoMoreData = 1;
     m_nRequestPending = 0;
   }
-  void SetBeginPosition(int position) { m_nBeginPosition = position; }
+  // The position that follows a block; the one after a block that brought no bars (a reply
+  // the module refused) is not applied, so the next request asks for that block again.
+  void SetBeginPosition(int position) {
+    if (!m_bKeepPosition) m_nBeginPosition = position;
+    m_bKeepPosition = false;
+  }
   int IsNoMoreData() const { return m_nNoMoreData; }
   int GetBeginPosition() const { return m_nBeginPosition < 0 ? 0 : m_nBeginPosition + 1; }
   int GetRequestCount() { return GetVisibleCount() + 30; }
@@ -238,6 +243,7 @@ class ZYQUOTE_API CKLineView : public CDrawView {
   int m_nHighestIndex = -1, m_nLowestIndex = -1;
   int m_nNoMoreData = 0;
   int m_nBeginPosition = -1;
+  bool m_bKeepPosition = false;  // the last block came empty: its position is not taken
   int m_nLastVisibleCount = -1;
   st_kline_view_setting* m_pSetting = nullptr;
   int m_nRequestPending = 0;

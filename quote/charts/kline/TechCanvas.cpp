@@ -211,7 +211,7 @@ void CTechCanvas::CalcPoints() {
   if (first < 0) return;
   double scale = h / range;
   int base = d.bottom;  // a minimum of 0 or more: the bars start from the bottom
-  if (m_dMin < 0) base = (int)(d.top + (range + m_dMin) * scale);
+  if (m_dMin < 0) base = PaneRow(d.top + (range + m_dMin) * scale, d.top, d.bottom);  // every value negative: the top
   for (int k = 0; k < m_pLineSet->GetCount(); ++k) {
     CTechLineSet::Entry& e = m_pLineSet->GetAt(k);
     st_tech_line_values& s = e.values;
@@ -219,8 +219,7 @@ void CTechCanvas::CalcPoints() {
     for (int j = first; j < s.count && j < first + n; ++j) {
       if (s.values[j].IsNull()) continue;
       if (g < 0) g = j;
-      int row = (int)(d.top + (h - (s.values[j].value - m_dMin) * scale));
-      s.rows[j].value = std::min(std::max(row, (int)d.top), (int)d.bottom);
+      s.rows[j].value = PaneRow(d.top + (h - (s.values[j].value - m_dMin) * scale), d.top, d.bottom);
     }
     CTechLineData data;
     int count = g < 0 ? 0 : std::min(s.count - g, first + n - g);

@@ -4,6 +4,8 @@
 #pragma once
 #include <PrimitiveButton.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,17 @@ class st_market_info;
 // "%.3f" of an indicator value, divided first by the market's price unit for value kind 0;
 // empty for an empty value, and for kind 0 without a market.
 ZYQUOTE_API CString FormatTechValue(const CDouble& value, int kind, const st_market_info* market);
+
+// A computed value as int: NaN as 0, beyond the limits of int the nearest limit.
+inline int ClampToInt(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::clamp(v, (double)INT_MIN, (double)INT_MAX);
+}
+// A pixel row computed in double, inside the pane's rows top..bottom.
+inline int PaneRow(double row, int top, int bottom) {
+  if (!(row == row)) return top;
+  return (int)std::clamp(row, (double)top, (double)std::max(top, bottom));
+}
 
 // The visible part of one line: point i is bar first + i.
 class ZYQUOTE_API CTechLineData : public CLineData {

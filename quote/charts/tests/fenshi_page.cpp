@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <plat/userheadless.h>
+#include <scribex.h>
 
 #include "CrossCursor.h"
 #include "DataBox.h"
@@ -235,6 +236,33 @@ TEST_F(FenShiPage, HistoryRequestsCountBack) {
   ExpectNoViolation(peer);
 }
 
+// A past day whose points do not fit its message: the module drops it, the view learns the
+// answer came (the message of no such day), and the next Down asks for the same day again.
+TEST_F(FenShiPage, DroppedHistoryReplyLetsTheDayBeAskedAgain) {
+  zytest::Peer peer("quote_server.py");
+  ASSERT_TRUE(Connect(peer));
+  Do(peer, "hfenshi 241");
+  Pane pane("AU9999", "");
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() > 0; }));
+  Do(peer, "badcharts on");
+  fenshi_test::BoxAnswerer boxes;
+  sxl::Capture log;
+  size_t from = Mark(peer);
+  pane.View()->ChangeDays(1);
+  EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-1");
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return !pane.View()->IsHistoryPending(); }));
+  EXPECT_GE(log.count("应答数据长度与数量不符,交易码:0x304", "quote"), 1);
+  EXPECT_EQ(pane.View()->GetDays(), 0);
+  Do(peer, "badcharts off");
+  from = Mark(peer);
+  pane.View()->ChangeDays(1);
+  EXPECT_EQ(Next(peer, from), "0x0304:6100:AU9999@-1");
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetDays() == 1; }));
+  EXPECT_EQ(pane.View()->GetDayRecords().SecondAt(0), 20261216);
+  pane.page->UnsubscribePush();
+  ExpectNoViolation(peer);
+}
+
 TEST_F(FenShiPage, TagsAndMessageTypes) {
   zytest::Peer peer("quote_server.py");
   ASSERT_TRUE(Connect(peer));
@@ -252,7 +280,8 @@ TEST_F(FenShiPage, TagsAndMessageTypes) {
   ASSERT_NE(pane.View()->GetKey(), old_key);
   EXPECT_EQ(pane.page->HandleRspData(fenshi_test::B(today), (LPARAM)old_key), 0);
   EXPECT_EQ(pane.View()->GetCount(), -1);  // the old view's reply is dropped
-  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() == 30; }));  // the new request's answer
+  // the new request's answer: the server's minutes so far (the opening and 120 more)
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return pane.View()->GetCount() == 121; }));
   pane.page->UnsubscribePush();
 }
 
@@ -269,10 +298,10 @@ TEST_F(FenShiPage, ReleasingOneContractKeepsTheOthersPushing) {
   EXPECT_EQ(Next(peer, from), "0x0A01:6100:AUTD");
   EXPECT_EQ(a.View()->GetCount(), -1);
   size_t pushed = peer.lines_with("PUSHEDAT").size();
-  Do(peer, "pushat 6100:AUTD 35 45150 9000 6000 45120");
+  Do(peer, "pushat 6100:AUTD 121 45150 9000 6000 45120");  // the minute after the server's minutes so far
   ASSERT_TRUE(peer.wait_count("PUSHEDAT", pushed + 1));
-  EXPECT_TRUE(qtest::pump_loop_until([&] { return b.View()->GetCount() == 36; }));
-  EXPECT_EQ(b.View()->GetPrices().ValueAt(35), 45150);
+  EXPECT_TRUE(qtest::pump_loop_until([&] { return b.View()->GetCount() == 122; }));
+  EXPECT_EQ(b.View()->GetPrices().ValueAt(121), 45150);
   from = Mark(peer);
   other.code = "AU9999";
   b.page->SetData(other, "", b.hwnd);
@@ -289,6 +318,36 @@ int CountColour(const std::vector<uint32_t>& px, int w, const CRect& r, COLORREF
     for (int x = r.left; x < r.right; ++x)
       if ((px[(size_t)y * w + x] & 0xFFFFFF) == want) ++n;
   return n;
+}
+
+// The server's own market: today's minutes so far, pushes that go on from them, and a day high
+// and low that are the highest and lowest minute, so the marks sit on the line.
+TEST_F(FenShiPage, ServersMarketDrawsOneUnbrokenLine) {
+  zytest::Peer peer("quote_server.py");
+  ASSERT_TRUE(Connect(peer));
+  Pane pane("AU9999", "", 0, 960, 600);
+  CFenShiView* view = pane.View();
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetCount() > 100; }));
+  int first = view->GetCount();
+  Do(peer, "push 12");  // four minutes on
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return view->GetCount() >= first + 3; }));
+  int hi = INT_MIN, lo = INT_MAX;
+  int today = view->GetDayMinutes() + 1, from = view->GetPrices().GetCount() - today;
+  for (int i = from; i < from + view->GetCount(); ++i) {
+    int p = view->GetPrices().ValueAt(i);
+    ASSERT_NE(p, 0) << i;  // no gap in the line
+    hi = std::max(hi, p), lo = std::min(lo, p);
+  }
+  int high = 0, low = 0;
+  view->GetMarks(high, low);
+  EXPECT_EQ(high, hi);
+  EXPECT_EQ(low, lo);
+  EXPECT_FALSE(view->GetPricePane()->GetHighMark().GetText().IsEmpty());
+  ::InvalidateRect(pane.hwnd, nullptr, FALSE);
+  ::UpdateWindow(pane.hwnd);
+  ASSERT_TRUE(host_test::Shot(pane.hwnd, "charts_fenshi_server_market"));
+  pane.page->UnsubscribePush();
+  ExpectNoViolation(peer);
 }
 
 TEST_F(FenShiPage, HostedPageDrawsTheServersMinutes) {

@@ -132,11 +132,16 @@ TEST_F(QuoteModule, RoutingChecksCountsAndStoresRealtimeRecords) {
   Feed(body(0x0201, i2, 3, two));                                    // a count above the records
   Feed(body(0x0402, i3, 2, std::string(63, '\0'), true));            // one byte short
   Feed(body(0x0402, i3, 2, std::string(64, '\0'), true));
-  ASSERT_EQ(Of(w).size(), 2u);
+  // the refused realtime answer is not delivered; the refused block goes on empty (count 0)
+  // so that its page may ask again, then the whole one as it came
+  ASSERT_EQ(Of(w).size(), 3u);
   EXPECT_EQ(Of(w)[0].type, 0x0201);
   EXPECT_EQ(Of(w)[0].value, 11);
   EXPECT_EQ(Of(w)[1].type, 0x0402);
   EXPECT_EQ(Of(w)[1].value, 33);
+  EXPECT_EQ(Of(w)[1].count, 0);
+  EXPECT_EQ(Of(w)[2].type, 0x0402);
+  EXPECT_EQ(Of(w)[2].count, 2);
   EXPECT_EQ(Windows::get().updates, 2);  // both realtime answers stored
   EXPECT_EQ(cap.count("应答数据长度与数量不符,交易码:0x201,数量:3", "quote"), 1);
   EXPECT_EQ(cap.count("应答数据长度与数量不符,交易码:0x402,数量:2,数据长度:83", "quote"), 1);

@@ -4,6 +4,8 @@
 #include <scribex.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "kline_fixture.h"
 
@@ -353,10 +355,16 @@ TEST_F(KLineView, CursorPlacementByTheValueAxisSide) {
     CRect r;
     view->GetCursor()->GetCursorRect(r);
     const CQuoteMargin &v = s->view_margin, &a = s->vas_margin, &c = s->vas_client_margin;
-    int axis = type ? c.right : c.left;
-    EXPECT_EQ(r, CRect(v.left + a.left + axis, v.top + a.top + c.top, 800 - (v.right + a.right + axis),
-                       600 - (v.bottom + a.bottom + c.bottom)));
+    // the axis's room on its own side only
+    EXPECT_EQ(r, CRect(v.left + a.left + (type ? 0 : c.left), v.top + a.top + c.top,
+                       800 - (v.right + a.right + (type ? c.right : 0)), 600 - (v.bottom + a.bottom + c.bottom)));
+    if (type == 0) {  // no right axis: the horizontal line reaches the panes' right edge
+      CRect area;
+      view->GetMainPane()->GetAreaRect(area);
+      EXPECT_EQ(r.right, area.right);
+    }
   }
+  s->value_axes_type = 0;
 }
 
 TEST_F(KLineView, TitleButtonsPostTheRegisteredMessagesWithThePane) {
@@ -498,5 +506,74 @@ TEST_F(KLineView, TimeTagWeekdays) {
     view->SetCursorIndex(i);
     view->UpdateTexts();
     EXPECT_STREQ(view->GetCursor()->GetText(3), want[i]) << i;
+  }
+}
+
+// Values from the server near and beyond the limits of int: every row the view computes lies
+// inside its pane, the zero line too, and the axis ticks stay in order.
+TEST_F(KLineView, ExtremeValuesKeepEveryRowInsideItsPane) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<st_kline_data>&)> edit;
+  };
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  std::vector<Case> cases = {
+      {"volume above 2^31", [](auto& v) { for (auto& b : v) b.volume = 3000000000u + b.volume; }},
+      {"all near +2e9", [](auto& v) {
+         for (size_t i = 0; i < v.size(); ++i) v[i] = Bar(v[i].time, 2000000000 + (int)i, 2000000003 + (int)i,
+                                                         1999999998 + (int)i, 2000000001 + (int)i);
+       }},
+      {"all near -2e9, falling", [](auto& v) {
+         for (size_t i = 0; i < v.size(); ++i) v[i] = Bar(v[i].time, -2000000000 - (int)i, -1999999997 - (int)i,
+                                                         -2000000003 - (int)i, -2000000001 - (int)i);
+       }},
+      {"flat near INT_MAX", [&](auto& v) { for (auto& b : v) b = Bar(b.time, kMax - 2, kMax - 2, kMax - 2, kMax - 2); }},
+      {"flat near INT_MIN", [&](auto& v) { for (auto& b : v) b = Bar(b.time, kMin + 2, kMin + 2, kMin + 2, kMin + 2); }},
+      {"low near INT_MIN", [&](auto& v) { v[v.size() - 3].low = kMin + 1; }},
+      {"high near INT_MAX", [&](auto& v) { v[v.size() - 3].high = kMax - 1; }},
+      {"open and close outside the bar", [&](auto& v) {
+         v[v.size() - 2].open = kMax;
+         v[v.size() - 5].close = kMin;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(kGold, "AU9999", 6);
+    auto bars = DayBars(60);
+    c.edit(bars);
+    Feed(bars);
+    int low = 0, high = 0;
+    view->GetShownRange(low, high);
+    EXPECT_LT(low, high);
+    std::vector<CTechCanvas*> panes{view->GetMainPane()};
+    for (int i = 0; i < view->GetTechPaneCount(); ++i) panes.push_back(view->GetTechPane(i));
+    CRect D;
+    view->GetMainPane()->GetDrawRect(D);
+    int f = view->GetFirstVisible(), n = std::min(view->GetVisibleCount(), view->GetBarCount() - f);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+      st_kline_row r = view->GetMainPane()->GetCandles().rows[i];
+      for (int row : {r.high, r.low, r.open, r.close}) {
+        ASSERT_GE(row, D.top) << "bar " << i;
+        ASSERT_LE(row, D.bottom) << "bar " << i;
+      }
+    }
+    for (CTechCanvas* p : panes) {
+      CRect d;
+      p->GetDrawRect(d);
+      for (int k = 0; p->GetLineSet() && k < p->GetLineSet()->GetCount(); ++k) {
+        const CTechLineData& data = p->GetLineSet()->GetAt(k).drawer->GetLineData();
+        if (data.count == 0) continue;
+        EXPECT_GE(data.base, d.top) << p->GetTechCode();
+        EXPECT_LE(data.base, d.bottom) << p->GetTechCode();
+        for (int i = 0; i < data.count; ++i) {
+          ASSERT_GE(data.GetY(i), d.top) << p->GetTechCode() << " line " << k << " point " << i;
+          ASSERT_LE(data.GetY(i), d.bottom) << p->GetTechCode() << " line " << k << " point " << i;
+        }
+      }
+      const int* ticks = p->GetTickValues();
+      for (int i = 1; i < p->GetTickCount(); ++i)
+        EXPECT_GE(ticks[i - 1], ticks[i]) << p->GetTechCode() << " tick " << i;
+    }
   }
 }

@@ -252,6 +252,50 @@ TEST_F(KLinePagePeer, OneCombinedRequestThenOlderBlocksOnLeft) {
   EXPECT_EQ(Requests(peer, "0x0402").size(), 2u);
 }
 
+// A block whose count does not fit its message: the module drops it, the view's request
+// clears and the position sent behind it is not taken, so the next Left asks for the same
+// block and the history has no gap.
+TEST_F(KLinePagePeer, DroppedBlockIsAskedAgainWithoutAGap) {
+  zytest::Peer peer("quote_server.py", {"--contracts", "6"});
+  HWND pane = Pane();
+  CKLineShowView* page = Open(0, pane, "C00000");
+  ASSERT_NE(page, nullptr);
+  StartAt(peer.port(), Host());
+  ASSERT_TRUE(qtest::pump_until([&] { return !qtest::Windows::get().inits.empty(); }));
+  page->DoInitMarket();
+  CKLineView* v = page->GetView();
+  ASSERT_TRUE(qtest::pump_until([&] { return v->GetBarCount() > 0; }));
+  int first = v->GetBarCount();
+  ASSERT_TRUE(qtest::pump_until([&] { return v->GetBeginPosition() == first; }));  // the 0x020C behind it
+
+  peer.command("badcharts on");
+  peer.wait_count("DONE badcharts on", 1);
+  sxl::Capture log;
+  LRESULT r = 0;
+  v->DoKeyMessage(WM_KEYDOWN, VK_LEFT, 0, &r);  // the cursor shows
+  v->SetCursorIndex(3);
+  v->DoKeyMessage(WM_KEYDOWN, VK_LEFT, 0, &r);
+  ASSERT_TRUE(qtest::pump_until([&] { return Requests(peer, "0x0402").size() == 1; }));
+  ASSERT_TRUE(qtest::pump_until([&] { return v->IsRequestPending() == 0; }));
+  EXPECT_GE(log.count("应答数据长度与数量不符,交易码:0x402", "quote"), 1);
+  EXPECT_EQ(v->GetBarCount(), first);
+  ASSERT_TRUE(qtest::pump_until([&] { return log.count("K线数据返回,位置:", "sys") >= 1; }));
+  EXPECT_EQ(v->GetBeginPosition(), first);  // the dropped block's position is not taken
+
+  peer.command("badcharts off");
+  peer.wait_count("DONE badcharts off", 1);
+  v->DoKeyMessage(WM_KEYDOWN, VK_LEFT, 0, &r);
+  ASSERT_TRUE(qtest::pump_until([&] { return v->GetBarCount() > first; }));
+  auto asked = Requests(peer, "0x0402");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(qtest::field(asked[0], "begin"), std::to_string(first));
+  EXPECT_EQ(qtest::field(asked[1], "begin"), std::to_string(first));
+  // one trading day after another, the oldest first
+  const st_kline_data* bars = v->GetRecords();
+  for (int i = 1; i < v->GetBarCount(); ++i) ASSERT_LT(bars[i - 1].time, bars[i].time) << i;
+  EXPECT_EQ(v->GetBarCount(), first + v->GetRequestCount());
+}
+
 TEST_F(KLinePagePeer, ReleasingKeepsTheOtherPagesContractsSubscribed) {
   zytest::Peer peer("quote_server.py", {"--contracts", "9"});
   StartAt(peer.port(), Host());

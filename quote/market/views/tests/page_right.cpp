@@ -96,14 +96,19 @@ TEST_F(RightViewTest, LayoutBindsEveryPart) {
   ZYNS::CLayoutCfgInfo* l = ZYNS::gdi_mgr.GetLayoutInfo(1);
   EXPECT_EQ(v->GetHead()->GetRect(), l->GetItem(0)->GetRect());
   EXPECT_EQ(v->GetHead()->GetRect().Height(), 28);
-  EXPECT_EQ(v->GetMultiPanel()->GetRect().top, 29);
-  EXPECT_EQ(v->GetCardPanel()->GetRect().top, 29 + 300 + 1);
-  EXPECT_EQ(v->GetTickList()->GetRect().top, 29 + 300 + 1 + 150 + 1);
-  EXPECT_EQ(v->GetTickList()->GetRect().bottom, 900);
+  // the two quote panels as high as their rows, 4 pixels from the lines around them
+  const CRect multi = v->GetMultiPanel()->GetRect(), card = v->GetCardPanel()->GetRect();
+  EXPECT_EQ(multi.top, 29 + 4);
+  EXPECT_EQ(multi.Height(), v->GetMultiPanel()->GetContentHeight());
   ASSERT_EQ(v->GetLines().size(), 3u);  // items 4, 5 and 6
-  EXPECT_EQ(v->GetLines()[1]->GetRect(), CRect(0, 329, 320, 330));
+  EXPECT_EQ(v->GetLines()[1]->GetRect(), CRect(0, multi.bottom + 4, 320, multi.bottom + 5));
+  EXPECT_EQ(card.top, multi.bottom + 5 + 4);
+  EXPECT_EQ(card.Height(), v->GetCardPanel()->GetContentHeight());
+  EXPECT_EQ(v->GetLines()[2]->GetRect(), CRect(0, card.bottom + 4, 320, card.bottom + 5));
+  EXPECT_EQ(v->GetTickList()->GetRect().top, card.bottom + 5);
+  EXPECT_EQ(v->GetTickList()->GetRect().bottom, 900);
   EXPECT_TRUE(v->GetTickButton()->IsShow());
-  EXPECT_EQ(v->GetTickButton()->GetRect(), CRect(320 - 2 - 18, 483, 320 - 2, 501));
+  EXPECT_EQ(v->GetTickButton()->GetRect(), CRect(320 - 2 - 18, card.bottom + 7, 320 - 2, card.bottom + 25));
   EXPECT_GE(v->GetTickReqCount(), 30);
   EXPECT_GT(v->GetMultiPanel()->GetGroupCount(), 0);
   EXPECT_GT(v->GetCardPanel()->GetGroupCount(), 0);
@@ -150,7 +155,8 @@ TEST_F(RightViewTest, LineWithoutRecordNumberAndHiddenTickButton) {
 }
 
 TEST_F(RightViewTest, TickReplyKeepsTheNewestVisibleRows) {
-  CRightView* v = Make("AU9999", 481 + 25 + 28 * 12);
+  int top = Make("AU9999")->GetTickList()->GetRect().top;
+  CRightView* v = Make("AU9999", top + 25 + 28 * 12);
   ASSERT_EQ(v->GetTickList()->GetVisibleRows(), 12);
   std::string reply = TickReply(40, 40);
   v->SetTickData((const BYTE*)reply.data(), (int)reply.size());

@@ -281,6 +281,52 @@ TEST_F(PageServer, HostedPageShowsTheServersQuotes) {
   ExpectNoViolation(peer);
 }
 
+// The right panel of a spot contract and of a deferred one against the server: the card shows
+// its rows right below the depth levels, and each tick list has its columns (time, price and
+// volume; the nature too for the deferred contract) inside the panel's width.
+TEST_F(PageServer, RightPanelRowsAndTickColumnsFitThePanel) {
+  zytest::Peer peer("quote_server.py");
+  ASSERT_TRUE(Connect(peer));
+  pane = std::make_unique<Pane>(1);
+  ASSERT_TRUE(qtest::pump_loop_until([&] { return Filled() && pane->Right()->GetTickList()->GetRowCount() > 0; }));
+  struct Case {
+    int row;
+    const char* code;
+    std::vector<DWORD> columns;
+    const char* shot;
+  };
+  for (const Case& c : {Case{0, "AU9999", {20003, 20004, 20005}, "quote_page_server_spot_ticks"},
+                        Case{2, "AUTD", {20003, 20004, 20005, 20007}, "quote_page_server_td_ticks"}}) {
+    SCOPED_TRACE(c.code);
+    if (c.row != 0) {
+      ClickCell(0, c.row);
+      ASSERT_TRUE(qtest::pump_loop_until([&] {
+        return std::string(pane->Right()->GetCode()->GetCode()) == c.code && pane->Right()->GetTickList()->GetRowCount() > 0;
+      }));
+    }
+    CRightView* right = pane->Right();
+    CTickList* ticks = right->GetTickList();
+    std::vector<DWORD> cols;
+    int width = 0;
+    for (int i = 0; i < ticks->GetColCount(); ++i) {
+      cols.push_back(ticks->GetColData(i));
+      width += ticks->GetColWidth(i);
+    }
+    EXPECT_EQ(cols, c.columns);
+    EXPECT_LE(width, ticks->GetRect().Width());
+    // the card right below the depth levels, its rows filled, the tick list below it
+    const CRect multi = right->GetMultiPanel()->GetRect(), card = right->GetCardPanel()->GetRect();
+    EXPECT_EQ(multi.Height(), right->GetMultiPanel()->GetContentHeight());
+    EXPECT_EQ(card.Height(), right->GetCardPanel()->GetContentHeight());
+    EXPECT_GE(card.Height(), 80);
+    EXPECT_LE(card.top - multi.bottom, 10);
+    EXPECT_LE(ticks->GetRect().top - card.bottom, 10);
+    ::UpdateWindow(pane->hwnd);
+    ASSERT_TRUE(host_test::Shot(pane->hwnd, c.shot));
+  }
+  ExpectNoViolation(peer);
+}
+
 TEST_F(PageServer, RepliesThatDoNotFitChangeNothing) {
   zytest::Peer peer("quote_server.py");
   ASSERT_TRUE(Connect(peer));

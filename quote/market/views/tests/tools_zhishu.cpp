@@ -82,6 +82,38 @@ TEST_F(ZhiShuTest, BarsOfTheConfiguredContractsByNameSideBySide) {
   }
 }
 
+// Every bar, not only the first, holds its name, price, arrow and change inside its own
+// rectangle, and each text is drawn there.
+TEST_F(ZhiShuTest, EveryBarDrawsItsPartsInsideItself) {
+  CZhiShuShowView* p = Make();
+  Push(p, {{code_of(0x6100, "AU9999"), 38900}, {code_of(0x6300, "XAU"), 264000}});
+  frame_test::Canvas canvas(800, 30);
+  p->DrawView(&canvas.dc);
+  const COLORREF back = frame_test::Color(131);
+  for (const char* code : {"AU9999", "XAU"}) {
+    SCOPED_TRACE(code);
+    CZhiShuBar* b = Bar(p, code);
+    const CRect bar = b->GetRect();
+    for (const ZYNS::CPrimitive* part : {(const ZYNS::CPrimitive*)&b->GetNameText(),
+                                         (const ZYNS::CPrimitive*)&b->GetPriceText(),
+                                         (const ZYNS::CPrimitive*)&b->GetArrowCell(),
+                                         (const ZYNS::CPrimitive*)&b->GetChangeText()}) {
+      CRect r = part->GetRect(), in;
+      EXPECT_FALSE(r.IsRectEmpty());
+      EXPECT_TRUE(in.IntersectRect(r, bar) && in == r) << r.left << "," << r.right << " in " << bar.left << ","
+                                                        << bar.right;
+    }
+    for (const ZYNS::CPrimitive* text : {(const ZYNS::CPrimitive*)&b->GetNameText(),
+                                         (const ZYNS::CPrimitive*)&b->GetPriceText(),
+                                         (const ZYNS::CPrimitive*)&b->GetChangeText()}) {
+      CRect in;
+      in.IntersectRect(text->GetRect(), bar);
+      int ink = in.Width() * in.Height() - canvas.Count(back, in.left, in.top, in.right, in.bottom);
+      EXPECT_GT(ink, 10) << in.left << "," << in.right;
+    }
+  }
+}
+
 TEST_F(ZhiShuTest, ShortPushesSetPriceArrowAndChange) {
   CZhiShuShowView* p = Make();
   Push(p, {{code_of(0x6100, "AU9999"), 38900},

@@ -1,5 +1,5 @@
-// Shared piece of the trading module's benchmarks: a private copy of the shipped setting folder
-// with the UI settings pointed at it.
+// Shared piece of the benchmarks: a private copy of the shipped setting folder (bundle/Setting
+// of the source tree, whatever folder the program runs from) with the UI settings pointed at it.
 #pragma once
 #include <stdlib.h>
 
