@@ -21,7 +21,8 @@ function(zy_test_flags name)
 endfunction()
 
 # zy_test(name LABEL label SOURCES ... LIBS ...)
-# One GoogleTest executable; every TEST becomes a CTest entry with the label,
+# One GoogleTest executable; every TEST becomes a CTest entry with the label (suites named
+# *Repairs also with "repairs"),
 # run with TZ=Asia/Shanghai; the source and program folders are compile definitions.
 function(zy_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -41,12 +42,25 @@ function(zy_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # DISABLED_ tests are child-process helpers that their parent test starts: not registered
+  # DISABLED_ tests are child-process helpers that their parent test starts: not registered.
+  # Suites named *Repairs hold the tests of mended faults: they carry the label "repairs" too.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    TEST_FILTER "-*.DISABLED_*"
+    TEST_FILTER "-*.DISABLED_*:*Repairs.*"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "TZ=Asia/Shanghai")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*Repairs.*-*.DISABLED_*"
+    TEST_LIST ${name}_REPAIRS
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "TZ=Asia/Shanghai")
+  # the discovery passes no list-valued property: the second label is set once the tests are known
+  set(_labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_repairs_labels.cmake)
+  file(WRITE ${_labels} "foreach(_t IN LISTS ${name}_REPAIRS)\n"
+                        "  set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${T_LABEL};repairs\")\n"
+                        "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels})
 endfunction()
 
 # zy_bench(name SOURCES ... LIBS ...): a Google Benchmark program in build/bench
