@@ -323,8 +323,13 @@ void push_raw_input(const RawEvent& e) {
     if (e.kind == RawKind::Move || e.kind == RawKind::Button || e.kind == RawKind::Wheel) pe.mk = mk_flags_locked();
     s.raw.push_back(pe);
   }
-  // wake the threads waiting on their queues so that one of them turns it into messages
-  wake_all_queues(QS_RAWINPUT);
+  // wake the threads waiting on their queues so that one of them turns it into messages;
+  // the kind counts as added (GetQueueStatus)
+  const DWORD kind = e.kind == RawKind::Move                                 ? QS_MOUSEMOVE
+                     : e.kind == RawKind::Button || e.kind == RawKind::Wheel ? QS_MOUSEBUTTON
+                     : e.kind == RawKind::Leave                              ? 0
+                                                                             : QS_KEY;
+  wake_all_queues(QS_RAWINPUT | kind);
 }
 
 DWORD raw_input_status() {

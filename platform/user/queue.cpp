@@ -778,20 +778,23 @@ DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL wait_all, D
   return MsgWaitForMultipleObjectsEx(n, handles, timeout, mask, wait_all ? MWMO_WAITALL : 0);
 }
 
+// High word: the kinds in the queue now; low word: the kinds added since the last look
+// (this call, GetMessage or PeekMessage). Injected input counts as added when it comes.
 DWORD GetQueueStatus(UINT flags) {
   auto q = my_queue();
   DWORD cur = raw_input_status();  // input is in the queue as soon as it is injected
   std::lock_guard<std::mutex> lk(plat::wait_mutex());
-  if (!q->posted.empty() || q->quit) cur |= QS_POSTMESSAGE;
+  if (!q->posted.empty() || q->quit) cur |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   for (auto& m : q->input) cur |= category(m.message) == QS_KEY ? QS_KEY : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
   if (q->paint_pending) cur |= QS_PAINT;
   if (!q->sent.empty()) cur |= QS_SENDMESSAGE;
   auto now = clock::now();
   for (auto& t : q->timers)
     if (t.due <= now) cur |= QS_TIMER;
-  DWORD changed = q->changed_bits & flags;
-  q->changed_bits &= ~flags;
-  return (changed << 16) | (cur & flags);
+  // QS_RAWINPUT only wakes readers to convert injected input: no WM_INPUT here
+  const DWORD changed = q->changed_bits & flags & ~QS_RAWINPUT;
+  q->changed_bits &= ~(flags & ~QS_RAWINPUT);
+  return ((cur & flags) << 16) | changed;
 }
 
 BOOL GetInputState() {

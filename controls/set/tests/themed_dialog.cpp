@@ -120,7 +120,7 @@ class ThemedDialog : public dlgbase_test::ThemedFrame {
         stage = 1;
         return false;
       }
-      if (GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) & 0xFFFF) return false;  // still being handled
+      if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE))) return false;  // still being handled
       dlg.EndDialog((int)kStillOpen);
       return true;
     });
