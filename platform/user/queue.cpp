@@ -485,23 +485,29 @@ bool post_to(const std::shared_ptr<Queue>& q, HWND hwnd, UINT msg, WPARAM wp, LP
   return true;
 }
 
-void post_input(const std::shared_ptr<Queue>& q, const MSG& m) {
+void post_input(const std::shared_ptr<Queue>& q, const MSG& m, uint64_t seq) {
   std::lock_guard<std::mutex> lk(wait_mutex());
   if (q->dead) return;
+  InputMsg im;
+  static_cast<MSG&>(im) = m;
+  im.seq = seq;
+  // before the keys a keyboard-only read took from behind this event
+  auto at = q->input.end();
+  while (at != q->input.begin() && std::prev(at)->seq > seq) --at;
   if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-    if (!q->input.empty()) {
-      MSG& last = q->input.back();
+    if (at != q->input.begin()) {
+      InputMsg& last = *std::prev(at);
       if (last.message == m.message && last.hwnd == m.hwnd && last.wParam == m.wParam) {
-        last = m;
+        last = im;
         q->post_bits_locked(QS_MOUSEMOVE);
         return;
       }
     }
-    q->input.push_back(m);
+    q->input.insert(at, im);
     q->post_bits_locked(QS_MOUSEMOVE);
     return;
   }
-  q->input.push_back(m);
+  q->input.insert(at, im);
   bool key = m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST;
   q->post_bits_locked(key ? QS_KEY : QS_MOUSEBUTTON);
 }
@@ -564,7 +570,8 @@ DWORD category(UINT msg) {
 }
 
 // Takes the first message of list matching the filter (wait_mutex held).
-bool take(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove, DWORD cats) {
+template <class M>
+bool take(std::deque<M>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove, DWORD cats) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (!hwnd_matches(it->hwnd, hwnd) || !in_range(it->message, first, last)) continue;
     if (!(category(it->message) & cats)) continue;

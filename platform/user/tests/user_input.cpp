@@ -170,6 +170,43 @@ TEST(UserInput, InjectedKeysAreQueueInputAtOnce) {
   DestroyWindow(h);
 }
 
+// A read that asks only for keys takes the first key from behind the unread click; the rest
+// of the input comes out in the order it was injected, mouse first.
+TEST(UserInputRepairs, KeyboardOnlyReadKeepsTheMouseFirst) {
+  const struct {
+    const char* name;
+    UINT flag;
+    std::vector<Msg> after;
+  } cases[] = {
+      {"PM_REMOVE", PM_REMOVE, {}},
+      {"PM_NOREMOVE", PM_NOREMOVE, {{WM_KEYDOWN, posted | wparam, 'J'}}},
+  };
+  HWND h = popup("InKeysOnly", 100, 100, 100, 100);
+  SetFocus(h);
+  ASSERT_EQ(GetFocus(), h);
+  for (const auto& c : cases) {
+    hl::move(120, 120);
+    pump();
+    flush();
+    hl::move(140, 140);
+    hl::click(150, 150);
+    hl::key_down('J');
+    hl::key_up('J');
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, c.flag)) << c.name;
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN) << c.name;
+    EXPECT_EQ(m.wParam, (WPARAM)'J') << c.name;
+    pump();
+    const std::vector<Msg> click = {{WM_MOUSEMOVE, posted | lparam, 0, MAKELPARAM(50, 50), h},  // moves merge
+                                    {WM_LBUTTONDOWN, posted, 0, 0, h},
+                                    {WM_LBUTTONUP, posted, 0, 0, h}};
+    auto seen = only(take(), {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP});
+    EXPECT_TRUE(matches(seen, click + c.after + std::vector<Msg>{{WM_KEYUP, posted | wparam, 'J', 0, h}}))
+        << c.name;
+  }
+  DestroyWindow(h);
+}
+
 // High word: the kinds in the queue; low word: the kinds added since the last look.
 TEST(UserInputRepairs, QueueStatusHalves) {
   HWND h = popup("InQStatus", 100, 100, 100, 100);
