@@ -58,9 +58,24 @@ void CLanguageMgr::LoadMenuTexts() { LoadMembers(*this, "Menu"); }
 void CLanguageMgr::LoadTipsTexts() { LoadMembers(*this, "Tips"); }
 
 std::string CLanguageMgr::GetTips(const std::string& key, std::string def) const {
-  CConfigMgrVC reader = LoadSection("Tips");
+  const std::string file = ZYNS::ui_setting_mgr.GetLanguageFile();
+  WIN32_FILE_ATTRIBUTE_DATA fad{};
+  unsigned long long size = 0, written = 0;
+  if (GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &fad)) {
+    size = (static_cast<unsigned long long>(fad.nFileSizeHigh) << 32) | fad.nFileSizeLow;
+    written = (static_cast<unsigned long long>(fad.ftLastWriteTime.dwHighDateTime) << 32) |
+              fad.ftLastWriteTime.dwLowDateTime;
+  }
+  std::lock_guard<std::mutex> lock(m_tipsMutex);
+  if (!m_tips.loaded || m_tips.file != file || m_tips.size != size || m_tips.written != written) {
+    m_tips.section = LoadSection("Tips").m_cfg;
+    m_tips.file = file;
+    m_tips.size = size;
+    m_tips.written = written;
+    m_tips.loaded = true;
+  }
   std::string out;
-  reader.m_cfg.GetProperty(out, key, def);
+  m_tips.section.GetProperty(out, key, def);
   return out;
 }
 
