@@ -38,10 +38,11 @@ class CLanguageMgr {
   std::string CompareSymbols[5];
 
  private:
-  // Section Tips of the file as it was at the stamp (size and write time; absent: 0, 0).
+  // Section Tips of the file as it was at the stamp (size, write time and file node; absent:
+  // all 0); host is the file's host path.
   struct TipsCache {
-    std::string file;
-    unsigned long long size = 0, written = 0;
+    std::string file, host;
+    unsigned long long size = 0, written = 0, node = 0;
     bool loaded = false;
     ZYNS::CConfigMgr section;
   };
