@@ -33,8 +33,9 @@ function(zy_test_flags name)
 endfunction()
 
 # zy_test(name LABEL label SOURCES ... LIBS ...)
-# One GoogleTest executable; every TEST becomes a CTest entry with the label,
-# run with TZ=Asia/Shanghai; ZY_SOURCE_DIR, ZY_DIST_DIR and ZY_TEST_BIN_DIR name the folders.
+# One GoogleTest executable; every TEST becomes a CTest entry with the label (suites named
+# *Repairs also with "repairs"), run with TZ=Asia/Shanghai; ZY_SOURCE_DIR, ZY_DIST_DIR and
+# ZY_TEST_BIN_DIR name the folders.
 function(zy_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET zy_test_pch)
@@ -53,12 +54,21 @@ function(zy_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # DISABLED_ tests are child-process helpers that their parent test starts: not registered
+  # DISABLED_ tests are child-process helpers that their parent test starts: not registered.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "-*.DISABLED_*"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "TZ=Asia/Shanghai")
+  # Suites named *Repairs hold the tests of mended faults: they carry the label "repairs" too
+  # (set once the discovery has listed the tests; it passes no list-valued property).
+  set(_labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_repairs_labels.cmake)
+  file(WRITE ${_labels} "foreach(_t IN LISTS ${name}_TESTS)\n"
+                        "  if(_t MATCHES [==[^[A-Za-z0-9_]*Repairs\\.]==])\n"
+                        "    set_tests_properties(\"\${_t}\" PROPERTIES LABELS \"${T_LABEL};repairs\")\n"
+                        "  endif()\n"
+                        "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels})
 endfunction()
 
 # zy_bench(name SOURCES ... LIBS ...): a Google Benchmark program in build/bench

@@ -31,6 +31,7 @@ Steps:
                     "fail_page": N      page N is refused (ZY9999)
                     "codes": {code: [rsp_code, ...]}  the answers of that code in turn (the last repeats)
 A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
+A position query (102000) whose oper_flag is not "1" is refused with ZY1001.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
 terminal "0000", type "82").
@@ -199,6 +200,8 @@ def fixture(code, body):
         pwd = body.get("user_pwd", "") if isinstance(body, dict) else ""
         if len(pwd) != 32 or any(ch not in "0123456789abcdef" for ch in pwd):
             return {"rsp_code": "ZY1002", "rsp_msg": "密码摘要错误"}
+    if code == "102000" and (not isinstance(body, dict) or body.get("oper_flag") != "1"):
+        return {"rsp_code": "ZY1001", "rsp_msg": "操作标志错误"}
     if code == "600701":
         # a statement date of six digits (a month) asks for the monthly statement
         monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6

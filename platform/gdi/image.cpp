@@ -419,7 +419,7 @@ bool plat::gdi_decode_file(const char* host_path, DecodedImage* out, std::string
 namespace plat::gdi {
 bool read_host_file(const char* path, std::vector<uint8_t>* out) {
   if (!path) return false;
-  FILE* f = fopen(path, "rb");
+  FILE* f = (fopen)(path, "rb");  // a host path: not through the Windows-path fopen
   if (!f) return false;
   out->clear();
   uint8_t buf[65536];
@@ -503,7 +503,7 @@ bool encode_bmp(const uint32_t* px, int w, int h, int bpp, std::vector<uint8_t>*
 
 bool write_file_atomic(const char* path, const std::vector<uint8_t>& data) {
   std::string tmp = std::string(path) + ".tmp";
-  FILE* f = fopen(tmp.c_str(), "wb");
+  FILE* f = (fopen)(tmp.c_str(), "wb");  // host paths
   if (!f) return false;
   bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = (fclose(f) == 0) && ok;

@@ -11,7 +11,7 @@ namespace plat::gdi {
 
 // Writes BGRA rows (top row first, given stride) as RGBA PNG. Returns false on I/O errors.
 bool write_png_file(const char* path, const uint8_t* top, int w, int h, int stride, bool opaque, bool premultiplied) {
-  FILE* f = fopen(path, "wb");
+  FILE* f = (fopen)(path, "wb");  // a host path: not through the Windows-path fopen
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -34,14 +34,17 @@ size_t waiting_threads(HANDLE h) {
 }
 
 namespace {
-// Per thread id: the waits it is blocked in now and the blocking waits it has begun
-// (guarded by wait_mutex()).
+// A thread's waits: those it is blocked in now and the blocking waits it has begun. Kept
+// with the thread (guarded by wait_mutex() while the thread is in the table).
 struct BlockedWaits {
   int now = 0;
   unsigned entered = 0;
 };
-std::unordered_map<DWORD, BlockedWaits>& blocked_threads() {
-  static auto* m = new std::unordered_map<DWORD, BlockedWaits>;
+thread_local constinit BlockedWaits t_blocked;
+// The threads blocked now, by the id their waits name, with their record; an entry goes when
+// its wait ends, so the table holds no thread that has ended (guarded by wait_mutex()).
+std::unordered_map<DWORD, BlockedWaits*>& blocked_threads() {
+  static auto* m = new std::unordered_map<DWORD, BlockedWaits*>;
   return *m;
 }
 
@@ -53,9 +56,8 @@ struct Registration {
   bool on = false;
   void add() {
     for (DWORD i = 0; i < n; ++i) objs[i]->waiters_.push_back(w);
-    BlockedWaits& b = blocked_threads()[tid];
-    ++b.now;
-    ++b.entered;
+    if (t_blocked.now++ == 0) blocked_threads()[tid] = &t_blocked;
+    ++t_blocked.entered;
     on = true;
   }
   ~Registration() {
@@ -65,7 +67,7 @@ struct Registration {
       auto it = std::find(v.begin(), v.end(), w);
       if (it != v.end()) v.erase(it);
     }
-    --blocked_threads()[tid].now;
+    if (--t_blocked.now == 0) blocked_threads().erase(tid);
   }
 };
 }  // namespace
@@ -73,8 +75,14 @@ struct Registration {
 bool thread_blocked(DWORD tid, unsigned* entered) {
   std::lock_guard<std::mutex> lk(wait_mutex());
   auto it = blocked_threads().find(tid);
-  if (entered) *entered = it == blocked_threads().end() ? 0 : it->second.entered;
-  return it != blocked_threads().end() && it->second.now > 0;
+  const bool blocked = it != blocked_threads().end();
+  if (entered) *entered = blocked ? it->second->entered : 0;
+  return blocked;
+}
+
+size_t blocked_thread_entries() {
+  std::lock_guard<std::mutex> lk(wait_mutex());
+  return blocked_threads().size();
 }
 
 DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all, DWORD timeout_ms, DWORD tid) {

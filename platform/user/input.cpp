@@ -27,11 +27,13 @@ struct Pending {
   bool prev = false;  // Key: the key was down before
   bool alt = false;   // Key: Alt is down
   WPARAM mk = 0;      // mouse: the MK_ flags
+  uint64_t seq = 0;   // order of arrival, carried by the messages made of it
 };
 
 struct InputState {
   std::mutex m;  // guards the fields below
   std::deque<Pending> raw;
+  uint64_t next_seq = 0;
   POINT cursor{0, 0};
   RECT clip{};
   bool clipped = false;
@@ -196,7 +198,7 @@ void handle_mouse(const Pending& pe) {
     auto fw = get_window(f);
     if (!fw) return;
     MSG m{f, WM_MOUSEWHEEL, MAKEWPARAM(mk, (WORD)(SHORT)e.delta), pt_lparam(pt), now_ms(), pt};
-    post_input(fw->queue, m);
+    post_input(fw->queue, m, pe.seq);
     return;
   }
   static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -254,7 +256,7 @@ void handle_mouse(const Pending& pe) {
     q->last_click_pt = pt;
   }
   MSG m{target, out_msg, wp, lp, now_ms(), pt};
-  post_input(q, m);
+  post_input(q, m, pe.seq);
 }
 
 void handle_key(const Pending& pe) {
@@ -279,15 +281,15 @@ void handle_key(const Pending& pe) {
   if (prev) lp |= 1L << 30;
   if (!e.down) lp |= (LPARAM)0xC0000000u;
   MSG m{f, msg, vk, lp, now_ms(), s.cursor};
-  post_input(w->queue, m);
+  post_input(w->queue, m, pe.seq);
 }
 
-void handle_char(const RawEvent& e) {
+void handle_char(const Pending& pe) {
   HWND f = GetFocus();
   auto w = get_window(f);
   if (!w) return;
-  MSG m{f, WM_CHAR, (WPARAM)e.ch, 1, now_ms(), st().cursor};
-  post_input(w->queue, m);
+  MSG m{f, WM_CHAR, (WPARAM)pe.e.ch, 1, now_ms(), st().cursor};
+  post_input(w->queue, m, pe.seq);
 }
 
 }  // namespace
@@ -321,10 +323,16 @@ void push_raw_input(const RawEvent& e) {
       else s.async[vk] &= ~0x80;
     }
     if (e.kind == RawKind::Move || e.kind == RawKind::Button || e.kind == RawKind::Wheel) pe.mk = mk_flags_locked();
+    pe.seq = ++s.next_seq;
     s.raw.push_back(pe);
   }
-  // wake the threads waiting on their queues so that one of them turns it into messages
-  wake_all_queues(QS_RAWINPUT);
+  // wake the threads waiting on their queues so that one of them turns it into messages;
+  // the kind counts as added (GetQueueStatus)
+  const DWORD kind = e.kind == RawKind::Move                                 ? QS_MOUSEMOVE
+                     : e.kind == RawKind::Button || e.kind == RawKind::Wheel ? QS_MOUSEBUTTON
+                     : e.kind == RawKind::Leave                              ? 0
+                                                                             : QS_KEY;
+  wake_all_queues(QS_RAWINPUT | kind);
 }
 
 DWORD raw_input_status() {
@@ -435,11 +443,12 @@ bool filter_takes_mouse(UINT first, UINT last) {
 }
 }  // namespace
 
-// Raw events become messages one at a time, when the reading thread has no input
+// Raw events become messages one at a time, when the reading thread has no older input
 // waiting, so that each is hit-tested against the state the previous one left (a
 // button-down handler that takes the capture gets the moves that follow). A read for
 // keyboard messages only takes the keys that came after mouse input not read yet, as a
-// filtered read takes them from the middle of the queue.
+// filtered read takes them from the middle of the queue; the mouse messages made later go
+// in front of them (post_input keeps the arrival order).
 void process_raw_input(UINT first, UINT last) {
   auto& s = st();
   auto me = my_queue();
@@ -447,10 +456,10 @@ void process_raw_input(UINT first, UINT last) {
   apply_external_places();
   const bool keys_only = !filter_takes_mouse(first, last);
   for (;;) {
-    bool input_waiting;
+    uint64_t oldest_waiting = UINT64_MAX;
     {
       std::lock_guard<std::mutex> lk(wait_mutex());
-      input_waiting = !me->input.empty();
+      for (const auto& m : me->input) oldest_waiting = std::min(oldest_waiting, m.seq);
     }
     // keys go to the focus of the thread with the activation: that thread turns them into messages
     HWND fg;
@@ -465,6 +474,7 @@ void process_raw_input(UINT first, UINT last) {
       std::lock_guard<std::mutex> lk(s.m);
       if (s.raw.empty() || s.processing) return;
       auto it = s.raw.begin();
+      const bool input_waiting = oldest_waiting < it->seq;
       if (input_waiting || (keys_only && is_mouse_kind(it->e.kind))) {
         // only a key behind the unread mouse input, for a read that wants keys
         if (!keys_only) return;
@@ -488,7 +498,7 @@ void process_raw_input(UINT first, UINT last) {
         handle_key(e);
         break;
       case RawKind::Char:
-        handle_char(e.e);
+        handle_char(e);
         break;
       case RawKind::Leave: {
         {

@@ -485,23 +485,29 @@ bool post_to(const std::shared_ptr<Queue>& q, HWND hwnd, UINT msg, WPARAM wp, LP
   return true;
 }
 
-void post_input(const std::shared_ptr<Queue>& q, const MSG& m) {
+void post_input(const std::shared_ptr<Queue>& q, const MSG& m, uint64_t seq) {
   std::lock_guard<std::mutex> lk(wait_mutex());
   if (q->dead) return;
+  InputMsg im;
+  static_cast<MSG&>(im) = m;
+  im.seq = seq;
+  // before the keys a keyboard-only read took from behind this event
+  auto at = q->input.end();
+  while (at != q->input.begin() && std::prev(at)->seq > seq) --at;
   if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-    if (!q->input.empty()) {
-      MSG& last = q->input.back();
+    if (at != q->input.begin()) {
+      InputMsg& last = *std::prev(at);
       if (last.message == m.message && last.hwnd == m.hwnd && last.wParam == m.wParam) {
-        last = m;
+        last = im;
         q->post_bits_locked(QS_MOUSEMOVE);
         return;
       }
     }
-    q->input.push_back(m);
+    q->input.insert(at, im);
     q->post_bits_locked(QS_MOUSEMOVE);
     return;
   }
-  q->input.push_back(m);
+  q->input.insert(at, im);
   bool key = m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST;
   q->post_bits_locked(key ? QS_KEY : QS_MOUSEBUTTON);
 }
@@ -564,7 +570,8 @@ DWORD category(UINT msg) {
 }
 
 // Takes the first message of list matching the filter (wait_mutex held).
-bool take(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove, DWORD cats) {
+template <class M>
+bool take(std::deque<M>& list, MSG* out, HWND hwnd, UINT first, UINT last, bool remove, DWORD cats) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (!hwnd_matches(it->hwnd, hwnd) || !in_range(it->message, first, last)) continue;
     if (!(category(it->message) & cats)) continue;
@@ -778,20 +785,23 @@ DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL wait_all, D
   return MsgWaitForMultipleObjectsEx(n, handles, timeout, mask, wait_all ? MWMO_WAITALL : 0);
 }
 
+// High word: the kinds in the queue now; low word: the kinds added since the last look
+// (this call, GetMessage or PeekMessage). Injected input counts as added when it comes.
 DWORD GetQueueStatus(UINT flags) {
   auto q = my_queue();
   DWORD cur = raw_input_status();  // input is in the queue as soon as it is injected
   std::lock_guard<std::mutex> lk(plat::wait_mutex());
-  if (!q->posted.empty() || q->quit) cur |= QS_POSTMESSAGE;
+  if (!q->posted.empty() || q->quit) cur |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   for (auto& m : q->input) cur |= category(m.message) == QS_KEY ? QS_KEY : (m.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
   if (q->paint_pending) cur |= QS_PAINT;
   if (!q->sent.empty()) cur |= QS_SENDMESSAGE;
   auto now = clock::now();
   for (auto& t : q->timers)
     if (t.due <= now) cur |= QS_TIMER;
-  DWORD changed = q->changed_bits & flags;
-  q->changed_bits &= ~flags;
-  return (changed << 16) | (cur & flags);
+  // QS_RAWINPUT only wakes readers to convert injected input: no WM_INPUT here
+  const DWORD changed = q->changed_bits & flags & ~QS_RAWINPUT;
+  q->changed_bits &= ~(flags & ~QS_RAWINPUT);
+  return ((cur & flags) << 16) | changed;
 }
 
 BOOL GetInputState() {

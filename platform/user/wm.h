@@ -135,13 +135,19 @@ struct Hook {
 // Wake-mask flag: QS_PAINT wakes only for newly invalidated windows.
 constexpr DWORD kPaintByChange = 0x80000000u;
 
+// An input message and the order of the raw event it came from: the list stays in that order
+// even when a keyboard-only read turned keys into messages ahead of older mouse input.
+struct InputMsg : MSG {
+  uint64_t seq = 0;
+};
+
 // A thread's message queue. Its state is guarded by plat::wait_mutex(); it is
 // signalled (for MsgWaitForMultipleObjects) when something of wake_mask is waiting.
 struct Queue : public Waitable {
   DWORD tid = 0;
   std::deque<std::shared_ptr<SentMsg>> sent;
   std::deque<MSG> posted;
-  std::deque<MSG> input;
+  std::deque<InputMsg> input;  // sorted by seq
   std::deque<std::shared_ptr<SentMsg>> replies;  // finished SendMessageCallback sends
   bool quit = false;
   int quit_code = 0;
@@ -212,8 +218,9 @@ void drop_thread_windows(DWORD tid);
 
 // Calls a window procedure with the thread's WH_CALLWNDPROC bookkeeping.
 LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-// Posts to a queue's input list, merging mouse moves (wait_mutex taken inside).
-void post_input(const std::shared_ptr<Queue>& q, const MSG& m);
+// Posts to a queue's input list in the order of the raw events (seq), merging mouse moves
+// (wait_mutex taken inside).
+void post_input(const std::shared_ptr<Queue>& q, const MSG& m, uint64_t seq);
 // Runs one round of hooks of a type; returns the first hook's result.
 LRESULT call_hooks(int type, int code, WPARAM wp, LPARAM lp);
 bool has_hooks(int type);

@@ -71,6 +71,10 @@ class ZYQUOTE_API st_market_info {
   virtual std::string GetShortName();
   virtual WORD GetMarketType();
 
+  // The contract, or null. It belongs to the market and lives as long as the market; a
+  // contract that a market update (UI thread, then update_stock) removes is kept for reuse by a
+  // later one, so read it on the UI thread and find it again after update_stock. Never freed
+  // by the caller.
   st_stock_info* FindStock(const std::string& code);
   st_stock_info* FindStockAt(int pos);
   // The contract's decimals; 2 when absent or without any.
@@ -147,6 +151,9 @@ class ZYQUOTE_API CMarketData {
   CMarketData() = default;
   ~CMarketData();
 
+  // The market, or null. It belongs to the store and lives until Clear (the module's
+  // teardown); the market answers change it in place on the UI thread. Never freed by the
+  // caller.
   st_market_info* GetMarket(WORD type);
   int GetMarketCount();
   st_market_info* GetMarketAt(int pos);

@@ -140,21 +140,17 @@ TEST(NetLongComm, ConnectLoginAndStop) {
   EXPECT_EQ(V({2, 1, 0, 2, 1}), c.States());
 }
 
-TEST(NetLongComm, ReassemblyHowEverTheStreamIsCut) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> script;
-    S packets;
-  } cases[] = {
-      {"two packets in one chunk", {"frame:A1", "frame:B22", "flush"}, {"A1", "B22"}},
-      {"one packet in three chunks", {"frame:ABCDEFGHIJ", "split:5,6"}, {"ABCDEFGHIJ"}},
-      {"head split 3+5", {"frame:XYZ", "split:3,5"}, {"XYZ"}},
-      {"packet and a half, then the rest", {"frame:one", "frame:two", "split:14", "frame:three"},
-       {"one", "two", "three"}},
-      {"noise before a head", {"raw:deadbeef0031", "frame:OK"}, {"OK"}},
-      {"zero head drops its chunk", {"head:0", "frame:LOST", "flush", "sleep:300", "frame:NEXT"}, {"NEXT"}},
-      {"binary body", {"raw:323031300300000000ff32", "frame:end"}, {std::string("\0\xff\x32", 3), "end"}},
-  };
+namespace {
+
+// A stream cut one way: the peer's script after the login, and the packets that must come out.
+struct CutCase {
+  const char* name;
+  std::vector<std::string> script;
+  S packets;
+};
+
+// Each case on its own connection of one framed peer; then the packets, and no break.
+void RunCutCases(const std::vector<CutCase>& cases) {
   std::vector<std::vector<std::string>> scripts;
   for (auto& c : cases) {
     scripts.push_back({"recvframe", "sleep:100"});
@@ -178,8 +174,35 @@ TEST(NetLongComm, ReassemblyHowEverTheStreamIsCut) {
     EXPECT_TRUE(wait_until([&] { return comm.Packets().size() >= c.packets.size(); })) << c.name;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(c.packets, comm.Packets()) << c.name;
+    EXPECT_EQ(V({2, 1}), comm.States()) << c.name;  // connected, logged in; no break
     comm.Stop();
   }
+}
+
+}  // namespace
+
+TEST(NetLongComm, ReassemblyHowEverTheStreamIsCut) {
+  RunCutCases({
+      {"two packets in one chunk", {"frame:A1", "frame:B22", "flush"}, {"A1", "B22"}},
+      {"one packet in three chunks", {"frame:ABCDEFGHIJ", "split:5,6"}, {"ABCDEFGHIJ"}},
+      {"head split 3+5", {"frame:XYZ", "split:3,5"}, {"XYZ"}},
+      {"packet and a half, then the rest", {"frame:one", "frame:two", "split:14", "frame:three"},
+       {"one", "two", "three"}},
+      {"noise before a head", {"raw:deadbeef0031", "frame:OK"}, {"OK"}},
+      {"zero head drops its chunk", {"head:0", "frame:LOST", "flush", "sleep:300", "frame:NEXT"}, {"NEXT"}},
+      {"binary body", {"raw:323031300300000000ff32", "frame:end"}, {std::string("\0\xff\x32", 3), "end"}},
+  });
+}
+
+// A head that ends a receive is taken at once: a bodiless packet left in the scanner would be
+// found only with the next receive, and the rest of that receive dropped with it; a head whose
+// body comes later waits for exactly that body. The peer sends what follows the head only after
+// the client's heartbeat, so the head is a receive of its own.
+TEST(NetLongCommRepairs, HeadEndingAReceiveIsTakenAtOnce) {
+  RunCutCases({
+      {"bodiless packet, then nothing", {"head:0", "flush", "recvframe", "frame:NEXT"}, {"NEXT"}},
+      {"head, its body after a pause", {"head:4", "flush", "recvframe", "text:BODY", "frame:NEXT"}, {"BODY", "NEXT"}},
+  });
 }
 
 // A head announcing more than the cap ends the connection instead of being awaited.

@@ -109,6 +109,16 @@ void COrderHandler::ClearIfFlag(int flag) {
   if (flag == 1) Clear();
 }
 
+std::string COrderHandler::StoredLocalNo(const std::string& localNo, const std::string& orderNo) const {
+  Guard g(m_orderMutex);
+  const OrderInfo* byNo = nullptr;
+  for (const OrderInfo& o : m_orders) {
+    if (o.strLocalOrderNo == localNo) return localNo;
+    if (!byNo && !orderNo.empty() && o.strOrderNo == orderNo) byNo = &o;
+  }
+  return byNo ? byNo->strLocalOrderNo : localNo;
+}
+
 bool COrderHandler::FindOrderByLocalNo(OrderInfo& order) const {
   Guard g(m_orderMutex);
   for (const OrderInfo& o : m_orders)

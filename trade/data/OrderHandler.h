@@ -53,6 +53,10 @@ class COrderHandler {
   virtual void Clear();
   void ClearIfFlag(int flag);
 
+  // The local number the order is stored under: localNo when stored so, else that of the stored
+  // order with this (non-empty) order number, else localNo. A flow query names an order by a
+  // made-up local number; the push by the client's own.
+  std::string StoredLocalNo(const std::string& localNo, const std::string& orderNo) const;
   bool FindOrderByLocalNo(OrderInfo& order) const;
   bool FindOrderByOrderNo(OrderInfo& order) const;
   bool IsOrderExist(const std::string& localNo) const;

@@ -160,8 +160,10 @@ void COrderQuery::SendQueryOrder() {
     changed = open != m_bHasOpen;
   }
   if (changed && open) {
-    SXL_LOG("user", 3, "启动定时查询报单流水");
-    StartTimer();
+    if (gTradeContext.IsSpdCust()) {  // the others get their orders pushed: read once, not polled
+      SXL_LOG("user", 3, "启动定时查询报单流水");
+      StartTimer();
+    }
   } else if (changed) {
     SXL_LOG("user", 3, "停止定时查询报单流水");
     StopTimer();

@@ -1,8 +1,9 @@
 // Order-flow polling for bank e-account ("spd") customers, who get no order or match pushes:
 // today's order and match flows are read page by page (600200) and every new or changed row is
 // handed to the UI thread as a push text, which the push dispatch then treats as a real push.
-// The polls run on the delayed-query thread; a periodic timer asks for the next poll while an
-// order is still open.
+// The polls run on the delayed-query thread; for an spd customer a periodic timer asks for the
+// next poll while an order is still open. Every customer's flows are read once after a break of
+// the push channel (CBroadcastComm::Regist).
 #pragma once
 #include <pthread.h>
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "BroadcastPacket.h"
@@ -73,9 +75,11 @@ int CQuotationMgr::DecodeZipQuotation(QtCommon& qt, const CPairPacket& packet) {
     unsigned long long v = 0;
     for (size_t i = 1; i <= length; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[pos + i]);
     pos += length + 1;
+    // a field is up to 6 bytes (below 2^48): exact as a double; whole numbers beyond int stop
+    // at INT_MAX
     const double price = static_cast<double>(v) / 1000.0;
-    const int count = static_cast<int>(static_cast<double>(v) / 1000.0 + 0.0000001);
-    const int plain = static_cast<int>(static_cast<double>(v) + 0.0000001);
+    const int count = static_cast<int>(std::min<unsigned long long>(v / 1000, INT_MAX));
+    const int plain = static_cast<int>(std::min<unsigned long long>(v, INT_MAX));
     switch (id) {
       case 0: qt.lastSettle = price; break;
       case 1: qt.lastClose = price; break;

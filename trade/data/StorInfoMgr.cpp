@@ -110,22 +110,23 @@ void CCityInfoMgr::ParseNode(const CResultNode& node) {
     AddIfStored({node.GetSubCell(i, 0), node.GetSubCell(i, 1), node.GetSubCell(i, 2), node.GetSubCell(i, 3)});
 }
 
-const CityInfo* CCityInfoMgr::FindCity(const std::string& code) const {
+std::optional<CityInfo> CCityInfoMgr::FindCity(const std::string& code) const {
   AutoLock lock(m_lock.Get());
   auto it = m_index.find(code);
-  return it == m_index.end() ? nullptr : it->second;
+  if (it == m_index.end()) return std::nullopt;
+  return *it->second;
 }
 
 std::string CCityInfoMgr::GetCityName(const std::string& code) const {
-  AutoLock lock(m_lock.Get());
-  const CityInfo* c = FindCity(code);
+  const std::optional<CityInfo> c = FindCity(code);
   return c ? c->city_name : std::string();
 }
 
-std::vector<const CityInfo*> CCityInfoMgr::GetList() const {
+std::vector<CityInfo> CCityInfoMgr::GetList() const {
   AutoLock lock(m_lock.Get());
-  std::vector<const CityInfo*> out;
-  for (const auto& c : m_list) out.push_back(c.get());
+  std::vector<CityInfo> out;
+  out.reserve(m_list.size());
+  for (const auto& c : m_list) out.push_back(*c);
   return out;
 }
 

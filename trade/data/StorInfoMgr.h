@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,11 @@ class CCityInfoMgr : public CAlmHtmBase {
   void ParseNode(const CResultNode& node) override;
   void ParseTable(const CResultTable& table) override;
 
-  const CityInfo* FindCity(const std::string& code) const;
+  // Copies, taken under the lock: a reload (Clear) on another thread frees the records.
+  // FindCity: empty when the code is not indexed.
+  std::optional<CityInfo> FindCity(const std::string& code) const;
   std::string GetCityName(const std::string& code) const;
-  std::vector<const CityInfo*> GetList() const;
+  std::vector<CityInfo> GetList() const;
   void Lock(bool take);
   void Clear();
 

@@ -4,7 +4,9 @@
 
 #include "BroadcastPacket.h"
 #include "CheckHelper.h"
+#include "DelayReqHandler.h"
 #include "GlobalMsg.h"
+#include "OrderQuery.h"
 #include "SettingMgr.h"
 #include "SimulateMgr.h"
 #include "TradeContext.h"
@@ -87,6 +89,15 @@ int CBroadcastComm::Regist() {
   NotifyConState(1);
   m_timer.Start(kHeartbeatMs, TIME_PERIODIC);
   gSettingMgr.SaveCurSvr();
+  // The server keeps no reports for a client that is away: after a break (not at the login's
+  // first registration) today's order and match flows are read once, whatever the customer.
+  const unsigned login = gTradeContext.GetLoginCount();
+  if (m_nRegisteredLogin.exchange(login) == login) {
+    SXL_LOG("sys", 3, "广播重新注册,查询报单和成交流水");
+    gOrderQuery.Clear();
+    gDelayReqHandler.ReqOrderFlow();
+    gDelayReqHandler.ReqMatchFlow();
+  }
   return 1;
 }
 

@@ -51,6 +51,9 @@ class CBroadcastComm : public CCommTrade {
   // Connect, send and close; never held across the blocking receive.
   std::recursive_mutex m_sockMutex;
   std::atomic<unsigned> m_nGeneration{0};  // counts closes, so a late failure closes only its own connection
+  // The login (CTradeContext::GetLoginCount) of the last registration: a registration again in
+  // the same login follows a break.
+  std::atomic<unsigned> m_nRegisteredLogin{~0u};
 };
 
 class CBroadcastReciver : public CThreadBase {

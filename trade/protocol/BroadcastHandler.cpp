@@ -177,6 +177,7 @@ void CBroadcastHandler::ReadOrderFields(const CBroadcastPacket& p, OrderInfo& or
   order.strOrderType = Text(p, "order_type");
   order.strOrderNo = Text(p, "orderNo");
   if (p.GetValue("localOrderNo", order.strLocalOrderNo) != 0) order.strLocalOrderNo = Text(p, "localOrderID");
+  order.strLocalOrderNo = gOrderHandler.StoredLocalNo(order.strLocalOrderNo, order.strOrderNo);
   order.strApplyTime = Text(p, "applyTime");
   order.nRemainAmount = Int(p, "remainAmount");
   order.strStatus = Text(p, "status");
@@ -191,6 +192,7 @@ void CBroadcastHandler::ReadCancelFields(const CBroadcastPacket& p, CancelInfo& 
   cancel.strOrderNo = Text(p, "orderNo");
   cancel.strLocalOrderNo = Text(p, "localOrderNo");
   if (cancel.strLocalOrderNo.empty()) cancel.strLocalOrderNo = Text(p, "localOrderID");
+  cancel.strLocalOrderNo = gOrderHandler.StoredLocalNo(cancel.strLocalOrderNo, cancel.strOrderNo);
   cancel.strMsg = Text(p, "RspMsg");
   cancel.strStatus = Text(p, "status");
 }
@@ -203,7 +205,7 @@ void CBroadcastHandler::ReadMatchFields(const CBroadcastPacket& p, MatchInfo& ma
   match.strMatchTime = Text(p, "matchTime");
   match.strMatchNo = Text(p, "matchNo");
   match.strOrderNo = Text(p, "orderNo");
-  match.strLocalOrderNo = Text(p, "localOrderNo");
+  match.strLocalOrderNo = gOrderHandler.StoredLocalNo(Text(p, "localOrderNo"), match.strOrderNo);
   match.MakeKey();
 }
 

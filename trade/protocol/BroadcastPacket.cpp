@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "StringUtil.h"
+#include <vector>
 
 namespace {
 const size_t kHeadLength = 8;
@@ -57,9 +57,28 @@ int CPairPacket::GetValue(const char* key, int& out) const {
   return 0;
 }
 
+namespace {
+// The items of a body split at "#" outside double quotes, the quotes dropped. Backslashes are
+// text: the encoder writes values raw, so a value such as a folder path ending in "\" comes
+// back as it was sent.
+std::vector<std::string> SplitItems(const std::string& body) {
+  std::vector<std::string> items(1);
+  bool quoted = false;
+  for (char c : body) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == '#' && !quoted)
+      items.emplace_back();
+    else
+      items.back() += c;
+  }
+  return items;
+}
+}  // namespace
+
 int CPairPacket::ParsePairs(const std::string& body) {
   bool any = false;
-  for (const std::string& item : ZYNS::explodeQuoted("#", body)) {
+  for (const std::string& item : SplitItems(body)) {
     size_t eq = item.find('=');
     if (eq == std::string::npos) continue;
     m_pairs[item.substr(0, eq)] = item.substr(eq + 1);

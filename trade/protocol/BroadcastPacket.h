@@ -1,6 +1,6 @@
 // Push packets: an 8-digit body length, then "#" and key=value "#" for every pair in byte order
-// of the keys. Keys and values are raw text (no escaping when encoding); decoding follows the
-// quote and backslash rules of ZYNS::explodeQuoted.
+// of the keys. Keys and values are raw text (no escaping when encoding); decoding splits at "#"
+// outside double quotes (the quotes dropped) and keeps backslashes as text.
 #pragma once
 #include <map>
 #include <string>

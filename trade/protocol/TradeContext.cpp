@@ -43,6 +43,7 @@ void CTradeContext::LoadBankBranch() {
 }
 
 void CTradeContext::SetLoginAnswer(const RspU80101& rsp) {
+  ++m_nLogins;
   m_strSessionId = rsp.session_id;
   m_strUid = rsp.uid;
   m_strUserId = rsp.user_id;

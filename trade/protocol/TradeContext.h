@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ class CTradeContext {
   // bank_no (default "0000") and branch_id (default "B00000") of section info of config.ini.
   void LoadBankBranch();
   void SetLoginAnswer(const RspU80101& rsp);
+  // Counts the login answers taken: tells one login from the next. Any thread.
+  unsigned GetLoginCount() const { return m_nLogins.load(); }
   // Empties the login data; the bank number loaded from config.ini stays.
   void Reset();
   // Appends the favourites of the market filter whose code contains the text (letter case
@@ -109,6 +112,7 @@ class CTradeContext {
   InsInfo m_curInst;
   std::string m_strTokenKey, m_strAreaCode, m_strFundUrl;
   HWND m_hTradeMainWnd = nullptr;
+  std::atomic<unsigned> m_nLogins{0};
 };
 
 extern CTradeContext gTradeContext;

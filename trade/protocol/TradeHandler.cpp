@@ -277,6 +277,7 @@ int CTradeHandler::Logout(ReqU02301& req, RspHead& rsp, int mode) {
 }
 
 int CTradeHandler::QueryPosi(Req102000& req, Rsp102000& rsp, int mode) {
+  req.oper_flag = 1;
   req.acct_no = gTradeContext.GetUserId();
   req.is_check_stat = "1";
   req.qry_fund = "0";

@@ -1,5 +1,8 @@
 #include "LanguageMgr.h"
 
+#include <plat/paths.h>
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "NameMgr.h"
@@ -58,9 +61,28 @@ void CLanguageMgr::LoadMenuTexts() { LoadMembers(*this, "Menu"); }
 void CLanguageMgr::LoadTipsTexts() { LoadMembers(*this, "Tips"); }
 
 std::string CLanguageMgr::GetTips(const std::string& key, std::string def) const {
-  CConfigMgrVC reader = LoadSection("Tips");
+  const std::string file = ZYNS::ui_setting_mgr.GetLanguageFile();
+  std::lock_guard<std::mutex> lock(m_tipsMutex);
+  if (!m_tips.loaded || m_tips.file != file) {
+    m_tips.host = plat::to_host_path(file);  // resolved once per file name: one stat a call
+    m_tips.loaded = false;
+  }
+  struct stat st {};
+  const bool present = stat(m_tips.host.c_str(), &st) == 0;
+  const unsigned long long size = present ? static_cast<unsigned long long>(st.st_size) : 0;
+  const unsigned long long written =
+      present ? static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull + st.st_mtim.tv_nsec : 0;
+  const unsigned long long node = present ? static_cast<unsigned long long>(st.st_ino) : 0;
+  if (!m_tips.loaded || m_tips.size != size || m_tips.written != written || m_tips.node != node) {
+    m_tips.section = LoadSection("Tips").m_cfg;
+    m_tips.file = file;
+    m_tips.size = size;
+    m_tips.written = written;
+    m_tips.node = node;
+    m_tips.loaded = true;
+  }
   std::string out;
-  reader.m_cfg.GetProperty(out, key, def);
+  m_tips.section.GetProperty(out, key, def);
   return out;
 }
 

@@ -1,11 +1,15 @@
 // The module's language texts: members loaded from the language file after each login, and
-// on-demand lookups that read the file at every call. Members are written only by LoadTexts
-// (UI thread, before the worker threads exist) and read directly afterwards.
+// on-demand lookups that follow the file as it is (section Tips kept while the file is
+// unchanged). Members are written only by LoadTexts (UI thread, before the worker threads
+// exist) and read directly afterwards.
 #pragma once
 #include <windows.h>
 #include <plat/afxbase.h>
 
+#include <mutex>
 #include <string>
+
+#include "ConfigMgr.h"
 
 class CLanguageMgr {
  public:
@@ -18,7 +22,8 @@ class CLanguageMgr {
   void LoadMenuTexts();
   void LoadTipsTexts();
 
-  // The key of section Tips read now, or def when the file lacks it.
+  // The key of section Tips as the file holds it now, or def when the file lacks it. The
+  // section is read again when the language file or its size or time changes. Any thread.
   std::string GetTips(const std::string& key, std::string def) const;
   // "：" for language index 0, ":" otherwise.
   std::string GetColon() const;
@@ -31,6 +36,18 @@ class CLanguageMgr {
 
   // Conditional-order comparison kinds 1 to 5: ">=", "<=", "=", "<", ">".
   std::string CompareSymbols[5];
+
+ private:
+  // Section Tips of the file as it was at the stamp (size, write time and file node; absent:
+  // all 0); host is the file's host path.
+  struct TipsCache {
+    std::string file, host;
+    unsigned long long size = 0, written = 0, node = 0;
+    bool loaded = false;
+    ZYNS::CConfigMgr section;
+  };
+  mutable std::mutex m_tipsMutex;  // guards m_tips
+  mutable TipsCache m_tips;
 };
 
 extern CLanguageMgr gLanguageMgr;

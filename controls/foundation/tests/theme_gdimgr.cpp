@@ -199,3 +199,33 @@ TEST_F(GdiMgrTest, DuplicateLayoutIdReplacesWholeKeepingAddress) {
 }
 
 }  // namespace
+
+// The program folder named in Chinese: the theme's icon, images and cursors all load.
+class GdiMgrRepairs : public GdiMgrTest {
+ protected:
+  void SetUp() override {
+    GdiMgrTest::SetUp();
+    base = dir;
+    const fs::path cn = dir / fs::path(reinterpret_cast<const char*>(u8"交易软件"));
+    fs::create_directory(cn);
+    fs::rename(dir / "Setting", cn / "Setting");
+    fs::rename(dir / "Res", cn / "Res");
+    dir = cn;
+    Reinit();
+  }
+  void TearDown() override {
+    dir = base;
+    GdiMgrTest::TearDown();
+  }
+  fs::path base;
+};
+
+TEST_F(GdiMgrRepairs, StartsFromAFolderNamedInChinese) {
+  ASSERT_EQ(mgr.Init(), 1);
+  EXPECT_NE(mgr.GetMainIcon(), nullptr);
+  const CImageProperty* img = mgr.GetImageProperty(0);
+  ASSERT_NE(img, nullptr);
+  EXPECT_NE(img->GetImage(), nullptr);
+  ASSERT_NE(mgr.GetCursorProperty(0), nullptr);
+  EXPECT_NE(mgr.GetCursorProperty(0)->GetCursor(), nullptr);
+}

@@ -85,7 +85,7 @@ inline INT_PTR RunModal(CDialog& dlg, std::function<void(HWND)> act, int focusId
       stage = 1;
       return false;
     }
-    if (GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) & 0xFFFF) return false;  // still being handled
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE))) return false;  // still being handled
     if (::IsWindow(h)) dlg.EndDialog((int)kStillOpen);
     return true;
   });

@@ -183,9 +183,9 @@ TEST_F(Tips, HandlesDestroyedAsTheirDelayFires) {
     e->DelayTips(TRUE);
     // the delay fired: its send to this thread waits to be served
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(LOWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && std::chrono::steady_clock::now() < end)
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && std::chrono::steady_clock::now() < end)
       std::this_thread::yield();
-    ASSERT_TRUE(LOWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) << round;
+    ASSERT_TRUE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) << round;
     e.reset();                 // returns although the callback waits for this thread
     plat::headless::pump();    // the send arrives with a dead handle: not used (ASan)
     EXPECT_FALSE(::IsWindowVisible(shared->GetSafeHwnd())) << round;

@@ -129,9 +129,12 @@ DWORD wait_objects(const std::shared_ptr<Waitable>* objs, DWORD n, bool wait_all
 size_t waiting_threads(HANDLE h);
 bool thread_parked(HANDLE thread);
 // Whether the thread (by id) is blocked in a wait on kernel objects now: it found nothing
-// signalled and sleeps until something is. entered (optional): the blocking waits it has
-// begun so far, which tells a new wait from one that has not yet seen its wake.
+// signalled and sleeps until something is. entered (optional): while it is blocked, the
+// blocking waits it has begun so far, which tells a new wait from one that has not yet seen
+// its wake; 0 when it is not blocked.
 bool thread_blocked(DWORD tid, unsigned* entered = nullptr);
+// The entries of the blocked-thread table: one per thread blocked now.
+size_t blocked_thread_entries();
 
 // The kernel-object handle table (CloseHandle, DuplicateHandle, waits).
 HandleTable<KObject>& kernel_handles();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "plat/kobject.h"
 
@@ -57,3 +59,36 @@ TEST(WaitObjects, AutoResetReleasesOneWaiter) {
 }
 
 }  // namespace
+
+// The record of a thread's waits goes with the thread: threads that each block once and end
+// leave no entries behind.
+TEST(WaitObjectsRepairs, BlockedThreadTableStaysFlat) {
+  auto never = std::make_shared<Flag>();
+  const size_t before = plat::blocked_thread_entries();
+  size_t peak = 0;
+  constexpr DWORD kThreads = 10000, kBatch = 100;
+  for (DWORD first = 0; first < kThreads; first += kBatch) {
+    std::vector<std::thread> batch;
+    for (DWORD i = first; i < first + kBatch; ++i)
+      batch.emplace_back([&, i] {
+        std::shared_ptr<plat::Waitable> objs[1] = {never};
+        EXPECT_EQ(plat::wait_objects(objs, 1, false, 1, 0x40000 + i), WAIT_TIMEOUT);
+      });
+    for (auto& t : batch) t.join();
+    peak = std::max(peak, plat::blocked_thread_entries());
+  }
+  EXPECT_LE(peak, before + kBatch);
+  EXPECT_EQ(plat::blocked_thread_entries(), before);
+  // a blocked thread is seen, and its entry goes with its wait
+  std::thread t([&] {
+    std::shared_ptr<plat::Waitable> objs[1] = {never};
+    plat::wait_objects(objs, 1, false, INFINITE, 0x7777);
+  });
+  unsigned entered = 0;
+  while (!plat::thread_blocked(0x7777, &entered)) std::this_thread::yield();
+  EXPECT_EQ(entered, 1u);
+  never->set();
+  t.join();
+  EXPECT_FALSE(plat::thread_blocked(0x7777));
+  EXPECT_EQ(plat::blocked_thread_entries(), before);
+}

@@ -1,5 +1,7 @@
 // Input through the headless display: merging, tracking, capture, double clicks, hooks,
 // focus and activation, hit testing and moving by the caption.
+#include <functional>
+
 #include "msgrec.h"
 
 using namespace msgrec;
@@ -152,7 +154,7 @@ TEST(UserInput, InjectedKeysAreQueueInputAtOnce) {
   pump();
   flush();
   hl::click(150, 150);
-  EXPECT_TRUE(GetQueueStatus(QS_MOUSEBUTTON) & QS_MOUSEBUTTON);  // in the queue, not read
+  EXPECT_TRUE(HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON);  // in the queue, not read
   hl::key_down('J');
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
@@ -165,6 +167,77 @@ TEST(UserInput, InjectedKeysAreQueueInputAtOnce) {
   EXPECT_TRUE(matches(only(take(), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP}),
                       {{WM_LBUTTONDOWN, posted, 0, 0, h}, {WM_LBUTTONUP, posted, 0, 0, h},
                        {WM_KEYUP, posted | wparam, 'J', 0, h}}));
+  DestroyWindow(h);
+}
+
+// A read that asks only for keys takes the first key from behind the unread click; the rest
+// of the input comes out in the order it was injected, mouse first.
+TEST(UserInputRepairs, KeyboardOnlyReadKeepsTheMouseFirst) {
+  const struct {
+    const char* name;
+    UINT flag;
+    std::vector<Msg> after;
+  } cases[] = {
+      {"PM_REMOVE", PM_REMOVE, {}},
+      {"PM_NOREMOVE", PM_NOREMOVE, {{WM_KEYDOWN, posted | wparam, 'J'}}},
+  };
+  HWND h = popup("InKeysOnly", 100, 100, 100, 100);
+  SetFocus(h);
+  ASSERT_EQ(GetFocus(), h);
+  for (const auto& c : cases) {
+    hl::move(120, 120);
+    pump();
+    flush();
+    hl::move(140, 140);
+    hl::click(150, 150);
+    hl::key_down('J');
+    hl::key_up('J');
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, c.flag)) << c.name;
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN) << c.name;
+    EXPECT_EQ(m.wParam, (WPARAM)'J') << c.name;
+    pump();
+    const std::vector<Msg> click = {{WM_MOUSEMOVE, posted | lparam, 0, MAKELPARAM(50, 50), h},  // moves merge
+                                    {WM_LBUTTONDOWN, posted, 0, 0, h},
+                                    {WM_LBUTTONUP, posted, 0, 0, h}};
+    auto seen = only(take(), {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP});
+    EXPECT_TRUE(matches(seen, click + c.after + std::vector<Msg>{{WM_KEYUP, posted | wparam, 'J', 0, h}}))
+        << c.name;
+  }
+  DestroyWindow(h);
+}
+
+// High word: the kinds in the queue; low word: the kinds added since the last look.
+TEST(UserInputRepairs, QueueStatusHalves) {
+  HWND h = popup("InQStatus", 100, 100, 100, 100);
+  SetFocus(h);
+  pump();
+  const auto post = [&] { PostMessageA(h, WM_USER, 0, 0); };
+  const auto click = [] { hl::click(150, 150); };
+  const auto peek = [] {
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    UINT flags;
+    DWORD want;
+  } steps[] = {
+      {"empty", [] {}, QS_INPUT | QS_POSTMESSAGE, 0},
+      {"posted", post, QS_INPUT | QS_POSTMESSAGE, MAKELONG(QS_POSTMESSAGE, QS_POSTMESSAGE)},
+      {"asked again", [] {}, QS_INPUT | QS_POSTMESSAGE, MAKELONG(0, QS_POSTMESSAGE)},
+      {"another kind asked", post, QS_KEY, 0},
+      {"still new for its kind", [] {}, QS_POSTMESSAGE, MAKELONG(QS_POSTMESSAGE, QS_POSTMESSAGE)},
+      {"a peek is a look", [&] { post(); peek(); }, QS_POSTMESSAGE, MAKELONG(0, QS_POSTMESSAGE)},
+      {"injected click", [&] { pump(); click(); }, QS_MOUSEBUTTON, MAKELONG(QS_MOUSEBUTTON, QS_MOUSEBUTTON)},
+      {"click asked again", [] {}, QS_MOUSEBUTTON, MAKELONG(0, QS_MOUSEBUTTON)},
+      {"read", [] { pump(); }, QS_INPUT | QS_POSTMESSAGE, 0},
+  };
+  for (const auto& st : steps) {
+    st.act();
+    EXPECT_EQ(GetQueueStatus(st.flags), st.want) << st.name;
+  }
   DestroyWindow(h);
 }
 

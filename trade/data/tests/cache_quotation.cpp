@@ -2,6 +2,7 @@
 // check, trading states with their once-a-day sound, defer-delivery quotations, broadcasts.
 #include <windows.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -236,3 +237,50 @@ TEST_F(Quotes, OrderPriceOfADirection) {
 }
 
 }  // namespace
+
+// Values beyond int in a packed record: prices and amounts keep every digit, whole numbers
+// (lots, time, sequence) stop at INT_MAX instead of wrapping.
+TEST(QuotesRepairs, PackedValuesBeyondInt) {
+  constexpr unsigned long long k2p31 = 1ull << 31;
+  const struct {
+    const char* name;
+    int id;
+    unsigned long long value;
+    int length;
+    double QtCommon::*price;
+    double want;
+  } prices[] = {
+      {"turnover of 2^31 thousandths", 34, k2p31, 6, &QtCommon::turnOver, 2147483.648},
+      {"turnover of 2^31", 34, k2p31 * 1000, 6, &QtCommon::turnOver, 2147483648.0},
+      {"largest turnover", 34, (1ull << 48) - 1, 6, &QtCommon::turnOver, 281474976710.655},
+      {"4-byte price of 2^31", 5, k2p31, 4, &QtCommon::last, 2147483.648},
+      {"largest 4-byte volume", 28, 0xFFFFFFFFull, 4, &QtCommon::volume, 4294967.295},
+  };
+  for (const auto& c : prices) {
+    QtCommon q;
+    CBroadcastPacket p = Packet({{"sZipBuff", ZYNS::base64Encode(Field(c.id, c.value, c.length))}});
+    ASSERT_EQ(CQuotationMgr::DecodeZipQuotation(q, p), 0) << c.name;
+    EXPECT_DOUBLE_EQ(q.*c.price, c.want) << c.name;
+  }
+  const struct {
+    const char* name;
+    int id;
+    unsigned long long value;
+    int length;
+    int want;
+    int (*get)(const QtCommon&);
+  } counts[] = {
+      {"4-byte time of 2^31", 37, k2p31, 4, INT_MAX, [](const QtCommon& q) { return q.quoteTime; }},
+      {"date of 2^32 - 1", 59, 0xFFFFFFFFull, 4, INT_MAX, [](const QtCommon& q) { return q.quoteDate; }},
+      {"bid lot of 2^31 thousand", 9, k2p31 * 1000, 6, INT_MAX, [](const QtCommon& q) { return q.bidLot[0]; }},
+      {"ask lot just in range", 19, 2147483647000ull, 6, INT_MAX, [](const QtCommon& q) { return q.askLot[0]; }},
+      {"sequence of 2^31 thousand", 36, k2p31 * 1000 + 999, 6, INT_MAX, [](const QtCommon& q) { return q.sequenceNo; }},
+      {"plain lot", 9, 7999, 4, 7, [](const QtCommon& q) { return q.bidLot[0]; }},
+  };
+  for (const auto& c : counts) {
+    QtCommon q;
+    CBroadcastPacket p = Packet({{"sZipBuff", ZYNS::base64Encode(Field(c.id, c.value, c.length))}});
+    ASSERT_EQ(CQuotationMgr::DecodeZipQuotation(q, p), 0) << c.name;
+    EXPECT_EQ(c.get(q), c.want) << c.name;
+  }
+}

@@ -155,7 +155,8 @@ TEST(Warehouses, CitiesKeptOnlyWithAWarehouse) {
                         {{"SH", "上海", "S01", "S01"}, {"GZ", "广州", "", ""}, {"BJ", "北京", "S02", "S02"}}));
   ASSERT_EQ(city.GetList().size(), 2u);
   EXPECT_EQ(city.GetCityName("SH"), "上海");
-  EXPECT_EQ(city.FindCity("GZ"), nullptr);
+  EXPECT_FALSE(city.FindCity("GZ").has_value());
+  EXPECT_EQ(city.FindCity("BJ")->stor_id_default, "S02");
 
   // the positional warehouse form is a table text read as a nested list: item 1 holds the rows
   CResultTable t = Table({"is_take", "zip_code", "fax", "link_man", "tel", "stor_id", "use_variety_type", "addr",
@@ -360,3 +361,35 @@ TEST(Concurrency, CopiesBelongToOneTable) {
 }
 
 }  // namespace
+
+// A reader of the cities while the reference data reloads on another thread: every record it
+// gets is whole (run under the sanitizer build, a read of a freed record is reported).
+TEST(WarehousesRepairs, CitiesReadWhileReloading) {
+  CStorInfoMgr& stor = CStorInfoMgr::GetInstance();
+  CCityInfoMgr& city = CCityInfoMgr::GetInstance();
+  const std::vector<std::string> cols = {"stor_id", "stor_name", "addr", "tel", "fax", "link_man", "zip_code",
+                                         "use_variety_type", "is_take", "city_code"};
+  stor.ParseTable(Table(cols, {{"S01", "上海库", "", "", "", "", "", "1", "1", "SH01"}}));
+  const CResultTable cities = Table({"city_code", "city_name", "all_stor_id", "stor_id_default"},
+                                    {{"SH", "上海市区", "S01,S03,S05", "S01"}});
+  city.ParseTable(cities);
+  std::atomic<bool> done{false};
+  std::thread reload([&] {
+    for (int i = 0; i < 2000; ++i) city.ParseTable(cities);
+    done = true;
+  });
+  int seen = 0, bad = 0;
+  do {
+    const std::optional<CityInfo> c = city.FindCity("SH");
+    if (c) {
+      ++seen;
+      bad += c->city_name != "上海市区" || c->all_stor_id != "S01,S03,S05";
+    }
+    for (const CityInfo& each : city.GetList()) bad += each.city_code != "SH";
+  } while (!done);
+  reload.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_GT(seen, 0);
+  stor.Clear();
+  city.Clear();
+}

@@ -56,9 +56,6 @@ TEST(PushPacket, DecodeTable) {
       {"no equals", "00000005#abc#", 0, ""},
       {"quoted hash kept", "00000000#q=\"a#b\"#r=1#", 0, "q=a#b;r=1;"},
       {"unbalanced quote runs to the end", "00000000#q=\"a#b#", 0, "q=a#b#;"},
-      // a backslash at the very end unescapes to a zero byte (the splitter's C-style rule)
-      {"trailing backslash", "00000000#k=v\\", 0, std::string("k=v\0;", 5)},
-      {"escaped hash", "00000000#k=a\\#b#", 0, "k=a#b;"},
       {"repeated key keeps the last", "00000000#k=1#k=2#", 0, "k=2;"},
       {"stops at a NUL", std::string("00000000#a=1#\0b=2#", 19), 19, "a=1;"},
       {"bounded by the length", "00000000#a=1#b=2#", 13, "a=1;"},
@@ -72,6 +69,37 @@ TEST(PushPacket, DecodeTable) {
   CBroadcastPacket none;
   EXPECT_EQ(none.Decode(nullptr, 0), -1);
   EXPECT_EQ(none.GetName(), "");
+}
+
+// Backslashes are text: the encoder writes values raw, so decoding must not unescape them.
+TEST(PushPacketRepairs, BackslashesKeepTheirText) {
+  const struct {
+    const char* name;
+    std::string body;
+    std::string pairs;
+  } cases[] = {
+      {"at the end of a value", "#dir=C:\\gold\\#n=1#", "dir=C:\\gold\\;n=1;"},
+      {"at the end of the text", "#n=1#dir=x\\", "dir=x\\;n=1;"},
+      {"in the middle", "#msg=a\\nb\\101#", "msg=a\\nb\\101;"},
+      {"doubled", "#p=\\\\srv\\\\share#", "p=\\\\srv\\\\share;"},
+      {"before a quote", "#q=\"x\\\"#r=1#", "q=x\\;r=1;"},
+      {"a lone backslash", "#k=\\#", "k=\\;"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "00000000" + c.body;
+    CBroadcastPacket p;
+    p.Decode(text.c_str(), static_cast<int>(text.size()));
+    EXPECT_EQ(Pairs(p), c.pairs) << c.name;
+  }
+  CBroadcastPacket sent;
+  sent.SetValue("path", "D:\\data\\");
+  sent.SetValue("ApiName", "onRecvRtnOrder");
+  CBroadcastPacket got;
+  got.Decode(Encoded(sent).c_str(), 0);
+  std::string path;
+  EXPECT_EQ(got.GetValue("path", path), 0);
+  EXPECT_EQ(path, "D:\\data\\");
+  EXPECT_EQ(got.GetName(), "onRecvRtnOrder");
 }
 
 TEST(PushPacket, RoundTripMergeAndGetters) {

@@ -241,7 +241,7 @@ TEST_F(Handler, FilledFieldsAndAreaCodes) {
   auto recs = WaitRecords(peer, 6);
   ASSERT_EQ(recs.size(), 6u);
   EXPECT_EQ(recs[0].json,
-            R"({"oper_flag":"0","acct_no":"0100000001","is_check_stat":"1","qry_fund":"0","qry_surplus":"0",)"
+            R"({"oper_flag":"1","acct_no":"0100000001","is_check_stat":"1","qry_fund":"0","qry_surplus":"0",)"
             R"("qry_storage":"0","qry_defer":"1","qry_ls_margin":"1"})");
   EXPECT_EQ(HeadArea(recs[0]), "bj");
   EXPECT_EQ(recs[1].json, R"({"oper_flag":"1"})");

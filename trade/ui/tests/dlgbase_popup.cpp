@@ -227,7 +227,7 @@ TEST_F(Busy, EndsByTimeOutWithCancelOrByFinishWithOk) {
       stage = 1;
       return false;
     }
-    if (GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) & 0xFFFF) return false;
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE))) return false;
     ::PostMessageA(main.m_hWnd, finish, 0, 0);
     return true;
   });

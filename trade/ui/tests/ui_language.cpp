@@ -1,5 +1,6 @@
 // Language texts: the file reader's rules as the text members, the on-demand Tips lookup and the
 // Login profile lookup see them.
+#include <chrono>
 #include <string>
 
 #include "LanguageMgr.h"
@@ -100,6 +101,28 @@ TEST_F(LanguageFile, ComparisonSymbolsWithAndWithoutFile) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(fresh.CompareSymbols[i], "");
   fresh.LoadTexts();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(fresh.CompareSymbols[i], expected[i]);
+}
+
+// The Tips lookup keeps the section while the file stays as it was, and reads it again when the
+// file is rewritten (even at the same size), removed, or another language is chosen.
+class LanguageFileRepairs : public LanguageFile {};
+
+TEST_F(LanguageFileRepairs, TipsFollowTheFileThroughTheirCache) {
+  Write("[Tips]\r\nOrder=one\r\n");
+  EXPECT_EQ(mgr.GetTips("Order", "d"), "one");
+  EXPECT_EQ(mgr.GetTips("Order", "d"), "one");
+  const fs::path chs = dir / "Setting/language/chs.ini";
+  const auto written = fs::last_write_time(chs);
+  Write("[Tips]\r\nOrder=two\r\n");
+  fs::last_write_time(chs, written + std::chrono::seconds(1));  // same size, a later time
+  EXPECT_EQ(mgr.GetTips("Order", "d"), "two");
+  WriteFile("Setting/language/eng.ini", "[Tips]\r\nOrder=english\r\n");
+  ZYNS::ui_setting_mgr.SetLanguageType(1);
+  EXPECT_EQ(mgr.GetTips("Order", "d"), "english");
+  ZYNS::ui_setting_mgr.SetLanguageType(0);
+  EXPECT_EQ(mgr.GetTips("Order", "d"), "two");
+  Remove();
+  EXPECT_EQ(mgr.GetTips("Order", "d"), "d");
 }
 
 TEST(LanguageGlobal, StartsEmpty) {
