@@ -34,6 +34,7 @@ size_t write_cb(char* ptr, size_t size, size_t nmemb, void* ud) {
 
 int progress_cb(void* ud, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   auto* req = static_cast<DOWNLOAD_REQUEST*>(ud);
+  if (req->m_pCancel && req->m_pCancel->load()) return 1;
   if (dltotal < 1) return 0;
   if ((int64_t)dlnow == req->m_nReceived) return 0;
   req->m_nReceived = (int64_t)dlnow;

@@ -2,10 +2,13 @@
 // (at most 5, http and https only), the proxy of Proxy.ini, a connect time-out and a
 // low-speed limit.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <plat/wintypes.h>
 
 struct PROXY_INFO {
   char usr[64] = {};
@@ -43,6 +46,8 @@ struct DOWNLOAD_REQUEST {
   int m_nResult = DL_RUNNING;
   int m_nCurlCode = 0;
   std::string m_strError;
+  // set by another thread: the transfer ends at its next progress check (at least once a second)
+  const std::atomic<bool>* m_pCancel = nullptr;
   // transfer limits (seconds; bytes per second)
   long m_nConnectTimeout;
   long m_nLowSpeedTime;
@@ -79,4 +84,7 @@ class CInetSession {
   static std::string EncodeUrl(const std::string& url);
   // Limits that new requests start with (from the updater's settings).
   static void SetDefaultLimits(long connectTimeout, long lowSpeedTime, long lowSpeedLimit);
+
+  // "CInetSession::sm_uMsg": download reports sent to a window (registered by the program).
+  static UINT sm_uMsg;
 };
