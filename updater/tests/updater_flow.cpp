@@ -1,0 +1,336 @@
+// The updater's flow end to end: an installation folder of the test's own (the updater,
+// Patchel2, a stand-in client named as AppName, the installed Update.ini and file list),
+// the update peer serving a newer version, and the updater driven from inside by the
+// preloaded script runner (flow_driver.cpp), which reports what it sees.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "UpdateAuth.h"
+#include "UpdateFileList.h"
+#include "peer.h"
+#include "upd_test_util.h"
+
+namespace fs = std::filesystem;
+using updtest::slurp;
+
+extern char** environ;
+
+namespace {
+
+const char* kListKey = "Zy#Upd8List@Key2026";  // bundle/Patchel1.ini
+const char* kShippedKey = "b1d554093016d9f3c6a8e6813ea62dbab2f0f06f5790819f786df81965fab2fb";
+constexpr int kRunMs = 300000;  // a loaded machine: ten times the few seconds a run takes
+
+std::string Shots() {
+  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
+  fs::create_directories(d);
+  return d;
+}
+
+void Sleep20() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+bool Alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+struct FileSpec {
+  std::string local, remote, content;
+};
+
+struct Outcome {
+  std::vector<std::string> out;  // the driver's lines
+  std::string log;               // Update.log
+  bool has(const std::string& line) const { return std::find(out.begin(), out.end(), line) != out.end(); }
+  std::string starting(const std::string& head) const {
+    for (auto& l : out)
+      if (l.rfind(head, 0) == 0) return l;
+    return "";
+  }
+  bool logs(const std::string& text) const { return log.find(text) != std::string::npos; }
+};
+
+class Flow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = updtest::TempDir().path;  // a name of our own; the folder itself is made below
+    fs::create_directories(root_);
+    inst_ = root_ + "inst/";
+    srv_ = root_ + "srv/";
+    fs::create_directories(inst_);
+    fs::create_directories(srv_);
+    for (const char* p : {"Patchel1", "Patchel2"}) fs::copy_file(std::string(ZY_DIST_DIR) + "/" + p, inst_ + p);
+    client_ = slurp(ZY_TEST_BIN_DIR "/upd_flow_client");
+    write(inst_ + "KWTR", client_);
+    chmod((inst_ + "KWTR").c_str(), 0755);
+    settings(kShippedKey);
+  }
+  void TearDown() override {
+    for (pid_t p : clients_) {
+      kill(p, SIGKILL);
+      waitpid(p, nullptr, 0);
+    }
+    for (int pid : started_pids()) kill(pid, SIGKILL);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  static void write(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  void settings(const std::string& key) {
+    write(inst_ + "Patchel1.ini", "[Settings]\r\nFileListKey=" + std::string(kListKey) +
+                                      "\r\nDefaultAddress=http://127.0.0.1:9/\r\nUpdatePublicKey=" + key +
+                                      "\r\nConnectTimeout=30\r\nLowSpeedTime=600\r\nLowSpeedLimit=1\r\n");
+  }
+  static std::string item(const FileSpec& f, const std::string& ver, const std::string& dir) {
+    std::string path = dir + f.remote;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    return "<file_item local_file=\"" + f.local + "\" distal_file=\"" + f.remote + "\" md5=\"" +
+           GetFileDigestText(path.c_str()) + "\" sha256=\"" + CUpdateAuth::FileSha256Hex(path) + "\" ver=\"" + ver +
+           "\"/>";
+  }
+  // The server's folder: Update.ini, the notes, the files and their list.
+  void serve(const std::vector<FileSpec>& files, int constraint = 0, const std::string& appName = "KWTR.exe",
+             const std::string& notes = "notes.txt") {
+    std::string list = "<file_list info=\"1.1.0\">";
+    for (const auto& f : files) {
+      std::string p = srv_ + f.remote;
+      for (char& c : p)
+        if (c == '\\') c = '/';
+      write(p, f.content);
+      list += item(f, "1.1.0", srv_);
+    }
+    list += "</file_list>";
+    write(srv_ + "UpdateFiles.xml", list);
+    if (!notes.empty()) write(srv_ + notes, "新版本说明：\r\n1. 行情更快\r\n2. 修正了下单问题\r\n");
+    served_ini_ = "[Update]\r\nVERSION=1.1.0\r\nIP=" + base() + "\r\nConstraint=" + std::to_string(constraint) +
+                  "\r\nAppName=" + appName + "\r\nHistoryLogFile=" + notes + "\r\n";
+    write(srv_ + "Update.ini", served_ini_);
+  }
+  // The installed version: Update.ini and the list of what is installed.
+  void installed(const std::vector<FileSpec>& files, bool withList = true) {
+    write(inst_ + "Update.ini", "[Update]\r\nVERSION=1.0.0\r\nIP=" + base() + "\r\nAppName=KWTR.exe\r\n");
+    std::string list = "<file_list info=\"1.0.0\">";
+    for (const auto& f : files) {
+      std::string path = inst_ + (f.local == "KWTR.exe" ? "KWTR" : slashes(f.local));  // the program's file
+      write(path, f.content);
+      list += "<file_item local_file=\"" + f.local + "\" distal_file=\"" + f.remote + "\" md5=\"" +
+              GetFileDigestText(path.c_str()) + "\" ver=\"1.0.0\"/>";
+    }
+    list += "</file_list>";
+    if (withList) write(inst_ + "UpdateFiles.xml", updtest::encn(list, kListKey));
+  }
+  static std::string slashes(std::string s) {
+    for (char& c : s)
+      if (c == '\\') c = '/';
+    return s;
+  }
+  // TempUpdate\ as Patchel2 leaves it, for the cases that start the updater themselves.
+  void temp_update() {
+    write(inst_ + "TempUpdate/Update.ini", served_ini_);
+    fs::create_directories(inst_ + "TempUpdate/Download");
+  }
+  void start_server(std::vector<std::string> extra = {}, bool sign = true) {
+    std::vector<std::string> args = {"--root", srv_, "--encn", "UpdateFiles.xml", "--key", kListKey};
+    if (sign) {
+      args.push_back("--sign-key");
+      args.push_back(zytest::source_dir() + "/peers/keys/update_peer_test_ed25519.pem");
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    server_ = std::make_unique<zytest::Peer>("update_server.py", args, updtest::kPeerStartMs);
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(server_ ? server_->port() : 9) + "/"; }
+
+  pid_t spawn(const std::string& prog, std::vector<std::string> args, const std::vector<std::string>& env,
+              const std::string& cwd = "") {
+    std::vector<std::string> a = {prog};
+    a.insert(a.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> e;
+    for (char** p = environ; *p; ++p) e.push_back(*p);
+    e.insert(e.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& s : e) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+  }
+  static int wait_exit(pid_t pid) {
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid) return -1000;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+  }
+  std::vector<std::string> driver_env(const std::string& name, const std::vector<std::string>& script) {
+    std::string sc = root_ + name + ".script", out = root_ + name + ".out";
+    std::string text;
+    for (auto& l : script) text += l + "\n";
+    write(sc, text);
+    outs_.push_back(out);
+    return {"LD_PRELOAD=" ZY_TEST_BIN_DIR "/libupd_flow_driver.so", "ZY_UPD_SCRIPT=" + sc, "ZY_UPD_OUT=" + out,
+            "ZY_UPD_SHOTS=" + Shots(), "ZY_HEADLESS=1"};
+  }
+  static std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> r;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string l; std::getline(in, l);) r.push_back(l);
+    return r;
+  }
+  // Waits for the driven updater to end (its driver's EXIT line and its process gone).
+  Outcome finish(const std::string& out) {
+    Outcome r;
+    pid_t pid = -1;
+    auto t0 = std::chrono::steady_clock::now();
+    for (;;) {
+      r.out = lines(out);
+      std::string p = r.starting("PID ");
+      if (!p.empty()) pid = atoi(p.c_str() + 4);
+      bool exited = r.has("EXIT") || r.starting("TIMEOUT") != "";
+      if (exited && !Alive(pid)) break;
+      if (std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(kRunMs)) {
+        if (pid > 0) kill(pid, SIGKILL);
+        std::string seen;
+        for (auto& l : r.out) seen += l + "\n";
+        ADD_FAILURE() << "the updater did not end; its driver saw:\n" << seen << "Update.log:\n" << slurp(inst_ + "Update.log");
+        break;
+      }
+      // a reaped child of ours, or a process reparented away from us
+      if (pid > 0) waitpid(pid, nullptr, WNOHANG);
+      Sleep20();
+    }
+    EXPECT_EQ(r.starting("TIMEOUT"), "");
+    r.log = slurp(inst_ + "Update.log");
+    return r;
+  }
+  // Patchel2 with "UPDATE": it starts the driven updater for the newer version.
+  Outcome through_patchel2(const std::vector<std::string>& script, const std::string& name) {
+    pid_t p2 = spawn(inst_ + "Patchel2", {"UPDATE"}, driver_env(name, script));
+    EXPECT_GT(p2, 0);
+    EXPECT_EQ(wait_exit(p2), 0);
+    return finish(outs_.back());
+  }
+  Outcome updater(const std::vector<std::string>& script, const std::string& name,
+              std::vector<std::string> args = {"UPDATE"}) {
+    pid_t p = spawn(inst_ + "Patchel1", args, driver_env(name, script));
+    EXPECT_GT(p, 0);
+    Outcome r = finish(outs_.back());
+    wait_exit(p);
+    return r;
+  }
+  pid_t start_client() {
+    size_t before = client_lines().size();
+    pid_t p = spawn(inst_ + "KWTR", {}, {"ZY_HEADLESS=1"});
+    EXPECT_GT(p, 0);
+    clients_.push_back(p);
+    for (int i = 0; i < kRunMs / 20 && client_lines().size() == before; ++i) Sleep20();
+    return p;
+  }
+  std::vector<std::string> client_lines() { return lines(inst_ + "client_args.txt"); }
+  std::vector<int> started_pids() {
+    std::vector<int> r;
+    for (auto& l : client_lines()) {
+      int pid = atoi(l.c_str());
+      if (std::find(clients_.begin(), clients_.end(), pid) == clients_.end()) r.push_back(pid);
+    }
+    return r;
+  }
+  // The arguments the updater started the client with ("" when it started none).
+  std::string restarted_with() {
+    std::string r;
+    for (auto& l : client_lines()) {
+      int pid = atoi(l.c_str());
+      if (std::find(clients_.begin(), clients_.end(), pid) == clients_.end()) r = l.substr(l.find(' ') + 1);
+    }
+    return r;
+  }
+  bool temp_kept() const { return fs::exists(inst_ + "TempUpdate"); }
+
+  std::string root_, inst_, srv_, client_, served_ini_;
+  std::unique_ptr<zytest::Peer> server_;
+  std::vector<std::string> outs_;
+  std::vector<pid_t> clients_;
+};
+
+const std::vector<FileSpec> kOld = {
+    {"KWTR.exe", "KWTR.exe", ""},  // filled with the client's bytes
+    {"data\\quote.cfg", "data/quote.cfg", "版本=1.0\r\n"},
+    {"readme.txt", "readme.txt", "old readme\r\n"},
+};
+
+std::vector<FileSpec> NewFiles(const std::string& client) {
+  return {{"KWTR.exe", "KWTR.exe", client + "\n#1.1.0"},
+          {"data\\quote.cfg", "data\\quote.cfg", "版本=1.1\r\n市场=上海\r\n"},
+          {"bin\\ZYExtra.dll", "bin/ZYExtra.dll", std::string("\x7f" "ELF new library", 16)},
+          {"readme.txt", "readme.txt", "new readme\r\n"},
+          {"data\\新建\\说明.txt", "data/notes-cn.txt", "新的说明\r\n"}};
+}
+
+std::vector<FileSpec> OldFiles(const std::string& client) {
+  auto v = kOld;
+  v[0].content = client;
+  return v;
+}
+
+}  // namespace
+
+// The main road: new-version page, download page, the question, replacement, restart.
+TEST_F(Flow, UpdatesAndRestartsTheClient) {
+  start_server();
+  auto files = NewFiles(client_);
+  serve(files);
+  installed(OldFiles(client_));
+  pid_t client = start_client();
+  std::string installedIni = slurp(inst_ + "Update.ini");
+
+  Outcome r = through_patchel2({"window 程序更新", "text 1006 1.1.0", "text 1007 1.0.0", "text 1000 行情更快",
+                            "read 1006", "read 1007", "shot updater_newversion", "click 1003",
+                            "box 需要关闭客户端程序才能完成升级！", "caption", "read 6", "read 7",
+                            "shot updater_question", "window 程序更新", "text 1004 5/5", "progress 1001",
+                            "shot updater_download", "box 需要关闭客户端程序才能完成升级！", "click 6",
+                            "window 程序更新", "text 1012 升级成功!", "shown 1010", "read 1004",
+                            "shot updater_done", "click 1010"},
+                           "main");
+  EXPECT_EQ(r.starting("READ 1006").substr(r.starting("READ 1006").rfind(' ') + 1), "1.1.0");
+  EXPECT_EQ(r.starting("READ 1007").substr(r.starting("READ 1007").rfind(' ') + 1), "1.0.0");
+  EXPECT_EQ(r.starting("CAPTION"), "CAPTION 提示");
+  EXPECT_EQ(r.starting("READ 6"), "READ 6 1 1 80 升级");
+  EXPECT_EQ(r.starting("READ 7"), "READ 7 1 1 80 暂不升级");
+  EXPECT_EQ(r.starting("PROGRESS 1001"), "PROGRESS 1001 5 5");
+
+  // the client was ended, the files replaced, the information installed
+  EXPECT_EQ(wait_exit(client), -SIGKILL);
+  EXPECT_EQ(slurp(inst_ + "KWTR"), files[0].content);
+  EXPECT_EQ(slurp(inst_ + "data/quote.cfg"), files[1].content);
+  EXPECT_EQ(slurp(inst_ + "bin/libZYExtra.so"), files[2].content);
+  EXPECT_EQ(slurp(inst_ + "readme.txt"), files[3].content);
+  EXPECT_EQ(slurp(inst_ + reinterpret_cast<const char*>(u8"data/新建/说明.txt")), files[4].content);
+  EXPECT_EQ(fs::status(inst_ + "KWTR").permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(slurp(inst_ + "Update.ini"), served_ini_);
+  EXPECT_EQ(slurp(inst_ + "UpdateFiles.xml"), updtest::encn(slurp(srv_ + "UpdateFiles.xml"), kListKey));
+  EXPECT_EQ(slurp(inst_ + "notes.txt"), slurp(srv_ + "notes.txt"));
+  EXPECT_NE(installedIni, served_ini_);
+  // restarted with "UUPDATE", the temporary folder gone
+  for (int i = 0; i < kRunMs / 20 && restarted_with().empty(); ++i) Sleep20();
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_FALSE(temp_kept());
+  for (const char* l : {"Patchel1.exe 启动!", "下载文件 ", "开始下载文件 ", "[    成功] 下载成功", "正在终止进程[ID:",
+                        "进程结束[等待返回:0]", "进程已经全部结束 ", "执行客户端程序 ", "UUPDATE 成功!",
+                        "Patchel1.exe 退出!"})
+    EXPECT_TRUE(r.logs(l)) << l << "\n" << r.log;
+  EXPECT_FALSE(r.logs("[    失败]"));
+}
