@@ -7,6 +7,7 @@
 //   box TEXT              a shown message box whose text holds TEXT becomes current (any thread)
 //   gone                  the current window has gone
 //   text ID TEXT          control ID of the current window (at any depth) holds TEXT
+//   count ID N TEXT       control ID holds TEXT at least N times
 //   shown ID / hidden ID  control ID is shown / hidden
 //   shot NAME             current window to ZY_UPD_SHOTS/NAME.png
 //   click ID              a left click at the control's centre through the display's input
@@ -15,7 +16,8 @@
 //   caption               "CAPTION <text>" of the current window
 //   progress ID           "PROGRESS ID <pos> <high>"
 //   foreground            "FOREGROUND <caption of the foreground window>"
-//   close                 WM_CLOSE to the current window
+//   close                 WM_CLOSE to the current window (the caption's close button)
+//   command ID            WM_COMMAND ID to the current window
 //   say TEXT              TEXT
 #include <signal.h>
 #include <unistd.h>
@@ -68,18 +70,21 @@ bool Mine(HWND h) {
   return pid == GetCurrentProcessId();
 }
 
-// shown windows first: a hidden page may hold the same ids
-HWND FindById(HWND parent, int id, bool shownOnly) {
+// Through shown windows only (a hidden page may hold the same ids): a shown control first,
+// then a hidden one; then anywhere.
+HWND FindById(HWND parent, int id, int pass) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (shownOnly && !(GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE)) continue;
-    if (GetDlgCtrlID(c) == id) return c;
-    if (HWND d = FindById(c, id, shownOnly)) return d;
+    bool shown = GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE;
+    if (GetDlgCtrlID(c) == id && (shown || pass > 0)) return c;
+    if (!shown && pass < 2) continue;
+    if (HWND d = FindById(c, id, pass)) return d;
   }
   return nullptr;
 }
 HWND FindById(HWND parent, int id) {
-  HWND h = FindById(parent, id, true);
-  return h ? h : FindById(parent, id, false);
+  for (int pass = 0; pass < 3; ++pass)
+    if (HWND h = FindById(parent, id, pass)) return h;
+  return nullptr;
 }
 
 // a control that holds the text (message boxes: their static)
@@ -111,6 +116,14 @@ bool Step(const std::string& line) {
   if (cmd == "box") return (S().cur = FindTop("", arg)) != nullptr;
   if (cmd == "gone") return !IsWindow(S().cur) || !IsWindowVisible(S().cur);
   if (cmd == "text") return ctl && Text(ctl).find(rest) != std::string::npos;
+  if (cmd == "count") {
+    size_t sp2 = rest.find(' ');
+    int want = atoi(rest.c_str());
+    std::string what = sp2 == std::string::npos ? "" : rest.substr(sp2 + 1), t = ctl ? Text(ctl) : "";
+    int n = 0;
+    for (size_t at = t.find(what); !what.empty() && at != std::string::npos; at = t.find(what, at + what.size())) ++n;
+    return n >= want;
+  }
   if (cmd == "shown") return Visible(ctl);
   if (cmd == "hidden") return ctl && !Visible(ctl);
   if (cmd == "say") {
@@ -164,6 +177,11 @@ bool Step(const std::string& line) {
   if (cmd == "foreground") {
     HWND fg = GetForegroundWindow();
     Say("FOREGROUND " + (fg ? Text(fg) : std::string()));
+    return true;
+  }
+  if (cmd == "command") {
+    if (!S().cur) return false;
+    PostMessageA(S().cur, WM_COMMAND, id, 0);
     return true;
   }
   if (cmd == "close") {

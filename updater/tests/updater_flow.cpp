@@ -139,8 +139,12 @@ class Flow : public ::testing::Test {
     write(inst_ + "TempUpdate/Update.ini", served_ini_);
     fs::create_directories(inst_ + "TempUpdate/Download");
   }
-  void start_server(std::vector<std::string> extra = {}, bool sign = true) {
-    std::vector<std::string> args = {"--root", srv_, "--encn", "UpdateFiles.xml", "--key", kListKey};
+  void start_server(std::vector<std::string> extra = {}, bool sign = true, bool scrambled = true) {
+    std::vector<std::string> args = {"--root", srv_, "--key", kListKey};
+    if (scrambled) {
+      args.push_back("--encn");
+      args.push_back("UpdateFiles.xml");
+    }
     if (sign) {
       args.push_back("--sign-key");
       args.push_back(zytest::source_dir() + "/peers/keys/update_peer_test_ed25519.pem");
@@ -258,6 +262,14 @@ class Flow : public ::testing::Test {
     }
     return r;
   }
+  // Ends the clients the updater started and forgets their lines.
+  void stop_started() {
+    for (int pid : started_pids()) {
+      kill(pid, SIGKILL);
+      for (int i = 0; i < kRunMs / 20 && Alive(pid); ++i) Sleep20();
+    }
+    fs::remove(inst_ + "client_args.txt");
+  }
   bool temp_kept() const { return fs::exists(inst_ + "TempUpdate"); }
 
   std::string root_, inst_, srv_, client_, served_ini_;
@@ -333,4 +345,387 @@ TEST_F(Flow, UpdatesAndRestartsTheClient) {
                         "Patchel1.exe 退出!"})
     EXPECT_TRUE(r.logs(l)) << l << "\n" << r.log;
   EXPECT_FALSE(r.logs("[    失败]"));
+}
+
+namespace {
+// Script pieces.
+const std::vector<std::string> kToDownload = {"window 程序更新", "click 1003"};
+std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+const std::vector<std::string> kOpenClient = {"window 程序更新", "shown 1010", "click 1010"};
+const std::vector<std::string> kNotUpgraded = {"box 客户端没有升级到最新版本，可能将会影响您的正常使用!", "click 1"};
+}  // namespace
+
+TEST_F(Flow, DeclinedKeepsTheTemporaryFolderAndRestartsWithUupdate) {
+  start_server();
+  serve(NewFiles(client_));
+  installed(OldFiles(client_));
+  Outcome r = through_patchel2(Then({"window 程序更新", "click 1004"}, kNotUpgraded), "declined");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_TRUE(temp_kept());
+  EXPECT_EQ(slurp(inst_ + "readme.txt"), "old readme\r\n");
+  EXPECT_TRUE(r.logs("Patchel1.exe 退出!"));
+}
+
+// The host's Cancel action (its caption's close button; Esc on the host) and OK action
+// (Enter on the host) before anything has finished. On the pages Enter and Esc do nothing.
+TEST_F(Flow, CancelAndOkOnTheHost) {
+  start_server();
+  serve(NewFiles(client_));
+  installed(OldFiles(client_));
+  Outcome esc = through_patchel2(Then({"window 程序更新", "key 27", "key 13", "close"}, kNotUpgraded), "cancel");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_TRUE(temp_kept());
+  // OK before anything has finished: the result stays "not finished"
+  stop_started();
+  Outcome ok = through_patchel2({"window 程序更新", "command 1", "box 升级失败!", "click 1"}, "ok");
+  EXPECT_EQ(restarted_with(), "[]");
+  EXPECT_TRUE(ok.logs("执行客户端程序 "));
+}
+
+TEST_F(Flow, IdenticalListsHaveNothingToUpgrade) {
+  start_server();
+  auto files = NewFiles(client_);
+  serve(files);
+  // installed exactly as served
+  write(inst_ + "Update.ini", "[Update]\r\nVERSION=1.0.0\r\nIP=" + base() + "\r\nAppName=KWTR.exe\r\n");
+  write(inst_ + "UpdateFiles.xml", updtest::encn(slurp(srv_ + "UpdateFiles.xml"), kListKey));
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 没有文件可更新!", "hidden 1009"}), kOpenClient),
+                               "identical");
+  EXPECT_TRUE(r.logs("[    异常] 没有文件可更新!"));
+  EXPECT_EQ(slurp(inst_ + "Update.ini"), served_ini_);
+  EXPECT_EQ(slurp(inst_ + "notes.txt"), slurp(srv_ + "notes.txt"));
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_FALSE(temp_kept());
+  for (auto& l : server_->lines()) EXPECT_EQ(l.find("readme"), std::string::npos) << l;
+}
+
+TEST_F(Flow, WithoutAnInstalledListEveryItemIsSelected) {
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}, {"b.txt", "b.txt", "B"}}, 0, "KWTR.exe", "");
+  installed({}, false);
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!", "text 1004 2/2", "hidden 1008", "hidden 1003",
+                                                       "shot updater_no_notes"}),
+                                    kOpenClient),
+                               "nolist");
+  EXPECT_EQ(slurp(inst_ + "a.txt"), "A");
+  EXPECT_EQ(slurp(inst_ + "b.txt"), "B");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+}
+
+TEST_F(Flow, AnEmptyNewListIsNothingToUpgrade) {
+  settings("");  // the peer cannot sign empty data
+  start_server({}, false, false);
+  serve({});
+  write(srv_ + "UpdateFiles.xml", "");
+  installed(OldFiles(client_));
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 没有文件可更新!"}), kOpenClient), "emptylist");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_FALSE(temp_kept());
+}
+
+TEST_F(Flow, FilesAlreadyDownloadedAreCheckedFirst) {
+  start_server();
+  serve({{"good.txt", "good.txt", "good"}, {"stale.txt", "stale.txt", "fresh"}});
+  installed({});
+  temp_update();
+  write(inst_ + "TempUpdate/Download/good.txt", "good");
+  write(inst_ + "TempUpdate/Download/stale.txt", "stale");
+  Outcome r = updater(Then(Then(kToDownload, {"text 1012 升级成功!", "text 1004 2/2"}), kOpenClient), "predownloaded");
+  EXPECT_EQ(slurp(inst_ + "good.txt"), "good");
+  EXPECT_EQ(slurp(inst_ + "stale.txt"), "fresh");
+  EXPECT_TRUE(server_->lines_with("GET /good.txt").empty());
+  EXPECT_EQ(server_->lines_with("GET /stale.txt").size(), 1u);
+  EXPECT_TRUE(r.logs("校验失败[" + GetFileDigestText((srv_ + "stale.txt").c_str()) + "] 重新下载"));
+}
+
+TEST_F(Flow, ThreeFailedDownloadsRetriedThenTheFourthSucceeds) {
+  start_server({"--fail", "readme.txt:3"});
+  serve({{"a.txt", "a.txt", "A"}, {"readme.txt", "readme.txt", "new readme\r\n"}});
+  installed({});
+  std::vector<std::string> s = kToDownload;
+  for (int i = 1; i <= 3; ++i) {
+    s.push_back("count 1012 " + std::to_string(i) + " 下载失败, 请重试!");
+    s.push_back("shown 1009");
+    if (i == 1) s.push_back("shot updater_retry");
+    s.push_back("click 1009");
+  }
+  Outcome r = through_patchel2(Then(Then(s, {"text 1012 升级成功!"}), kOpenClient), "retry");
+  EXPECT_EQ(server_->lines_with("GET /readme.txt").size(), 4u);
+  EXPECT_EQ(slurp(inst_ + "readme.txt"), "new readme\r\n");
+  EXPECT_TRUE(r.logs("[    失败] 下载文件失败:6,22,"));
+  EXPECT_TRUE(r.logs("[    失败] 下载失败"));
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+}
+
+TEST_F(Flow, AFreshFileFailingItsCheckEndsTheUpdate) {
+  start_server({"--corrupt", "readme.txt"});
+  serve({{"a.txt", "a.txt", "A"}, {"readme.txt", "readme.txt", "new readme\r\n"}});
+  installed(OldFiles(client_));
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 文件校验失败!", "text 1012 升级失败!", "shown 1010",
+                                                       "hidden 1009", "shot updater_check_failed"}),
+                                    Then(kOpenClient, kNotUpgraded)),
+                               "checkfail");
+  EXPECT_EQ(slurp(inst_ + "readme.txt"), "old readme\r\n");
+  EXPECT_FALSE(fs::exists(inst_ + "a.txt"));
+  EXPECT_TRUE(r.logs("[    失败] 文件 "));
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_TRUE(temp_kept());
+}
+
+TEST_F(Flow, RefusingToCloseTheClientTouchesNothing) {
+  start_server();
+  serve(NewFiles(client_));
+  installed(OldFiles(client_));
+  pid_t client = start_client();
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"box 需要关闭客户端程序才能完成升级！", "click 7", "window 程序更新",
+                                                       "text 1012 用户取消升级!"}),
+                                    kOpenClient),
+                               "refused");
+  EXPECT_TRUE(Alive(client));
+  EXPECT_EQ(restarted_with(), "");  // brought forward, not started again
+  EXPECT_EQ(slurp(inst_ + "readme.txt"), "old readme\r\n");
+  EXPECT_EQ(slurp(inst_ + "KWTR"), client_);
+  EXPECT_TRUE(temp_kept());
+  EXPECT_FALSE(r.logs("正在终止进程"));
+}
+
+TEST_F(Flow, TwoRunningClientsEndedAfterOneQuestion) {
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  pid_t c1 = start_client(), c2 = start_client();
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"box 需要关闭客户端程序才能完成升级！", "click 6", "window 程序更新",
+                                                       "text 1012 升级成功!"}),
+                                    kOpenClient),
+                               "twoclients");
+  EXPECT_EQ(wait_exit(c1), -SIGKILL);
+  EXPECT_EQ(wait_exit(c2), -SIGKILL);
+  clients_.clear();
+  size_t n = 0;
+  for (size_t at = r.log.find("正在终止进程"); at != std::string::npos; at = r.log.find("正在终止进程", at + 1)) ++n;
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+}
+
+// A failure part-way through leaves every installed file as it was: the blocker is a
+// folder where the replacement must put a file (permissions do not bind the superuser).
+class FlowRollback : public Flow {
+ protected:
+  void check(const std::string& blocker, const std::vector<std::string>& failure, const std::string& logLine) {
+    start_server();
+    serve(NewFiles(client_));
+    installed(OldFiles(client_));
+    fs::create_directories(inst_ + blocker);
+    std::map<std::string, std::string> before;
+    for (auto& e : fs::recursive_directory_iterator(inst_))
+      if (e.is_regular_file() && e.path().string().find("TempUpdate") == std::string::npos &&
+          e.path().filename() != "Update.log" && e.path().filename() != "Patchel1" && e.path().filename() != "Patchel2")
+        before[e.path().string()] = slurp(e.path().string());
+    Outcome r = through_patchel2(
+        Then(Then(Then(kToDownload, failure), {"window 程序更新", "text 1012 升级失败!", "shot updater_rollback"}),
+             Then(kOpenClient, kNotUpgraded)),
+        "rollback");
+    for (auto& [path, content] : before) EXPECT_EQ(slurp(path), content) << path;
+    EXPECT_FALSE(fs::exists(inst_ + reinterpret_cast<const char*>(u8"data/新建/说明.txt")));
+    EXPECT_TRUE(fs::is_directory(inst_ + blocker));
+    EXPECT_TRUE(r.logs(logLine)) << r.log;
+    EXPECT_EQ(restarted_with(), "[UUPDATE]");
+    EXPECT_TRUE(temp_kept());
+  }
+};
+
+TEST_F(FlowRollback, OnTheThirdOfFiveFiles) {
+  check("bin/libZYExtra.so", {"box 替换文件失败! 可能是当前系统用户没有权限", "caption", "click 1"}, "替换文件 ");
+}
+
+TEST_F(FlowRollback, OnTheUpdateInformation) {
+  check("Update.ini.upd~", {"text 1012 替换升级信息文件失败!"}, "Update.ini 失败! 错误码 ");
+}
+
+TEST_F(Flow, AMandatoryUpgradeStartsOnTheDownloadPageAndRefusesToClose) {
+  start_server({"--stall", "readme.txt"});
+  serve({{"a.txt", "a.txt", "A"}}, 1);
+  installed({});
+  pid_t client = start_client();
+  Outcome r = through_patchel2(
+      Then({"window 程序更新", "shown 1012", "close", "box 客户端程序必须要升级才能正常使用!", "caption",
+            "shot updater_mandatory_refused", "click 1", "box 需要关闭客户端程序才能完成升级！", "read 6", "read 7",
+            "click 6", "window 程序更新", "text 1012 升级成功!"},
+           kOpenClient),
+      "mandatory");
+  EXPECT_EQ(r.starting("CAPTION"), "CAPTION 提示");
+  EXPECT_EQ(r.starting("READ 7"), "READ 7 1 0 80 暂不升级");
+  EXPECT_EQ(r.starting("READ 6"), "READ 6 1 1 80 升级");
+  EXPECT_EQ(wait_exit(client), -SIGKILL);
+  EXPECT_EQ(slurp(inst_ + "a.txt"), "A");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+}
+
+TEST_F(Flow, AListNamingAFileOutsideIsRefusedBeforeAnyDownload) {
+  start_server();
+  serve({{"..\\evil.txt", "evil.txt", "evil"}, {"a.txt", "a.txt", "A"}});
+  installed({});
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 读取失败!", "shown 1010"}), kOpenClient), "traversal");
+  EXPECT_TRUE(r.logs("初始化获取更新文件列表失败!"));
+  EXPECT_TRUE(server_->lines_with("GET /evil.txt").empty());
+  EXPECT_TRUE(server_->lines_with("GET /a.txt").empty());
+  EXPECT_FALSE(fs::exists(root_ + "evil.txt"));
+  EXPECT_FALSE(fs::exists(inst_ + "a.txt"));
+  EXPECT_EQ(restarted_with(), "[]");  // the result stayed "not finished"
+}
+
+TEST_F(Flow, WithoutAKeyTheMd5TextsAloneApply) {
+  settings("");
+  start_server({}, false);
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient), "nokey");
+  EXPECT_EQ(slurp(inst_ + "a.txt"), "A");
+  EXPECT_TRUE(server_->lines_with(".sig").empty());
+  EXPECT_TRUE(r.logs("[    异常]")) << r.log;
+}
+
+TEST_F(Flow, WithTheKeyAMissingOrWrongSignatureStopsTheUpdate) {
+  // missing: an important file failed, no window
+  start_server({}, false);
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  Outcome missing = through_patchel2({}, "nosig");
+  EXPECT_TRUE(missing.logs("下载文件 " + base() + "UpdateFiles.xml.sig 到 "));
+  EXPECT_TRUE(missing.logs("下载重要文件失败，Patchel1.exe 退出!"));
+  EXPECT_TRUE(server_->lines_with("GET /a.txt").empty());
+  // wrong: the list as served differs from what was signed; the page refuses it
+  server_.reset();
+  start_server({"--corrupt", "UpdateFiles.xml"});
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  Outcome wrong = through_patchel2(Then(Then(kToDownload, {"text 1012 读取失败!"}), kOpenClient), "badsig");
+  EXPECT_TRUE(wrong.logs("拒绝更新!"));
+  EXPECT_TRUE(server_->lines_with("GET /a.txt").empty());
+  EXPECT_FALSE(fs::exists(inst_ + "a.txt"));
+}
+
+TEST_F(Flow, AnAppNameThatIsNotAFileNameEndsAndStartsNothing) {
+  for (const char* app : {"..\\KWTR.exe", "/bin/sh"}) {
+    SCOPED_TRACE(app);
+    server_.reset();
+    start_server();
+    serve({{"a.txt", "a.txt", "A"}}, 0, app);
+    installed({});
+    fs::remove(inst_ + "client_args.txt");
+    clients_.clear();
+    pid_t client = start_client();
+    Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient), "appname");
+    EXPECT_TRUE(Alive(client));
+    EXPECT_EQ(restarted_with(), "");
+    EXPECT_TRUE(r.logs(std::string("[    异常] 客户端程序名 ") + app)) << r.log;
+    EXPECT_FALSE(r.logs("正在终止进程"));
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+  }
+}
+
+TEST_F(Flow, ArgumentsOtherThanUpdateEndWithoutWindowOrLog) {
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  temp_update();
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {""}, {"UPDATE", "x"}, {"UPDATEx"}}) {
+    Outcome r = updater({"window 程序更新"}, "args", args);
+    EXPECT_FALSE(fs::exists(inst_ + "Update.log"));
+    EXPECT_TRUE(r.has("EXIT"));
+  }
+  Outcome lower = updater(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient), "lower", {"update"});
+  EXPECT_TRUE(lower.logs("Patchel1.exe 启动!"));
+}
+
+TEST_F(Flow, OneUpdaterPerFolder) {
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  temp_update();
+  // the first waits on its new-version page until the second has ended
+  pid_t first = spawn(inst_ + "Patchel1", {"UPDATE"},
+                      driver_env("first", {"window 程序更新", "say SHOWN", "box 第二个已结束", "click 1004"}));
+  std::string firstOut = outs_.back();
+  for (int i = 0; i < kRunMs / 20 && lines(firstOut).size() < 2; ++i) Sleep20();
+  ASSERT_EQ(lines(firstOut).size(), 2u);
+  Outcome second = updater({"window 程序更新"}, "second");
+  EXPECT_TRUE(second.has("EXIT"));
+  size_t started = 0;
+  std::string log = slurp(inst_ + "Update.log");
+  for (size_t at = log.find("Patchel1.exe 启动!"); at != std::string::npos; at = log.find("Patchel1.exe 启动!", at + 1))
+    ++started;
+  EXPECT_EQ(started, 1u);
+  // another folder runs beside it
+  Flow* self = this;
+  (void)self;
+  std::string other = root_ + "other/";
+  fs::create_directories(other + "TempUpdate/Download");
+  fs::copy_file(inst_ + "Patchel1", other + "Patchel1");
+  fs::copy_file(inst_ + "Patchel1.ini", other + "Patchel1.ini");
+  fs::copy_file(inst_ + "Update.ini", other + "Update.ini");
+  fs::copy_file(inst_ + "TempUpdate/Update.ini", other + "TempUpdate/Update.ini");
+  pid_t beside = spawn(other + "Patchel1", {"UPDATE"}, driver_env("beside", {"window 程序更新", "click 1004"}));
+  Outcome b = finish(outs_.back());
+  wait_exit(beside);
+  EXPECT_NE(slurp(other + "Update.log").find("Patchel1.exe 启动!"), std::string::npos);
+  // the first one goes on: its page is answered through a box of its own
+  kill(first, SIGKILL);
+  wait_exit(first);
+}
+
+TEST_F(Flow, ACrashLeavesADumpInTheCurrentFolder) {
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  temp_update();
+  std::string cwd = root_ + "cwd/";
+  fs::create_directories(cwd);
+  pid_t p = spawn(inst_ + "Patchel1", {"UPDATE"}, driver_env("crash", {"window 程序更新", "say SHOWN"}), cwd);
+  std::string out = outs_.back();
+  for (int i = 0; i < kRunMs / 20 && lines(out).size() < 2; ++i) Sleep20();
+  ASSERT_EQ(lines(out).size(), 2u);
+  kill(p, SIGSEGV);
+  int code = wait_exit(p);
+  EXPECT_NE(code, 0);
+  std::string dump = slurp(cwd + "dumpfile.dmp");
+  EXPECT_FALSE(dump.empty());
+  EXPECT_FALSE(fs::exists(inst_ + "dumpfile.dmp"));
+}
+
+TEST_F(Flow, ClosingDuringAStalledDownloadEndsTheWorkerFirst) {
+  start_server({"--stall", "big.bin"});
+  serve({{"a.txt", "a.txt", "A"}, {"big.bin", "big.bin", std::string(200000, 'x')}});
+  installed({});
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 下载: big.bin", "close"}), kNotUpgraded), "stall");
+  EXPECT_TRUE(server_->wait_line("GET /big.bin", updtest::kPeerLineMs) != "");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  EXPECT_FALSE(fs::exists(inst_ + "a.txt"));
+  EXPECT_FALSE(fs::exists(inst_ + "big.bin"));
+  EXPECT_TRUE(r.logs("Patchel1.exe 退出!"));
+  EXPECT_TRUE(temp_kept());
+}
+
+TEST_F(Flow, AnInterruptedReplacementIsUndoneAtTheNextStart) {
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({{"readme.txt", "readme.txt", "old readme\r\n"}});
+  temp_update();
+  // a replacement that ended after its second step: readme.txt half replaced, n.txt new
+  write(inst_ + "TempUpdate/Backup/journal", "B readme.txt\nN n.txt\n");
+  write(inst_ + "TempUpdate/Backup/readme.txt", "old readme\r\n");
+  write(inst_ + "readme.txt", "new readme\r\n");
+  write(inst_ + "n.txt", "new");
+  Outcome r = updater(Then({"window 程序更新", "click 1004"}, kNotUpgraded), "journal");
+  EXPECT_EQ(slurp(inst_ + "readme.txt"), "old readme\r\n");
+  EXPECT_FALSE(fs::exists(inst_ + "n.txt"));
+  EXPECT_FALSE(fs::exists(inst_ + "TempUpdate/Backup"));
+  size_t undo = r.log.find("[    异常] 上次替换文件未完成"), start = r.log.find("Patchel1.exe 启动!");
+  ASSERT_NE(undo, std::string::npos);
+  EXPECT_LT(start, undo);
+  EXPECT_LT(undo, r.log.find("下载文件 "));
 }
