@@ -19,6 +19,7 @@
 //   close                 WM_CLOSE to the current window (the caption's close button)
 //   command ID            WM_COMMAND ID to the current window
 //   say TEXT              TEXT
+//   file PATH             the file exists (the test's go-ahead)
 #include <signal.h>
 #include <unistd.h>
 #include <windows.h>
@@ -126,6 +127,7 @@ bool Step(const std::string& line) {
   }
   if (cmd == "shown") return Visible(ctl);
   if (cmd == "hidden") return ctl && !Visible(ctl);
+  if (cmd == "file") return access(arg.c_str(), F_OK) == 0;
   if (cmd == "say") {
     Say(arg);
     return true;

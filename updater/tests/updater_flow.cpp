@@ -181,7 +181,8 @@ class Flow : public ::testing::Test {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
   }
   std::vector<std::string> driver_env(const std::string& name, const std::vector<std::string>& script) {
-    std::string sc = root_ + name + ".script", out = root_ + name + ".out";
+    std::string run = name + "." + std::to_string(outs_.size());  // one output per run
+    std::string sc = root_ + run + ".script", out = root_ + run + ".out";
     std::string text;
     for (auto& l : script) text += l + "\n";
     write(sc, text);
@@ -568,7 +569,9 @@ TEST_F(Flow, AListNamingAFileOutsideIsRefusedBeforeAnyDownload) {
   start_server();
   serve({{"..\\evil.txt", "evil.txt", "evil"}, {"a.txt", "a.txt", "A"}});
   installed({});
-  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 读取失败!", "shown 1010"}), kOpenClient), "traversal");
+  Outcome r = through_patchel2(
+      Then(Then(kToDownload, {"text 1012 读取失败!", "shown 1010"}), Then(kOpenClient, {"box 升级失败!", "click 1"})),
+      "traversal");
   EXPECT_TRUE(r.logs("初始化获取更新文件列表失败!"));
   EXPECT_TRUE(server_->lines_with("GET /evil.txt").empty());
   EXPECT_TRUE(server_->lines_with("GET /a.txt").empty());
@@ -602,7 +605,8 @@ TEST_F(Flow, WithTheKeyAMissingOrWrongSignatureStopsTheUpdate) {
   start_server({"--corrupt", "UpdateFiles.xml"});
   serve({{"a.txt", "a.txt", "A"}});
   installed({});
-  Outcome wrong = through_patchel2(Then(Then(kToDownload, {"text 1012 读取失败!"}), kOpenClient), "badsig");
+  Outcome wrong = through_patchel2(
+      Then(Then(kToDownload, {"text 1012 读取失败!"}), Then(kOpenClient, {"box 升级失败!", "click 1"})), "badsig");
   EXPECT_TRUE(wrong.logs("拒绝更新!"));
   EXPECT_TRUE(server_->lines_with("GET /a.txt").empty());
   EXPECT_FALSE(fs::exists(inst_ + "a.txt"));
@@ -618,7 +622,8 @@ TEST_F(Flow, AnAppNameThatIsNotAFileNameEndsAndStartsNothing) {
     fs::remove(inst_ + "client_args.txt");
     clients_.clear();
     pid_t client = start_client();
-    Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient), "appname");
+    Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient),
+                                 "appname");
     EXPECT_TRUE(Alive(client));
     EXPECT_EQ(restarted_with(), "");
     EXPECT_TRUE(r.logs(std::string("[    异常] 客户端程序名 ") + app)) << r.log;
@@ -647,9 +652,8 @@ TEST_F(Flow, OneUpdaterPerFolder) {
   serve({{"a.txt", "a.txt", "A"}});
   installed({});
   temp_update();
-  // the first waits on its new-version page until the second has ended
-  pid_t first = spawn(inst_ + "Patchel1", {"UPDATE"},
-                      driver_env("first", {"window 程序更新", "say SHOWN", "box 第二个已结束", "click 1004"}));
+  // the first stays on its new-version page
+  pid_t first = spawn(inst_ + "Patchel1", {"UPDATE"}, driver_env("first", {"window 程序更新", "say SHOWN"}));
   std::string firstOut = outs_.back();
   for (int i = 0; i < kRunMs / 20 && lines(firstOut).size() < 2; ++i) Sleep20();
   ASSERT_EQ(lines(firstOut).size(), 2u);
@@ -661,19 +665,18 @@ TEST_F(Flow, OneUpdaterPerFolder) {
     ++started;
   EXPECT_EQ(started, 1u);
   // another folder runs beside it
-  Flow* self = this;
-  (void)self;
   std::string other = root_ + "other/";
   fs::create_directories(other + "TempUpdate/Download");
   fs::copy_file(inst_ + "Patchel1", other + "Patchel1");
   fs::copy_file(inst_ + "Patchel1.ini", other + "Patchel1.ini");
   fs::copy_file(inst_ + "Update.ini", other + "Update.ini");
   fs::copy_file(inst_ + "TempUpdate/Update.ini", other + "TempUpdate/Update.ini");
-  pid_t beside = spawn(other + "Patchel1", {"UPDATE"}, driver_env("beside", {"window 程序更新", "click 1004"}));
+  pid_t beside =
+      spawn(other + "Patchel1", {"UPDATE"}, driver_env("beside", Then({"window 程序更新", "click 1004"}, kNotUpgraded)));
   Outcome b = finish(outs_.back());
   wait_exit(beside);
   EXPECT_NE(slurp(other + "Update.log").find("Patchel1.exe 启动!"), std::string::npos);
-  // the first one goes on: its page is answered through a box of its own
+  EXPECT_TRUE(Alive(first));
   kill(first, SIGKILL);
   wait_exit(first);
 }
@@ -728,4 +731,49 @@ TEST_F(Flow, AnInterruptedReplacementIsUndoneAtTheNextStart) {
   ASSERT_NE(undo, std::string::npos);
   EXPECT_LT(start, undo);
   EXPECT_LT(undo, r.log.find("下载文件 "));
+}
+
+// Under X11 the host comes to the front when it opens.
+TEST_F(Flow, UnderX11TheHostIsInFront) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string fd = std::to_string(fds[1]);
+  std::vector<std::string> a = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+  std::vector<char*> argv;
+  for (auto& x : a) argv.push_back(x.data());
+  argv.push_back(nullptr);
+  pid_t xvfb = 0;
+  if (posix_spawnp(&xvfb, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) GTEST_SKIP() << "no Xvfb";
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  ASSERT_FALSE(number.empty());
+  std::string display = ":" + number;
+
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  std::vector<std::string> env = driver_env("x11", Then({"window 程序更新", "foreground", "say SHOWN", "file " + root_ + "go",
+                                                         "click 1004"},
+                                                        kNotUpgraded));
+  env.erase(std::remove(env.begin(), env.end(), std::string("ZY_HEADLESS=1")), env.end());
+  env.push_back("DISPLAY=" + display);
+  std::string out = outs_.back();
+  unsetenv("ZY_HEADLESS");  // the updater picks the X11 display
+  pid_t p2 = spawn(inst_ + "Patchel2", {"UPDATE"}, env);
+  setenv("ZY_HEADLESS", "1", 1);
+  EXPECT_EQ(wait_exit(p2), 0);
+  for (int i = 0; i < kRunMs / 20 && lines(out).size() < 3; ++i) Sleep20();
+  std::string focus = root_ + "focus.txt";
+  updtest::run("DISPLAY=" + display + " xdotool getwindowfocus getwindowname > '" + focus + "' 2>/dev/null");
+  write(root_ + "go", "");
+  Outcome r = finish(out);
+  EXPECT_EQ(r.starting("FOREGROUND"), "FOREGROUND 程序更新");
+  EXPECT_EQ(slurp(focus), std::string(reinterpret_cast<const char*>(u8"程序更新")) + "\n");
+  EXPECT_EQ(restarted_with(), "[UUPDATE]");
+  stop_started();
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
 }
