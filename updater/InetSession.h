@@ -71,6 +71,14 @@ class CUrlFile : public IDownloadEvent {
   FILE* m_pFile = nullptr;
 };
 
+namespace upd {
+// What a file sink does with a data event: opens the request's local path on the first
+// data (result 3 when it cannot), writes the data (result 4 on a short write). 0 stops.
+int WriteDownloadData(FILE*& file, DOWNLOAD_REQUEST* req);
+// The end event: closes the file (a failed close is result 4) and clears the sink.
+void CloseDownloadFile(FILE*& file, DOWNLOAD_REQUEST* req);
+}  // namespace upd
+
 class CInetSession {
  public:
   // Proxy.ini, section "proxy". Creates, fills or drops the record.

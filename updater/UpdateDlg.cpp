@@ -431,19 +431,7 @@ bool CUpdateDlg::CheckFile(bool finalMode) {
 int CUpdateDlg::OnDownloadEvent(DOWNLOAD_REQUEST* req) {
   switch (req->m_nEventKind) {
     case DL_EVENT_DATA:
-      if (m_bCancel) return 0;
-      if (!m_pFile) {
-        m_pFile = upd::OpenFile(req->m_strLocalPath.c_str(), "wb");
-        if (!m_pFile) {
-          req->m_nResult = DL_OPEN_FAILED;
-          return 0;
-        }
-      }
-      if (req->m_nDataLen && std::fwrite(req->m_pData, 1, req->m_nDataLen, m_pFile) != req->m_nDataLen) {
-        req->m_nResult = DL_SHORT_WRITE;
-        return 0;
-      }
-      return 1;
+      return m_bCancel ? 0 : upd::WriteDownloadData(m_pFile, req);
     case DL_EVENT_PROGRESS: {
       DOWNLOAD_PROGRESS p;
       p.nTotal = req->m_nTotal;
@@ -452,11 +440,7 @@ int CUpdateDlg::OnDownloadEvent(DOWNLOAD_REQUEST* req) {
       return 1;
     }
     case DL_EVENT_END:
-      if (m_pFile) {
-        if (std::fclose(m_pFile) != 0 && req->m_nResult == DL_OK) req->m_nResult = DL_SHORT_WRITE;
-        m_pFile = nullptr;
-      }
-      req->m_pSink = nullptr;
+      upd::CloseDownloadFile(m_pFile, req);
       return 1;
   }
   return 1;

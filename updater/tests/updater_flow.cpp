@@ -72,6 +72,7 @@ class Flow : public ::testing::Test {
     settings(kShippedKey);
   }
   void TearDown() override {
+    await_started();
     for (pid_t p : clients_) {
       kill(p, SIGKILL);
       waitpid(p, nullptr, 0);
@@ -263,8 +264,23 @@ class Flow : public ::testing::Test {
     }
     return r;
   }
+  // Starts of the client that the updater logged as done.
+  size_t logged_starts() {
+    std::string log = slurp(inst_ + "Update.log");
+    size_t n = 0;
+    for (size_t at = log.find("执行客户端程序 "); at != std::string::npos; at = log.find("执行客户端程序 ", at + 1))
+      n += log.substr(at, log.find('\n', at) - at).find(" 成功!") != std::string::npos;
+    return n;
+  }
+  // Waits until each client the updater started has written its line: one that had not
+  // would outlive the test (and hold its output open).
+  void await_started() {
+    for (int i = 0; i < kRunMs / 20 && started_pids().size() + forgotten_ < logged_starts(); ++i) Sleep20();
+  }
   // Ends the clients the updater started and forgets their lines.
   void stop_started() {
+    await_started();
+    forgotten_ += started_pids().size();
     for (int pid : started_pids()) {
       kill(pid, SIGKILL);
       for (int i = 0; i < kRunMs / 20 && Alive(pid); ++i) Sleep20();
@@ -277,6 +293,7 @@ class Flow : public ::testing::Test {
   std::unique_ptr<zytest::Peer> server_;
   std::vector<std::string> outs_;
   std::vector<pid_t> clients_;
+  size_t forgotten_ = 0;  // started clients whose lines stop_started removed
 };
 
 const std::vector<FileSpec> kOld = {
@@ -346,7 +363,12 @@ TEST_F(Flow, UpdatesAndRestartsTheClient) {
                         "Patchel1.exe 退出!"})
     EXPECT_TRUE(r.logs(l)) << l << "\n" << r.log;
   EXPECT_FALSE(r.logs("[    失败]"));
+  // a remote name with "\" becomes an address with "/"; the local name keeps its "\"
+  EXPECT_TRUE(r.logs(base() + "data/quote.cfg 到 ")) << r.log;
+  EXPECT_TRUE(r.logs("TempUpdate\\Download\\data\\quote.cfg"));
+  EXPECT_EQ(server_->lines_with("GET /data/quote.cfg").size(), 1u);
 }
+
 
 namespace {
 // Script pieces.
@@ -776,4 +798,18 @@ TEST_F(Flow, UnderX11TheHostIsInFront) {
   stop_started();
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
+}
+
+TEST_F(Flow, ThroughAProxyTheLogLineHoldsNoPassword) {
+  zytest::Peer proxy("proxy_http.py", {"--auth", "u1:p1secret"}, updtest::kPeerStartMs);
+  start_server();
+  serve({{"a.txt", "a.txt", "A"}});
+  installed({});
+  write(inst_ + "Proxy.ini", "[proxy]\r\nproxy=1\r\nproxytype=1\r\nip=127.0.0.1\r\nport=" +
+                                 std::to_string(proxy.port()) + "\r\nusr=u1\r\npassword=p1secret\r\n");
+  Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient), "proxy");
+  EXPECT_TRUE(r.logs("[    正常] 代理信息: [1][127.0.0.1:" + std::to_string(proxy.port()) + "][u1][]")) << r.log;
+  EXPECT_FALSE(r.logs("p1secret"));
+  EXPECT_FALSE(proxy.lines_with("AUTH ok u1").empty());
+  EXPECT_EQ(slurp(inst_ + "a.txt"), "A");
 }
