@@ -8,6 +8,7 @@ Usage: update_server.py --root DIR [options]
   --corrupt NAME       serve NAME with its last byte flipped (after signing)
   --wrong-length NAME  announce 100 bytes more than NAME holds, send it, close
   --stall NAME         send the headers and half of NAME, then go silent
+  --fail NAME:N        answer 404 to the first N requests of NAME, then serve it
   /redir/N/PATH        N redirects (302) down to /PATH; /redir/0/PATH serves PATH
 Missing files get 404. Prints READY <port>, then "GET <path>" for every request.
 """
@@ -17,6 +18,7 @@ import os
 import socketserver
 import subprocess
 import tempfile
+import threading
 import time
 
 from peerlib import say
@@ -91,6 +93,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             self.send(200, sign(ARGS.sign_key, data))
             return
+        with FAIL_LOCK:
+            left = FAILS.get(name, 0)
+            if left > 0:
+                FAILS[name] = left - 1
+        if left > 0:
+            self.send(404, b"not found")
+            return
         data = self.served_bytes(name)
         if data is None:
             self.send(404, b"not found")
@@ -115,6 +124,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send(200, data)
 
 
+FAILS = {}
+FAIL_LOCK = threading.Lock()
+
+
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -130,7 +143,11 @@ def main():
     ap.add_argument("--corrupt", action="append", default=[])
     ap.add_argument("--wrong-length", dest="wrong_length", action="append", default=[])
     ap.add_argument("--stall", action="append", default=[])
+    ap.add_argument("--fail", action="append", default=[])
     ARGS = ap.parse_args()
+    for f in ARGS.fail:
+        name, _, n = f.rpartition(":")
+        FAILS[name] = int(n)
     srv = Server(("127.0.0.1", 0), Handler)
     say("READY %d" % srv.server_address[1])
     srv.serve_forever()

@@ -34,6 +34,7 @@ size_t write_cb(char* ptr, size_t size, size_t nmemb, void* ud) {
 
 int progress_cb(void* ud, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
   auto* req = static_cast<DOWNLOAD_REQUEST*>(ud);
+  if (req->m_pCancel && req->m_pCancel->load()) return 1;
   if (dltotal < 1) return 0;
   if ((int64_t)dlnow == req->m_nReceived) return 0;
   req->m_nReceived = (int64_t)dlnow;
@@ -73,27 +74,37 @@ CUrlFile::~CUrlFile() {
   if (m_pFile) std::fclose(m_pFile);
 }
 
+namespace upd {
+int WriteDownloadData(FILE*& file, DOWNLOAD_REQUEST* req) {
+  if (!file) {
+    file = OpenFile(req->m_strLocalPath.c_str(), "wb");
+    if (!file) {
+      req->m_nResult = DL_OPEN_FAILED;
+      return 0;
+    }
+  }
+  if (req->m_nDataLen && std::fwrite(req->m_pData, 1, req->m_nDataLen, file) != req->m_nDataLen) {
+    req->m_nResult = DL_SHORT_WRITE;
+    return 0;
+  }
+  return 1;
+}
+
+void CloseDownloadFile(FILE*& file, DOWNLOAD_REQUEST* req) {
+  if (file) {
+    if (std::fclose(file) != 0 && req->m_nResult == DL_OK) req->m_nResult = DL_SHORT_WRITE;
+    file = nullptr;
+  }
+  req->m_pSink = nullptr;
+}
+}  // namespace upd
+
 int CUrlFile::OnDownloadEvent(DOWNLOAD_REQUEST* req) {
   switch (req->m_nEventKind) {
     case DL_EVENT_DATA:
-      if (!m_pFile) {
-        m_pFile = upd::OpenFile(req->m_strLocalPath.c_str(), "wb");
-        if (!m_pFile) {
-          req->m_nResult = DL_OPEN_FAILED;
-          return 0;
-        }
-      }
-      if (req->m_nDataLen && std::fwrite(req->m_pData, 1, req->m_nDataLen, m_pFile) != req->m_nDataLen) {
-        req->m_nResult = DL_SHORT_WRITE;
-        return 0;
-      }
-      return 1;
+      return upd::WriteDownloadData(m_pFile, req);
     case DL_EVENT_END:
-      if (m_pFile) {
-        if (std::fclose(m_pFile) != 0 && req->m_nResult == DL_OK) req->m_nResult = DL_SHORT_WRITE;
-        m_pFile = nullptr;
-      }
-      req->m_pSink = nullptr;
+      upd::CloseDownloadFile(m_pFile, req);
       delete this;
       return 1;
     default:

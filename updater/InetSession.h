@@ -2,10 +2,13 @@
 // (at most 5, http and https only), the proxy of Proxy.ini, a connect time-out and a
 // low-speed limit.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include <plat/wintypes.h>
 
 struct PROXY_INFO {
   char usr[64] = {};
@@ -43,6 +46,8 @@ struct DOWNLOAD_REQUEST {
   int m_nResult = DL_RUNNING;
   int m_nCurlCode = 0;
   std::string m_strError;
+  // set by another thread: the transfer ends at its next progress check (at least once a second)
+  const std::atomic<bool>* m_pCancel = nullptr;
   // transfer limits (seconds; bytes per second)
   long m_nConnectTimeout;
   long m_nLowSpeedTime;
@@ -66,6 +71,14 @@ class CUrlFile : public IDownloadEvent {
   FILE* m_pFile = nullptr;
 };
 
+namespace upd {
+// What a file sink does with a data event: opens the request's local path on the first
+// data (result 3 when it cannot), writes the data (result 4 on a short write). 0 stops.
+int WriteDownloadData(FILE*& file, DOWNLOAD_REQUEST* req);
+// The end event: closes the file (a failed close is result 4) and clears the sink.
+void CloseDownloadFile(FILE*& file, DOWNLOAD_REQUEST* req);
+}  // namespace upd
+
 class CInetSession {
  public:
   // Proxy.ini, section "proxy". Creates, fills or drops the record.
@@ -79,4 +92,7 @@ class CInetSession {
   static std::string EncodeUrl(const std::string& url);
   // Limits that new requests start with (from the updater's settings).
   static void SetDefaultLimits(long connectTimeout, long lowSpeedTime, long lowSpeedLimit);
+
+  // "CInetSession::sm_uMsg": download reports sent to a window (registered by the program).
+  static UINT sm_uMsg;
 };

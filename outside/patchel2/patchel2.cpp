@@ -3,7 +3,8 @@
 // Started with "UPDATE" from the installation folder. Reads the update server's base
 // address ([Update] IP of the installed Update.ini), fetches <base>Update.ini and,
 // when it offers a newer VERSION than the installed one, places it in the folder
-// TempUpdate (made afresh, with TempUpdate\Download\ in it) and starts the updater Patchel1 with
+// TempUpdate (made afresh, with TempUpdate\Download\ in it; the updater's record of an
+// unfinished replacement, TempUpdate\Backup\, stays) and starts the updater Patchel1 with
 // "UPDATE". The download goes through the updater's proxy (Proxy.ini) when one is
 // set. Nothing is shown to the user.
 //
@@ -165,8 +166,15 @@ int main(int argc, char** argv) {
   if (!newer(parse_version(new_version), parse_version(cur_version))) return 1;
 
   std::string temp = dir + "TempUpdate";
+  // a fresh folder: nothing left from an earlier attempt, except the updater's record of a
+  // replacement it has to undo at its next start (TempUpdate/Backup)
   std::error_code ec;
-  std::filesystem::remove_all(temp, ec);  // a fresh folder: nothing left from an earlier attempt
+  if (std::filesystem::is_directory(temp, ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(temp, ec))
+      if (strcasecmp(e.path().filename().c_str(), "Backup") != 0) std::filesystem::remove_all(e.path(), ec);
+  } else {
+    std::filesystem::remove_all(temp, ec);
+  }
   if (!oc::make_dirs(temp + "/Download") || !oc::write_file_atomic(temp + "/Update.ini", body)) {
     fprintf(stderr, "Patchel2: cannot prepare %s\n", temp.c_str());
     return 2;

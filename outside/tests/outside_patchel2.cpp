@@ -66,11 +66,16 @@ TEST_F(Patchel2Test, NewerVersionIsPlacedAndTheUpdaterStarted) {
   installed("2.9.7", peer->port());
   fs::create_directories(inst_ + "TempUpdate/Download/old");  // left from an earlier attempt
   std::ofstream(inst_ + "TempUpdate/Download/old/stale.dll") << "x";
+  std::ofstream(inst_ + "TempUpdate/stale.xml") << "x";
+  fs::create_directories(inst_ + "TempUpdate/Backup");  // the updater's replacement record stays
+  std::ofstream(inst_ + "TempUpdate/Backup/journal") << "B a.dll\n";
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(wait_updater(), "UPDATE download\n");
   EXPECT_EQ(read_all(inst_ + "TempUpdate/Update.ini"), read_all(dir_ + "/served.ini"));
   EXPECT_TRUE(fs::is_directory(inst_ + "TempUpdate/Download"));
   EXPECT_FALSE(fs::exists(inst_ + "TempUpdate/Download/old"));
+  EXPECT_FALSE(fs::exists(inst_ + "TempUpdate/stale.xml"));
+  EXPECT_EQ(read_all(inst_ + "TempUpdate/Backup/journal"), "B a.dll\n");
   EXPECT_FALSE(peer->wait_line("GET /upd/Update.ini 200").empty());
 }
 
