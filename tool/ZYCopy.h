@@ -10,6 +10,7 @@
 #undef ZYNS
 #define ZYNS TOOL
 #include "../tools/CharsetConvert.h"
+#include "../tools/MDC.h"
 #include "../tools/Proxy.h"
 #include "../tools/TextHelper.h"
 #include "../tools/ThreadEx.h"
