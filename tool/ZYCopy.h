@@ -10,8 +10,11 @@
 #undef ZYNS
 #define ZYNS TOOL
 #include "../tools/CharsetConvert.h"
+#include "../tools/FileManage.h"
 #include "../tools/MDC.h"
+#include "../tools/ProcessHelper.h"
 #include "../tools/Proxy.h"
 #include "../tools/TextHelper.h"
 #include "../tools/ThreadEx.h"
+#include "../tools/TreeList.h"
 #pragma pop_macro("ZYNS")
