@@ -162,15 +162,19 @@ TEST(ToolThreadEx, OlderStopWaitsOnlyWhenAsked) {
     c->done = true;
     return 0;
   };
-  for (int ms : {0, -5}) {
-    TOOL::CThreadEx t;
+  // starts the thread and lets it enter its function, where it waits for ctx.go
+  auto start_inside = [&](TOOL::CThreadEx& t) {
     ResetEvent(ctx.entered);
     ResetEvent(ctx.go);
     ctx.done = false;
     t.Set(body, &ctx, -1);
     t.Start();
     t.WorkNow();
-    ASSERT_EQ(WaitForSingleObject(ctx.entered, 20000), WAIT_OBJECT_0);
+    return WaitForSingleObject(ctx.entered, 20000) == WAIT_OBJECT_0;
+  };
+  for (int ms : {0, -5}) {
+    TOOL::CThreadEx t;
+    ASSERT_TRUE(start_inside(t));
     t.Stop(ms);  // returns at once: the thread still runs its function
     EXPECT_TRUE(t.IsPlanStop());
     EXPECT_FALSE(ctx.done.load()) << ms;
@@ -181,13 +185,7 @@ TEST(ToolThreadEx, OlderStopWaitsOnlyWhenAsked) {
   }
   // -1: waits until the thread has ended
   TOOL::CThreadEx t;
-  ResetEvent(ctx.entered);
-  ResetEvent(ctx.go);
-  ctx.done = false;
-  t.Set(body, &ctx, -1);
-  t.Start();
-  t.WorkNow();
-  ASSERT_EQ(WaitForSingleObject(ctx.entered, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(start_inside(t));
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     SetEvent(ctx.go);
