@@ -123,17 +123,8 @@ CHttpSocket::CHttpSocket()
 
 CHttpSocket::~CHttpSocket() { CloseSocket(); }
 
-int CHttpSocket::InitWSA() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return 0;
-  if (LOBYTE(data.wVersion) != 1 || HIBYTE(data.wVersion) != 1) {
-    WSACleanup();
-    return 0;
-  }
-  return 1;
-}
-
-int CHttpSocket::ReleaseWSA() { return WSACleanup() == 0 ? 1 : 0; }
+int CHttpSocket::InitWSA() { return CSocket::InitWSA(); }  // 1.1 only, as TOOL's socket asks
+int CHttpSocket::ReleaseWSA() { return CSocket::ReleaseWSA(); }
 
 void CHttpSocket::SetCaFile(const char* path) {
   std::lock_guard<std::mutex> lk(g_caLock);

@@ -14,6 +14,7 @@
 #include "../tools/MDC.h"
 #include "../tools/ProcessHelper.h"
 #include "../tools/Proxy.h"
+#include "../tools/Socket.h"
 #include "../tools/TextHelper.h"
 #include "../tools/ThreadEx.h"
 #include "../tools/TreeList.h"
