@@ -138,4 +138,17 @@ int CCharsetConvert::AnsiToUnicode(const char* src, WCHAR*& out, int len) {
   return multi_to_wide(CP_ACP, src, out, len);
 }
 
+#ifdef ZY_TOOL_COPY
+int MultiByteToUnicode(WCHAR*& out, const char* src, int len, UINT codePage) {
+  return multi_to_wide(codePage, src, out, len);
+}
+int UnicodeToMultiByte(const WCHAR* src, char*& out, int len, UINT codePage) {
+  return wide_to_multi(codePage, src, out, len);
+}
+int AnsiToUnicode(const char* src, WCHAR*& out, int len) { return MultiByteToUnicode(out, src, len, CP_ACP); }
+int Utf8ToUnicode(const char* src, WCHAR*& out, int len) { return MultiByteToUnicode(out, src, len, CP_UTF8); }
+int UnicodeToAnsi(const WCHAR* src, char*& out, int len) { return UnicodeToMultiByte(src, out, len, CP_ACP); }
+int UnicodeToUtf8(const WCHAR* src, char*& out, int len) { return UnicodeToMultiByte(src, out, len, CP_UTF8); }
+#endif
+
 }  // namespace ZYNS

@@ -7,6 +7,18 @@
 
 namespace ZYNS {
 
+#ifdef ZY_TOOL_COPY
+// TOOL's free forms of the conversions: a new zero-filled block (free()) in out; the
+// characters (wide) or bytes (narrow) converted, the terminator counted for a length of -1;
+// 0 and a null output on failure or for a null source.
+ZYTOOLS_API int MultiByteToUnicode(WCHAR*& out, const char* src, int len, UINT codePage);
+ZYTOOLS_API int UnicodeToMultiByte(const WCHAR* src, char*& out, int len, UINT codePage);
+ZYTOOLS_API int AnsiToUnicode(const char* src, WCHAR*& out, int len);
+ZYTOOLS_API int Utf8ToUnicode(const char* src, WCHAR*& out, int len);
+ZYTOOLS_API int UnicodeToAnsi(const WCHAR* src, char*& out, int len);
+ZYTOOLS_API int UnicodeToUtf8(const WCHAR* src, char*& out, int len);
+#endif
+
 class ZYTOOLS_API CCharsetConvert {
  public:
   // encoding of a text handed in

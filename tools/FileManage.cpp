@@ -1,6 +1,7 @@
 #include "FileManage.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -235,6 +236,16 @@ double FRound(double& value, unsigned short decimals) {
   value = std::floor(scale * (value + 5.0 / (scale * 10.0))) / scale;
   return value;
 }
+
+#ifdef ZY_TOOL_COPY
+int CFileManage::FormatFileTime(const FILETIME& time, char* buffer) {
+  FILETIME local;
+  SYSTEMTIME t;
+  if (!buffer || !FileTimeToLocalFileTime(&time, &local) || !FileTimeToSystemTime(&local, &t)) return 0;
+  snprintf(buffer, 30, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  return 1;
+}
+#endif
 
 }  // namespace ZYNS
 

@@ -20,6 +20,11 @@ class ZYTOOLS_API CFileManage {
   ~CFileManage();
 
   static int IsValid(const char* path);
+#ifdef ZY_TOOL_COPY
+  // TOOL's: the file time in local time as "yyyy-mm-dd hh:mm:ss" into 30 bytes; 0 when a
+  // conversion fails.
+  static int FormatFileTime(const FILETIME& time, char* buffer);
+#endif
   static int DefaultAttrib(const char* path);
   static int CopyFile_(const char* from, const char* to, DWORD* error);
   static int CreateFolder(const char* path, DWORD* error);

@@ -9,6 +9,8 @@ struct CThreadEx::State {
   std::atomic<THREAD_WORK_FUNC> func{nullptr};
   std::atomic<void*> param{nullptr};
   std::atomic<int> cycle{-1};
+  std::atomic<HANDLE> thread{nullptr};
+  std::atomic<DWORD> thread_id{0};
 
   State() {
     wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -24,10 +26,12 @@ namespace {
 // What the new thread receives: its own reference to the shared state.
 struct ThreadArg {
   std::shared_ptr<CThreadEx::State> state;
+  HANDLE self = nullptr;  // set before the suspended thread is resumed
+  DWORD id = 0;
 };
 }  // namespace
 
-CThreadEx::CThreadEx() : m_state(std::make_shared<State>()), m_hThread(nullptr), m_dwThreadId(0) {}
+CThreadEx::CThreadEx() : m_state(std::make_shared<State>()) {}
 
 CThreadEx::~CThreadEx() { Stop(0); }
 
@@ -41,6 +45,8 @@ void CThreadEx::SetWorkParameter(void* param) { m_state->param = param; }
 void CThreadEx::SetCycleTime(int cycle) { m_state->cycle = cycle; }
 
 bool CThreadEx::IsPlanStop() const { return m_state->stop.load() == 1; }
+DWORD CThreadEx::GetThreadld() const { return m_state->thread_id.load(); }
+HANDLE CThreadEx::GetHandle() const { return m_state->thread.load(); }
 
 void CThreadEx::Start() {
   auto* arg = new ThreadArg{m_state};
@@ -50,30 +56,37 @@ void CThreadEx::Start() {
     delete arg;
     return;
   }
-  m_hThread = h;
-  m_dwThreadId = id;
+  arg->self = h;
+  arg->id = id;
+#ifdef ZY_TOOL_COPY
+  // a thread that cleared its id is still ending: its handle is closed here, not by it
+  if (HANDLE old = m_state->thread.exchange(h)) CloseHandle(old);
+#else
+  m_state->thread = h;
+#endif
+  m_state->thread_id = id;
   if (m_state->gate) SetEvent(m_state->gate);  // a new thread starts unpaused
   m_state->stop = 0;
   ResumeThread(h);
 }
 
 void CThreadEx::WorkNow() {
-  if (!m_hThread.load() || !m_state->wake) return;
+  if (!m_state->thread.load() || !m_state->wake) return;
   SetEvent(m_state->wake);
   Sleep(1);
 }
 
 void CThreadEx::Pause() {
-  if (m_hThread.load() && m_state->gate) ResetEvent(m_state->gate);
+  if (m_state->thread.load() && m_state->gate) ResetEvent(m_state->gate);
 }
 
 void CThreadEx::Resume() {
-  if (m_hThread.load() && m_state->gate) SetEvent(m_state->gate);
+  if (m_state->thread.load() && m_state->gate) SetEvent(m_state->gate);
 }
 
 DWORD CThreadEx::Wait(DWORD ms) {
   if (ms == 0) return 0;
-  HANDLE h = m_hThread.load();
+  HANDLE h = m_state->thread.load();
   if (!h) return WAIT_FAILED;
   for (;;) {
     DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, ms, QS_ALLINPUT);
@@ -83,13 +96,15 @@ DWORD CThreadEx::Wait(DWORD ms) {
   }
 }
 
+#ifndef ZY_TOOL_COPY
 void CThreadEx::Stop(DWORD ms) {
   if (m_state->stop.load() != 0) return;
   m_state->stop = 1;
   if (m_state->wake) SetEvent(m_state->wake);
   if (m_state->gate) SetEvent(m_state->gate);  // a paused worker must see the stop
-  HANDLE h = m_hThread.load();
-  bool own_thread = m_dwThreadId.load() != 0 && m_dwThreadId.load() == GetCurrentThreadId();
+  HANDLE h = m_state->thread.load();
+  DWORD tid = m_state->thread_id.load();
+  bool own_thread = tid != 0 && tid == GetCurrentThreadId();
   if (!own_thread) {
     Sleep(1);
     Wait(ms);
@@ -97,14 +112,39 @@ void CThreadEx::Stop(DWORD ms) {
     if (h && GetExitCodeThread(h, &code) && code == STILL_ACTIVE) TerminateThread(h, (DWORD)-1);
   }
   if (h) CloseHandle(h);
-  m_hThread = nullptr;
-  m_dwThreadId = 0;
+  m_state->thread = nullptr;
+  m_state->thread_id = 0;
+}
+#else
+void CThreadEx::Stop(int ms) {
+  if (m_state->stop.load() != 0) return;
+  m_state->stop = 1;
+  if (m_state->wake) SetEvent(m_state->wake);
+  if (m_state->gate) SetEvent(m_state->gate);
+  // taken from the slot first, so the ending thread leaves it to this call to close
+  HANDLE h = m_state->thread.exchange(nullptr);
+  DWORD tid = m_state->thread_id.load();
+  bool own_thread = tid != 0 && tid == GetCurrentThreadId();
+  if (h && !own_thread && (ms > 0 || ms == (int)INFINITE)) WaitForSingleObject(h, ms > 0 ? (DWORD)ms : INFINITE);
+  if (h) CloseHandle(h);
+  m_state->thread_id = 0;
 }
 
+void CThreadEx::ClearThreadId() { m_state->thread_id = 0; }
+#endif
+
 unsigned __stdcall CThreadEx::WorkThread(void* arg) {
-  std::shared_ptr<State> st = std::move(static_cast<ThreadArg*>(arg)->state);
-  delete static_cast<ThreadArg*>(arg);
+  auto* a = static_cast<ThreadArg*>(arg);
+  std::shared_ptr<State> st = std::move(a->state);
+  [[maybe_unused]] HANDLE self = a->self;
+  [[maybe_unused]] DWORD id = a->id;
+  delete a;
   WorkFunc(*st);
+#ifdef ZY_TOOL_COPY
+  // the object reads as not running again; a newer thread's handle and id are left alone
+  st->thread_id.compare_exchange_strong(id, 0);
+  if (st->thread.compare_exchange_strong(self, nullptr)) CloseHandle(self);
+#endif
   st.reset();
   _endthreadex(0);
   return 0;

@@ -31,18 +31,29 @@ class ZYTOOLS_API CThreadEx {
   void Resume();
   // Waits for the thread to end while dispatching the calling thread's messages; the last wait result.
   DWORD Wait(DWORD ms);
+#ifndef ZY_TOOL_COPY
   // Requests the stop, waits up to ms (INFINITE: until the end) and ends the thread if it still runs.
   // Called on the controlled thread itself it only requests the stop and lets the thread go on.
   void Stop(DWORD ms);
+#else
+  // TOOL's older stop: marks and wakes the thread, waits plainly (no message dispatch) up to ms
+  // when positive, without limit for -1, not at all otherwise; never forces the thread to end.
+  // Closes the handle and clears the id.
+  void Stop(int ms);
+  // For a work function that ends its pass: the object reads as not running from now on,
+  // while the thread itself finishes (a Start may then begin a new one).
+  void ClearThreadId();
+#endif
 
   bool IsPlanStop() const;
-  DWORD GetThreadld() const { return m_dwThreadId.load(); }
-  HANDLE GetHandle() const { return m_hThread.load(); }
+  DWORD GetThreadld() const;
+  HANDLE GetHandle() const;
 
   static unsigned __stdcall WorkThread(void* arg);
 
   // Worker state shared with the running thread, so that a thread ended late never
-  // touches a destroyed object.
+  // touches a destroyed object. In TOOL's copy the thread clears the handle and id kept
+  // there when its loop ends.
   struct State;
 
  private:
@@ -52,8 +63,6 @@ class ZYTOOLS_API CThreadEx {
   static void WorkFunc(State& st);
 
   std::shared_ptr<State> m_state;
-  std::atomic<HANDLE> m_hThread;
-  std::atomic<DWORD> m_dwThreadId;
 };
 
 }  // namespace ZYNS

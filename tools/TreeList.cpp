@@ -158,6 +158,14 @@ void CTreeNode::SplitChild(CTreeNode* child) {
   child->m_pParent = nullptr;
 }
 
+#ifdef ZY_TOOL_COPY
+void CTreeNode::DeleteChild(CTreeNode* child) {
+  if (!child) return;
+  m_children.Delete(child);
+  child->Clear();
+}
+#endif
+
 CTreeNode* CTreeNode::GetRoot() {
   CTreeNode* n = this;
   while (n->m_pParent) n = n->m_pParent;

@@ -103,6 +103,12 @@ class ZYTOOLS_API CTreeNode : public CListNode {
   bool IsOwner(const CTreeNode* node) const;
   // Forgets the parent, clears the subtree's links and this node's own.
   void Clear() override;
+#ifdef ZY_TOOL_COPY
+  // TOOL's older members: the first child or null; and the child unlinked, then cleared
+  // (its parent, its children and its links; the object is not freed).
+  CTreeNode* GetFirstChild() const { return get_first_child(); }
+  void DeleteChild(CTreeNode* child);
+#endif
 
  private:
   CList m_children;

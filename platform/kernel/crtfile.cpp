@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel1.h"
+#include "plat/kfile.h"
 #include "plat/kobject.h"
 
 using namespace plat;
@@ -66,10 +67,13 @@ FILE* plat_fopen(const char* path, const char* mode) {
     struct stat st;
     if (stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR) && getuid() != 0) {
       errno = EACCES;  // read-only attribute
+      SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
   }
-  return (fopen)(host.c_str(), m.c_str());
+  FILE* f = (fopen)(host.c_str(), m.c_str());
+  if (!f) SetLastError(error_from_errno(errno, host));  // as the run time's CreateFile leaves it
+  return f;
 }
 errno_t fopen_s(FILE** out, const char* path, const char* mode) {
   if (!out) return EINVAL;

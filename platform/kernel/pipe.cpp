@@ -110,6 +110,10 @@ struct Listener {
   std::string path, name;
   DWORD max_instances = PIPE_UNLIMITED_INSTANCES;
   int instances = 0;  // guarded by g_listeners_m
+  // Instances with a client, and clients of this process not yet accepted (guarded by
+  // g_listeners_m): a client finds no free instance when they use up every instance.
+  int connected = 0, queued = 0;
+  int free_locked() const { return instances - connected - queued; }
   ~Listener() {
     if (fd >= 0) close(fd);
     if (!path.empty()) unlink(path.c_str());
@@ -160,6 +164,15 @@ class Core : public std::enable_shared_from_this<Core> {
   std::vector<int> retired;  // descriptors of earlier connections, closed at the end
   std::shared_ptr<Listener> listener;
   bool server = false, message_type = false, read_message = false, nowait = false, overlapped = false;
+  bool counted = false;  // a server instance counted in listener->connected (m held)
+
+  // The instance lost its client (m held).
+  void uncount_locked() {
+    if (!counted) return;
+    counted = false;
+    std::lock_guard<std::mutex> lk(g_listeners_m);
+    if (listener) --listener->connected;
+  }
   bool closed = false;
   std::string rest;  // the unread rest of a message
   std::shared_ptr<CancelToken> token = std::make_shared<CancelToken>();
@@ -192,6 +205,7 @@ class Core : public std::enable_shared_from_this<Core> {
     std::lock_guard<std::mutex> lk(m);
     closed = true;
     cancel_locked();
+    uncount_locked();
     if (fd >= 0) shutdown(fd, SHUT_RDWR);
     rd.cv.notify_all();
     wr.cv.notify_all();
@@ -273,7 +287,8 @@ class Core : public std::enable_shared_from_this<Core> {
     return 0;
   }
 
-  DWORD do_accept(const CancelToken& t) {
+  // now: a client already waiting is taken without blocking (ERROR_PIPE_LISTENING: none)
+  DWORD do_accept(const CancelToken& t, bool now = false) {
     std::shared_ptr<Listener> l;
     {
       std::lock_guard<std::mutex> lk(m);
@@ -283,10 +298,11 @@ class Core : public std::enable_shared_from_this<Core> {
     }
     if (!l) return ERROR_INVALID_FUNCTION;
     for (;;) {
-      DWORD e = wait_ready(l->fd, POLLIN, t, nowait);
+      DWORD e = wait_ready(l->fd, POLLIN, t, nowait || now);
       if (e) return e == ERROR_NO_DATA ? ERROR_PIPE_LISTENING : e;
       int c = accept4(l->fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) {
+        if (now && errno == EAGAIN) return ERROR_PIPE_LISTENING;  // another instance took it
         if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
         return ERROR_BROKEN_PIPE;
       }
@@ -302,6 +318,12 @@ class Core : public std::enable_shared_from_this<Core> {
       }
       fd = c;
       rest.clear();
+      {
+        std::lock_guard<std::mutex> gl(g_listeners_m);
+        ++l->connected;
+        if (l->queued > 0) --l->queued;
+      }
+      counted = true;
       return 0;
     }
   }
@@ -447,8 +469,27 @@ HANDLE pipe_open_client(LPCSTR name, DWORD access, DWORD flags) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
+  // A server of this process: every instance busy gives ERROR_PIPE_BUSY, as on Windows
+  // (the listening socket would queue the client where no instance ever takes it).
+  std::shared_ptr<Listener> local;
+  {
+    std::lock_guard<std::mutex> lk(g_listeners_m);
+    auto it = listeners().find(n);
+    if (it != listeners().end()) local = it->second.lock();
+    if (local && local->free_locked() <= 0) {
+      SetLastError(ERROR_PIPE_BUSY);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (local) ++local->queued;
+  }
+  auto unqueue = [&] {
+    if (!local) return;
+    std::lock_guard<std::mutex> lk(g_listeners_m);
+    if (local->queued > 0) --local->queued;
+  };
   int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (s < 0) {
+    unqueue();
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return INVALID_HANDLE_VALUE;
   }
@@ -456,11 +497,13 @@ HANDLE pipe_open_client(LPCSTR name, DWORD access, DWORD flags) {
   sockaddr_un a = addr_of(path);
   if (connect(s, (sockaddr*)&a, (socklen_t)sizeof(a)) != 0) {
     int e = errno;
+    unqueue();
     close(s);
     SetLastError(e == EAGAIN ? ERROR_PIPE_BUSY : ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   if (!peer_is_us(s)) {
+    unqueue();
     close(s);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -569,6 +612,17 @@ BOOL ConnectNamedPipe(HANDLE h, LPOVERLAPPED ov) {
   }
   DWORD e;
   if (p->core->overlapped && ov) {
+    // A client that connected before: the instance is connected at once and nothing
+    // completes (Windows answers ERROR_PIPE_CONNECTED).
+    std::shared_ptr<CancelToken> t;
+    {
+      std::lock_guard<std::mutex> lk(p->core->m);
+      t = p->core->token;
+    }
+    if (p->core->do_accept(*t, true) == 0) {
+      SetLastError(ERROR_PIPE_CONNECTED);
+      return FALSE;
+    }
     e = p->core->start({Op::Accept, nullptr, 0, ov, nullptr});
   } else {
     std::shared_ptr<CancelToken> t;
@@ -599,6 +653,7 @@ BOOL DisconnectNamedPipe(HANDLE h) {
   Core& c = *p->core;
   std::lock_guard<std::mutex> lk(c.m);
   c.cancel_locked();
+  c.uncount_locked();
   if (c.fd >= 0) {
     shutdown(c.fd, SHUT_RDWR);
     c.retired.push_back(c.fd);  // closed at the end: a worker may still poll it
@@ -620,7 +675,12 @@ BOOL WaitNamedPipeA(LPCSTR name, DWORD timeout) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms == NMPWAIT_WAIT_FOREVER ? 0 : ms);
   for (;;) {
     struct stat st;
-    if (!path.empty() && stat(path.c_str(), &st) == 0) return TRUE;
+    if (!path.empty() && stat(path.c_str(), &st) == 0) {
+      std::lock_guard<std::mutex> lk(g_listeners_m);
+      auto it = listeners().find(n);
+      auto local = it != listeners().end() ? it->second.lock() : nullptr;
+      if (!local || local->free_locked() > 0) return TRUE;  // a free instance (always, for another process)
+    }
     if (ms != NMPWAIT_WAIT_FOREVER && std::chrono::steady_clock::now() >= end) break;
     Sleep(10);
   }

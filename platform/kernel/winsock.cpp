@@ -11,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "plat/winbase.h"
 #include "plat/winsock.h"
 
 namespace {
 
 thread_local int t_wsa_error = 0;
+// WinSock's error is the thread's last error too, as on Windows: a failure also sets
+// GetLastError (a success leaves it alone).
+void set_wsa_error(int e) {
+  t_wsa_error = e;
+  if (e) SetLastError((DWORD)e);
+}
 std::atomic<int> g_startups{0};
 
 // Per-descriptor state: a close counter (a blocked call sees that its socket was closed)
@@ -67,11 +74,11 @@ int map_errno(int e) {
 }
 
 int fail_errno() {
-  t_wsa_error = map_errno(errno);
+  set_wsa_error(map_errno(errno));
   return SOCKET_ERROR;
 }
 int fail(int wsa) {
-  t_wsa_error = wsa;
+  set_wsa_error(wsa);
   return SOCKET_ERROR;
 }
 bool valid(SOCKET s) { return s != INVALID_SOCKET && s < (SOCKET)kMaxFd; }
@@ -84,7 +91,7 @@ int closed_during(SOCKET s, uint32_t before) {
 }
 
 int ok(int r) {
-  t_wsa_error = 0;
+  set_wsa_error(0);
   return r;
 }
 
@@ -124,7 +131,10 @@ int WSACleanup() {
 }
 
 int WSAGetLastError() { return t_wsa_error; }
-void WSASetLastError(int err) { t_wsa_error = err; }
+void WSASetLastError(int err) {
+  t_wsa_error = err;
+  SetLastError((DWORD)err);
+}
 
 int __WSAFDIsSet(SOCKET s, plat_fd_set* set) {
   if (!set) return 0;
@@ -198,7 +208,7 @@ int plat_ws_listen(SOCKET s, int backlog) {
 
 SOCKET plat_ws_accept(SOCKET s, struct sockaddr* addr, int* len) {
   if (!valid(s)) {
-    t_wsa_error = WSAENOTSOCK;
+    set_wsa_error(WSAENOTSOCK);
     return INVALID_SOCKET;
   }
   uint32_t e = epoch(s);
@@ -215,7 +225,7 @@ SOCKET plat_ws_accept(SOCKET s, struct sockaddr* addr, int* len) {
     return INVALID_SOCKET;
   }
   if (len) *len = (int)sl;
-  t_wsa_error = 0;
+  set_wsa_error(0);
   return (SOCKET)r;
 }
 
@@ -494,7 +504,7 @@ std::vector<in_addr> interface_addresses() {
 
 struct hostent* plat_gethostbyname(const char* name) {
   if (!name) {
-    t_wsa_error = WSAEFAULT;
+    set_wsa_error(WSAEFAULT);
     return nullptr;
   }
   char self[256] = {};
@@ -516,7 +526,7 @@ struct hostent* plat_gethostbyname(const char* name) {
       hints.ai_flags = AI_CANONNAME;
       int r = ::getaddrinfo(name, nullptr, &hints, &res);
       if (r != 0) {
-        t_wsa_error = (r == EAI_AGAIN) ? WSATRY_AGAIN : (r == EAI_FAIL ? WSANO_RECOVERY : WSAHOST_NOT_FOUND);
+        set_wsa_error((r == EAI_AGAIN) ? WSATRY_AGAIN : (r == EAI_FAIL ? WSANO_RECOVERY : WSAHOST_NOT_FOUND));
         return nullptr;
       }
       hb.name = res->ai_canonname ? res->ai_canonname : name;
@@ -530,7 +540,7 @@ struct hostent* plat_gethostbyname(const char* name) {
     }
   }
   if (hb.addrs.empty()) {
-    t_wsa_error = WSANO_DATA;
+    set_wsa_error(WSANO_DATA);
     return nullptr;
   }
   hb.addr_ptrs.clear();
@@ -541,6 +551,6 @@ struct hostent* plat_gethostbyname(const char* name) {
   hb.h.h_addrtype = AF_INET;
   hb.h.h_length = 4;
   hb.h.h_addr_list = hb.addr_ptrs.data();
-  t_wsa_error = 0;
+  set_wsa_error(0);
   return &hb.h;
 }
