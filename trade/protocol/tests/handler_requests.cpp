@@ -255,6 +255,25 @@ TEST_F(Handler, FilledFieldsAndAreaCodes) {
   EXPECT_EQ(BodyMember(recs[5], "uid"), "U1001");
 }
 
+// The position query carries oper_flag 1, which the trading server checks: with any other flag
+// it refuses the query and the account cache gets no positions.
+class HandlerRepairs : public HandlerFolder {};
+
+TEST_F(HandlerRepairs, PositionQueryCarriesItsFlag) {
+  zytest::Peer peer("trade_server.py");
+  ConfigurePeer(peer);
+  RspU80101 login;
+  login.user_id = "0100000001";
+  gTradeContext.SetLoginAnswer(login);
+  Req102000 r;
+  Rsp102000 a;
+  EXPECT_EQ(gTradeHandler.QueryPosi(r, a, 3), 0);
+  EXPECT_EQ(a.rsp_code, "ZY0000");
+  auto recs = WaitRecords(peer, 1);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(BodyMember(recs[0], "oper_flag"), "1");
+}
+
 TEST_F(Handler, PageQueryOfABankCustomer) {
   zytest::Peer peer("trade_server.py");
   ConfigurePeer(peer);
