@@ -23,6 +23,17 @@ class HeadlessDriver : public plat::user::UserDriver {
     w_ = std::max(1, w);
     h_ = std::max(1, h);
   }
+  bool work_area(RECT* rc) const override {
+    std::lock_guard<std::mutex> lk(m_);
+    if (!has_work_area_ || !rc) return false;
+    *rc = work_area_;
+    return true;
+  }
+  void set_work_area(const RECT* area) {
+    std::lock_guard<std::mutex> lk(m_);
+    has_work_area_ = area != nullptr;
+    if (area) work_area_ = *area;
+  }
   // The display shows what changed: recomposed (or held as the surface, when that is the
   // picture) and noted as presented.
   void surface_changed(HWND top) override {
@@ -55,7 +66,9 @@ class HeadlessDriver : public plat::user::UserDriver {
 
  private:
   std::atomic<LONG> w_{1920}, h_{1080};
-  std::mutex m_;
+  mutable std::mutex m_;  // guards presented_ and the work area
+  bool has_work_area_ = false;
+  RECT work_area_{};
   std::map<HWND, std::vector<RECT>> presented_;
 };
 
@@ -83,6 +96,7 @@ using plat::user::RawKind;
 using plat::user::push_raw_input;
 
 void set_screen_size(int width, int height) { headless_driver().set_size(width, height); }
+void set_work_area(const RECT* area) { headless_driver().set_work_area(area); }
 
 void move(int x, int y) { push_raw_input(RawEvent{RawKind::Move, POINT{x, y}}); }
 

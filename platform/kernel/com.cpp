@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/oleauto.h"
+#include "plat/olecontrol.h"
 #include "plat/paths.h"
 #include "plat/textconv.h"
 #include "windows.h"
@@ -15,6 +16,8 @@
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+// the layer's control container contract (plat/olecontrol.h)
+const IID IID_IPlatControlWindow = {0x5A9C1E02, 0x7D43, 0x4B1F, {0x9E, 0x61, 0x2C, 0x4F, 0x8A, 0x17, 0xD3, 0x05}};
 const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDropTarget = {0x00000122, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

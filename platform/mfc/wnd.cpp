@@ -6,6 +6,8 @@
 
 #include "plat/afxwin.h"
 
+void afx_release_control(const CWnd* wnd);  // olectl.cpp
+
 // ---- CCmdTarget ------------------------------------------------------------------------
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -139,6 +141,7 @@ CWnd::CWnd() = default;
 CWnd::CWnd(HWND h) : m_hWnd(h) {}
 
 CWnd::~CWnd() {
+  afx_release_control(this);
   if (m_hWnd) {
     std::lock_guard<std::mutex> lk(map_mutex());
     auto it = permanent().find(m_hWnd);
@@ -360,6 +363,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (m_pfnSuper && (WNDPROC)GetWindowLongPtrA(h, GWLP_WNDPROC) == AfxWndProc)
       SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)m_pfnSuper);
     Detach();
+    afx_release_control(this);
     PostNcDestroy();
     if (pResult) *pResult = r;
     return TRUE;

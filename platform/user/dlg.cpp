@@ -16,6 +16,10 @@ void register_control_classes();
 }
 
 namespace {
+std::atomic<plat::DialogControlFactory>& control_factory() {
+  static std::atomic<plat::DialogControlFactory> f{nullptr};
+  return f;
+}
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -275,9 +279,16 @@ HWND create_from_template(HINSTANCE inst, const void* data, size_t size, HWND pa
     const char* ccls = !it.cls.empty() ? it.cls.c_str() : atom_class(it.cls_ord);
     if (!ccls) ccls = "Static";
     DWORD cstyle = it.style | WS_CHILD;
-    HWND c = CreateWindowExA(it.exstyle | WS_EX_NOPARENTNOTIFY, ccls, it.text.c_str(), cstyle, mx(it.x), my(it.y),
+    HWND c = nullptr;
+    if (ccls[0] == '{') {
+      RECT r{mx(it.x), my(it.y), mx(it.x) + mx(it.cx), my(it.y) + my(it.cy)};
+      plat::DialogControlFactory make = control_factory().load();
+      c = make ? make(ccls, dlg, r, it.id, cstyle, it.text.c_str()) : nullptr;
+    } else {
+      c = CreateWindowExA(it.exstyle | WS_EX_NOPARENTNOTIFY, ccls, it.text.c_str(), cstyle, mx(it.x), my(it.y),
                              mx(it.cx), my(it.cy), dlg, (HMENU)(UINT_PTR)it.id, inst,
                              it.data.empty() ? nullptr : it.data.data());
+    }
     if (!c) {
       if (t.style & DS_NOFAILCREATE) continue;
       DestroyWindow(dlg);
@@ -427,6 +438,7 @@ bool do_mnemonic(HWND dlg, char ch) {
 // ---- template builder -------------------------------------------------------------------
 namespace plat {
 void set_modal_message_filter(ModalMessageFilter filter) { modal_filter().store(filter); }
+void set_dialog_control_factory(DialogControlFactory factory) { control_factory().store(factory); }
 
 DialogTemplate::DialogTemplate(DWORD style, DWORD exstyle, short x, short y, short cx, short cy,
                                const std::string& caption, WORD font_points, const std::string& font_face)

@@ -4,11 +4,15 @@
 #include <cctype>
 #include <cmath>
 
+#include "DialogTemplates.h"
 #include "FareMgr.h"
 #include "FormatHelper.h"
 #include "InstMgr.h"
 #include "OskEdit.h"
 #include "PriceEdit.h"
+#include "GDIMgr.h"
+#include "IeWebDlg.h"
+#include "ResultTable.h"
 #include "StringUtil.h"
 #include "TextHelper.h"
 
@@ -81,6 +85,21 @@ void GetListColumns(const std::string& iniPath, const std::string& userKey, bool
     const LONG i = ZYNS::StringToInt(index.c_str());
     if (i >= 0 && static_cast<size_t>(i) < columns.size()) out.push_back(columns[i]);
   }
+}
+
+void ShowWebDlg(int entry) {
+  const ZYNS::CFrameProperty* cfg = ZYNS::gdi_mgr.GetFrameCfgInfo(15);
+  if (!cfg || cfg->GetNumber() < 0) return;
+  CResultNode page;
+  page.Parse(std::string((LPCTSTR)cfg->GetValue(entry, "")), 0);
+  if (page.GetValueCount() < 3) return;
+  CIeWebDlg dlg(nullptr, trade_ui::IDD_WEB);
+  dlg.SetCaption(page.GetCell(0));
+  dlg.SetUrl(page.GetCell(1));
+  const std::string size = page.GetCell(2);
+  const size_t comma = size.find(',');
+  if (comma != std::string::npos) dlg.SetSize(atoi(size.c_str()), atoi(size.c_str() + comma + 1));
+  dlg.DoModal();
 }
 
 }  // namespace global_func

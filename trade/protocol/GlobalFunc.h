@@ -42,6 +42,10 @@ void InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins);
 void InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle, bool keyboardOn);
 // The same with the keyboard and its button always on.
 void InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle);
+// Opens, modally, the web dialog (template 130) on page `entry` of the theme's frame record 15,
+// "caption∧address∧width,height"; nothing without the record or with fewer than three values.
+// UI thread.
+void ShowWebDlg(int entry);
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.

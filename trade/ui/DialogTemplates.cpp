@@ -25,7 +25,7 @@ HMODULE AddDialogTemplates() {
         .add("Button", "下次不再提醒", IDC_REMIND, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 70, 26, 70, 10);
     Add(IDD_CONFIRM, confirm);
 
-    plat::DialogTemplate busy(WS_POPUP | WS_BORDER | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 0, 159, 50, "");
+    plat::DialogTemplate busy(WS_POPUP | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 0, 159, 50, "");
     Add(IDD_BUSY, busy);
 
     plat::DialogTemplate tips(modal, 0, 0, 0, 267, 103, "提示信息");

@@ -21,6 +21,7 @@
 #include "NormDialog.h"
 #include "UISettingMgr.h"
 #include "ZYControlsApp.h"
+#include "dlgbase_kinds.h"
 #include "dlgbase_theme.h"
 #include "dlgbase_wait.h"
 #include "modal_script.h"
@@ -32,26 +33,11 @@ namespace hl = plat::headless;
 namespace {
 
 enum : UINT { kPlain = 601, kClipChildren = 602 };
-enum { ID_GROUP = 201, ID_STATIC, ID_EDIT, ID_COMBO = 205, ID_LIST, ID_DATE, ID_CHECK, ID_MEMBER };
-constexpr INT_PTR kStillOpen = 77;
+using namespace dlgbase_test;
 
 void AddTemplates() {
   static bool done = [] {
-    for (UINT id : {kPlain, kClipChildren}) {
-      DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-      if (id == kClipChildren) style |= WS_CLIPCHILDREN;
-      plat::DialogTemplate t(style, 0, 10, 10, 240, 170, "主题");
-      t.add("Button", "分组", ID_GROUP, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 160, 5, 75, 50)
-          .add("Static", "文字", ID_STATIC, WS_CHILD | WS_VISIBLE, 12, 18, 40, 10)
-          .add("Edit", "", ID_EDIT, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 12, 32, 80, 14)
-          .add("Button", "确定", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 32, 40, 14)
-          .add("ComboBox", "", ID_COMBO, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 12, 50, 80, 60)
-          .add("SysListView32", "", ID_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER, 12, 68, 80, 30)
-          .add("SysDateTimePick32", "", ID_DATE, WS_CHILD | WS_VISIBLE, 12, 102, 80, 14)
-          .add("Button", "选项", ID_CHECK, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 12, 120, 50, 10)
-          .add("Edit", "", ID_MEMBER, WS_CHILD | WS_VISIBLE | WS_BORDER, 12, 134, 80, 14);
-      plat::resource_add(GetModuleHandleA(nullptr), RT_DIALOG, MAKEINTRESOURCEA(id), t.bytes());
-    }
+    for (UINT id : {kPlain, kClipChildren}) AddKindsTemplate(id, id == kClipChildren, "主题");
     return true;
   }();
   (void)done;
@@ -106,27 +92,8 @@ class ThemedDialog : public dlgbase_test::ThemedFrame {
     ui_setting_mgr.SetStyleTheme(0);
     dlgbase_test::ThemedFrame::TearDown();
   }
-  // Runs the dialog modally; the script acts once it is up, and ends it with kStillOpen
-  // when the dialog is still open after all injected input has been handled.
   static INT_PTR RunModal(CDialog& dlg, std::function<void(HWND)> act) {
-    int stage = 0;
-    modal_script::run([&, act]() -> bool {
-      HWND h = dlg.GetSafeHwnd();
-      if (!h || !::IsWindowVisible(h)) return false;
-      if (stage == 0) {
-        ::SetForegroundWindow(h);
-        ::SetFocus(::GetDlgItem(h, ID_EDIT));
-        act(h);
-        stage = 1;
-        return false;
-      }
-      if (GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) & 0xFFFF) return false;  // still being handled
-      dlg.EndDialog((int)kStillOpen);
-      return true;
-    });
-    INT_PTR r = dlg.DoModal();
-    modal_script::step() = nullptr;
-    return r;
+    return dlgbase_test::RunModal(dlg, std::move(act), ID_EDIT);
   }
 };
 
@@ -174,21 +141,6 @@ TEST_F(ThemedDialog, OptionsDecideWhatEscEnterAndCloseDo) {
   }
 }
 
-// Counts the messages of one kind that reach a window it subclasses.
-template <UINT Message>
-struct MessageCounter {
-  static inline int count = 0;
-  static inline WNDPROC old = nullptr;
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == Message) ++count;
-    return CallWindowProcA(old, h, m, w, l);
-  }
-  static void Attach(HWND h) {
-    count = 0;
-    old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&Proc);
-  }
-  static void Detach(HWND h) { SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)old); }
-};
 using HelpCounter = MessageCounter<WM_HELP>;
 using PaintCounter = MessageCounter<WM_PAINT>;
 
@@ -328,21 +280,7 @@ TEST_F(ThemedDialog, ColoursIconHelpSizeAndCloseWithoutSystemMenu) {
   EXPECT_EQ((HICON)dlg.SendMessage(WM_GETICON, ICON_SMALL, 0), gdi_mgr.GetMainIcon());
   EXPECT_NE(gdi_mgr.GetMainIcon(), nullptr);
   // every kind of control is coloured alike
-  HWND edit = ::GetDlgItem(dlg.m_hWnd, ID_STATIC);
-  HDC dc = ::GetDC(edit);
-  for (UINT msg : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX, WM_CTLCOLORDLG,
-                   WM_CTLCOLORSCROLLBAR}) {
-    SCOPED_TRACE(msg);
-    ::SetTextColor(dc, RGB(1, 2, 3));
-    HBRUSH b = (HBRUSH)dlg.SendMessage(msg, (WPARAM)dc, (LPARAM)edit);
-    LOGBRUSH lb{};
-    ASSERT_TRUE(::GetObjectA(b, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, Theme(0));
-    EXPECT_EQ(::GetTextColor(dc), Theme(1));
-    EXPECT_EQ(::GetBkColor(dc), Theme(0));
-    EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
-  }
-  ::ReleaseDC(edit, dc);
+  ExpectChildColours(dlg, ::GetDlgItem(dlg.m_hWnd, ID_STATIC), Theme(0), Theme(1));
   EXPECT_EQ(dlg.SendMessage(WM_HELP, 0, 0), 1);
   // UpdateSize posts WM_SIZE with the client size
   dlg.UpdateSize();

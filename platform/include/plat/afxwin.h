@@ -381,6 +381,13 @@ class CWnd : public CCmdTarget {
   virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                         const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
   virtual BOOL DestroyWindow();
+  // An ActiveX control of the class as this object's child window of the parent (plat/olecontrol.h);
+  // FALSE, and no window, when the control container is not enabled, the class is unknown or
+  // its object makes no window. The object lives until the window is destroyed.
+  BOOL CreateControl(const CLSID& clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID);
+  // The control object this window hosts (not AddRef'd), or null.
+  struct IUnknown* GetControlUnknown();
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual void PreSubclassWindow() {}
   virtual void PostNcDestroy() {}

@@ -12,6 +12,9 @@
 namespace plat::headless {
 
 void set_screen_size(int width, int height);  // default 1920 x 1080
+// The work area SPI_GETWORKAREA reports; null: the default, the screen less a 40-pixel task
+// bar at the bottom.
+void set_work_area(const RECT* area);
 
 // Input. Buttons: 0 left, 1 right, 2 middle. Each call queues raw events; they turn into
 // messages when the application next reads its queue (pump() does).

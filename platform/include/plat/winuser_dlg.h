@@ -40,6 +40,12 @@ void resource_add_string(HMODULE mod, UINT id, const std::string& text);
 // it translated and dispatched as it stands, -1 to leave it to IsDialogMessage.
 using ModalMessageFilter = int (*)(HWND dlg, MSG* msg);
 void set_modal_message_filter(ModalMessageFilter filter);
+// Makes a template's control given by class id (its class text "{xxxxxxxx-...}"): the control's
+// window, or null, which fails the dialog as an unknown class does. Set by the framework's
+// control container; null: such controls are unknown classes.
+using DialogControlFactory = HWND (*)(const char* clsid, HWND dlg, const RECT& rect, UINT id, DWORD style,
+                                      const char* text);
+void set_dialog_control_factory(DialogControlFactory factory);
 // The module that holds an address of this program (for the embedded resources).
 HMODULE resource_module_for(const void* addr);
 // Called by the code the zy_resources() build step generates.

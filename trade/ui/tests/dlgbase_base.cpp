@@ -15,6 +15,7 @@
 #include "CustomButton.h"
 #include "GroupBox.h"
 #include "dlgbase_fixture.h"
+#include "dlgbase_kinds.h"
 
 using namespace ZYNS;
 namespace hl = plat::headless;
@@ -22,25 +23,12 @@ namespace hl = plat::headless;
 namespace {
 
 enum : UINT { kPlain = 701, kClip = 702 };
-enum { ID_GROUP = 201, ID_STATIC, ID_EDIT, ID_COMBO = 205, ID_LIST, ID_DATE, ID_CHECK, ID_MEMBER, ID_AFX = 220 };
+using namespace dlgbase_test;
+enum { ID_AFX = 220 };
 
 void AddTemplates() {
   static bool done = [] {
-    for (UINT id : {kPlain, kClip}) {
-      DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-      if (id == kClip) style |= WS_CLIPCHILDREN;
-      plat::DialogTemplate t(style, 0, 10, 10, 240, 170, "交易对话框");
-      t.add("Button", "分组", ID_GROUP, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 160, 5, 75, 50)
-          .add("Static", "文字", ID_STATIC, WS_CHILD | WS_VISIBLE, 12, 18, 40, 10)
-          .add("Edit", "", ID_EDIT, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 12, 32, 80, 14)
-          .add("Button", "确定", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 100, 32, 40, 14)
-          .add("ComboBox", "", ID_COMBO, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 12, 50, 80, 60)
-          .add("SysListView32", "", ID_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER, 12, 68, 80, 30)
-          .add("SysDateTimePick32", "", ID_DATE, WS_CHILD | WS_VISIBLE, 12, 102, 80, 14)
-          .add("Button", "选项", ID_CHECK, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 12, 120, 50, 10)
-          .add("Edit", "", ID_MEMBER, WS_CHILD | WS_VISIBLE | WS_BORDER, 12, 134, 80, 14);
-      plat::resource_add(GetModuleHandleA(nullptr), RT_DIALOG, MAKEINTRESOURCEA(id), t.bytes());
-    }
+    for (UINT id : {kPlain, kClip}) AddKindsTemplate(id, id == kClip, "交易对话框");
     return true;
   }();
   (void)done;
@@ -51,21 +39,6 @@ HFONT ThemeFont(int id) {
   return f ? f->GetFont() : nullptr;
 }
 
-// Counts the messages of one kind that reach a window it subclasses.
-template <UINT Message>
-struct MessageCounter {
-  static inline int count = 0;
-  static inline WNDPROC old = nullptr;
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == Message) ++count;
-    return CallWindowProcA(old, h, m, w, l);
-  }
-  static void Attach(HWND h) {
-    count = 0;
-    old = (WNDPROC)SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&Proc);
-  }
-  static void Detach(HWND h) { SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)old); }
-};
 using HelpCounter = MessageCounter<WM_HELP>;
 
 // A dialog derived the way the module's dialogs are: theme font 0 for the children, a member
@@ -368,7 +341,9 @@ TEST_F(DialogBase, ThemeChangeRepaintsAndInvalidatesDirectChildrenOnlyWhenClippi
     dlg.CWnd::GetClientRect(&client);
     EXPECT_EQ(ClientPixel(dlg.m_hWnd, client.right - 3, client.bottom - 3), Theme(0));
     EXPECT_GT(PaintCounter::count, 0);  // with WS_CLIPCHILDREN only UpdateChildCtrl brings it
-    if (tmpl == kClip) EXPECT_EQ(AfxChild::paints, 0);
+    if (tmpl == kClip) {
+      EXPECT_EQ(AfxChild::paints, 0);
+    }
     PaintCounter::Detach(label);
     afx.DestroyWindow();
     dlg.DestroyWindow();
@@ -383,21 +358,7 @@ TEST_F(DialogBase, ColoursHelpAndTheSizeOfTheVirtualClientArea) {
   TestDlg dlg(3);
   dlg.shrink = 10;
   ASSERT_TRUE(dlg.Create(kPlain, nullptr));
-  HWND label = ::GetDlgItem(dlg.m_hWnd, ID_STATIC);
-  HDC dc = ::GetDC(label);
-  for (UINT msg : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLORLISTBOX, WM_CTLCOLORDLG,
-                   WM_CTLCOLORSCROLLBAR}) {
-    SCOPED_TRACE(msg);
-    ::SetTextColor(dc, RGB(1, 2, 3));
-    HBRUSH b = (HBRUSH)dlg.SendMessage(msg, (WPARAM)dc, (LPARAM)label);
-    LOGBRUSH lb{};
-    ASSERT_TRUE(::GetObjectA(b, sizeof lb, &lb));
-    EXPECT_EQ(lb.lbColor, Theme(0));
-    EXPECT_EQ(::GetTextColor(dc), Theme(1));
-    EXPECT_EQ(::GetBkColor(dc), Theme(0));
-    EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
-  }
-  ::ReleaseDC(label, dc);
+  ExpectChildColours(dlg, ::GetDlgItem(dlg.m_hWnd, ID_STATIC), Theme(0), Theme(1));
   EXPECT_EQ(dlg.SendMessage(WM_HELP, 0, 0), 1);
   EXPECT_EQ(dlg.SendMessage(WM_ERASEBKGND, 0, 0), 1);
   EXPECT_EQ((HICON)dlg.SendMessage(WM_GETICON, ICON_BIG, 0), gdi_mgr.GetMainIcon());

@@ -21,8 +21,9 @@ class TipsText : public dlgbase_trade::TradeDialogs {
  protected:
   // A text window over (0, 0, width, 300) of a framework parent.
   void Make(const std::string& text, int width = 400) {
-    if (!::IsWindow(parent.m_hWnd))
+    if (!::IsWindow(parent.m_hWnd)) {
       ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 40, 40, 600, 400, nullptr, nullptr));
+    }
     wnd.SetText(text);
     if (::IsWindow(wnd.m_hWnd)) {
       CRect r(0, 0, width, 300);

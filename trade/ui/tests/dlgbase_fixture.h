@@ -14,9 +14,9 @@
 #include "DuiMgr.h"
 #include "GlobalMsg.h"
 #include "TradeContext.h"
+#include "dlgbase_kinds.h"
 #include "dlgbase_theme.h"
 #include "dlgbase_wait.h"
-#include "modal_script.h"
 #include "msgrec.h"
 
 namespace dlgbase_trade {
@@ -65,27 +65,9 @@ class TradeDialogs : public dlgbase_test::Themed {
     ZYNS::ui_setting_mgr.SetStyleTheme(0);
     dlgbase_test::Themed::TearDown();
   }
-  // Runs the dialog modally: act runs once the dialog is visible; when everything it caused
-  // has been handled and the dialog is still open, it ends with kStillOpen.
-  static constexpr INT_PTR kStillOpen = 77;
+  static constexpr INT_PTR kStillOpen = dlgbase_test::kStillOpen;
   static INT_PTR RunModal(CDialog& dlg, std::function<void(HWND)> act) {
-    int stage = 0;
-    modal_script::run([&, act]() -> bool {
-      HWND h = dlg.GetSafeHwnd();
-      if (!h || !::IsWindowVisible(h)) return false;
-      if (stage == 0) {
-        ::SetForegroundWindow(h);
-        act(h);
-        stage = 1;
-        return false;
-      }
-      if (GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) & 0xFFFF) return false;
-      if (::IsWindow(h)) dlg.EndDialog((int)kStillOpen);
-      return true;
-    });
-    INT_PTR r = dlg.DoModal();
-    modal_script::step() = nullptr;
-    return r;
+    return dlgbase_test::RunModal(dlg, std::move(act));
   }
   // The window's pixel at a point of its client area.
   static COLORREF ClientPixel(HWND wnd, int x, int y) {

@@ -103,7 +103,9 @@ TEST_F(RowLayout, FlowPlacesGroupsInRows) {
     }
     // the group at its place and the hidden one were left alone
     EXPECT_TRUE(PosRecorder::seen[first[0]].empty());
-    if (c.hideSecond) EXPECT_TRUE(PosRecorder::seen[first[1]].empty());
+    if (c.hideSecond) {
+      EXPECT_TRUE(PosRecorder::seen[first[1]].empty());
+    }
     EXPECT_EQ(out, c.out);
     for (HWND a : first) {
       DestroyWindow(::GetDlgItem(parent, ::GetDlgCtrlID(a) + 100));
