@@ -361,7 +361,8 @@ LRESULT CLoginDlg::OnEBtnClicked(WPARAM wParam, LPARAM) {
       break;
     }
     case BTN_GUEST: OnBnClickedBtnGuestLogin(); break;
-    default: break;  // the password-recovery page needs the web dialog, not built here
+    case BTN_FIND_PWD: global_func::ShowWebDlg(1); break;  // the password-recovery page
+    default: break;
   }
   return 0;
 }

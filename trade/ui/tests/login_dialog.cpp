@@ -827,3 +827,39 @@ TEST_F(LoginFolder, ProxyButtonOpensTheSettings) {
 
 }  // namespace
 }  // namespace zytrade
+
+namespace zytrade {
+namespace {
+
+// The password-recovery link opens page 1 of the theme's web pages in the web dialog.
+TEST_F(LoginFolder, FindPasswordOpensTheWebPage) {
+  Configure("ShowOffLine=0\r\n");
+  ASSERT_NE(ZYNS::gdi_mgr.GetFrameCfgInfo(15), nullptr);
+  const std::string caption = (LPCTSTR)ZYNS::gdi_mgr.GetFrameCfgInfo(15)->Get()[1];
+  std::string seen;
+  int result = -1;
+  {
+    Driver d({[] { return hLoginWnd && IsWindowVisible(hLoginWnd); }, ClickStep(CLoginDlg::BTN_FIND_PWD),
+              [&] {
+                HWND w = BoxBesides(nullptr);
+                if (!w) return false;
+                char t[128] = {};
+                GetWindowTextA(w, t, sizeof t);
+                seen = t;
+                ::PostMessage(w, WM_CLOSE, 0, 0);
+                return true;
+              },
+              [] {
+                if (BoxBesides(nullptr)) return false;
+                Dlg()->PostMessage(WM_COMMAND, IDCANCEL, 0);
+                return true;
+              }});
+    result = ShowLoginDlg();
+  }
+  EXPECT_EQ(result, CLoginDlg::RESULT_CANCEL);
+  EXPECT_FALSE(seen.empty());
+  EXPECT_NE(caption.find(seen), std::string::npos) << caption;  // the entry starts with the caption
+}
+
+}  // namespace
+}  // namespace zytrade
