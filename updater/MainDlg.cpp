@@ -43,13 +43,7 @@ BOOL CMainDlg::OnInitDialog() {
     }
     PlacePage(m_pInfoDlg);
   }
-  typedef void(WINAPI * SwitchFn)(HWND, BOOL);
-  HMODULE user32 = LoadLibraryA("user32");
-  SwitchFn fn = user32 ? reinterpret_cast<SwitchFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SwitchToThisWindow")))
-                       : nullptr;
-  if (fn) fn(m_hWnd, TRUE);
-  else ::SetForegroundWindow(m_hWnd);
-  if (user32) FreeLibrary(user32);
+  upd::SwitchToWindow(m_hWnd);
   return TRUE;
 }
 

@@ -66,16 +66,19 @@ void BringProcessToFront(int pid) {
   CloseHandle(h);
   WindowQuery q{static_cast<DWORD>(pid), nullptr};
   EnumWindows(FirstShownWindow, reinterpret_cast<LPARAM>(&q));
-  if (!q.found) return;
+  if (q.found) SwitchToWindow(q.found);
+}
+
+void SwitchToWindow(HWND hwnd) {
   typedef void(WINAPI * SwitchFn)(HWND, BOOL);
   HMODULE user32 = LoadLibraryA("user32");
   SwitchFn fn = user32 ? reinterpret_cast<SwitchFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SwitchToThisWindow")))
                        : nullptr;
   if (fn) {
-    fn(q.found, TRUE);
+    fn(hwnd, TRUE);
   } else {
-    if (IsIconic(q.found)) ShowWindow(q.found, SW_RESTORE);
-    SetForegroundWindow(q.found);
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    SetForegroundWindow(hwnd);
   }
   if (user32) FreeLibrary(user32);
 }

@@ -16,6 +16,9 @@ void GetProgramPath(std::string& folder, std::string& name);
 int FindProcessByPath(const char* path);
 // The process's first visible top-level window without parent, brought to the front.
 void BringProcessToFront(int pid);
+// The system's SwitchToThisWindow (looked up in "user32", loaded for the call) with TRUE;
+// without it the window is restored and made the foreground one.
+void SwitchToWindow(HWND hwnd);
 // Starts the program (no shell: the arguments are split as a command line); the new
 // process's id, or -1 with the system's error code in *error.
 int StartProgram(const char* path, const char* args, DWORD* error = nullptr);

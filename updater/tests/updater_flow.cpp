@@ -610,9 +610,10 @@ TEST_F(Flow, WithoutAKeyTheMd5TextsAloneApply) {
   Outcome r = through_patchel2(Then(Then(kToDownload, {"text 1012 升级成功!"}), kOpenClient), "nokey");
   EXPECT_EQ(slurp(inst_ + "a.txt"), "A");
   EXPECT_TRUE(server_->lines_with(".sig").empty());
-  size_t warn = r.log.find("[    异常] 未设置更新公钥");  // once per update
-  EXPECT_NE(warn, std::string::npos) << r.log;
-  EXPECT_EQ(r.log.find("未设置更新公钥", warn + 1), std::string::npos);
+  const std::string warning = "[    异常] 未设置更新公钥";  // once per update
+  size_t warn = r.log.find(warning);
+  ASSERT_NE(warn, std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find(warning, warn + warning.size()), std::string::npos);
 }
 
 TEST_F(Flow, WithTheKeyAMissingOrWrongSignatureStopsTheUpdate) {
