@@ -47,6 +47,21 @@ class PaintHost : public CWnd {
   }
 };
 
+// Gauges one under another (margins 8 left and right), the i-th with info(i); the height used.
+int StackGauges(std::vector<CRiskDegree>& gauges, int width, const std::function<CRiskDegree::RiskInfo(int)>& info) {
+  int y = 5;
+  for (int i = 0; i < (int)gauges.size(); ++i) {
+    CRiskDegree& g = gauges[i];
+    g.LoadTheme();
+    g.SetMargin(8, 0, 8, 0);
+    const CSize size = g.CalcSize(width);
+    g.SetRect(CRect(CPoint(0, y), size));
+    g.SetRiskInfo(info(i));
+    y += size.cy + 6;
+  }
+  return y;
+}
+
 class Widgets : public dlgbase_trade::TradeDialogs {
  protected:
   void Show(PaintHost& host, int w, int h, const std::string& shot) {
@@ -100,16 +115,7 @@ TEST_F(Widgets, GaugeAtEveryLevel) {
     ASSERT_TRUE(name_mgr.GetName(5, 0));
     std::vector<CRiskDegree> gauges(6);
     const std::vector<CString> tips = {"", "", "风险度 82%", "风险度 97%", "", "x"};
-    int y = 5;
-    for (int level = 0; level < 6; ++level) {
-      CRiskDegree& g = gauges[level];
-      g.LoadTheme();
-      g.SetMargin(8, 0, 8, 0);
-      const CSize size = g.CalcSize(280);
-      g.SetRect(CRect(CPoint(0, y), size));
-      g.SetRiskInfo({level == 5 ? 9 : level, tips[level]});
-      y += size.cy + 6;
-    }
+    const int y = StackGauges(gauges, 280, [&](int i) { return CRiskDegree::RiskInfo{i == 5 ? 9 : i, tips[i]}; });
     PaintHost host;
     host.paint = [&](CDC* dc) {
       for (auto& g : gauges) g.Draw(dc);
@@ -164,16 +170,7 @@ TEST_F(Widgets, GaugeImagesByLevelTipOnlyFor2And3AndLabelsInside) {
     const int barH = gdi_mgr.GetImageProperty(47)->GetImage()->GetImageSize().cy;
     const int pointerW = gdi_mgr.GetImageProperty(51)->GetImage()->GetImageSize().cx;
     std::vector<CRiskDegree> gauges(5);
-    int y = 5;
-    for (int level = 0; level < 5; ++level) {
-      CRiskDegree& g = gauges[level];
-      g.LoadTheme();
-      g.SetMargin(8, 0, 8, 0);
-      const CSize size = g.CalcSize(300);
-      g.SetRect(CRect(CPoint(0, y), size));
-      g.SetRiskInfo({level, "风险度 90%"});
-      y += size.cy + 6;
-    }
+    const int y = StackGauges(gauges, 300, [](int i) { return CRiskDegree::RiskInfo{i, "风险度 90%"}; });
     PaintHost host;
     host.paint = [&](CDC* dc) {
       for (auto& g : gauges) g.Draw(dc);
