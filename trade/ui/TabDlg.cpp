@@ -154,19 +154,20 @@ LRESULT CTabDlg::OnTabNotify(ZYNS::LABEL_MSG* msg) {
   return ZYNS::CLabel::em_msg_return_default;
 }
 
-CMyTabPage* CTabDlg::FindTab(WPARAM window) {
-  for (int i = 0; i < m_strip.GetPageCount(); ++i) {
+CMyTabPage* CTabDlg::FindTab(HWND window) {
+  for (int i = 0; window && i < m_strip.GetPageCount(); ++i) {
     ZYNS::CTabPage* page = m_strip.GetPage(i);
-    if (page && page->GetData() == static_cast<DWORD_PTR>(window)) return dynamic_cast<CMyTabPage*>(page);
+    auto* wnd = page ? reinterpret_cast<CWnd*>(page->GetData()) : nullptr;
+    if (wnd && wnd->m_hWnd == window) return dynamic_cast<CMyTabPage*>(page);
   }
   return nullptr;
 }
 
 LRESULT CTabDlg::OnFlashTab(WPARAM wParam, LPARAM lParam) {
-  // Only a page of this dialog: the sender is looked up among the pages, never dereferenced first.
-  CMyTabPage* tab = FindTab(wParam);
-  auto* wnd = reinterpret_cast<CWnd*>(wParam);
-  if (!tab || !::IsWindow(wnd->m_hWnd) || ::GetParent(wnd->m_hWnd) != m_hWnd) return 0;
+  const HWND wnd = reinterpret_cast<HWND>(wParam);
+  if (!::IsWindow(wnd) || ::GetParent(wnd) != m_hWnd) return 0;
+  CMyTabPage* tab = FindTab(wnd);
+  if (!tab) return 0;
   if (lParam == 0)
     m_strip.UnmarkTab(tab);
   else if (tab != m_strip.GetSelPage())

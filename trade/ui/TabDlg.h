@@ -47,8 +47,9 @@ class ZYTRADE_API CTabDlg : public ZYNS::CBaseDialog, public CCfgTab, public ZYN
   void InitStrip();
   void Layout();
   LRESULT OnTabNotify(ZYNS::LABEL_MSG* msg);
+  // wParam the page's window handle, lParam its state.
   LRESULT OnFlashTab(WPARAM wParam, LPARAM lParam);
-  CMyTabPage* FindTab(WPARAM window);
+  CMyTabPage* FindTab(HWND window);
   CRect StripRect(const CRect& client) const;
 
   CMyLabel m_strip;
