@@ -1,25 +1,16 @@
 #include "TabDlg.h"
 
-#include <plat/winuser_dlg.h>
-
 #include <cstdlib>
 #include <string>
 
+#include "DialogTemplates.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "TextHelper.h"
 #include "ZYControlsApp.h"
 
-namespace {
-HMODULE Module() { return plat::resource_module_for(reinterpret_cast<const void*>(&Module)); }
-}  // namespace
-
 void CTabDlg::RegisterTemplate() {
-  static const bool done = [] {
-    plat::DialogTemplate t(WS_CHILD | DS_SETFONT, 0, 0, 0, 186, 95, "", 9, "宋体");
-    plat::resource_add(Module(), RT_DIALOG, MAKEINTRESOURCEA(IDD), t.bytes());
-    return true;
-  }();
+  static const bool done = (trade_ui::AddPanelTemplate(IDD, 186, 95), true);
   (void)done;
 }
 

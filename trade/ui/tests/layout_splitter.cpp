@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "BaseDialog.h"
+#include "ChildControlMgr.h"
 #include "ConfirmDlg.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
@@ -27,9 +28,11 @@ namespace {
 namespace hl = plat::headless;
 const UINT kPaneTemplate = 140;
 
-class LayoutPane : public ZYNS::CBaseDialog, public CCfgWnd {
+class LayoutPane : public ZYNS::CBaseDialog, public CCfgWnd, public ZYNS::CShowActiveOrderInterface {
  public:
   explicit LayoutPane(CWnd* parent) : CBaseDialog(kPaneTemplate, parent, 3) {}
+  void CheckActiveOrder() override {}
+  bool IsActiveOrder(const std::string&) override { return false; }
 };
 
 // A registry dialog that is not a layout window.
@@ -220,7 +223,15 @@ TEST_F(Layout, TabShowsTheSelectedPaneAndSavesThePageAtClose) {
   tab->RedrawWindow();
   hl::pump();
   hl::capture_window(main.m_hWnd, "tests/shots/trade_layout_tab.png");
+  // a pane of a tab that is not selected reporting active orders: a dot on its tab
+  auto* tab104 = dynamic_cast<CMyTabPage*>(tab->Strip().GetPage(2));
+  Pane(104)->NotifyShowState(Pane(104)->m_hWnd, 1, true);
+  EXPECT_TRUE(tab104->IsMarked());
+  Pane(103)->NotifyShowState(Pane(103)->m_hWnd, 1, true);  // the selected one: none
+  EXPECT_FALSE(tab->Strip().GetSelPage() != tab->Strip().GetPage(1) ||
+               dynamic_cast<CMyTabPage*>(tab->Strip().GetPage(1))->IsMarked());
   tab->SelectPage(2);
+  EXPECT_FALSE(tab104->IsMarked());
   EXPECT_TRUE(Pane(104)->IsWindowVisible());
   EXPECT_FALSE(Pane(103)->IsWindowVisible());
   ASSERT_EQ(trade_layout::Save(Path(), main.splitter, &main), 1);
@@ -233,7 +244,9 @@ TEST_F(Layout, TabShowsTheSelectedPaneAndSavesThePageAtClose) {
             std::string::npos)
       << saved;
   // the tree goes with the manager: the tab dialog is deleted, the panes stay with the registry
+  const HWND tabWnd = tab->m_hWnd;
   main.splitter.Destroy();
+  EXPECT_FALSE(::IsWindow(tabWnd));
   EXPECT_NE(main.registry.Find(102)->GetWndPtr(), nullptr);
   EXPECT_EQ(main.splitter.GetRootGrid(), nullptr);
 }
