@@ -16,6 +16,10 @@ constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDefButton = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
 }  // namespace
 
+void AddPanelTemplate(UINT id, short cx, short cy) {
+  Add(id, plat::DialogTemplate(WS_CHILD | DS_SETFONT, 0, 0, 0, cx, cy, "", 9, "宋体"));
+}
+
 HMODULE AddDialogTemplates() {
   static const bool done = [] {
     const DWORD modal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;

@@ -22,5 +22,8 @@ enum : UINT {
 
 // Adds the templates once; the module they are registered under.
 HMODULE AddDialogTemplates();
+// Adds a child-window template without controls or caption (font 9 "宋体"), cx by cy dialog
+// units, under id.
+void AddPanelTemplate(UINT id, short cx, short cy);
 
 }  // namespace trade_ui

@@ -3,6 +3,7 @@
 #include <plat/gdiplus.h>
 
 #include "DrawFunc.h"
+#include "GDIMgr.h"
 
 namespace {
 const COLORREF kMarkColor = 0x0000FF;
@@ -52,4 +53,13 @@ int CMyLabel::MarkCount(const CMyTabPage* tab) {
 
 CMyTabPage* CreateMarkableTab(CMyLabel* strip, const char* caption, DWORD_PTR data) {
   return new CMyTabPage(strip, caption, 80, data);
+}
+
+void CMyLabel::ApplyTabDlgLook() {
+  auto colour = [](int id) { return ZYNS::gdi_mgr.GetColorProperty(id); };
+  m_pBackColor = colour(63);
+  m_pFrameColor = colour(64);
+  m_pArrowColor = colour(68);
+  m_pArrowBackColor = colour(69);
+  m_pDisableArrowColor = colour(70);
 }

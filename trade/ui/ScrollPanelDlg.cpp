@@ -1,19 +1,10 @@
 #include "ScrollPanelDlg.h"
 
-#include <plat/winuser_dlg.h>
-
+#include "DialogTemplates.h"
 #include "GDIMgr.h"
 
-namespace {
-HMODULE Module() { return plat::resource_module_for(reinterpret_cast<const void*>(&Module)); }
-}  // namespace
-
 void CScrollPanelDlg::RegisterTemplate() {
-  static const bool done = [] {
-    plat::DialogTemplate t(WS_CHILD | DS_SETFONT, 0, 0, 0, 323, 31, "", 9, "宋体");
-    plat::resource_add(Module(), RT_DIALOG, MAKEINTRESOURCEA(IDD), t.bytes());
-    return true;
-  }();
+  static const bool done = (trade_ui::AddPanelTemplate(IDD, 323, 31), true);
   (void)done;
 }
 
