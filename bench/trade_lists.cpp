@@ -13,7 +13,7 @@
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "list_baseline.h"
-#include "trade_bench_util.h"
+#include "shipped_settings.h"
 
 namespace {
 

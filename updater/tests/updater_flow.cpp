@@ -66,7 +66,7 @@ class Flow : public ::testing::Test {
     fs::create_directories(inst_);
     fs::create_directories(srv_);
     for (const char* p : {"Patchel1", "Patchel2"}) fs::copy_file(std::string(ZY_DIST_DIR) + "/" + p, inst_ + p);
-    client_ = slurp(ZY_TEST_BIN_DIR "/upd_flow_client");
+    client_ = slurp(std::string(ZY_TEST_BIN_DIR) + "/upd_flow_client");
     write(inst_ + "KWTR", client_);
     chmod((inst_ + "KWTR").c_str(), 0755);
     settings(kShippedKey);
@@ -188,7 +188,7 @@ class Flow : public ::testing::Test {
     for (auto& l : script) text += l + "\n";
     write(sc, text);
     outs_.push_back(out);
-    return {"LD_PRELOAD=" ZY_TEST_BIN_DIR "/libupd_flow_driver.so", "ZY_UPD_SCRIPT=" + sc, "ZY_UPD_OUT=" + out,
+    return {std::string("LD_PRELOAD=") + ZY_TEST_BIN_DIR + "/libupd_flow_driver.so", "ZY_UPD_SCRIPT=" + sc, "ZY_UPD_OUT=" + out,
             "ZY_UPD_SHOTS=" + Shots(), "ZY_HEADLESS=1"};
   }
   static std::vector<std::string> lines(const std::string& path) {

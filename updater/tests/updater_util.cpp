@@ -76,7 +76,7 @@ TEST(UpdUtil, RemoveFolderTreeDepthFirstWithoutFollowingLinks) {
 
 TEST(UpdUtil, ProcessesFoundByProgramFileStartedWithArguments) {
   TempDir t;
-  fs::copy_file(ZY_TEST_BIN_DIR "/upd_flow_client", t.path + "Client");
+  fs::copy_file(std::string(ZY_TEST_BIN_DIR) + "/upd_flow_client", t.path + "Client");
   std::string exe = WinDir(t.path) + "Client.exe";
   EXPECT_EQ(upd::FindProcessByPath(exe.c_str()), -1);
   DWORD err = 0;
