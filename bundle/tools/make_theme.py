@@ -962,7 +962,7 @@ FRAME = [  # name;number;values (entry i is line i of section info)
     ('reserved', '0'),                                   # 6
     ('popup_menu', '0;0;28'),                            # 7 value 2: menu item height
     ('account', '0.8;5;0.5;0;5;5;30;30;2'),              # 8 pie and panel layout
-    ('login', '0.48;10;55;60;20;260;15;0.3;50;45;200,45;0,0;0'),  # 9 login window layout
+    ('login', '0.48;10;55;60;20;220;15;0.3;50;45;150,45;0,0;0'),  # 9 login window layout
     ('menu_bar', '700,5;25;20'),                         # 10 offset size, height, text offset
     ('reserved', '0'),                                   # 11
     ('reserved', '0'),                                   # 12
