@@ -296,7 +296,10 @@ TEST_F(Shipped, FrameEntriesHoldWhatTheirReadersParse) {
   EXPECT_EQ(atoi(mgr.GetFrameCfgInfo(7)->GetValue(2, "").GetString()), 28);
   EXPECT_EQ(mgr.GetFrameCfgInfo(10)->GetValue(0, ""), CString("700,5"));
   EXPECT_EQ(atoi(mgr.GetFrameCfgInfo(18)->GetValue(0, "").GetString()), 40);
-  EXPECT_EQ(mgr.GetFrameCfgInfo(9)->GetValue(10, ""), CString("200,45"));
+  // login rows: the code entry and its picture share the row width
+  EXPECT_EQ(mgr.GetFrameCfgInfo(9)->GetValue(10, ""), CString("150,45"));
+  EXPECT_GT(atoi(mgr.GetFrameCfgInfo(9)->GetValue(5, "").GetString()),
+            150 + atoi(mgr.GetFrameCfgInfo(9)->GetValue(6, "").GetString()));
   for (int i = 0; i < 20; ++i) EXPECT_GE(atoi(mgr.GetFrameCfgInfo(2)->GetValue(i, "").GetString()), 1) << i;
   // News categories: a name and two addresses each.
   const CFrameProperty* news = mgr.GetFrameCfgInfo(13);
