@@ -1,5 +1,6 @@
 // Child program of the kernel2 tests; its first argument names what it does.
 #include <windows.h>
+#include <plat/crash_safe.h>
 
 #include <csignal>
 #include <cstdio>
@@ -69,6 +70,33 @@ int main(int argc, char** argv) {
     if (how == "abort") abort();
     if (how == "fpe") raise(SIGFPE);
     if (how == "overflow") return recurse(1);
+    volatile int* p = nullptr;
+    *p = 1;
+    return 0;
+  }
+  if (mode == "crashspawn" && argc >= 4) {
+    // crashspawn <recorder> <out file>: the filter reads the local time and starts the
+    // recorder ("args <out> 0 <time>") from strings made before the fault.
+    static std::string s_rec = argv[2], s_out = argv[3], s_args = "args", s_code = "0";
+    static char s_time[64];
+    static char* s_argv[] = {s_rec.data(), s_args.data(), s_out.data(), s_code.data(), s_time, nullptr};
+    plat::crash_prepare_local_time();
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG {
+      SYSTEMTIME t;
+      plat::crash_local_time(&t);
+      // digits by hand: no stdio in the signal context
+      int v[] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+      int w[] = {4, 2, 2, 2, 2, 2};
+      char* o = s_time;
+      for (int i = 0; i < 6; ++i)
+        for (int k = w[i] - 1; k >= 0; --k) {
+          int x = v[i];
+          for (int j = 0; j < k; ++j) x /= 10;
+          *o++ = (char)('0' + x % 10);
+        }
+      *o = 0;
+      return plat::crash_spawn(s_rec.c_str(), s_argv) > 0 ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
+    });
     volatile int* p = nullptr;
     *p = 1;
     return 0;

@@ -343,6 +343,37 @@ TEST(Kernel2Crash, AbortAndArithmeticSignals) {
   EXPECT_EQ(0u, r[1].find("KWTR-DUMP 1\n"));
 }
 
+TEST(Kernel2Crash, FilterReadsTheLocalTimeAndStartsAProgram) {
+  std::string dir = temp_dir("crashspawn");
+  std::string out = dir + "/started";
+  time_t before = time(nullptr);
+  std::string cmd = plat::quote_argument(KERNEL2_CHILD) + " crashspawn " + KERNEL2_CHILD + " " + out;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(0x05u, code & 0xFF);  // the filter answered "execute handler"
+  std::string got;
+  for (int i = 0; i < 600 && (got = slurp(out)).empty(); ++i) Sleep(100);  // the recorder runs on its own
+  ASSERT_FALSE(got.empty());
+  time_t after = time(nullptr);
+  // the recorded time is the local time (TZ=Asia/Shanghai) of the fault, to the second
+  auto text = [](time_t t) {
+    struct tm lt;
+    localtime_r(&t, &lt);
+    char b[32];
+    strftime(b, sizeof b, "%Y%m%d%H%M%S", &lt);
+    return std::string(b);
+  };
+  std::string stamp = got.substr(0, got.find('\0'));
+  EXPECT_GE(stamp, text(before));
+  EXPECT_LE(stamp, text(after));
+  EXPECT_EQ(14u, stamp.size());
+}
+
 TEST(Kernel2Misc, SoundAndDebugOutputNeverFail) {
   EXPECT_TRUE(PlaySoundA(nullptr, nullptr, 0));
   EXPECT_FALSE(PlaySoundA("Z:\\no\\such\\sound.wav", nullptr, SND_FILENAME | SND_ASYNC));
