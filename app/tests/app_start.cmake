@@ -2,3 +2,11 @@
 file(GLOB _app_start_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/start_*.cpp)
 zy_test(app_start_tests LABEL app-start SOURCES ${_app_start_tests} LIBS KWTRCore zytest)
 target_include_directories(app_start_tests PRIVATE ${CMAKE_SOURCE_DIR}/controls/foundation/tests)
+
+# The crash handler's child program and the stand-in reporter it starts.
+add_executable(app_crash_child ${CMAKE_CURRENT_SOURCE_DIR}/tests/crash_child.cpp)
+set_target_properties(app_crash_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN} BUILD_RPATH "${ZY_DIST}")
+target_link_libraries(app_crash_child PRIVATE KWTRCore)
+add_executable(app_dumpora_standin ${CMAKE_CURRENT_SOURCE_DIR}/tests/dumpora_standin.cpp)
+set_target_properties(app_dumpora_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN})
+add_dependencies(app_start_tests app_crash_child app_dumpora_standin)

@@ -2,6 +2,9 @@
 // arithmetic on the system clock and vfork/execve, nothing else.
 #include "plat/crash_safe.h"
 
+#include "plat/module.h"
+#include "windows.h"
+
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +27,12 @@ void civil_from_days(long z, int* y, int* m, int* d) {
   *m = (int)(mp < 10 ? mp + 3 : mp - 9);
   *y = (int)(yoe + era * 400 + (*m <= 2 ? 1 : 0));
 }
+// Found by name, as a crash handler that pins its filter looks it up.
+struct Register {
+  Register() {
+    plat::register_system_export("kernel32", "SetUnhandledExceptionFilter", (void*)&SetUnhandledExceptionFilter);
+  }
+} g_register;
 }  // namespace
 
 namespace plat {
