@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "KWTR.h"
+
 int main(int argc, char** argv) {
+  // the application object lives in the core library; naming it here links it in
+  if (AfxGetApp() != &theApp) return -1;
   std::string cmdLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) cmdLine += ' ';

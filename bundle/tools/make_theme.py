@@ -451,6 +451,12 @@ IMAGES = {
     72: ('btn_more_days.png', 4, 0, 0, 'more days'),
     73: ('btn_fewer_days.png', 4, 0, 0, 'fewer days'),
     74: ('deposit_help.png', 1, 0, 0, 'deposit and withdrawal explanation'),
+    75: ('nav_personal.png', 3, 0, 0, 'navigation tab: personal information; normal, hovered, selected'),
+    76: ('nav_news.png', 3, 0, 0, 'navigation tab: news'),
+    77: ('nav_service.png', 3, 0, 0, 'navigation tab: customer service'),
+    78: ('nav_own_list.png', 3, 0, 0, 'navigation tab: own list'),
+    79: ('nav_quotes.png', 3, 0, 0, 'navigation tab: quote list'),
+    80: ('nav_trade.png', 3, 0, 0, 'navigation tab: trade'),
     1001: ('btn_ticks.png', 4, 0, 0, 'tick details'),
 }
 
@@ -941,6 +947,62 @@ def images(name, t):
         else:
             for k in range(10):
                 c.line(pts[k][0], pts[k][1], pts[(k + 1) % 10][0], pts[(k + 1) % 10][1], 1.2, col)
+    # navigation tabs: a glyph on the bar's colour, hovered and selected faces behind it
+    def nav(glyph):
+        cells = []
+        for state in range(3):
+            c = Canvas(NAV_W, NAV_H)
+            if state == 1:
+                c.round_rect(4, 3, NAV_W - 5, NAV_H - 3, 4, rgb(t['hover']))
+            elif state == 2:
+                c.round_rect(4, 3, NAV_W - 5, NAV_H - 3, 4, rgb(t['press']))
+                c.rect(4, 8, 7, NAV_H - 8, rgb(t['accent']))
+            ink = rgb(t['accent'] if state == 2 else (t['bright'] if state == 1 else t['text']))
+            glyph(c, ink, NAV_W / 2.0, NAV_H / 2.0)
+            cells.append(c)
+        return strip(cells)
+
+    def n_personal(c, ink, cx, cy):
+        c.disc(cx, cy - 7, 7, ink)
+        c.round_rect(cx - 13, cy + 3, cx + 13, cy + 16, 6, ink)
+
+    def n_news(c, ink, cx, cy):
+        c.frame(int(cx - 13), int(cy - 13), int(cx + 13), int(cy + 13), ink)
+        for k in range(4):
+            c.rect(int(cx - 9), int(cy - 8 + k * 5), int(cx + 9 - (6 if k == 3 else 0)), int(cy - 6 + k * 5), ink)
+
+    def n_service(c, ink, cx, cy):
+        c.ring(cx, cy - 1, 11, 2.4, ink, gap=(200, 340))
+        c.round_rect(cx - 14, cy - 2, cx - 8, cy + 9, 2, ink)
+        c.round_rect(cx + 8, cy - 2, cx + 14, cy + 9, 2, ink)
+        c.line(cx + 11, cy + 9, cx + 2, cy + 14, 1.8, ink)
+
+    def n_own(c, ink, cx, cy):
+        pts = []
+        for k in range(10):
+            r = 14 if k % 2 == 0 else 6
+            a = -math.pi / 2 + k * math.pi / 5
+            pts.append((cx + r * math.cos(a), cy + 1 + r * math.sin(a)))
+        c.poly(pts, ink)
+
+    def n_quotes(c, ink, cx, cy):
+        c.line(cx - 14, cy + 12, cx + 14, cy + 12, 1.6, ink)
+        c.line(cx - 13, cy + 6, cx - 5, cy - 3, 2.2, ink)
+        c.line(cx - 5, cy - 3, cx + 2, cy + 3, 2.2, ink)
+        c.line(cx + 2, cy + 3, cx + 13, cy - 11, 2.2, ink)
+
+    def n_trade(c, ink, cx, cy):
+        for k, (lo, hi, y0, y1) in enumerate(((-10, 4, -4, 10), (-2, 12, -10, 6), (6, 14, -6, 2))):
+            x = cx - 12 + k * 10
+            c.line(x + 2, cy + lo, x + 2, cy + hi, 1.4, ink)
+            c.rect(int(x), int(cy + y0), int(x + 5), int(cy + y1), ink)
+
+    out['nav_personal.png'] = nav(n_personal)
+    out['nav_news.png'] = nav(n_news)
+    out['nav_service.png'] = nav(n_service)
+    out['nav_own_list.png'] = nav(n_own)
+    out['nav_quotes.png'] = nav(n_quotes)
+    out['nav_trade.png'] = nav(n_trade)
     out['check_panel.png'] = toggle(g_panel)
     out['check_list.png'] = toggle(g_list)
     out['check_star.png'] = toggle(g_star)
@@ -1147,8 +1209,28 @@ TABS = [
 ]
 
 
+# The main window's navigation bar (record 0): image tabs down the left strip; each item's
+# "param" names the pane of its page, "img" its picture; the personal information item shows
+# its page as a popup while hovered ("hover"), customer service opens a window of "size".
+NAV_W, NAV_H = 100, 64
+NAV_STYLE = 0x22
+NAV_ITEMS = [
+    (0, '个人信息', 3, 75, ' hover="1"'),
+    (3, '自选', 0, 78, ''),
+    (4, '行情', 0, 79, ''),
+    (5, '交易', 4, 80, ''),
+    (1, '资讯', 2, 76, ''),
+    (2, '客服', 5, 77, ' size="900,800"'),
+]
+
+
 def tab_xml():
     out = [XML_HEAD]
+    out.append('<tab id="0" name="main_nav" style="0x%X" item_size="%d,%d" length="%d" %s>'
+               % (NAV_STYLE, NAV_W, NAV_H, NAV_H, TAB_COLOURS))
+    for iid, cap, param, img, extra in NAV_ITEMS:
+        out.append('  <item id="%d" name="%s" param="%d" img="%d" length="%d"%s/>' % (iid, cap, param, img, NAV_H, extra))
+    out.append('</tab>')
     for tid, name, style, size, items in TABS:
         length = size.split(',')[0]
         out.append('<tab id="%d" name="%s" style="0x%X" item_size="%s" length="%s" %s>'
@@ -1283,6 +1365,23 @@ def name_convert():
     return '\n'.join(lines) + '\n'
 
 
+# The main program's other settings (never written by it): item 0 the usage-report server
+# (none: no reports) and its time-out in seconds.
+OTHER_XML = XML_HEAD + '<item id="0" svr_addr="" timeout="30"/>\n'
+
+# Log clean-up of the main program's log folders under the setting folder: folder, days kept,
+# file endings.
+FILE_CLEAR_INI = """[LogClear]
+mode=1
+last_date=
+info=log\\sysˇ30ˇ.log｜log\\userˇ30ˇ.log｜log\\quoteˇ30ˇ.log
+"""
+
+# The installed version; no update server (IP empty): Patchel2 ends at once.
+CLIENT_VERSION = '1.0.0.1'
+UPDATE_INI = '[Update]\nVERSION=%s\nIP=\n' % CLIENT_VERSION
+
+
 def main():
     write('Setting/Style.ini', '[scheme]\nstyle_theme=0\nlangugae=0\n')
     write('Setting/NameConvert.cfg', name_convert())
@@ -1298,6 +1397,9 @@ def main():
     write('Setting/QuoteCfg/other_list_field.xml', list_field_xml())
     write('Setting/QuoteCfg/other_list.xml', list_xml())
     write('Setting/config.ini', CONFIG_INI)
+    write('Setting/Other.xml', OTHER_XML)
+    write('Setting/FileClear.ini', FILE_CLEAR_INI)
+    write('Update.ini', UPDATE_INI)
     write('Setting/config_user.ini', config_user_ini())
     import texts
     for fname, text in texts.language_files().items():

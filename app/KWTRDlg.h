@@ -1,0 +1,127 @@
+// The main window of the whole system: a modal frameless dialog (template 102) with the title
+// bar on top, the navigation tab bar on the left, the status bar at the bottom and the page
+// area between them. UI thread only.
+#pragma once
+#include <windows.h>
+#include <plat/afxdlg.h>
+#include <plat/afxwin.h>
+
+#include <map>
+
+#include "ClientWnd.h"
+#include "TipsButton.h"
+#include "TipsHandle.h"
+#include "Window.h"
+
+class CMainTabWnd;
+class CStatsBarWnd;
+class CTitleBarWnd;
+
+// What travels (by address, during the send) in wParam of sm_uMsgShowTipsInfo.
+struct st_main_tips_info {
+  CRect anchor{0, 0, 0, 0};  // screen coordinates
+  int kind = 0;              // 0 personal information, 1 app download
+  int show = 0;              // 1 show, 0 hide
+  CString title;
+  HWND wnd = nullptr;  // the hosted window, filled by the main dialog
+  int style = 1;
+};
+
+// The main dialog's tips popup: a client tips window (image 54) around a hosted window.
+class CMainTipsHandle : public ZYNS::CTipsHandle {
+ public:
+  static UINT sm_uMsgShowTipsInfo;
+  CMainTipsHandle() = default;
+  ~CMainTipsHandle() override;
+
+  void DoShowTips(ZYNS::TIPS_INFO& info) override;
+  HWND GetWnd() override { return nullptr; }
+  // Makes the popup if needed, puts the title and the hosted window in, keeps the anchor.
+  void SetTipsInfo(const st_main_tips_info* info);
+  ZYNS::CClientTipsWnd* GetTipsWnd();
+
+ private:
+  ZYNS::CClientTipsWnd* m_pTipsWnd = nullptr;
+  CRect m_rcAnchor{0, 0, 0, 0};
+  int m_nStyle = 1;
+};
+
+class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
+ public:
+  enum : UINT { IDD = 102 };
+  enum : UINT { IDC_TITLE_BAR = 1001, IDC_TAB_BAR = 1002, IDC_STATS_BAR = 1003 };
+  enum : UINT_PTR { TIMER_FILE_CLEAR = 2, TIMER_BULLETIN = 3 };
+
+  explicit CKWTRDlg(CWnd* parent);
+  ~CKWTRDlg() override;
+  // Template 102 in the program's resource table; once.
+  static void RegisterTemplate();
+
+  HWND GetWnd() override { return m_hWnd; }
+
+  // Selects the tab of the item id (with notify the page switch runs).
+  void SelectTab(int item, BOOL notify);
+  // The trade tab after a trading login, else the quote tab.
+  void SelectDefaultTab();
+  // Frame record 18 (title height, tab width, status height) lays the bars and the page out;
+  // false (logged, nothing moved) without exactly three values.
+  bool ReSize();
+  void RestoreWindowRect();
+  void SaveWindowRect();
+  void RunFileClear();
+  // F2 trade tab, F6 quote tab, other keys to the current pane; nothing while locked.
+  int HandHotKey(UINT message, UINT key, LPARAM lParam);
+
+  CMainTabWnd* GetTabBar() const { return m_pTabBar; }
+  CTitleBarWnd* GetTitleBar() const { return m_pTitleBar; }
+  CStatsBarWnd* GetStatsBar() const { return m_pStatsBar; }
+  const CRect& GetPageRect() const { return m_rcPage; }
+  const CRect& GetTitleRect() const { return m_rcTitle; }
+  const CRect& GetTabRect() const { return m_rcTab; }
+  const CRect& GetStatsRect() const { return m_rcStats; }
+  bool IsLaidOut() const { return m_bLaidOut; }
+  CClientWnd* GetCurPane() const { return m_pCurPane; }
+  void SetCurPane(CClientWnd* pane) { m_pCurPane = pane; }
+
+ protected:
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnClose();
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg BOOL OnNcActivate(BOOL active);
+  afx_msg BOOL OnCopyData(CWnd* from, COPYDATASTRUCT* data);
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg LRESULT OnUpdateStyle(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSysShutdown(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHookMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowTipsInfo(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  void PutVersion();
+  void CreateBars();
+  CClientWnd* FindPane(int pane) const;
+  void DestroyPane(int pane);
+
+  HICON m_hIcon = nullptr;
+  std::map<int, CClientWnd*> m_mapPane;
+  CMainTabWnd* m_pTabBar = nullptr;
+  CStatsBarWnd* m_pStatsBar = nullptr;
+  CTitleBarWnd* m_pTitleBar = nullptr;
+  CClientWnd* m_pCurPane = nullptr;
+  const void* m_pCurTab = nullptr;
+  CClientWnd* m_pFenShiWnd = nullptr;
+  CClientWnd* m_pKLineWnd = nullptr;
+  CMainTipsHandle* m_pTipsHandle = nullptr;
+  CRect m_rcPage{0, 0, 0, 0}, m_rcTitle{0, 0, 0, 0}, m_rcTab{0, 0, 0, 0}, m_rcStats{0, 0, 0, 0};
+  bool m_bLaidOut = false;
+};
