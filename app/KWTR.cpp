@@ -48,7 +48,7 @@ std::string ReadVersion() {
   return version;
 }
 
-// The log: one folder per channel under the program folder's log\.
+// The log: one folder per channel under the setting folder's log\ (FileClear.ini cleans them).
 bool InitLog() {
   CLog* object = CLog::CreateObject();
   return object && object->Init((ProgramFolder() + "Setting\\log\\").c_str(), "",

@@ -83,8 +83,10 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   CClientWnd* GetCurPane() const { return m_pCurPane; }
   void SetCurPane(CClientWnd* pane) { m_pCurPane = pane; }
 
- protected:
+  // F1 key-downs are not translated; the focus manager may take keys while a pane shows.
   BOOL PreTranslateMessage(MSG* msg) override;
+
+ protected:
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnInitDialog() override;
   void OnOK() override {}

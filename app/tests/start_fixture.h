@@ -1,6 +1,7 @@
 // Test support of the main program's tests: a program folder copy under /tmp and child
 // processes run in it with their output kept.
 #pragma once
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

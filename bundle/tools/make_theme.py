@@ -1213,7 +1213,7 @@ TABS = [
 # "param" names the pane of its page, "img" its picture; the personal information item shows
 # its page as a popup while hovered ("hover"), customer service opens a window of "size".
 NAV_W, NAV_H = 100, 64
-NAV_STYLE = 0x22
+NAV_STYLE = 0x122  # vertical, arrows when the tabs do not fit
 NAV_ITEMS = [
     (0, '个人信息', 3, 75, ' hover="1"'),
     (3, '自选', 0, 78, ''),
