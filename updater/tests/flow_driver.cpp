@@ -1,8 +1,9 @@
 // Test driver of the updater's flow, loaded into a Patchel1 process with LD_PRELOAD (only
-// into that program: other programs that inherit the variable pass it over). It runs a
-// script (ZY_UPD_SCRIPT) on the UI thread from a thread timer, so that it works inside
-// every modal loop, and appends what it sees to ZY_UPD_OUT, one line each. Commands wait
-// for their condition; one that does not come within the deadline ends the process.
+// into that program, or the one ZY_UPD_PROGRAM names: other programs that inherit the
+// variable pass it over). It runs a script (ZY_UPD_SCRIPT) on the UI thread from a thread
+// timer, so that it works inside every modal loop, and appends what it sees to ZY_UPD_OUT,
+// one line each. Commands wait for their condition; one that does not come within the
+// deadline ends the process.
 //   window CAPTION        a shown top-level window of this process becomes the current one
 //   box TEXT              a shown message box whose text holds TEXT becomes current (any thread)
 //   gone                  the current window has gone
@@ -219,7 +220,8 @@ __attribute__((constructor)) void Arm() {
   char exe[4096] = {0};
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   std::string path(exe, n > 0 ? (size_t)n : 0);
-  if (path.substr(path.find_last_of('/') + 1) != "Patchel1") return;
+  const char* program = getenv("ZY_UPD_PROGRAM");  // the driven program's name (Patchel1 by default)
+  if (path.substr(path.find_last_of('/') + 1) != (program ? program : "Patchel1")) return;
   unsetenv("LD_PRELOAD");  // the programs it starts run undriven
   const char* script = getenv("ZY_UPD_SCRIPT");
   const char* out = getenv("ZY_UPD_OUT");
