@@ -202,7 +202,7 @@ void CKWTRApp::SendUsageReport(bool exit) {
 
 std::string CKWTRApp::GetSystemInfoPath() const { return ZYNS::ui_setting_mgr.GetTempPathA() + "system_info.txt"; }
 
-std::string CKWTRApp::MakeSystemInfo() {
+std::string CKWTRApp::MakeSystemInfo(const std::vector<ZYNS::st_network_info>& adapters) {
   std::string text = "唯一标识:\r\n";
   text += ZYNS::GetComputerUnique();
   text += "\r\n";
@@ -220,8 +220,6 @@ std::string CKWTRApp::MakeSystemInfo() {
   snprintf(line, sizeof line, "内存信息:%s\r\n", memory);
   text += line;
   text += "网卡信息:\r\n";
-  std::vector<ZYNS::st_network_info> adapters;
-  ZYNS::CSystemInfo::getNetworkInfo(adapters);
   for (const ZYNS::st_network_info& a : adapters) {
     snprintf(line, sizeof line, "连接:%s \r\n型号:%s \r\nIP地址:%s \r\nMAC地址:%s \r\n", a.szName, a.szDescription, a.szIP,
              a.szMac);
@@ -235,7 +233,9 @@ void CKWTRApp::WriteSystemInfo() {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  const std::string text = MakeSystemInfo();
+  std::vector<ZYNS::st_network_info> adapters;
+  ZYNS::CSystemInfo::getNetworkInfo(adapters);
+  const std::string text = MakeSystemInfo(adapters);
   DWORD written = 0;
   WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(file);

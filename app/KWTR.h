@@ -5,6 +5,9 @@
 #include <plat/afxwin.h>
 
 #include <string>
+#include <vector>
+
+#include "SystemInfo.h"
 
 class CKWTRApp : public CWinApp {
  public:
@@ -29,8 +32,9 @@ class CKWTRApp : public CWinApp {
   // system_info.txt in the cache folder, rewritten at every start; then an extra crash file.
   void WriteSystemInfo();
   std::string GetSystemInfoPath() const;
-  // The text WriteSystemInfo writes (GBK, CR LF).
-  static std::string MakeSystemInfo();
+  // The text WriteSystemInfo writes (GBK, CR LF): this machine's facts and one block of
+  // four lines per adapter.
+  static std::string MakeSystemInfo(const std::vector<ZYNS::st_network_info>& adapters);
   // 1: another instance was asked to come forward, start-up stops. 0: go on.
   int StartUpdater();
   // The command line as the program got it.
