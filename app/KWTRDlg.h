@@ -3,8 +3,7 @@
 // area between them. UI thread only.
 #pragma once
 #include <windows.h>
-#include <plat/afxdlg.h>
-#include <plat/afxwin.h>
+#include <plat/afxwin.h>  // with the dialog classes
 
 #include <map>
 
