@@ -225,6 +225,60 @@ TEST_F(MainDialog, PlacementIsRestoredFromRecordZero) {
   EXPECT_EQ(wr, CRect(40, 30, 940, 710));
 }
 
+TEST_F(MainDialog, CopyDataNamingTheWindowBringsItToTheFront) {
+  Open();
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+  auto send = [&](ULONG_PTR kind, HWND named) {
+    other.SetForegroundWindow();
+    plat::headless::pump();
+    const uint32_t v = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(named));
+    BYTE bytes[4] = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+    COPYDATASTRUCT cd{kind, sizeof bytes, bytes};
+    ::SendMessage(dlg->m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+    plat::headless::pump();
+    return ::GetForegroundWindow();
+  };
+  EXPECT_EQ(send(5, dlg->m_hWnd), other.m_hWnd);  // another kind
+  EXPECT_EQ(send(4, other.m_hWnd), other.m_hWnd);  // another window named
+  EXPECT_EQ(send(4, dlg->m_hWnd), dlg->m_hWnd);
+  other.DestroyWindow();
+}
+
+TEST_F(MainDialog, LogInAgainShowsTheLoginAndRefreshesTheBars) {
+  Open();
+  // the login dialog comes up; closing it cancels, which keeps the guest kind
+  bool login_shown = false;
+  // a shown dialog of this process other than the main one
+  auto other_dialog = [&]() -> HWND {
+    for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      if (pid == GetCurrentProcessId() && h != dlg->m_hWnd && IsWindowVisible(h)) return h;
+    }
+    return nullptr;
+  };
+  host_test::Script script({
+      {[&] { return other_dialog() != nullptr; },
+       [&] {
+         login_shown = true;
+         ::PostMessage(other_dialog(), WM_CLOSE, 0, 0);
+       }},
+  });
+  HWND title = ::GetDlgItem(dlg->m_hWnd, CKWTRDlg::IDC_TITLE_BAR);
+  HWND stats = ::GetDlgItem(dlg->m_hWnd, CKWTRDlg::IDC_STATS_BAR);
+  Hook(WM_KEYDOWN, VK_F2, 0x003C0001);
+  ASSERT_EQ(SelectedItem(), 5);
+  dlg->SendMessage(global_msg::sys_shutdown, 1, 0);
+  EXPECT_TRUE(login_shown);
+  EXPECT_EQ(theApp.GetLoginKind(), 2);
+  EXPECT_EQ(SelectedItem(), 3);  // the default tab again (no trading login)
+  MSG m;
+  EXPECT_TRUE(::PeekMessage(&m, title, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+  EXPECT_TRUE(::PeekMessage(&m, stats, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+  EXPECT_TRUE(::IsWindow(dlg->m_hWnd));
+}
+
 // The message box of this process with the caption, shown.
 HWND Box(const char* caption) { return zytest::own_window("#32770", caption, true); }
 
