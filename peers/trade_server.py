@@ -57,6 +57,8 @@ def ok(data):
     return {"rsp_code": "ZY0000", "rsp_msg": "处理成功", "data": data}
 
 
+# The demo account (scripts/run.sh prints it): login id 0100000001 with the demo password
+# "demo1234". Only a well-formed digest is checked, so that password (or any other) logs in.
 LOGIN = ok({
     "uid": "U1001", "session_id": "S-7f3a9c", "user_id": "0100000001", "user_name": "demo",
     "member_id": "M01", "member_name": "演示会员", "branch_id": "B00101", "branch_name": "演示营业部",

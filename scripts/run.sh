@@ -1,63 +1,113 @@
 #!/usr/bin/env bash
 # The main job: builds the programs, libraries and shipped files of the program folder (no
-# tests, benchmarks or fuzz targets) and starts the client from it.
+# tests, benchmarks or fuzz targets) and starts the client from it. "--offline" starts no
+# peer (the login offers the offline demo set); other arguments go to the client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+OFFLINE=0
+ARGS=()
+for a in "$@"; do
+  if [ "$a" = "--offline" ]; then OFFLINE=1; else ARGS+=("$a"); fi
+done
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target zy_programs
-if [ -x "$BUILD/dist/KWTR" ]; then
-  unset ZY_HEADLESS
-  # the test peers, stopped at exit: the quote server on every port of the shipped
-  # quote-server list, the trading server on the port of Setting/config.ini's trade_svr,
-  # over HTTPS with a test CA made now in the program folder's Cert/ (ca_file), and the push
-  # server on the port of its broadcast_svr
-  PEERS=()
-  XVFB_PID=""
-  cleanup() {
-    for p in "${PEERS[@]}"; do kill "$p" 2>/dev/null || true; done
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
-  }
-  trap cleanup EXIT
-  for port in $(python3 scripts/quote_ports.py "$BUILD/dist/Setting/quote_server.xml"); do
-    python3 peers/quote_server.py --port "$port" </dev/null >"$BUILD/quote_server.$port.log" 2>&1 &
-    PEERS+=($!)
-  done
-  mkdir -p "$BUILD/dist/Cert"
-  exec 4< <(python3 -u peers/trade_server.py --port 18443 --tls --dir "$BUILD/dist/Cert" & echo "PID $!")
-  read -r -t 30 LINE <&4 && PEERS+=("${LINE#PID }")
-  read -r -t 60 LINE <&4 || { echo "run: the trading-server peer did not start" >&2; exit 1; }
-  # the push server on the port of broadcast_svr: every connection that registers gets the demo
-  # pushes of the offline set
-  python3 peers/push_server.py --port 18444 waitreg "file:$BUILD/dist/Setting/Simulate/Brc/demo.dat" \
-    </dev/null >"$BUILD/push_server.log" 2>&1 &
-  PEERS+=($!)
-  if [ -n "${DISPLAY:-}" ]; then
-    # a display is there: the client shows its windows on it (a child, so the peers stop after it)
-    "$BUILD/dist/KWTR" "$@"
+if [ ! -x "$BUILD/dist/KWTR" ]; then
+  echo "run: the client program KWTR is not built ($BUILD/dist/KWTR is missing)" >&2
+  exit 1
+fi
+unset ZY_HEADLESS
+
+PEERS=()
+XVFB_PID=""
+CLIENT=""
+cleanup() {
+  for p in "${PEERS[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+# TERM and Ctrl-C stop the client first (TERM, then KILL after 5 s); the exit trap then stops
+# the peers and the X server.
+stop_client() {
+  if [ -n "$CLIENT" ] && kill -0 "$CLIENT" 2>/dev/null; then
+    kill -TERM "$CLIENT" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$CLIENT" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$CLIENT" 2>/dev/null || true
+    wait "$CLIENT"
     exit $?
   fi
-  # no display: a private Xvfb (it picks a free display number), then a screenshot
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "PID $!")
-  XNUM=""
-  while [ -z "$XVFB_PID" ] || [ -z "$XNUM" ]; do
-    read -r -t 30 LINE <&3 || { echo "run: Xvfb did not start" >&2; [ -n "$XVFB_PID" ] && kill "$XVFB_PID"; exit 1; }
-    case "$LINE" in
-      PID\ *) XVFB_PID=${LINE#PID } ;;
-      [0-9]*) XNUM=$LINE ;;
-    esac
+  exit 143
+}
+trap stop_client TERM INT
+
+# Starts a peer with its output in its own log and waits (60 s at most) for its READY line.
+start_peer() {
+  local name=$1 port=$2 log=$3
+  shift 3
+  python3 -u "$@" </dev/null >"$log" 2>&1 &
+  local pid=$!
+  PEERS+=("$pid")
+  for _ in $(seq 600); do
+    if grep -q "^READY" "$log" 2>/dev/null; then return 0; fi
+    if ! kill -0 "$pid" 2>/dev/null; then break; fi
+    sleep 0.1
   done
-  export DISPLAY=":$XNUM"
-  "$BUILD/dist/KWTR" "$@" &
-  CLIENT=$!
-  sleep "${RUN_SCREENSHOT_DELAY:-8}"
-  if import -display "$DISPLAY" -window root "$BUILD/run-screenshot.png" 2>/dev/null; then
-    echo "run: screenshot of display $DISPLAY saved to $BUILD/run-screenshot.png"
-  else
-    echo "run: could not take a screenshot of display $DISPLAY" >&2
-  fi
-  wait "$CLIENT"
-  exit $?
+  echo "run: the $name peer on port $port did not start (see $log)" >&2
+  exit 1
+}
+
+if [ "$OFFLINE" = 0 ]; then
+  # the test peers: the quote server on every port of the shipped quote-server list, the
+  # trading server on the port of Setting/config.ini's trade_svr, over HTTPS with a test CA made
+  # now in the program folder's Cert/ (ca_file), and the push server on the port of its
+  # broadcast_svr (every connection that registers gets the demo pushes of the offline set)
+  for port in $(python3 scripts/quote_ports.py "$BUILD/dist/Setting/quote_server.xml"); do
+    start_peer quote "$port" "$BUILD/quote_server.$port.log" peers/quote_server.py --port "$port"
+  done
+  mkdir -p "$BUILD/dist/Cert"
+  start_peer trading 18443 "$BUILD/trade_server.log" peers/trade_server.py --port 18443 --tls --dir "$BUILD/dist/Cert"
+  start_peer push 18444 "$BUILD/push_server.log" peers/push_server.py --port 18444 waitreg \
+    "file:$BUILD/dist/Setting/Simulate/Brc/demo.dat"
+  echo "run: peers started; their logs: $BUILD/quote_server.<port>.log, $BUILD/trade_server.log, $BUILD/push_server.log"
+  echo "run: demo account: login id 0100000001, password demo1234"
+else
+  echo "run: offline: no peer started; choose 离线登录 in the login window"
 fi
-echo "run: built $(ls "$BUILD/dist" | wc -l) files in $BUILD/dist; the client program KWTR is not built yet, so nothing is started."
+
+if [ -n "${DISPLAY:-}" ]; then
+  # a display is there: the client shows its windows on it
+  "$BUILD/dist/KWTR" "${ARGS[@]}" &
+  CLIENT=$!
+  set +e
+  wait "$CLIENT"
+  STATUS=$?
+  exit $STATUS
+fi
+# no display: a private Xvfb (it picks a free display number), then a screenshot
+XFIFO=$(mktemp -u)
+mkfifo "$XFIFO"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$XFIFO" 2>/dev/null &
+XVFB_PID=$!
+XNUM=""
+read -r -t 30 XNUM <"$XFIFO" || true
+rm -f "$XFIFO"
+if [ -z "$XNUM" ]; then
+  echo "run: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$XNUM"
+"$BUILD/dist/KWTR" "${ARGS[@]}" &
+CLIENT=$!
+echo "run: the client runs on display $DISPLAY; a screenshot goes to $BUILD/run-screenshot.png"
+sleep "${RUN_SCREENSHOT_DELAY:-8}" &
+wait $! || true
+if import -display "$DISPLAY" -window root "$BUILD/run-screenshot.png" 2>/dev/null; then
+  echo "run: screenshot of display $DISPLAY saved to $BUILD/run-screenshot.png"
+else
+  echo "run: could not take a screenshot of display $DISPLAY" >&2
+fi
+set +e
+wait "$CLIENT"
+STATUS=$?
+exit $STATUS
