@@ -279,6 +279,35 @@ TEST_F(MainDialog, LogInAgainShowsTheLoginAndRefreshesTheBars) {
   EXPECT_TRUE(::IsWindow(dlg->m_hWnd));
 }
 
+TEST_F(MainDialog, TipsPopupHostsTheWindowBesideTheAnchor) {
+  Open();
+  CWnd hosted;
+  ASSERT_TRUE(hosted.CreateEx(0, AfxRegisterWndClass(0), "hosted", WS_CHILD, CRect(0, 0, 120, 80), dlg, 0));
+  st_main_tips_info info;
+  info.anchor = CRect(200, 200, 260, 230);
+  info.kind = 1;
+  info.show = 1;
+  info.wnd = hosted.m_hWnd;
+  info.style = 8;  // to the right of the anchor
+  dlg->SendMessage(CMainTipsHandle::sm_uMsgShowTipsInfo, reinterpret_cast<WPARAM>(&info), 0);
+  EXPECT_EQ(info.title, "手机APP下载");
+  HWND popup = ::GetParent(hosted.m_hWnd);
+  ASSERT_TRUE(::IsWindow(popup));
+  EXPECT_TRUE(::IsWindowVisible(popup));
+  CRect pr;
+  ::GetWindowRect(popup, &pr);
+  EXPECT_EQ(pr.left, 265);  // the anchor's right edge and the offset of 5
+  EXPECT_TRUE(::IsWindowVisible(hosted.m_hWnd));
+  ::UpdateWindow(popup);
+  plat::headless::pump();
+  host_test::Shot(popup, "app_tips_popup");
+  info.show = 0;
+  dlg->SendMessage(CMainTipsHandle::sm_uMsgShowTipsInfo, reinterpret_cast<WPARAM>(&info), 0);
+  EXPECT_FALSE(::IsWindowVisible(popup));
+  dlg->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(popup));  // the popup goes with the dialog
+}
+
 // The message box of this process with the caption, shown.
 HWND Box(const char* caption) { return zytest::own_window("#32770", caption, true); }
 
