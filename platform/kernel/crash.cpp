@@ -95,19 +95,24 @@ void default_action(int sig) {
   raise(sig);
 }
 
-// Another thread handles a fault: wait for it (it ends the process, mostly).
-void take_handling(pid_t self) {
-  for (;;) {
+// Another thread handles a fault: wait for it, as it ends the process; false when it has
+// not done so within a minute (its filter may wait for this thread).
+bool take_handling(pid_t self) {
+  for (int waited_ms = 0; waited_ms < 60000; ++waited_ms) {
     pid_t expected = 0;
-    if (g_handling_tid.compare_exchange_strong(expected, self) || expected == self) return;
+    if (g_handling_tid.compare_exchange_strong(expected, self) || expected == self) return true;
     struct timespec ts = {0, 1000000};
     nanosleep(&ts, nullptr);
   }
+  return false;
 }
 
 void handler(int sig, siginfo_t* si, void* uctx) {
   pid_t self = (pid_t)syscall(SYS_gettid);
-  take_handling(self);
+  if (!take_handling(self)) {
+    default_action(sig);
+    return;
+  }
   int depth = g_in_handler.fetch_add(1);
   if (depth >= kMaxDepth) {
     default_action(sig);

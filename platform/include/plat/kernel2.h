@@ -555,7 +555,9 @@ typedef PTOP_LEVEL_EXCEPTION_FILTER LPTOP_LEVEL_EXCEPTION_FILTER;
 // Installs the filter that SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT reach (on an
 // alternate stack); returns the previous one. The filter's answer: EXCEPTION_EXECUTE_HANDLER
 // ends the process at once; EXCEPTION_CONTINUE_SEARCH and EXCEPTION_CONTINUE_EXECUTION
-// let the signal take its default action (a fault is never retried).
+// let the signal take its default action (a fault is never retried). A fault inside the
+// filter reaches the filter installed at that moment (one such fault; a further one takes
+// the default action); a fault of another thread meanwhile waits for the handling to end.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 LONG UnhandledExceptionFilter(EXCEPTION_POINTERS* info);
 // Raises a software exception: the filter above decides (EXCEPTION_CONTINUE_EXECUTION
