@@ -1,6 +1,5 @@
 #include "CrashHandler.h"
 
-#include <plat/crash_safe.h>
 #include <plat/paths.h>
 
 #include <atomic>
@@ -43,8 +42,7 @@ CCrashHandler& CCrashHandler::GetInstance() {
 bool CCrashHandler::Init(const std::string& dump_folder, const std::string& reporter, const st_crash_info& info) {
   if (!ZYNS::CFileManage::IsValid(dump_folder.c_str())) ZYNS::CFileManage::CreateFolderEx(dump_folder.c_str());
   if (!ZYNS::CFileManage::IsValid(dump_folder.c_str())) return false;
-  m_strHostReporter = plat::to_host_path(reporter, true);
-  if (access(m_strHostReporter.c_str(), X_OK) != 0) return false;
+  if (!plat::crash_prepare_program(reporter.c_str(), &m_reporter)) return false;
   m_info = info;
   m_strDumpFolder = dump_folder;
   m_strReporter = reporter;
@@ -123,8 +121,8 @@ void CCrashHandler::StartReporter() {
   char* end = pos + m_argument.size();
   if (!Put(pos, end, m_strPrefix.c_str()) || !Put(pos, end, m_szDumpName) || !Put(pos, end, m_strSuffix.c_str()))
     return;
-  char* argv[] = {const_cast<char*>(m_strHostReporter.c_str()), m_argument.data(), nullptr};
-  plat::crash_spawn(m_strHostReporter.c_str(), argv);
+  // the argument text as the command line (split at blanks, as CreateProcess would)
+  plat::crash_start_program(m_reporter, m_argument.data());
 }
 
 void InstallCrashHandler() {

@@ -48,7 +48,7 @@ class CCrashHandler {
   // Made by Init and AddFile for the filter.
   std::string m_strPrefix;      // "product|version|program|<dump folder>"
   std::string m_strSuffix;      // "?file" per extra file
-  std::string m_strHostReporter;
+  plat::CrashProgram m_reporter;  // found by Init
   std::vector<char> m_argument;  // room for prefix + name + suffix
   char m_szDumpPath[MAX_PATH + 64] = {};
   char m_szDumpName[64] = {};

@@ -10,6 +10,7 @@ set_target_properties(app_crash_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_T
 target_link_libraries(app_crash_child PRIVATE KWTRCore)
 add_executable(app_dumpora_standin ${CMAKE_CURRENT_SOURCE_DIR}/tests/dumpora_standin.cpp)
 set_target_properties(app_dumpora_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN})
+target_link_libraries(app_dumpora_standin PRIVATE outside_common)
 add_dependencies(app_start_tests app_crash_child app_dumpora_standin)
 # The start-up paths run the built program driven by the updater tests' script runner.
 add_dependencies(app_start_tests KWTR Patchel2 upd_flow_driver kernel2_child dist_bundle)

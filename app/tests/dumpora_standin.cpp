@@ -1,13 +1,16 @@
 // Stand-in Dumpora for the crash handler tests: records its argument text (the arguments
-// joined by blanks) in dumpora_args.txt beside itself.
+// joined by blanks, taken from UTF-8 back to GBK as Dumpora does) in dumpora_args.txt beside
+// itself.
 #include <unistd.h>
+
+#include "oc.h"
 
 #include <cstdio>
 #include <string>
 
 int main(int argc, char** argv) {
   std::string text;
-  for (int i = 1; i < argc; ++i) text += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) text += (i > 1 ? " " : "") + oc::utf8_to_gbk(argv[i]);
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   std::string folder = self;

@@ -1,6 +1,7 @@
 // Dumpora: the crash-report program.
 //
-// Argument text (the arguments joined by blanks):
+// Argument text (the arguments joined by blanks; they arrive in UTF-8, as the platform
+// starts programs, and are taken back to GBK):
 //   <product>|<info>|...|<dump path>[?<extra file>...]
 // as the crash handlers pass it: "product|version|program|dump?files" or
 // "name|argument|dump". Paths are Windows paths (GBK).
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) text += ' ';
-    text += argv[i];
+    text += oc::utf8_to_gbk(argv[i]);
   }
   std::vector<std::string> fields = split(text, '|');
   if (fields.size() < 3 || fields.front().empty()) {

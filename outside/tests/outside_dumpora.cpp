@@ -25,11 +25,11 @@ class DumporaTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   int run(const std::string& arg_text, std::vector<std::string> env = {}) {
-    // the platform hands the argument text over split at blanks
+    // the platform hands the argument text over split at blanks, in UTF-8
     std::vector<std::string> args;
     std::stringstream ss(arg_text);
     std::string w;
-    while (std::getline(ss, w, ' ')) args.push_back(w);
+    while (std::getline(ss, w, ' ')) args.push_back(outside_test::gbk_to_utf8(w));
     if (env.empty()) env.push_back("OSS_C_SDK_CONFIG=" + dir_ + "/none.ini");
     return outside_test::run_program(std::string(ZY_DIST_DIR) + "/Dumpora", args, env);
   }
@@ -50,6 +50,13 @@ TEST_F(DumporaTest, MainProgramCrashLeavesTheReportFolder) {
   EXPECT_EQ(r.rfind("产品:KelvoV2\r\n版本:2.3.1\r\n程序:" + win(dir_ + "/app dir/KWTR.exe") + "\r\n转储文件:" + dump + "\r\n", 0), 0u) << r;
   EXPECT_NE(r.find("附加文件:" + win(dir_ + "/system_info.txt") + "\r\n"), std::string::npos) << r;
   EXPECT_NE(r.find("附加文件:" + win(dir_ + "/gone.txt") + " (缺失)\r\n"), std::string::npos) << r;
+}
+
+TEST_F(DumporaTest, ChineseTextsComeBackInGbk) {
+  std::string dump = win(dir_ + "/app dir/dump/20261215093000123.dmp");
+  ASSERT_EQ(run("测试程序|版本号v1.0|" + win(dir_ + "/app dir/测试.exe") + "|" + dump), 0);
+  std::string r = read_all(dir_ + "/app dir/dump/20261215093000123/report.txt");
+  EXPECT_EQ(r.rfind("产品:测试程序\r\n版本:版本号v1.0\r\n程序:" + win(dir_ + "/app dir/测试.exe") + "\r\n", 0), 0u) << r;
 }
 
 TEST_F(DumporaTest, LibraryHandlerFormatAndUpload) {

@@ -2,6 +2,7 @@
 // Windows paths, running programs, and a throw-away certificate authority with a
 // server certificate for 127.0.0.1 made with the openssl command.
 #pragma once
+#include <iconv.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -27,6 +28,21 @@ inline std::string read_all(const std::string& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// GBK -> UTF-8, as the platform gives a started program its arguments.
+inline std::string gbk_to_utf8(const std::string& gbk) {
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  if (cd == (iconv_t)-1) return gbk;
+  std::string out(gbk.size() * 2 + 4, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  size_t in_left = gbk.size(), out_left = out.size();
+  char* o = out.data();
+  size_t r = iconv(cd, &in, &in_left, &o, &out_left);
+  iconv_close(cd);
+  if (r == (size_t)-1) return gbk;
+  out.resize(out.size() - out_left);
+  return out;
 }
 
 // host path -> "Z:\..."

@@ -1,7 +1,10 @@
 // Windows C runtime string, number and multi-byte (GBK) helpers.
 #include <climits>
 
+#include <atomic>
+
 #include "plat/crt.h"
+#include "plat/kernel2.h"
 #include "plat/textconv.h"
 
 namespace {
@@ -521,4 +524,24 @@ unsigned char* _mbsnbcpy(unsigned char* dst, const unsigned char* src, size_t by
   }
   for (; i < bytes; ++i) dst[i] = 0;
   return dst;
+}
+
+// ---- invalid parameters
+namespace {
+std::atomic<_invalid_parameter_handler> g_invalid_parameter{nullptr};
+}  // namespace
+
+_invalid_parameter_handler _set_invalid_parameter_handler(_invalid_parameter_handler handler) {
+  return g_invalid_parameter.exchange(handler);
+}
+_invalid_parameter_handler _get_invalid_parameter_handler() { return g_invalid_parameter.load(); }
+
+void _invalid_parameter(const WCHAR* expression, const WCHAR* function, const WCHAR* file, unsigned int line,
+                        uintptr_t reserved) {
+  if (_invalid_parameter_handler h = g_invalid_parameter.load()) {
+    h(expression, function, file, line, reserved);
+    return;
+  }
+  SetUnhandledExceptionFilter(nullptr);
+  RaiseException(STATUS_INVALID_CRT_PARAMETER, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 }

@@ -295,7 +295,21 @@ std::string win_scanf_format(const char* fmt) {
 
 // --- the Windows printf entry points --------------------------------------------------
 
+namespace {
+// A null format is an invalid parameter, as the run time checks it.
+bool null_format(const char* fmt) {
+  if (fmt) return false;
+  _invalid_parameter(nullptr, nullptr, nullptr, 0, 0);
+  errno = EINVAL;
+  return true;
+}
+}  // namespace
+
 int vsprintf_s(char* buf, size_t size, const char* fmt, va_list ap) {
+  if (null_format(fmt)) {
+    if (buf && size) buf[0] = 0;
+    return -1;
+  }
   if (!buf || size == 0) {
     errno = EINVAL;
     return -1;
@@ -312,6 +326,7 @@ int vsprintf_s(char* buf, size_t size, const char* fmt, va_list ap) {
 }
 
 int _vsnprintf(char* buf, size_t count, const char* fmt, va_list ap) {
+  if (null_format(fmt)) return -1;
   std::string s;
   int len = plat::win_vformat(s, fmt, ap);
   if (len < 0) return -1;
@@ -325,6 +340,10 @@ int _vsnprintf(char* buf, size_t count, const char* fmt, va_list ap) {
 }
 
 int _vsnprintf_s(char* buf, size_t size, size_t count, const char* fmt, va_list ap) {
+  if (null_format(fmt)) {
+    if (buf && size) buf[0] = 0;
+    return -1;
+  }
   if (!buf || size == 0) {
     errno = EINVAL;
     return -1;
@@ -352,11 +371,13 @@ int _vsnprintf_s(char* buf, size_t size, size_t count, const char* fmt, va_list 
 }
 
 int _vscprintf(const char* fmt, va_list ap) {
+  if (null_format(fmt)) return -1;
   std::string s;
   return plat::win_vformat(s, fmt, ap);
 }
 
 int _vsprintf_unbounded(char* buf, const char* fmt, va_list ap) {
+  if (null_format(fmt)) return -1;
   std::string s;
   int len = plat::win_vformat(s, fmt, ap);
   if (len < 0 || !buf) return -1;
@@ -381,6 +402,7 @@ int snprintf_s_impl(char* buf, size_t size, size_t count, const char* fmt, ...) 
 int scprintf_impl(const char* fmt, ...) { ZY_FORWARD(_vscprintf(fmt, ap)); }
 int sprintf_unbounded_impl(char* buf, const char* fmt, ...) { ZY_FORWARD(_vsprintf_unbounded(buf, fmt, ap)); }
 int printf_impl(FILE* f, const char* fmt, ...) {
+  if (null_format(fmt)) return -1;
   std::string s;
   va_list ap;
   va_start(ap, fmt);

@@ -43,35 +43,36 @@ bool gbk_pair(std::string_view s, size_t i) {
   unsigned char t = (unsigned char)s[i + 1];
   return t >= 0x40 && t <= 0xFE && t != 0x7F;
 }
-}  // namespace
 
-std::vector<std::string> split_command_line(std::string_view s) {
-  std::vector<std::string> out;
+// The command-line rules once, for any output: out.begin() starts an argument,
+// out.put(c) adds a byte to it, out.end() closes it.
+template <class Out>
+void split_command_line_to(std::string_view s, Out& out) {
   size_t i = 0, n = s.size();
   auto blank = [&](size_t k) { return s[k] == ' ' || s[k] == '\t'; };  // only these separate
   while (i < n && blank(i)) ++i;
-  if (i >= n) return out;
+  if (i >= n) return;
   // The program name: quotes group, backslashes are plain.
-  std::string first;
+  out.begin();
   if (s[i] == '"') {
     ++i;
-    while (i < n && s[i] != '"') first += s[i++];
+    while (i < n && s[i] != '"') out.put(s[i++]);
     if (i < n) ++i;
   } else {
-    while (i < n && !blank(i)) first += s[i++];
+    while (i < n && !blank(i)) out.put(s[i++]);
   }
-  out.push_back(first);
+  out.end();
   for (;;) {
     while (i < n && blank(i)) ++i;
     if (i >= n) break;
-    std::string arg;
+    out.begin();
     bool quoted = false;
     while (i < n) {
       unsigned char c = (unsigned char)s[i];
       if (!quoted && blank(i)) break;
       if (gbk_pair(s, i)) {  // a trail byte may look like '\\'
-        arg += s[i];
-        arg += s[i + 1];
+        out.put(s[i]);
+        out.put(s[i + 1]);
         i += 2;
         continue;
       }
@@ -80,22 +81,22 @@ std::vector<std::string> split_command_line(std::string_view s) {
         while (k < n && s[k] == '\\') ++k;
         size_t count = k - i;
         if (k < n && s[k] == '"') {
-          arg.append(count / 2, '\\');
+          for (size_t b = 0; b < count / 2; ++b) out.put('\\');
           if (count % 2) {
-            arg += '"';
+            out.put('"');
             i = k + 1;
           } else {
             i = k;  // the quote is handled below
           }
         } else {
-          arg.append(count, '\\');
+          for (size_t b = 0; b < count; ++b) out.put('\\');
           i = k;
         }
         continue;
       }
       if (c == '"') {
         if (quoted && i + 1 < n && s[i + 1] == '"') {  // "" inside quotes: a literal quote
-          arg += '"';
+          out.put('"');
           i += 2;
           continue;
         }
@@ -103,11 +104,61 @@ std::vector<std::string> split_command_line(std::string_view s) {
         ++i;
         continue;
       }
-      arg += s[i++];
+      out.put(s[i++]);
     }
-    out.push_back(arg);
+    out.end();
   }
-  return out;
+}
+
+struct VectorArgs {
+  std::vector<std::string> v;
+  void begin() { v.emplace_back(); }
+  void put(char c) { v.back() += c; }
+  void end() {}
+};
+
+// Into caller's storage, for the crash path: no allocation.
+struct BufferArgs {
+  char* buf;
+  size_t cap, used = 0;
+  char** argv;
+  size_t max_args, count = 0;
+  bool ok = true;
+  void begin() {
+    if (count + 1 >= max_args || used >= cap) {
+      ok = false;
+      return;
+    }
+    argv[count++] = buf + used;
+  }
+  void put(char c) {
+    if (!ok) return;
+    if (used + 1 >= cap) {
+      ok = false;
+      return;
+    }
+    buf[used++] = c;
+  }
+  void end() {
+    if (!ok) return;
+    buf[used++] = 0;
+  }
+};
+}  // namespace
+
+std::vector<std::string> split_command_line(std::string_view s) {
+  VectorArgs out;
+  split_command_line_to(s, out);
+  return std::move(out.v);
+}
+
+size_t split_command_line(std::string_view s, char* buf, size_t cap, char** argv, size_t max_args) {
+  if (!buf || !argv || max_args == 0) return 0;
+  BufferArgs out{buf, cap, 0, argv, max_args};
+  split_command_line_to(s, out);
+  if (!out.ok) return 0;
+  argv[out.count] = nullptr;
+  return out.count;
 }
 
 std::string quote_argument(std::string_view a) {
@@ -419,6 +470,8 @@ bool fill_pi(const std::shared_ptr<ProcessObj>& p, LPPROCESS_INFORMATION pi) {
 }
 
 }  // namespace
+
+std::string plat::program_host_path(LPCSTR name) { return name ? find_program(name) : std::string(); }
 
 BOOL CreateProcessA(LPCSTR app, LPSTR cmdline, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL inherit,
                     DWORD, LPVOID env, LPCSTR cwd, LPSTARTUPINFOA si, LPPROCESS_INFORMATION pi) {

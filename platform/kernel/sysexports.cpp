@@ -19,6 +19,8 @@ struct Register {
   Register() {
     plat::register_system_export("kernel32", "GetNativeSystemInfo", (void*)&GetNativeSystemInfo);
     plat::register_system_export("kernel32", "GetSystemInfo", (void*)&GetSystemInfo);
+    // the entry a crash handler overwrites to pin its filter (see WriteProcessMemory)
+    plat::register_system_export("kernel32", "SetUnhandledExceptionFilter", (void*)&SetUnhandledExceptionFilter);
     plat::register_system_export("shell32", "DllGetVersion", (void*)&shell32_dll_get_version);
   }
 } g_register;

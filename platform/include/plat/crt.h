@@ -60,6 +60,19 @@ inline T&& zy_vararg(T&& v) noexcept {
                  ...),                                                                                \
                 "an argument of this type cannot go through a printf-style ellipsis")
 
+// --- invalid parameters -----------------------------------------------------------
+// The checked functions (the printf family below: a null format) report a bad argument
+// to the handler set here and, when it returns, fail with EINVAL. Without a handler the
+// run time's own way: SetUnhandledExceptionFilter(nullptr) (a pinned filter stays), then
+// the software exception STATUS_INVALID_CRT_PARAMETER to the filter, which ends the process.
+#define STATUS_INVALID_CRT_PARAMETER 0xC0000417u
+typedef void (*_invalid_parameter_handler)(const WCHAR* expression, const WCHAR* function, const WCHAR* file,
+                                           unsigned int line, uintptr_t reserved);
+_invalid_parameter_handler _set_invalid_parameter_handler(_invalid_parameter_handler handler);
+_invalid_parameter_handler _get_invalid_parameter_handler();
+void _invalid_parameter(const WCHAR* expression, const WCHAR* function, const WCHAR* file, unsigned int line,
+                        uintptr_t reserved);
+
 // --- printf family ---------------------------------------------------------------
 int vsprintf_s(char* buf, size_t size, const char* fmt, va_list ap);
 int _vsnprintf(char* buf, size_t count, const char* fmt, va_list ap);

@@ -555,7 +555,9 @@ typedef PTOP_LEVEL_EXCEPTION_FILTER LPTOP_LEVEL_EXCEPTION_FILTER;
 // Installs the filter that SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT reach (on an
 // alternate stack); returns the previous one. The filter's answer: EXCEPTION_EXECUTE_HANDLER
 // ends the process at once; EXCEPTION_CONTINUE_SEARCH and EXCEPTION_CONTINUE_EXECUTION
-// let the signal take its default action (a fault is never retried).
+// let the signal take its default action (a fault is never retried). A fault inside the
+// filter reaches the filter installed at that moment (one such fault; a further one takes
+// the default action); a fault of another thread meanwhile waits for the handling to end.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 LONG UnhandledExceptionFilter(EXCEPTION_POINTERS* info);
 // Raises a software exception: the filter above decides (EXCEPTION_CONTINUE_EXECUTION
@@ -668,6 +670,25 @@ void crash_prepare_thread();
 // Makes SetUnhandledExceptionFilter keep the current filter from now on (returns null).
 void pin_unhandled_exception_filter();
 
+// For crash filters, which run in the signal handler: both calls below are
+// async-signal-safe (no lock, no allocation).
+// The local time from the system clock and the zone offsets taken in advance: when the
+// first filter is installed and at each crash_prepare_local_time (offsets and changes of
+// the coming 400 days). Before any preparation the offset is 0 (UTC).
+void crash_prepare_local_time();
+void crash_local_time(SYSTEMTIME* st);
+// A program start prepared outside the filter: crash_prepare_program finds the program as
+// CreateProcess would (Windows path or name, "X.exe" is X) and is not safe in the filter;
+// crash_start_program starts it from the filter with a command line of arguments (split by
+// the Windows rules, GBK texts given in UTF-8 as CreateProcess gives them), with
+// default signal handling, no handle but 0 to 2 inherited, not waited for. Answers the
+// child's id or 0.
+struct CrashProgram {
+  char path[4096] = {};
+};
+BOOL crash_prepare_program(LPCSTR program, CrashProgram* out);
+DWORD crash_start_program(const CrashProgram& program, const char* arguments);
+
 // Id of the multimedia timer thread (0 before the first timer).
 DWORD mmtimer_thread_id();
 
@@ -678,6 +699,11 @@ std::string registry_path();
 std::vector<std::string> split_command_line(std::string_view cmdline);
 // The inverse: quotes an argument so that split_command_line gives it back.
 std::string quote_argument(std::string_view arg);
+// The same rules into the caller's storage (texts in buf, argv null-ended): the number of
+// arguments, 0 when they do not fit. Async-signal-safe.
+size_t split_command_line(std::string_view cmdline, char* buf, size_t cap, char** argv, size_t max_args);
+// The host path of the program CreateProcess would start for name, "" when none.
+std::string program_host_path(LPCSTR name);
 
 // Named-pipe ends are IoObjects (plat/kfile.h). CreateFile forwards names for which
 // is_pipe_name holds ("\\.\pipe\x", "\\server\pipe\x") to pipe_open_client, which sets

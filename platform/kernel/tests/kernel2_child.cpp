@@ -1,6 +1,10 @@
 // Child program of the kernel2 tests; its first argument names what it does.
 #include <windows.h>
-#include <plat/crash_safe.h>
+#include <unistd.h>
+
+#include "plat/textconv.h"
+
+#include <cerrno>
 
 #include <csignal>
 #include <cstdio>
@@ -18,6 +22,24 @@ LONG crash_filter(EXCEPTION_POINTERS* ep) {
   }
   return EXCEPTION_EXECUTE_HANDLER;
 }
+
+void write_marker(const char* text) {
+  FILE* f = fopen(g_marker.c_str(), "a");
+  if (f) {
+    fputs(text, f);
+    fclose(f);
+  }
+}
+
+LONG previous_filter(EXCEPTION_POINTERS* ep) {
+  char t[64];
+  snprintf(t, sizeof t, "previous %08X\n", ep->ExceptionRecord->ExceptionCode);
+  write_marker(t);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+plat::CrashProgram g_program;
+std::string g_program_args;
 
 int recurse(int n) {
   volatile char pad[4096];
@@ -51,6 +73,53 @@ int main(int argc, char** argv) {
     Sleep((DWORD)atoi(argv[3]));
     return existed;
   }
+  if (mode == "nested" && argc >= 3) {
+    // nested <marker>: the filter puts the previous one back and faults again.
+    g_marker = argv[2];
+    SetUnhandledExceptionFilter(previous_filter);
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG {
+      write_marker("first\n");
+      SetUnhandledExceptionFilter(previous_filter);
+      volatile int* q = nullptr;
+      *q = 2;
+      return EXCEPTION_EXECUTE_HANDLER;
+    });
+    volatile int* p = nullptr;
+    *p = 1;
+    return 0;
+  }
+  if (mode == "start" && argc >= 4) {
+    // start <program> <arguments>: the filter starts the program prepared before the fault
+    // and exits with 7 when it was started.
+    if (!plat::crash_prepare_program(argv[2], &g_program)) return 3;
+    g_program_args = plat::utf8_to_gbk(argv[3]);  // argv comes in UTF-8
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG {
+      if (plat::crash_start_program(g_program, g_program_args.c_str()) != 0) _exit(7);
+      return EXCEPTION_EXECUTE_HANDLER;
+    });
+    volatile int* p = nullptr;
+    *p = 1;
+    return 0;
+  }
+  if (mode == "invalid" && argc >= 4) {
+    // invalid <marker> handler|default|pinned: a printf with a null format.
+    g_marker = argv[2];
+    std::string how = argv[3];
+    if (how == "handler") {
+      _set_invalid_parameter_handler([](const WCHAR*, const WCHAR*, const WCHAR*, unsigned, uintptr_t) {
+        write_marker("handler\n");
+      });
+    } else {
+      SetUnhandledExceptionFilter(crash_filter);
+      if (how == "pinned") plat::pin_unhandled_exception_filter();
+    }
+    errno = 0;
+    int r = _tprintf(nullptr);
+    char t[64];
+    snprintf(t, sizeof t, "returned %d %d\n", r, errno == EINVAL ? 1 : 0);
+    write_marker(t);
+    return 0;
+  }
   if (mode == "crash" && argc >= 5) {
     // crash <dump file> <marker file> segv|abort|fpe: the filter writes the marker and the dump.
     g_marker = argv[3];
@@ -70,33 +139,6 @@ int main(int argc, char** argv) {
     if (how == "abort") abort();
     if (how == "fpe") raise(SIGFPE);
     if (how == "overflow") return recurse(1);
-    volatile int* p = nullptr;
-    *p = 1;
-    return 0;
-  }
-  if (mode == "crashspawn" && argc >= 4) {
-    // crashspawn <recorder> <out file>: the filter reads the local time and starts the
-    // recorder ("args <out> 0 <time>") from strings made before the fault.
-    static std::string s_rec = argv[2], s_out = argv[3], s_args = "args", s_code = "0";
-    static char s_time[64];
-    static char* s_argv[] = {s_rec.data(), s_args.data(), s_out.data(), s_code.data(), s_time, nullptr};
-    plat::crash_prepare_local_time();
-    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG {
-      SYSTEMTIME t;
-      plat::crash_local_time(&t);
-      // digits by hand: no stdio in the signal context
-      int v[] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-      int w[] = {4, 2, 2, 2, 2, 2};
-      char* o = s_time;
-      for (int i = 0; i < 6; ++i)
-        for (int k = w[i] - 1; k >= 0; --k) {
-          int x = v[i];
-          for (int j = 0; j < k; ++j) x /= 10;
-          *o++ = (char)('0' + x % 10);
-        }
-      *o = 0;
-      return plat::crash_spawn(s_rec.c_str(), s_argv) > 0 ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
-    });
     volatile int* p = nullptr;
     *p = 1;
     return 0;

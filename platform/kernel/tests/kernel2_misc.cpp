@@ -343,35 +343,101 @@ TEST(Kernel2Crash, AbortAndArithmeticSignals) {
   EXPECT_EQ(0u, r[1].find("KWTR-DUMP 1\n"));
 }
 
-TEST(Kernel2Crash, FilterReadsTheLocalTimeAndStartsAProgram) {
-  std::string dir = temp_dir("crashspawn");
-  std::string out = dir + "/started";
-  time_t before = time(nullptr);
-  std::string cmd = plat::quote_argument(KERNEL2_CHILD) + " crashspawn " + KERNEL2_CHILD + " " + out;
+// Runs the child with a command line; its exit code.
+DWORD run_child(const std::string& args) {
+  std::string cmd = plat::quote_argument(KERNEL2_CHILD) + " " + args;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi)) return 999;
   WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 0;
+  DWORD code = 999;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  EXPECT_EQ(0x05u, code & 0xFF);  // the filter answered "execute handler"
+  return code;
+}
+
+TEST(Kernel2Crash, FaultInsideTheFilterReachesTheFilterInstalledThen) {
+  std::string marker = temp_dir("nest") + "/marker";
+  DWORD code = run_child("nested " + marker);
+  EXPECT_EQ("first\nprevious C0000005\n", slurp(marker));
+  EXPECT_EQ(0x05u, code & 0xFF);
+}
+
+TEST(Kernel2Crash, PreparedProgramStartsFromTheFilter) {
+  std::string dir = temp_dir("start");
+  std::string out = dir + "/args";
+  // the child started from the filter writes its arguments, which arrive in UTF-8
+  std::string args = "args " + out + " 0 a\\\"b \"c d\" \xB2\xE2\xCA\xD4|x?y";
+  DWORD code = run_child("start " + plat::quote_argument(KERNEL2_CHILD) + " " + plat::quote_argument(args));
+  EXPECT_EQ(7u, code);
+  std::string want = std::string("a\"b") + '\0' + "c d" + '\0' + "\xE6\xB5\x8B\xE8\xAF\x95|x?y" + '\0';
   std::string got;
-  for (int i = 0; i < 600 && (got = slurp(out)).empty(); ++i) Sleep(100);  // the recorder runs on its own
-  ASSERT_FALSE(got.empty());
-  time_t after = time(nullptr);
-  // the recorded time is the local time (TZ=Asia/Shanghai) of the fault, to the second
-  auto text = [](time_t t) {
-    struct tm lt;
-    localtime_r(&t, &lt);
-    char b[32];
-    strftime(b, sizeof b, "%Y%m%d%H%M%S", &lt);
-    return std::string(b);
+  for (int i = 0; i < 600 && got != want; ++i) {  // written by a process nobody waits for
+    Sleep(100);
+    got = slurp(out);
+  }
+  EXPECT_EQ(want, got);
+  // a program that cannot be found is refused before any fault
+  plat::CrashProgram none;
+  EXPECT_FALSE(plat::crash_prepare_program("Z:\\no\\such\\Dumpora.exe", &none));
+  EXPECT_EQ(0u, plat::crash_start_program(none, "x"));
+}
+
+TEST(Kernel2Crash, LocalTimeOfTheFilterIsTheLocalTime) {
+  std::string old = getenv("TZ") ? getenv("TZ") : "";
+  for (const char* tz : {"Asia/Shanghai", "UTC0", "<-0330>3:30"}) {
+    setenv("TZ", tz, 1);
+    tzset();
+    plat::crash_prepare_local_time();
+    SYSTEMTIME a, c, b;
+    FILETIME fa, fc, fb;
+    for (int tries = 0; tries < 5; ++tries) {  // the same second on both sides
+      GetLocalTime(&a);
+      plat::crash_local_time(&c);
+      GetLocalTime(&b);
+      if (a.wSecond == b.wSecond) break;
+    }
+    ASSERT_TRUE(SystemTimeToFileTime(&a, &fa) && SystemTimeToFileTime(&c, &fc) && SystemTimeToFileTime(&b, &fb));
+    EXPECT_LE(CompareFileTime(&fa, &fc), 0) << tz;
+    EXPECT_LE(CompareFileTime(&fc, &fb), 0) << tz;
+    EXPECT_EQ(a.wDayOfWeek, c.wDayOfWeek) << tz;
+  }
+  if (old.empty()) unsetenv("TZ"); else setenv("TZ", old.c_str(), 1);
+  tzset();
+  plat::crash_prepare_local_time();
+}
+
+TEST(Kernel2Crash, NullFormatIsAnInvalidParameter) {
+  struct Case {
+    const char* how;
+    const char* marker;
+    DWORD code;  // low byte of the exit code
+  } cases[] = {
+      {"handler", "handler\nreturned -1 1\n", 0},  // the handler returns: -1 and EINVAL
+      {"default", "", 0x17},                       // the run time removes the filter first
+      {"pinned", "C0000417 0\n", 0x17},            // a pinned filter stays and is reached
   };
-  std::string stamp = got.substr(0, got.find('\0'));
-  EXPECT_GE(stamp, text(before));
-  EXPECT_LE(stamp, text(after));
-  EXPECT_EQ(14u, stamp.size());
+  for (auto& c : cases) {
+    std::string marker = temp_dir("inv") + "/marker";
+    DWORD code = run_child(std::string("invalid ") + marker + " " + c.how);
+    EXPECT_EQ(c.marker, slurp(marker)) << c.how;
+    EXPECT_EQ(c.code, code & 0xFF) << c.how;
+  }
+  // in this process: with a handler set the checked calls fail with EINVAL
+  static int calls = 0;
+  auto prev = _set_invalid_parameter_handler([](const WCHAR*, const WCHAR*, const WCHAR*, unsigned, uintptr_t) { ++calls; });
+  char buf[8] = "x";
+  errno = 0;
+  EXPECT_EQ(-1, sprintf_s(buf, sizeof buf, nullptr));
+  EXPECT_EQ(EINVAL, errno);
+  EXPECT_STREQ("", buf);
+  EXPECT_EQ(-1, _snprintf(buf, sizeof buf, nullptr));
+  EXPECT_EQ(-1, _scprintf(nullptr));
+  EXPECT_EQ(3, calls);
+  EXPECT_EQ(2, sprintf_s(buf, sizeof buf, "%d", 12));
+  EXPECT_EQ(3, calls);
+  _set_invalid_parameter_handler(prev);
+  EXPECT_EQ(prev, _get_invalid_parameter_handler());
 }
 
 TEST(Kernel2Misc, SoundAndDebugOutputNeverFail) {

@@ -18,6 +18,7 @@ TEST(SystemLibraries, NamesHandlesAndExports) {
       {"user32", "SwitchToThisWindow", (void*)&SwitchToThisWindow},
       {"USER32.DLL", "SwitchToThisWindow", (void*)&SwitchToThisWindow},
       {"kernel32.dll", "GetNativeSystemInfo", (void*)&GetNativeSystemInfo},
+      {"kernel32.dll", "SetUnhandledExceptionFilter", (void*)&SetUnhandledExceptionFilter},
       {std::string(sysdir) + "\\Shell32.dll", "DllGetVersion", nullptr},
   };
   for (auto& c : cases) {
