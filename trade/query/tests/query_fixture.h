@@ -1,6 +1,12 @@
 // A private setting folder with a query definition in QueryFrame.ini and the list's column file
 // List\<name>.ini, for the list base and the query dialogs.
 #pragma once
+#include <plat/userheadless.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,24 @@
 namespace zyquery {
 
 using Strings = std::vector<std::string>;
+
+// Handles messages until the condition holds or the seconds passed; the condition at the end.
+inline bool PumpUntil(const std::function<bool()>& cond, int seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return cond();
+    plat::headless::pump();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// Captures the window to build/tests/shots/<name>.png for people to look at.
+inline bool Shot(HWND hwnd, const std::string& name) {
+  const std::string dir = std::string(ZY_TEST_BIN_DIR) + "/shots";
+  mkdir(dir.c_str(), 0755);
+  return plat::headless::capture_window(hwnd, dir + "/" + name + ".png");
+}
 
 // Every part followed by its separator, as the files write lists.
 inline std::string Join(const Strings& parts, const char* sep) {
@@ -43,6 +67,7 @@ class QueryFolder : public zytrade::TradeFolder {
     TradeFolder::SetUp();
     Configure("");
     global_func::RegisterGlobalMsg();
+    std::filesystem::create_directories(dir / "Setting" / "List");  // as an installation has it
   }
   void TearDown() override {
     CQueryModeMgr::GetInstance().Clear();
