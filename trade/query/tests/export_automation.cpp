@@ -11,8 +11,6 @@ namespace {
 using zyexport::Field;
 using zyexport::ReadBack;
 
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new zyexport::Env);
-
 TEST(ExcelNames, CellAndColumnNames) {
   struct Cell {
     int row, column;

@@ -39,6 +39,9 @@ class Env : public ::testing::Environment {
   }
 };
 
+// Registered once for the test program.
+inline ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new Env);
+
 inline std::string Docs() { return Env::home() + "/Documents"; }
 
 inline std::vector<fs::path> Books() {
