@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <plat/afxcmn_listview.h>
 #include <plat/afxwin.h>
+#include <plat/paths.h>
 #include <plat/userheadless.h>
 
 #include <atomic>
@@ -116,7 +117,8 @@ TEST_F(ExportFailure, ADispatchErrorHalfWayIsShownAndNothingIsWritten) {
   base.SetListName("Failing");
   ASSERT_EQ(base.LoadColumnFormats(), 0);
 
-  HMODULE lib = LoadLibraryA("XlsAuto.dll");
+  HMODULE lib = LoadLibraryA("XlsAuto.dll");  // the program's folder, else beside the layer
+  if (!lib) lib = LoadLibraryA((plat::to_windows_path(ZY_DIST_DIR) + "\\XlsAuto.dll").c_str());
   ASSERT_NE(lib, nullptr);
   using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
   auto get = reinterpret_cast<GetClassObject>(GetProcAddress(lib, "DllGetClassObject"));
