@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <plat/afxcmn_tree.h>
+#include <plat/afxtime.h>
+
 #include "CharsetConvert.h"
 #include "GDIMgr.h"
 #include "OrderText.h"
@@ -258,3 +261,21 @@ COLORREF GetUpDownColor(int compare) {
 }
 
 }  // namespace global_func
+
+CString IntToCString(int value) {
+  CString s;
+  s.Format("%d", value);
+  return s;
+}
+
+std::string GetDateTimeCtrlDate(std::string& out, const CDateTimeCtrl& ctrl) {
+  CTime t(static_cast<__time64_t>(0));
+  if (ctrl.GetTime(t) != GDT_VALID) t = CTime(static_cast<__time64_t>(0));
+  out = static_cast<LPCSTR>(t.Format("%Y%m%d"));
+  return out;
+}
+
+std::string CStringToStdString(std::string& out, const CString& text) {
+  out.assign(text.GetString(), static_cast<size_t>(text.GetLength()));
+  return out;
+}

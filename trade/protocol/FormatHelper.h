@@ -3,8 +3,11 @@
 // column letters, bank names and rise/fall colours. Bad input gives the empty or unchanged text.
 #pragma once
 #include <windows.h>
+#include <plat/afxstr.h>
 
 #include <string>
+
+class CDateTimeCtrl;
 
 namespace global_func {
 
@@ -54,3 +57,11 @@ std::string GetBankName(const std::string& code);
 COLORREF GetUpDownColor(int compare);
 
 }  // namespace global_func
+
+// The decimal text of the integer ("%d").
+CString IntToCString(int value);
+// The control's date as YYYYMMDD in local time (the time value 0 when it has none), also
+// written to out.
+std::string GetDateTimeCtrlDate(std::string& out, const CDateTimeCtrl& ctrl);
+// The string object's text as a new text, also written to out.
+std::string CStringToStdString(std::string& out, const CString& text);
