@@ -5,6 +5,7 @@
 #include <cctype>
 #include <vector>
 
+#include "FormatHelper.h"
 #include "GlobalMsg.h"
 #include "QueryModeMgr.h"
 #include "SettingMgr.h"
@@ -98,8 +99,5 @@ void CListBase::ShowColumnSetting() {
 }
 
 void CListBase::FormatCell(std::string& value, const std::string& columnId, const std::string& prodCode) {
-  const FieldFormat format = GetColumnFormat(columnId);
-  (void)format;
-  (void)value;
-  (void)prodCode;
+  global_func::FormatFieldValue(GetColumnFormat(columnId), value, prodCode);
 }
