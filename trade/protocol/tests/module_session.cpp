@@ -2,6 +2,8 @@
 // test price (and the maximum quantity of a neutral-warehouse application at it), and Clear.
 #include <plat/userheadless.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "BroadcastComm.h"
@@ -51,16 +53,24 @@ class Busy : public zytrade::TradeFolder {};
 
 TEST_F(Busy, EndsItselfAtItsLimitCountingItsDots) {
   std::set<int> dots;
-  bool visible = false;
+  bool visible = false, shot = false;
   DuringBusy watch([&] {
-    visible = visible || IsWindowVisible(gTradeContext.GetBusyDlg()->m_hWnd);
-    dots.insert(gTradeContext.GetBusyDlg()->GetDotCount());
+    CBusyDlg* dlg = gTradeContext.GetBusyDlg();
+    visible = visible || IsWindowVisible(dlg->m_hWnd);
+    dots.insert(dlg->GetDotCount());
+    if (!shot && dlg->GetDotCount() == 3) {
+      UpdateWindow(dlg->m_hWnd);
+      const std::string shots = std::string(ZY_TEST_BIN_DIR) + "/shots";
+      mkdir(shots.c_str(), 0755);
+      shot = plat::headless::capture_window(dlg->m_hWnd, shots + "/module_busy_dialog.png");
+    }
     EXPECT_TRUE(gTradeContext.IsBusy());
     return false;
   });
   EXPECT_FALSE(gTradeContext.ShowBusyDlg(1500));  // cancel at the limit
   EXPECT_FALSE(gTradeContext.IsBusy());
   EXPECT_TRUE(visible);
+  EXPECT_TRUE(shot);
   EXPECT_GE(dots.size(), 3u);  // 0 to 3 dots, one more every 200 ms
   EXPECT_LE(*dots.rbegin(), 3);
   EXPECT_FALSE(::IsWindow(gTradeContext.GetBusyDlg()->m_hWnd));
