@@ -100,6 +100,13 @@ int MenuCmdToChildId(UINT command) {
   return -1;
 }
 
+std::string ProcessCommandLine(const std::string& path, const std::string& args) {
+  std::string line = "\"" + path + "\"";
+  if (!args.empty()) line += " " + args;
+  if (line.size() > MAX_PATH) line.resize(MAX_PATH);
+  return line;
+}
+
 long RunProcess(const std::string& path, const std::string& args, bool show, DWORD& error) {
   OSVERSIONINFOA v{};
   v.dwOSVersionInfoSize = sizeof v;
@@ -119,10 +126,7 @@ long RunProcess(const std::string& path, const std::string& args, bool show, DWO
     if (info.hProcess) CloseHandle(info.hProcess);
     return pid;
   }
-  // The path quoted, so a folder with blanks names the right program.
-  std::string line = "\"" + path + "\"";
-  if (!args.empty()) line += " " + args;
-  if (line.size() > MAX_PATH) line.resize(MAX_PATH);
+  std::string line = ProcessCommandLine(path, args);
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;

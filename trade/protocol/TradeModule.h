@@ -64,6 +64,9 @@ namespace global_func {
 HINSTANCE GetModuleBase(const void* address);
 // The child-window id of a menu command (low 16 bits); -1 for none.
 int MenuCmdToChildId(UINT command);
+// The command line of a program start without the shell: the path quoted (a folder with blanks
+// names the right program), a blank and the arguments when there are any; at most 260 characters.
+std::string ProcessCommandLine(const std::string& path, const std::string& args);
 // Starts the program with the argument text (shown or hidden): the new process id, or -1 with
 // the system error in error.
 long RunProcess(const std::string& path, const std::string& args, bool show, DWORD& error);

@@ -100,6 +100,12 @@ TEST_F(Restart, FailedStartShowsItsMessage) {
   EXPECT_EQ(text.find("started"), std::string::npos);
 }
 
+TEST(RestartCommandLine, PathQuotedArgumentsAfterABlank) {
+  EXPECT_EQ(global_func::ProcessCommandLine("C:\\Program Files\\ZY\\KWTR.exe", ""), "\"C:\\Program Files\\ZY\\KWTR.exe\"");
+  EXPECT_EQ(global_func::ProcessCommandLine("C:\\a b\\x.exe", "-u 1"), "\"C:\\a b\\x.exe\" -u 1");
+  EXPECT_EQ(global_func::ProcessCommandLine(std::string(300, 'p'), "").size(), 260u);
+}
+
 // Child side: the restarted copy writes into the same file.
 TEST(RestartChild, DISABLED_ChildRestarts) {
   const char* out = getenv("ZY_MODULE_RESTART_OUT");
