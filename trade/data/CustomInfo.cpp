@@ -14,7 +14,6 @@
 #include "VarietyMgr.h"
 #include "ZYControlsApp.h"
 
-CSGECustomInfo gCustomInfo;
 
 namespace {
 const double kTolerance = 0.001;

@@ -9,6 +9,8 @@
 
 class CDateTimeCtrl;
 
+struct FieldFormat;
+
 namespace global_func {
 
 // Sign, integer part (grouped by "," every three digits when grouping), fraction without
@@ -55,6 +57,15 @@ std::string UrlDecodeToAnsi(const std::string& text);
 std::string GetBankName(const std::string& code);
 // Theme colour 30 for 5 (greater), 31 for 4 (less), 29 otherwise.
 COLORREF GetUpDownColor(int compare);
+
+// Rewrites a list cell's value for display by the format type (1 to 16; 0, 9, 10 and others
+// leave it): codes of the code type in entry "d", money, dates, times, names of varieties,
+// warehouses and cities (the value stays when none is found), prices by the instrument whose
+// code is extra, percentages, the text before the last ".". An empty value stays empty.
+void FormatFieldValue(const FieldFormat& format, std::string& value, const std::string& extra);
+// The value formatted by the field's display format of the field-format dictionary (format 1
+// with the field name as code type).
+std::string FormatValueByField(const std::string& field, const std::string& value);
 
 }  // namespace global_func
 

@@ -102,10 +102,7 @@ void CListBase::ShowColumnSetting() {
 }
 
 void CListBase::FormatCell(std::string& value, const std::string& columnId, const std::string& prodCode) {
-  const FieldFormat format = GetColumnFormat(columnId);
-  (void)format;
-  (void)value;
-  (void)prodCode;
+  global_func::FormatFieldValue(GetColumnFormat(columnId), value, prodCode);
 }
 
 int CListBase::AlignToExcel(int code) {
