@@ -12,6 +12,7 @@
 
 #include "CcJSON.h"
 #include "CodeTableMgr.h"
+#include "InstMgr.h"
 #include "PageQueryDlg.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
@@ -236,6 +237,43 @@ TEST_F(PagedQuery, PageSizesRequestPagesAndRowNumbers) {
   EXPECT_EQ(Member(sent[0], "curr_page"), "2");
   hl::pump();
   zyquery::Shot(d.m_hWnd, "query_paged_page2");
+}
+
+TEST_F(PagedQuery, EachPriceTakesTheDecimalsOfItsRowsInstrument) {
+  QueryDef def;
+  def.name = "AcctMatchFlow";
+  def.ids = {"num", "match_no", "prod_code", "match_price", "match_amount"};
+  def.titles = {"序号", "成交号", "合约", "成交价", "数量"};
+  def.aligns = {"1", "0", "0", "1", "1"};
+  def.formats = {"", "", "", "FmtPrice", ""};
+  WriteDefs({def});
+  StartPeer(4);
+  ASSERT_TRUE(gInstMgr.LoadFromServer());  // Au(T+D) ticks 0.01, Ag(T+D) 1
+  peer->wait_count("REC ", 2);
+  seen = Records().size();
+  MatchFlowDlg& d = Open();
+  EXPECT_EQ(Command(CQueryBaseDlg::IDC_QUERY), "");
+  ASSERT_EQ(NewRequests().size(), 1u);
+  ASSERT_EQ(d.GetList().GetItemCount(), 4);
+  EXPECT_EQ(Cell(0, "prod_code"), "Au(T+D)");
+  EXPECT_EQ(Cell(0, "match_price"), "420.50");
+  EXPECT_EQ(Cell(1, "prod_code"), "Ag(T+D)");
+  EXPECT_EQ(Cell(1, "match_price"), "5,601");
+  // the same rows under a query name whose rows carry no instrument for the price format
+  Close();
+  WriteColumnFile("acctmatchflow", "AllColumnIDs=prod_code∧match_price∧\r\nAllColumnNames=合约∧成交价∧\r\n"
+                                   "UserColumnIndexs=0∧1∧\r\n");
+  def.name = "acctmatchflow";
+  def.ids = {"prod_code", "match_price"};
+  def.titles = {"合约", "成交价"};
+  def.aligns = {"0", "1"};
+  def.formats = {"", "FmtPrice"};
+  WriteDefs({def});
+  MatchFlowDlg& other = Open("acctmatchflow");
+  other.GetList().InsertItem(0, "");
+  other.FillRow(CResultNode(std::string("Ag(T+D)") + RESULT_SEP_LEVEL0 + "5601" + RESULT_SEP_LEVEL0, 0), 0);
+  EXPECT_NE(Cell(0, "match_price"), "5,601") << Cell(0, "match_price");  // no instrument: not its decimals
+  gInstMgr.Clear();
 }
 
 TEST_F(PagedQuery, AnAnswerWithoutRowsSaysSoAndPagingWithoutRowsDoesNothing) {
