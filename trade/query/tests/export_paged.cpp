@@ -19,6 +19,11 @@
 #include "export_fixture.h"
 #include "query_fixture.h"
 
+// Rectangles in failure messages.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << " - " << r.right << "," << r.bottom << ")";
+}
+
 namespace {
 
 namespace hl = plat::headless;
@@ -36,7 +41,9 @@ class MatchFlowDlg : public CPageQueryGessDlg {
     SetColumnSettingId(kColumnPage);
   }
   Conditions GetConditions() override { return conditions; }
+  bool HasPaging() override { return paging; }
   Conditions conditions;
+  bool paging = true;
 };
 
 // The trade main window's stand-in: records list_column_setting.
@@ -103,8 +110,9 @@ class PagedQuery : public zyquery::QueryFolder {
     peer->wait_count("REC ", 1);
     seen = Records().size();
   }
-  MatchFlowDlg& Open(const std::string& list = "AcctMatchFlow") {
+  MatchFlowDlg& Open(const std::string& list = "AcctMatchFlow", bool paging = true) {
     dlg = std::make_unique<MatchFlowDlg>(&main, list);
+    dlg->paging = paging;
     EXPECT_TRUE(dlg->Create(kTemplate, &main));
     hl::pump();
     dlg->SetWindowPos(nullptr, 0, 0, 700, 420, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -274,6 +282,40 @@ TEST_F(PagedQuery, EachPriceTakesTheDecimalsOfItsRowsInstrument) {
   other.FillRow(CResultNode(std::string("Ag(T+D)") + RESULT_SEP_LEVEL0 + "5601" + RESULT_SEP_LEVEL0, 0), 0);
   EXPECT_NE(Cell(0, "match_price"), "5,601") << Cell(0, "match_price");  // no instrument: not its decimals
   gInstMgr.Clear();
+}
+
+TEST_F(PagedQuery, TheBarUnderTheListOnlyWithPaging) {
+  StartPeer(3);
+  MatchFlowDlg& d = Open();
+  auto inDlg = [&](UINT id) {
+    CRect r;
+    d.GetDlgItem(id)->GetWindowRect(&r);
+    d.ScreenToClient(&r);
+    return r;
+  };
+  CRect c;
+  d.GetClientRect(&c);
+  const int y = c.Height() - 30;
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_FIRST), CRect(10, y, 50, y + 25));
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_LAST), CRect(160, y, 200, y + 25));
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_PAGE).left, 210);
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_PAGE_SIZE).left, 330);
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_COLUMNS), CRect(450, y, 560, y + 25));
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_EXPORT), CRect(570, y, 680, y + 25));
+  EXPECT_EQ(inDlg(CQueryBaseDlg::IDC_LIST), CRect(10, 45, c.Width() - 10, c.Height() - 35));
+  Close();
+  MatchFlowDlg& plain = Open("AcctMatchFlow", false);
+  for (UINT id = CPageQueryBaseDlg::IDC_FIRST; id <= CPageQueryBaseDlg::IDC_EXPORT; ++id)
+    EXPECT_EQ(plain.GetDlgItem(id), nullptr) << id;
+  CRect l;
+  plain.GetList().GetWindowRect(&l);
+  plain.ScreenToClient(&l);
+  EXPECT_EQ(l, CRect(10, 45, c.Width() - 10, c.Height() - 10));
+  EXPECT_EQ(Command(CQueryBaseDlg::IDC_QUERY), "");
+  const auto sent = NewRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Member(sent[0], "paginal_num"), "0");  // no selectors: 0 and page 0
+  EXPECT_EQ(Member(sent[0], "curr_page"), "0");
 }
 
 TEST_F(PagedQuery, AnAnswerWithoutRowsSaysSoAndPagingWithoutRowsDoesNothing) {
