@@ -458,11 +458,10 @@ LRESULT CTradeMainDlg::OnQueryTips(WPARAM, LPARAM) {
 LRESULT CTradeMainDlg::OnMainThreadMsg(WPARAM wParam, LPARAM) {
   auto* rec = reinterpret_cast<MainThreadMsg*>(wParam);
   if (!rec) return 0;
-  if (rec->nType == 0) {
-    auto* text = static_cast<std::string*>(rec->pData);
-    if (text) gBroadcastHandler.OnRevPacket(*text);
-    delete text;
-  }
+  // The record and its text belong to this window now, whatever the type.
+  auto* text = static_cast<std::string*>(rec->pData);
+  if (rec->nType == 0 && text) gBroadcastHandler.OnRevPacket(*text);
+  delete text;
   delete rec;
   return 0;
 }
