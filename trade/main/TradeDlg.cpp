@@ -171,6 +171,9 @@ LRESULT CTradeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CTradeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   CWnd::ModifyStyle(WS_CLIPCHILDREN, 0);
+  // A new window has the template's rows, the trade-kind row shown: the flag says so, so that a
+  // recreated panel is laid out by the setting again.
+  g_bTradeKindRowShown = true;
   InitCtrl();
   if (gSettingMgr.IsSystemFlag("ShowDeferMode"))
     ReSize();
@@ -523,7 +526,7 @@ void CTradeDlg::RefreshCustomInfo() {
   if (market == MARKET_SPOT) {
     int usable = 0;
     gCustomInfo.GetStorageCanUse(usable, StorageKey(m_curInst));
-    text = global_func::FormatThousandths(usable) + " " + (gLanguageMgr.Kg.empty() ? "千克" : gLanguageMgr.Kg);
+    text = global_func::FormatDouble(usable / 1000.0, 3) + " " + (gLanguageMgr.Kg.empty() ? "千克" : gLanguageMgr.Kg);
   } else if (market == MARKET_DEFER || market == MARKET_FORWARD) {
     PosiInfo posi;
     posi.insInfo = m_curInst;

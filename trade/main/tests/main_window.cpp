@@ -13,19 +13,11 @@
 namespace main_test {
 namespace {
 
-const char kFavourites[] =
-    "[info]\r\nAllColumnIDs=Au(T+D)\xA1\xC4" "Au99.99\xA1\xC4" "Ag(T+D)\xA1\xC4\r\n"
-    "UserColumnIndexs=0\xA1\xC4" "1\xA1\xC4" "2\xA1\xC4\r\n";
 // ask 421.50 × 5, bid 421.25 × 3, last 421.30, limits 450 and 380
 const char kAuQuote[] = "pushq onRecvDeferQuotation|Au(T+D)|18=421500,19=5000,8=421250,9=3000,5=421300,30=450000,31=380000";
 
 class Window : public MainFolder {
  protected:
-  void SetUp() override {
-    MainFolder::SetUp();
-    WriteFile("Setting/VAVOptional.ini", kFavourites);
-    gSelInstMgr.Reload();
-  }
   static std::vector<std::string> Codes(zytest::Peer& peer) {
     std::vector<std::string> out;
     for (const zytrade::Record& r : zytrade::Records(peer)) out.push_back(r.exch_code);
