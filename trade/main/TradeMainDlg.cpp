@@ -29,6 +29,7 @@
 #include "TradeContext.h"
 #include "TradeDlg.h"
 #include "TradeHandler.h"
+#include "TradeModule.h"
 #include "TradeThread.h"
 #include "UiKit.h"
 #include "XmlCfgBase.h"
@@ -49,11 +50,6 @@ bool IsElement(const pugi::xml_node& node, const char* name) {
 std::string Tips(const char* key, const char* def) { return gLanguageMgr.GetTips(key, def); }
 
 }  // namespace
-
-int IsTradeMainPrivilegeValid(int childId) {
-  if (!gTradeContext.IsSpdCust()) return 1;
-  return childId == 21 || childId == 28 || childId == 35 || childId == 36 ? 0 : 1;
-}
 
 void trade_main::AddTemplates() {
   trade_ui::AddTemplateOnce(CTradeMainDlg::IDD, [] {
@@ -257,7 +253,7 @@ LRESULT CTradeMainDlg::OnListColumnSetting(WPARAM, LPARAM) {
 
 LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  if (!IsTradeMainPrivilegeValid(id)) {
+  if (!IsTradePrivilegeVaild(id)) {
     gTradeContext.MessageBox("暂不支持该功能", m_hWnd);
     return 0;
   }

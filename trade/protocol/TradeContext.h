@@ -50,8 +50,6 @@ class CTradeContext {
   InsInfo& GetCurInst() { return m_curInst; }
   void SetCurInst(const InsInfo& ins) { m_curInst = ins; }
   std::string GetCurTradeStock() const { return m_curInst.strCode; }
-  // The busy dialog is showing.
-  bool IsBusy() const { return m_bBusy != 0; }
   int GetLockScreen() const { return m_nLockScreen; }
   void SetLockScreen(int state) { m_nLockScreen = state; }
   std::string GetLoginId() const { return m_strLoginId; }
