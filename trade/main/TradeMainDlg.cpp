@@ -16,6 +16,7 @@
 #include "BroadcastHandler.h"
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
+#include "ModifyPwdDlg.h"
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
@@ -258,6 +259,12 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (id) {
+    case 19:
+    case 20: {
+      CModifyPwdDlg dlg(id == 19 ? CModifyPwdDlg::KIND_LOGIN : CModifyPwdDlg::KIND_FUND, this, 5);
+      dlg.DoModal();
+      break;
+    }
     case 24:
       SendMessage(global_msg::sys_shutdown, 1, 0);
       break;

@@ -310,6 +310,71 @@ TEST_F(Entry, AccountLabelBySpotAndDeferred) {
   EXPECT_EQ(BoxAnswerer::Text(label), "2.500 千克");
 }
 
+TEST_F(Entry, PriceMenuChoosesAndMarksTheType) {
+  Start();
+  Quote({{"instID", "Au(T+D)"}, {"ask1", "421.5"}, {"bid1", "421.25"}, {"last", "421.3"}});
+  ZYNS::CMenuEx* menu = ZYNS::menu_mgr.GetMenu((UINT)3);
+  ASSERT_NE(menu, nullptr);
+  auto item = [&](unsigned long id) -> ZYNS::CMenuItem* {
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+      if (auto* it = dynamic_cast<ZYNS::CMenuItem*>(menu->GetItem(i)); it && it->GetID() == id) return it;
+    return nullptr;
+  };
+  ASSERT_NE(item(35), nullptr);
+  entry->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand, reinterpret_cast<WPARAM>(item(35)), 0);
+  EXPECT_EQ(entry->GetPriceType(), 35);
+  EXPECT_EQ(entry->GetPrimitiveText(CTradeDlg::PRIM_PRICE_MENU), "最新价");
+  EXPECT_EQ(Price(), "421.30");
+  for (unsigned long id : {33ul, 34ul, 35ul, 36ul}) {
+    entry->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, reinterpret_cast<WPARAM>(item(id)), 0);
+    EXPECT_EQ(item(id)->IsOk(), id == 35 ? 1 : 0) << id;
+  }
+  // the menu button pops the menu up under itself
+  static bool shown;
+  shown = false;
+  const UINT_PTR t = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    ZYNS::CMenuEx* m = ZYNS::menu_mgr.GetMenu((UINT)3);
+    if (m && m->IsShow()) {
+      shown = true;
+      ZYNS::CMenuEx::CloseMenu();
+    }
+  });
+  entry->SendMessage(::button_click, CTradeDlg::PRIM_PRICE_MENU, 0);
+  ::KillTimer(nullptr, t);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(entry->GetPriceType(), 35);  // closed without a choice
+}
+
+TEST_F(Entry, ClearingByMode) {
+  Start();
+  Quote({{"instID", "Au(T+D)"}, {"ask1", "421.5"}, {"bid1", "421.25"}});
+  auto fill = [&] {
+    entry->GetAmountEdit().SetText(CString("3"), false);
+    entry->GetPriceEdit().SetText(CString("421.00"), false);
+  };
+  fill();
+  entry->ClearOrderInfo(4);  // nothing
+  EXPECT_EQ(std::string(entry->GetAmountEdit().GetText()), "3");
+  entry->ClearOrderInfo(3);
+  EXPECT_EQ(std::string(entry->GetAmountEdit().GetText()), "");
+  EXPECT_EQ(Price(), "421.00");
+  fill();
+  entry->ClearOrderInfo(2);
+  EXPECT_EQ(std::string(entry->GetAmountEdit().GetText()), "");
+  EXPECT_EQ(Price(), "");
+  fill();
+  entry->ClearOrderInfo(1);
+  EXPECT_EQ(Price(), "");
+  EXPECT_TRUE(entry->GetCurInst().strCode.empty());
+  EXPECT_EQ(BoxAnswerer::Text(entry->GetInstCombo().m_hWnd), "");
+  EXPECT_EQ(BoxAnswerer::Text(::GetDlgItem(entry->m_hWnd, CTradeDlg::IDC_ACCOUNT)), "");
+  EXPECT_EQ(entry->GetBSCtrl().GetBSFlag(), 0);
+  EXPECT_EQ(entry->GetKPCtrl().GetKPFlag(), 0);
+  EXPECT_EQ(entry->GetPrimitiveText(CTradeDlg::PRIM_MAX_TEXT), "0");
+  EXPECT_EQ(entry->GetPrimitiveText(CTradeDlg::PRIM_UP_TEXT), "0.00");
+  EXPECT_EQ(BoxAnswerer::Text(entry->GetBestAskBtn().m_hWnd), "0.00");
+}
+
 // ---- the order checks ----
 
 class Checks : public Entry {

@@ -156,6 +156,46 @@ TEST_F(Window, StatementQuestionAfterZY4034OnTheOrderButton) {
   EXPECT_EQ(shown[1].text, "打开日结单确认");
 }
 
+TEST_F(Window, SessionEndedByTheServerAsksOnceForANewLogin) {
+  const std::string state = (dir / "state.json").string();
+  std::ofstream(state) << R"({"codes": {"400101": ["SE0001"]}})";
+  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", "state:" + state});
+  LogIn(trade);
+  gSettingMgr.SetSystemInt("AskConfirm", 0);
+  ASSERT_NE(Open(), nullptr);
+  CTradeDlg* entry = OrderEntry();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return entry->GetCurInst().strCode == "Au(T+D)"; }));
+  entry->GetAmountEdit().SetText(CString("1"), false);
+  entry->GetPriceEdit().SetText(CString("420.00"), false);
+  std::vector<Shown> shown;
+  {
+    BoxAnswerer ok([&](HWND box) {
+      shown.push_back({Text(box), BoxText(box)});
+      BoxAnswerer::Click(box, IDOK);
+      return true;
+    });
+    entry->OnBnClickedButtonAsk();
+    hl::pump();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "连接超时，请重新登录!");
+  ASSERT_TRUE(PumpUntil([&] { return !program.Of(global_msg::sys_shutdown).empty(); }));
+  EXPECT_EQ(program.Of(global_msg::sys_shutdown)[0], (Notice{global_msg::sys_shutdown, 1, 0}));
+  // a second order after the end asks no more and hands back no more
+  {
+    BoxAnswerer ok([&](HWND box) {
+      shown.push_back({Text(box), BoxText(box)});
+      BoxAnswerer::Click(box, IDOK);
+      return true;
+    });
+    entry->OnBnClickedButtonAsk();
+    hl::pump();
+  }
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(program.Of(global_msg::sys_shutdown).size(), 1u);
+}
+
 TEST_F(Window, LockHidesTheWindowsAndUnlockShowsExactlyThem) {
   zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0"});
   LogIn(trade);
