@@ -349,6 +349,52 @@ TEST_F(LoginSteps, CopyDataBringsTheLoginForward) {
   other.DestroyWindow();
 }
 
+// The keyboard edits of the login, the password change and the lock screen: 16 characters at
+// most, shuffled keys, letters allowed; the keyboard and its button only when asked for.
+TEST_F(LoginSteps, OnScreenKeyboardEdits) {
+  Configure("ShowOffLine=0\r\n");
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+  auto clientWidth = [](ZYNS::COskEdit& e) {
+    CRect r;
+    e.GetClientRect(&r);
+    return r.Width();
+  };
+  struct Probe : ZYNS::COskEdit {
+    using COskEdit::IsDisableLetter;
+  } off, on, pwd;
+  int widths[3] = {};
+  int shown[3] = {};
+  int i = 0;
+  for (Probe* e : {&off, &on, &pwd}) {
+    ASSERT_TRUE(e->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10 + 30 * i, 210, 34 + 30 * i), &host, 100 + i));
+    e->InitCtrl(0);
+    e->DisableLetter(1);
+    if (e == &off) global_func::InitOskEdit(*e, nullptr, false);
+    if (e == &on) global_func::InitOskEdit(*e, nullptr, true);
+    if (e == &pwd) global_func::InitOskPwdEdit(*e, nullptr);
+    EXPECT_EQ(e->GetMaxTextLength(), 16);
+    EXPECT_EQ(e->IsDisableLetter(), 0);
+    EXPECT_EQ(e->GetOskWnd().m_bRandNumber, 1);
+    EXPECT_EQ(e->GetOskWnd().m_bRandLetter, 1);
+    e->SetText("a1b2c3d4e5f6g7h8i9j0");
+    std::string kept;
+    e->GetText(kept);
+    EXPECT_EQ(kept, "a1b2c3d4e5f6g7h8");
+    widths[i] = clientWidth(*e);
+    e->SetFocus();
+    hl::pump();
+    shown[i] = e->IsShowOsk();
+    ++i;
+  }
+  EXPECT_GT(widths[0], widths[1]);  // the keyboard button takes room
+  EXPECT_EQ(widths[1], widths[2]);
+  EXPECT_EQ(shown[0], 0);
+  EXPECT_NE(shown[1], 0);
+  EXPECT_NE(shown[2], 0);
+  host.DestroyWindow();
+}
+
 TEST_F(LoginSteps, ApiSettings) {
   Configure("ShowOffLine=0\r\n");
   WriteFile("Setting/config.ini",
