@@ -15,6 +15,7 @@
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
 #include "ListBaseDlg.h"
+#include "LockScreenDlg.h"
 #include "PopupMessageDlg.h"
 #include "SettingMgr.h"
 #include "TabDlg.h"
@@ -121,6 +122,8 @@ class Layout : public zytheme::ThemeFolder {
     // What the trade main window registers of the classes there are so far, then test panes.
     main.registry.Add(new CDialogWndInfo<CTipsDlg>(14, 127));
     main.registry.Add(new CDialogWndInfo<CPoupMessageExDlg>(42, 531));
+    main.registry.Add(new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD));
+    main.registry.GetOrCreate(26, main.m_hWnd);  // the lock screen is made at once
     if (gSettingMgr.IsDebugWindow()) main.registry.Add(new CDialogWndInfo<CTestDlg>(43, CTestDlg::IDD));
     for (int id : {101, 102, 103, 104}) main.registry.Add(new CDialogWndInfo<LayoutPane>(id, kPaneTemplate));
     main.registry.Add(new CDialogWndInfo<PlainPane>(105, kPaneTemplate));
@@ -449,6 +452,11 @@ TEST_F(Layout, PopupsThroughTheMainWindow) {
   q = {42, nullptr};
   main.SendMessage(global_msg::get_trade_childwnd, 0, reinterpret_cast<LPARAM>(&q));
   EXPECT_NE(dynamic_cast<CPoupMessageExDlg*>(q.pWnd), nullptr);
+  // the lock screen was made with the registry, hidden until a lock
+  CDialog* lock = main.registry.Find(26)->GetWndPtr();
+  ASSERT_NE(dynamic_cast<CLockScreenDlg*>(lock), nullptr);
+  EXPECT_EQ(lock->m_hWnd, hLockScreenWnd);
+  EXPECT_FALSE(lock->IsWindowVisible());
 }
 
 }  // namespace
