@@ -12,6 +12,7 @@
 
 #include "PrintFrame.h"
 #include "ReportDlg.h"
+#include "VarietyMgr.h"
 #include "modal_script.h"
 #include "msgrec.h"
 #include "plat/textconv.h"
@@ -303,8 +304,14 @@ TEST(ReportPreview, PrintFromThePreviewWritesEveryPage) {
   printtest::Env env;
   App app;
   Opener opener;
+  CResultTable varieties;
+  varieties.AddCell(0, "variety_id", "Au9999");
+  varieties.AddCell(0, "name", "黄金9999");
+  varieties.AddCell(0, "destroy_flag", "0");
+  gVarietyMgr.ParseTable(varieties);
   Preview p;
   p.OpenStatement(opener, "600701_daily_long.json");
+  gVarietyMgr.Clear();
   const int pages = p.Mgr().Statement().m_nPageCount;
   ASSERT_GE(pages, 3);
   const std::string pdf = PrintFromPreview(p);
@@ -322,7 +329,7 @@ TEST(ReportPreview, PrintFromThePreviewWritesEveryPage) {
     EXPECT_NE(text.find(plat::gbk_to_utf8(total)), std::string::npos) << n;
   }
   for (const char* s : {"日结单", "客户信息", "资金信息", "资金发生明细", "库存信息", "延期持仓信息", "本期盈亏信息",
-                        "成交流水", "出入金流水", "交易编码", "本期余额", "轧差", "交割品种", "4,137.00", "Au9999",
+                        "成交流水", "出入金流水", "交易编码", "本期余额", "轧差", "交割品种", "4,137.00", "黄金9999",
                         "M00040"})
     EXPECT_NE(all.find(plat::gbk_to_utf8(s)), std::string::npos) << plat::gbk_to_utf8(s);
   plat::DecodedImage img;

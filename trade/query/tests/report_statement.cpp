@@ -6,6 +6,7 @@
 #include <plat/afxwin.h>
 
 #include "CodeTableMgr.h"
+#include "VarietyMgr.h"
 #include "plat/textconv.h"
 #include "print_util.h"
 #include "report_util.h"
@@ -159,6 +160,29 @@ TEST(Statement, ListLabelsFormatsAndWeights) {
   const CPrintListTable& m = draw.Statement().m_lstMatch;
   EXPECT_EQ(m.GetColumnWidth(0) - m.GetColumnWidth(1), 70);
   EXPECT_EQ(m.GetColumnWidth(1), m.GetColumnWidth(2));
+}
+
+TEST(Statement, StorageCellsByTheFieldFormatDictionary) {
+  CResultTable varieties;
+  varieties.AddCell(0, "variety_id", "Au9999");
+  varieties.AddCell(0, "name", "黄金9999");
+  varieties.AddCell(0, "destroy_flag", "0");
+  gVarietyMgr.ParseTable(varieties);
+  Rsp600701 rsp;
+  rsp.tables[4].AddCell(0, "variety_id", "Au9999");
+  rsp.tables[4].AddCell(0, "froz_amt", "1234.5");
+  rsp.tables[4].AddCell(0, "curr_amt", "3000");
+  rsp.tables[4].AddCell(1, "variety_id", "Ag99.9");
+  CReportMgr mgr;
+  mgr.SetReportType(CReportBase::TYPE_DAILY);
+  mgr.SetReportData(rsp);
+  const CPrintListTable& st = mgr.Statement().m_lstStorage;
+  EXPECT_STREQ(Cell(st, 0, 0), "黄金9999");  // the variety's name (format 6)
+  EXPECT_STREQ(Cell(st, 0, 1), "Ag99.9");    // none found: the code stays
+  EXPECT_STREQ(Cell(st, 5, 0), "1,234.50");  // froz_amt: an amount (format 3)
+  EXPECT_STREQ(Cell(st, 10, 0), "3000");     // a field without a format stays
+  EXPECT_STREQ(Cell(st, 5, 1), "");          // an empty value stays empty
+  gVarietyMgr.Clear();
 }
 
 TEST(Statement, NoMatchesNoMatchSection) {
