@@ -1,6 +1,8 @@
 #include "PrintTable.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 void Line(CDC* pDC, int x1, int y1, int x2, int y2) {
@@ -185,6 +187,7 @@ void CPrintListTable::Layout(CDC* pDC) {
   const double defWidth = static_cast<double>(m_rcTable.Width() / m_nCols);
   const int lineH = (m_rcTable.Height() - m_nHeaderHeight) / m_nRows;
   int top = m_rcTable.top;
+  m_textWidths.assign(m_pCells.size(), 0);
   for (int row = -1; row < m_nRows; ++row) {
     const int height = row < 0 ? m_nHeaderHeight : lineH;
     int lines = 1;
@@ -193,6 +196,7 @@ void CPrintListTable::Layout(CDC* pDC) {
       if (w == 0) w = static_cast<int>(std::lround(defWidth));
       const st_list_cell& c = m_pCells[static_cast<size_t>(col + (row + 1) * m_nCols)];
       const int text = pDC->GetTextExtent(c.strText).cx;
+      m_textWidths[static_cast<size_t>(col + (row + 1) * m_nCols)] = text;
       if (w > 0) lines = std::max(lines, static_cast<int>(std::ceil(static_cast<double>(text) / w)));
     }
     int x = m_rcTable.left;
@@ -213,20 +217,50 @@ void CPrintListTable::Draw(CDC* pDC, int* bottom) {
   if (bottom) *bottom = m_rcTable.top;
   if (!pDC || m_nCols <= 0 || m_nRows <= 0) return;
   Layout(pDC);
-  for (st_list_cell& c : m_pCells) {
+  // The cells' borders (each cell's left and top, the last column's right, the last row's
+  // bottom) as two connected paths: the row lines joined at alternate ends, then every column
+  // line from the left edge to the right one joined along the top and the bottom. Two strokes
+  // instead of two per cell.
+  const st_list_cell& first = m_pCells.front();
+  const st_list_cell& last = m_pCells.back();
+  const int left = first.rect.left, right = last.rect.right, top = first.rect.top, foot = last.rect.bottom;
+  std::vector<POINT> path;
+  path.reserve(static_cast<size_t>(2 * (m_nRows + 2)));
+  for (int row = -1; row <= m_nRows; ++row) {
+    const int y = row < m_nRows ? m_pCells[static_cast<size_t>((row + 1) * m_nCols)].rect.top : foot;
+    const bool rightward = (row + 1) % 2 == 0;
+    path.push_back({rightward ? left : right, y});
+    path.push_back({rightward ? right : left, y});
+  }
+  pDC->Polyline(path.data(), static_cast<int>(path.size()));
+  path.clear();
+  for (int col = 0; col <= m_nCols; ++col) {
+    const int x = col < m_nCols ? m_pCells[static_cast<size_t>(col)].rect.left : right;
+    const bool downward = col % 2 == 0;
+    path.push_back({x, downward ? top : foot});
+    path.push_back({x, downward ? foot : top});
+  }
+  pDC->Polyline(path.data(), static_cast<int>(path.size()));
+  if (bottom) *bottom = foot;
+  // The texts, centred; a text that fits its cell on one line is one line high without
+  // measuring it again.
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  const UINT format = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL;
+  for (size_t i = 0; i < m_pCells.size(); ++i) {
+    const st_list_cell& c = m_pCells[i];
+    if (c.strText.IsEmpty()) continue;
     const CRect& r = c.rect;
-    Line(pDC, r.left, r.top, r.left, r.bottom);
-    Line(pDC, r.left, r.top, r.right, r.top);
-    if (c.nCol == m_nCols - 1) Line(pDC, r.right, r.top, r.right, r.bottom + (c.nRow == m_nRows - 1 ? 1 : 0));
-    if (c.nRow == m_nRows - 1) {
-      Line(pDC, r.left, r.bottom, r.right, r.bottom);
-      if (bottom) *bottom = r.bottom;
-    }
     CRect text = r;
-    const UINT format = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL;
-    CRect measure = r;
-    pDC->DrawText(c.strText, &measure, format | DT_CALCRECT);
-    if (measure.Height() < r.Height()) text.top += (r.Height() - measure.Height()) / 2;
+    int height;
+    if (std::strchr(c.strText.GetString(), '\n') == nullptr && m_textWidths[i] <= r.Width()) {
+      height = tm.tmHeight;
+    } else {
+      CRect measure = r;
+      pDC->DrawText(c.strText, &measure, format | DT_CALCRECT);
+      height = measure.Height();
+    }
+    if (height < r.Height()) text.top += (r.Height() - height) / 2;
     pDC->DrawText(c.strText, &text, format);
   }
 }

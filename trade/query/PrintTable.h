@@ -105,5 +105,6 @@ class CPrintListTable {
   CRect m_rcTable;
   std::vector<st_list_cell> m_pCells;
   std::vector<st_list_column> m_pColumns;
+  std::vector<int> m_textWidths;  // each cell's text width, measured by the last Layout
   double m_dScaleX = 1.0, m_dScaleY = 1.0;
 };

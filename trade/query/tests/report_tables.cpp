@@ -186,4 +186,30 @@ TEST(PrintListTable, AWideTextMakesItsRowTaller) {
   EXPECT_TRUE(s.InkIn(CRect(2, 40, 98, 60)));
 }
 
+TEST(PrintListTable, EveryCellIsBoxed) {
+  for (int cols : {1, 2, 3, 4}) {
+    for (int rows : {1, 2, 5}) {
+      Surface s(420, 200);
+      CPrintListTable l;
+      l.SetSize(cols, rows);
+      l.SetHeaderHeight(20);
+      l.SetRect(CRect(10, 10, 410, 30 + 20 * rows));
+      int bottom = 0;
+      l.Draw(s.cdc, &bottom);  // no texts: only the borders
+      for (int r = -1; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          const CRect rc = l.GetCell(c, r)->rect;
+          const int mx = (rc.left + rc.right) / 2, my = (rc.top + rc.bottom) / 2;
+          EXPECT_TRUE(s.Ink(rc.left, my)) << cols << "x" << rows << " cell " << c << "," << r << " left";
+          EXPECT_TRUE(s.Ink(mx, rc.top)) << cols << "x" << rows << " cell " << c << "," << r << " top";
+          if (c == cols - 1) EXPECT_TRUE(s.Ink(rc.right, my)) << cols << "x" << rows << " row " << r << " right";
+          if (r == rows - 1) EXPECT_TRUE(s.Ink(mx, rc.bottom)) << cols << "x" << rows << " col " << c << " bottom";
+          EXPECT_FALSE(s.InkIn(CRect(rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2)));  // nothing inside
+        }
+      EXPECT_EQ(bottom, 30 + 20 * rows);
+      EXPECT_FALSE(s.InkIn(CRect(0, bottom + 2, 420, 200)));  // nothing below the table
+    }
+  }
+}
+
 }  // namespace
