@@ -314,6 +314,7 @@ TEST(ReportPreview, PrintFromThePreviewWritesEveryPage) {
   gVarietyMgr.Clear();
   const int pages = p.Mgr().Statement().m_nPageCount;
   ASSERT_GE(pages, 3);
+  p.View()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
   const std::string pdf = PrintFromPreview(p);
   ASSERT_EQ(pdf.rfind(env.docs + "/", 0), 0u) << pdf;
   EXPECT_EQ(printtest::pdf_pages(pdf), pages);
@@ -338,10 +339,13 @@ TEST(ReportPreview, PrintFromThePreviewWritesEveryPage) {
   // page 1 as a PNG kept with the test's output
   printtest::run("/usr/bin/pdftoppm -r 75 -f 1 -l 1 -singlefile -png '" + pdf + "' '" + shots_dir() +
                  "/report_print_page1'");
-  // the preview stays open
+  // the preview stays open, on the page it showed
   EXPECT_TRUE(::IsWindow(p.hFrame));
   ASSERT_NE(p.View(), nullptr);
   EXPECT_NE(p.Bar(), nullptr);
+  EXPECT_EQ(p.View()->GetCurrentPage(), 2u);
+  SendMessageA(p.Bar(), WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_TRUE(p.Enabled(AFX_ID_PREVIEW_NEXT));
   EXPECT_EQ(opener.closeMessages, 0);
 }
 
@@ -371,6 +375,7 @@ TEST(ReportPreview, UnwritableFolderKeepsThePreview) {
   Opener opener;
   Preview p;
   p.OpenStatement(opener, "600701_daily.json");
+  const std::string before = plat::print_last_output();
   int stage = 0;
   modal_script::run([&] {
     HWND d = FindDialog("打印");
@@ -388,6 +393,8 @@ TEST(ReportPreview, UnwritableFolderKeepsThePreview) {
   });
   p.View()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT);
   EXPECT_EQ(stage, 2);
+  EXPECT_EQ(plat::print_last_output(), before);  // nothing written
+  EXPECT_EQ(printtest::run("/usr/bin/find '" + env.root + "' -name '*.pdf'"), "");
   EXPECT_TRUE(::IsWindow(p.hFrame));
   EXPECT_NE(p.View(), nullptr);
 }
