@@ -48,11 +48,23 @@ END_MESSAGE_MAP()
 CPrintFrame::CPrintFrame(CWnd* owner, CRuntimeClass* viewClass)
     : m_pOwner(owner), m_pViewClass(viewClass ? viewClass : RUNTIME_CLASS(CPrintView)) {
   m_hOwner = owner ? owner->GetSafeHwnd() : nullptr;
-  if (!Create(nullptr, "打印预览", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600))) {
+  m_bCreating = true;
+  const BOOL created = Create(nullptr, "打印预览", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600));
+  m_bCreating = false;
+  if (!created || !m_hWnd) {
     AfxMessageBox("Failed to create view window\n");
+    // A window-less view, so that the opener's filling of the report still has one; the
+    // preview start then fails as a refused preview does and takes the frame object away.
+    m_pPrintView = new CPrintView;
+    m_bCreateFailed = true;
     return;
   }
   CenterWindow();
+}
+
+void CPrintFrame::PostNcDestroy() {
+  if (m_bCreating) return;  // a failed creation keeps the object for the opener's StartPreview
+  CFrameWnd::PostNcDestroy();
 }
 
 CPrintFrame::~CPrintFrame() {
@@ -63,11 +75,18 @@ int CPrintFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   CCreateContext ctx;
   ctx.m_pNewViewClass = m_pViewClass;
-  m_pPrintView = dynamic_cast<CPrintView*>(CreateView(&ctx, AFX_IDW_PANE_FIRST));
+  m_pPrintView = dynamic_cast<CPrintView*>(CreateView(&ctx, AFX_IDW_PANE_FIRST));  // another view goes with the frame
   return m_pPrintView ? 0 : -1;
 }
 
 void CPrintFrame::StartPreview() {
+  if (m_bCreateFailed) {
+    AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
+    delete m_pPrintView;
+    m_pPrintView = nullptr;
+    delete this;  // the owner was never hidden; the destructor shows it anyway
+    return;
+  }
   if (!m_hWnd || !m_pPrintView) return;
   m_pPrintView->ShowWindow(SW_SHOW);
   SetActiveView(m_pPrintView);

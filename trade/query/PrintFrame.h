@@ -41,7 +41,8 @@ class CPrintFrame : public CFrameWnd {
   explicit CPrintFrame(CWnd* owner, CRuntimeClass* viewClass = RUNTIME_CLASS(CPrintView));
   ~CPrintFrame() override;
   // Shows the frame maximised, hides the owner and starts the preview; the command-failure
-  // message when the platform refuses it.
+  // message when the platform refuses it. After a failed creation: only that message, and
+  // the frame object is deleted.
   void StartPreview();
   CPrintView* GetPrintView() { return m_pPrintView; }
   void SetNotifyWnd(CWnd* wnd) { m_hNotifyWnd = wnd ? wnd->GetSafeHwnd() : nullptr; }
@@ -55,9 +56,12 @@ class CPrintFrame : public CFrameWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
+  void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 
   CRuntimeClass* m_pViewClass;
+  bool m_bCreating = false;
+  bool m_bCreateFailed = false;
   HWND m_hOwner = nullptr;
   HWND m_hNotifyWnd = nullptr;
 };

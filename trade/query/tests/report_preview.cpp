@@ -124,6 +124,14 @@ class RefusingView : public CPrintView {
 };
 IMPLEMENT_DYNCREATE(RefusingView, CPrintView)
 
+// A view that is no print view: the frame's creation fails.
+class OtherView : public CScrollView {
+  DECLARE_DYNCREATE(OtherView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(OtherView, CScrollView)
+
 struct Preview {
   CPrintFrame* frame = nullptr;
   HWND hFrame = nullptr;
@@ -475,6 +483,35 @@ TEST(ReportPreview, RefusedPreviewShowsTheCommandFailure) {
   hl::pump();
   EXPECT_TRUE(opener.IsWindowVisible());
   EXPECT_EQ(AfxGetApp()->m_pMainWnd, &opener);
+  EXPECT_TRUE(NoQuitPosted());
+}
+
+TEST(ReportPreview, FailedFrameCreationFailsThePreviewStart) {
+  printtest::Env env;
+  App app;
+  Opener opener;
+  std::vector<std::string> seen;
+  modal_script::run([&] {
+    for (const char* text : {"Failed to create view window", "命令失败"})
+      if (FindText(text)) {
+        seen.push_back(text);
+        hl::press(VK_RETURN);
+        return seen.size() == 2;
+      }
+    return false;
+  });
+  auto* frame = new CPrintFrame(&opener, RUNTIME_CLASS(OtherView));
+  EXPECT_EQ(frame->m_hWnd, nullptr);
+  ASSERT_NE(frame->GetPrintView(), nullptr);  // the opener still fills a report
+  frame->GetPrintView()->GetReportMgr().SetReportType(CReportBase::TYPE_DAILY);
+  frame->GetPrintView()->GetReportMgr().SetReportData(reporttest::Statement("600701_daily.json"));
+  frame->SetNotifyWnd(&opener);
+  frame->StartPreview();  // the frame object is gone after this
+  hl::pump();
+  EXPECT_FALSE(modal_script::pending());
+  EXPECT_EQ(seen, (std::vector<std::string>{"Failed to create view window", "命令失败"}));
+  EXPECT_TRUE(opener.IsWindowVisible());
+  EXPECT_EQ(opener.closeMessages, 0);
   EXPECT_TRUE(NoQuitPosted());
 }
 
