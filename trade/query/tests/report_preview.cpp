@@ -1,7 +1,7 @@
-// The print preview of the reports (Part 12.134) under the headless display: a test window opens
-// it as the statement dialog's "打印预览" does; the toolbar's pages, printing from the preview
-// into a PDF (and to lp with CUPS present), the close order by the toolbar and the close box,
-// the scale factors, a refused preview, and the take-delivery form's preview.
+// The print preview of the reports under the headless display: a test window opens it as the
+// statement dialog's "打印预览" does; the toolbar's pages, printing from the preview into a PDF
+// (and to lp with CUPS present), the close order by the toolbar and the close box, the scale
+// factors, a refused preview, and the take-delivery form's preview.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <plat/afxwin.h>

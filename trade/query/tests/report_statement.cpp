@@ -1,6 +1,6 @@
-// The statement report (Parts 12.130, 12.131) and the take-delivery form (Part 12.136) from the
-// fixture answers: sections, labels, formats, the page layout with the mend for long parts,
-// the footer, the manager's types, and the printed PDF of a long match part.
+// The statement report and the take-delivery form from the fixture answers: sections, labels,
+// formats, the page layout with long parts continued on more pages, the footer, the manager's
+// types, and the printed PDF of a long match part.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <plat/afxwin.h>
@@ -44,7 +44,7 @@ int ScreenHeight(CReportMgr& mgr) {
   return mgr.GetContentHeight();
 }
 
-// ---- 12.130 ----------------------------------------------------------------------------------
+// ---- sections -----------------------------------------------------------------------------------
 
 TEST(Statement, NoRiskRowGivesTheFiveLabelsWithEmptyValues) {
   CReportMgr mgr;
@@ -211,7 +211,7 @@ TEST(Statement, NoMatchesNoMatchSection) {
     for (const auto& slice : page.slices) EXPECT_NE(slice.section, CRYJDReport::SEC_MATCH);
 }
 
-// ---- 12.131 ----------------------------------------------------------------------------------
+// ---- pages --------------------------------------------------------------------------------------
 
 TEST(StatementPages, OnScreenOnePageAndNoFooter) {
   CReportMgr mgr;
@@ -369,11 +369,11 @@ TEST(StatementPrint, LongMatchPartPrintsEveryRow) {
   }
   EXPECT_EQ(headers, pages - 1);  // the match header on every page of the match part
   EXPECT_NE(all.find("M00001"), std::string::npos);
-  EXPECT_NE(all.find("M00300"), std::string::npos);  // the last match number (mend)
+  EXPECT_NE(all.find("M00300"), std::string::npos);  // the last match number
   EXPECT_NE(all.find(plat::gbk_to_utf8("日结单")), std::string::npos);
 }
 
-// ---- 12.136 ----------------------------------------------------------------------------------
+// ---- take-delivery form -------------------------------------------------------------------------
 
 TEST(TakeGoods, FieldsAndWeightFromTheFirstItem) {
   CReportMgr mgr;
