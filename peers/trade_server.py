@@ -25,6 +25,11 @@ Steps:
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
   set:CODE:M=V    from the start, member M of CODE's fixture (of its "data" when it has one) is V
                   (JSON when V parses as JSON, else the text), for every request; not a reply step
+  named:NAME      the fixture NAME whatever the code: a per-code key ("600701_monthly", "510301" ...)
+                  or report/FILE, a report answer kept in trade/query/tests/fixtures/FILE.json
+                  (600701_daily: two printer pages; 600701_daily_long: taller, with fund transfers;
+                  600701_match300: 300 match rows; 600701_empty: no table; 600701_monthly;
+                  510301_full: a 28-cell bill item; 510301_noitem)
   state:PATH      answers from the JSON file PATH, read again at every request (the test may change it
                   between requests); other codes get their fixture. Members:
                     "flow": {query_id: [row objects]}  600200/6002000 page by page (curr_page,
@@ -52,6 +57,7 @@ import urllib.parse
 from peerlib import make_certificates, say
 
 HEAD_MEMBERS = ["h_bank_no", "h_branch_id", "h_session_id", "h_term_id", "h_term_type", "h_uid", "h_area_code"]
+REPORT_FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "trade", "query", "tests", "fixtures")
 DEMO_KEY_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "keys", "trade_check_key.txt")
 
 
@@ -229,6 +235,14 @@ def base_fixture(code, body):
     return FIXTURES.get(code, ok({}))
 
 
+def named_fixture(name):
+    """A per-code fixture by its key, or report/FILE from the report tests' fixture files."""
+    if name.startswith("report/"):
+        with open(os.path.join(REPORT_FIXTURES, name[len("report/"):] + ".json"), encoding="utf-8") as f:
+            return json.load(f)
+    return FIXTURES[name]
+
+
 def page_answer(code, body, state):
     """One page of a flow query from the state file."""
     body = body if isinstance(body, dict) else {}
@@ -393,6 +407,8 @@ class TradeServer:
                 c.sendall(http_reply(json.dumps(answer, ensure_ascii=False).encode("utf-8")))
             elif name == "body":
                 c.sendall(http_reply(arg.encode("utf-8")))
+            elif name == "named":
+                c.sendall(http_reply(json.dumps(named_fixture(arg), ensure_ascii=False).encode("utf-8")))
             elif name == "split":
                 data, at = http_reply(reply), 0
                 for end in [int(x) for x in arg.split(",")] + [None]:

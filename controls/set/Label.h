@@ -320,6 +320,16 @@ class ZYCONTROLS_API CTextLabel : public CLabel {
   COLORREF ItemSelBackColor() const;
   COLORREF ItemTextColor() const;
   COLORREF ItemSelTextColor() const;
+  const CColorProperty* GetItemBackColor() const { return m_pItemBackColor; }
+
+ protected:
+  // The item look a strip of a derived class gives itself, in place of the constructor's or
+  // the tab.xml record's.
+  void SetItemFont(const CFontProperty* font) { m_pFont = font; }
+  void SetItemTextColor(const CColorProperty* c) { m_pItemTextColor = c; }
+  void SetItemBackColor(const CColorProperty* c) { m_pItemBackColor = c; }  // kept, not drawn
+  void SetItemHighBackColor(const CColorProperty* c) { m_pItemHighBackColor = c; }
+  void SetItemSelBackColor(const CColorProperty* c) { m_pItemSelBackColor = c; }
 
  private:
   const CFontProperty* m_pFont;

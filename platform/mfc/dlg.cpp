@@ -226,9 +226,12 @@ void CDataExchange::Fail() {
   throw CUserException();
 }
 
+BOOL afx_take_dialog_control(HWND h, CWnd& to);  // olectl.cpp
+
 void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.GetSafeHwnd()) return;
   HWND h = pDX->PrepareCtrl(nIDC);
+  if (h && afx_take_dialog_control(h, rControl)) return;  // a control given by class id
   if (!h || !rControl.SubclassWindow(h)) pDX->Fail();
 }
 

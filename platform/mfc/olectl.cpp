@@ -44,6 +44,31 @@ const bool g_factory_installed = [] {
 }();
 }  // namespace
 
+// Hands a template's control over to the framework object a dialog binds to it (DDX_Control):
+// the template's own wrapper lets go of the window, which the new one subclasses with the
+// control's object. FALSE when the window is not a template's control or cannot be taken.
+BOOL afx_take_dialog_control(HWND h, CWnd& to) {
+  auto* from = dynamic_cast<DialogControl*>(CWnd::FromHandlePermanent(h));
+  if (!from || to.m_hWnd) return FALSE;
+  IUnknown* unk = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(controls_mutex());
+    auto it = controls().find(from);
+    if (it != controls().end()) unk = it->second, controls().erase(it);
+  }
+  from->UnsubclassWindow();
+  delete from;
+  if (!to.SubclassWindow(h)) {
+    if (unk) unk->Release();
+    return FALSE;
+  }
+  if (unk) {
+    std::lock_guard<std::mutex> lk(controls_mutex());
+    controls()[&to] = unk;
+  }
+  return TRUE;
+}
+
 // Lets go of the control object of a window that is gone (or of an object going away).
 void afx_release_control(const CWnd* wnd) {
   IUnknown* unk = nullptr;

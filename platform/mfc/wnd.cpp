@@ -311,9 +311,12 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
 BOOL CWnd::DestroyWindow() {
   if (!m_hWnd) return FALSE;
   HWND h = m_hWnd;
+  // The window's own object may delete itself in PostNcDestroy (frames, views): then 'this'
+  // is gone when ::DestroyWindow returns and must not be read, as MFC takes care of too.
+  const bool own = FromHandlePermanent(h) == this;
   BOOL r = ::DestroyWindow(h);
   // a window that was never ours (temporary wrapper) just forgets the handle
-  if (r && m_hWnd == h && !FromHandlePermanent(h)) m_hWnd = nullptr;
+  if (r && !own && m_hWnd == h && !FromHandlePermanent(h)) m_hWnd = nullptr;
   return r;
 }
 

@@ -853,10 +853,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
 int GetWindowRgn(HWND hwnd, HRGN rgn) {
   auto w = get_window(hwnd);
   if (!w || !w->rgn || !rgn) return ERROR;
-  RECT b;
-  int kind = GetRgnBox(w->rgn, &b);
-  SetRectRgn(rgn, b.left, b.top, b.right, b.bottom);
-  return kind;
+  return CombineRgn(rgn, w->rgn, nullptr, RGN_COPY);  // a copy of the region itself
 }
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {

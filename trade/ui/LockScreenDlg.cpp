@@ -176,7 +176,7 @@ void CLockScreenDlg::OnClose() {
 
 void CLockScreenDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   CBaseDialog::OnSysCommand(nID, lParam);
-  if ((nID & 0xFFF0) == SC_RESTORE) SetForegroundWindow();
+  if (nID == SC_RESTORE) SetForegroundWindow();  // exactly the restore command
 }
 
 void CLockScreenDlg::OnSize(UINT nType, int cx, int cy) {

@@ -91,7 +91,7 @@ ON_WM_PAINT()
 ON_WM_CTLCOLOR()
 ON_REGISTERED_MESSAGE(::button_click, OnEBtnClicked)
 ON_REGISTERED_MESSAGE(global_msg::show_tips, OnShowTips)
-ON_MESSAGE(2024, OnBqsLogin)
+ON_MESSAGE(CBqsDlg::WM_BQS_RESULT, OnBqsLogin)
 ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
@@ -222,6 +222,8 @@ void CLoginDlg::InitCtrl() {
   if (const CFontProperty* f = gdi_mgr.GetFontProperty(4)) m_codeImage.SetFont(f->GetFont());
   CIniFile ini(gSettingMgr.GetDefUserCfgFile().c_str());
   m_editUser.SetWindowTextA(ini.GetIniStringEx("Login", "UserName", ""));
+  m_bqsDlg.SetNotifyWnd(m_hWnd);
+  m_bqsDlg.Create(CBqsDlg::IDD, nullptr);  // without a browser control there is no page host
 }
 
 void CLoginDlg::ReSize() {
@@ -231,14 +233,19 @@ void CLoginDlg::ReSize() {
   ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, W, H, 4, 4), TRUE);
   const CFrameProperty* cfg = gdi_mgr.GetFrameCfgInfo(9);
   if (!cfg) return;
-  auto num = [cfg](int i, const char* def) { return std::atof(cfg->GetValue(i, def)); };
+  // a missing or empty value takes its default
+  auto text = [cfg](int i, const char* def) {
+    const CString v = cfg->GetValue(i, def);
+    return v.IsEmpty() ? CString(def) : v;
+  };
+  auto num = [&text](int i, const char* def) { return std::atof(text(i, def)); };
   const int P = static_cast<int>(num(0, "0.48") * W);
   const int logoGap = static_cast<int>(num(1, "10")), indent = static_cast<int>(num(2, "55"));
   const int gap = static_cast<int>(num(4, "20")), rowW = static_cast<int>(num(5, "30"));
   const int hGap = static_cast<int>(num(6, "15")), editH = static_cast<int>(num(8, "50"));
   const int btnH = static_cast<int>(num(9, "45"));
-  const CSize codeSize = FormatStrToSIZE(cfg->GetValue(10, "200,45"));
-  const CSize capOffset = FormatStrToSIZE(cfg->GetValue(11, "0,0"));
+  const CSize codeSize = FormatStrToSIZE(text(10, "200,45"));
+  const CSize capOffset = FormatStrToSIZE(text(11, "0,0"));
   const int capGap = static_cast<int>(num(12, "0"));
 
   int top = static_cast<int>(num(7, "0.3") * H);
@@ -493,6 +500,9 @@ int CLoginDlg::Login() {
     gTradeContext.MessageBoxEx("下载参数失败!", "错误", m_hWnd, MB_ICONWARNING);
     return -2;
   }
+  // The user's own settings file before the saved match history, pre-orders and stop settings
+  // are read from it (the after-login step loads it again).
+  if (!user.IsEmpty()) gSettingMgr.SetUserFolder(user.GetString());
   CHisMatchNo::GetInstance().LoadFromUserCfg();
   gPreOrderMgr.Restore();
   gStopPLMgr.LoadSettings();
@@ -572,6 +582,7 @@ void CLoginDlg::OnDestroy() {
   for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
     if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
   for (CPrimitive* p : kids) p->Delete();
+  if (::IsWindow(m_bqsDlg.m_hWnd)) m_bqsDlg.DestroyWindow();
 }
 
 int ShowLoginDlg() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BaseDialog.h"
+#include "BqsDlg.h"
 #include "LoginTrans.h"
 #include "OskEdit.h"
 #include "PrimitiveHandle.h"
@@ -76,6 +77,7 @@ class ZYTRADE_API CLoginDlg : public ZYNS::CBaseDialog, public ZYNS::CPrimitiveH
   ZYNS::CPwdEdit& GetPwdEdit() { return m_editPwd; }
   ZYNS::CWndEdit& GetCodeEdit() { return m_editCode; }
   ZYNS::CVerCodeCtrl& GetCodeImage() { return m_codeImage; }
+  CBqsDlg& GetBqsDlg() { return m_bqsDlg; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -104,6 +106,7 @@ class ZYTRADE_API CLoginDlg : public ZYNS::CBaseDialog, public ZYNS::CPrimitiveH
   ReqU80101 m_req;
   RspU80101 m_rsp;
   int m_nLoginResult = RESULT_NONE;
+  CBqsDlg m_bqsDlg;  // hidden device-fingerprint page host, notifies this window
 };
 
 // Shows the login window modally without a parent; RESULT_* of CLoginDlg.

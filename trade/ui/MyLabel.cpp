@@ -62,4 +62,9 @@ void CMyLabel::ApplyTabDlgLook() {
   m_pArrowColor = colour(68);
   m_pArrowBackColor = colour(69);
   m_pDisableArrowColor = colour(70);
+  SetItemFont(ZYNS::gdi_mgr.GetFontProperty(14));
+  SetItemTextColor(colour(62));
+  SetItemHighBackColor(colour(65));
+  SetItemSelBackColor(colour(66));
+  SetItemBackColor(colour(67));
 }

@@ -33,9 +33,9 @@ class ZYTRADE_API CMyLabel : public ZYNS::CTextLabel {
   void UnmarkTab(CMyTabPage* tab);
   // How many entries the tab has.
   int MarkCount(const CMyTabPage* tab);
-  // The tab dialog's look: colours 63 background, 64 frame, 68 arrow, 69 arrow background,
-  // 70 disabled arrow; the text strip's own item colours stay (62 text, 65 item background,
-  // kept and not drawn, 66 selected item).
+  // The tab dialog's look: font 14; colours 62 caption, 63 background, 64 frame, 65 hovered
+  // tab, 66 selected tab, 67 tab background (kept, not drawn), 68 arrow, 69 arrow background,
+  // 70 disabled arrow. The selected caption keeps the strip's own colour.
   void ApplyTabDlgLook();
 
  private:

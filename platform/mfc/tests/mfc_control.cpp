@@ -125,4 +125,40 @@ TEST_F(Container, DialogTemplateControlByClassId) {
   EXPECT_FALSE(refused.Create(544, nullptr));
 }
 
+// A dialog that binds the template's control to its own wrapper: the wrapper gets the window
+// and the control's object, which go with the dialog.
+TEST_F(Container, DataExchangeBindsTheTemplateControl) {
+  AfxEnableControlContainer();
+  zytest::TestControlClass cls(kClass);
+  plat::DialogTemplate t(WS_POPUP | DS_SETFONT, 0, 0, 0, 200, 120, "");
+  t.add("{1D2C3B4A-5E6F-4071-8293-A4B5C6D7E8F9}", "", 2220, WS_CHILD | WS_VISIBLE, 10, 10, 100, 60);
+  plat::resource_add(GetModuleHandleA(nullptr), RT_DIALOG, MAKEINTRESOURCEA(545), t.bytes());
+  struct Bound : CDialog {
+    Bound() : CDialog(545, nullptr) {}
+    CWnd browser;
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 2220, browser); }
+  } dlg;
+  ASSERT_TRUE(dlg.Create(545, nullptr));
+  HWND ctl = ::GetDlgItem(dlg.m_hWnd, 2220);
+  ASSERT_NE(ctl, nullptr);
+  EXPECT_EQ(dlg.browser.m_hWnd, ctl);
+  EXPECT_EQ(CWnd::FromHandlePermanent(ctl), &dlg.browser);
+  IUnknown* unk = dlg.browser.GetControlUnknown();
+  ASSERT_NE(unk, nullptr);
+  IDispatch* disp = nullptr;
+  ASSERT_EQ(unk->QueryInterface(IID_IDispatch, (void**)&disp), S_OK);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  disp->Invoke(104, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
+  disp->Release();
+  EXPECT_EQ(cls.record.calls.size(), 1u);
+  EXPECT_EQ(cls.record.alive, 1);
+  ::SetWindowTextA(ctl, "x");  // the control's own procedure still answers
+  char text[8] = {};
+  ::GetWindowTextA(ctl, text, sizeof text);
+  EXPECT_STREQ(text, "x");
+  dlg.DestroyWindow();
+  EXPECT_EQ(dlg.browser.m_hWnd, nullptr);
+  EXPECT_EQ(cls.record.alive, 0);
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
+#include "ListBaseDlg.h"
+#include "LockScreenDlg.h"
 #include "PopupMessageDlg.h"
 #include "SettingMgr.h"
 #include "TabDlg.h"
@@ -33,6 +35,18 @@ class LayoutPane : public ZYNS::CBaseDialog, public CCfgWnd, public ZYNS::CShowA
   explicit LayoutPane(CWnd* parent) : CBaseDialog(kPaneTemplate, parent, 3) {}
   void CheckActiveOrder() override {}
   bool IsActiveOrder(const std::string&) override { return false; }
+};
+
+const UINT kListPaneTemplate = 142;
+
+// A list panel as a layout pane: its rows come from RefreshList.
+class ListPane : public CAutoAdjustScrollCtrlBaseDlg, public CCfgWnd {
+ public:
+  explicit ListPane(CWnd* parent) : CAutoAdjustScrollCtrlBaseDlg(kListPaneTemplate, parent) { SetListName("Pane"); }
+  void RefreshList() override {
+    m_list.DeleteAllItems();
+    for (int r = 0; r < 4; ++r) m_list.InsertItemWithData(r, 0);
+  }
 };
 
 // A registry dialog that is not a layout window.
@@ -96,6 +110,10 @@ class Layout : public zytheme::ThemeFolder {
       plat::DialogTemplate t(WS_CHILD | DS_SETFONT, 0, 0, 0, 100, 60, "", 9, "宋体");
       plat::resource_add(plat::resource_module_for((const void*)&Layout::Dummy), RT_DIALOG,
                          MAKEINTRESOURCEA(kPaneTemplate), t.bytes());
+      plat::DialogTemplate list(WS_CHILD | DS_SETFONT, 0, 0, 0, 100, 60, "", 9, "宋体");
+      list.add("SysListView32", "", CListBaseDlg::IDC_LIST, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 100, 60);
+      plat::resource_add(plat::resource_module_for((const void*)&Layout::Dummy), RT_DIALOG,
+                         MAKEINTRESOURCEA(kListPaneTemplate), list.bytes());
       return true;
     }();
     (void)added;
@@ -104,9 +122,15 @@ class Layout : public zytheme::ThemeFolder {
     // What the trade main window registers of the classes there are so far, then test panes.
     main.registry.Add(new CDialogWndInfo<CTipsDlg>(14, 127));
     main.registry.Add(new CDialogWndInfo<CPoupMessageExDlg>(42, 531));
+    main.registry.Add(new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD));
+    main.registry.GetOrCreate(26, main.m_hWnd);  // the lock screen is made at once
     if (gSettingMgr.IsDebugWindow()) main.registry.Add(new CDialogWndInfo<CTestDlg>(43, CTestDlg::IDD));
     for (int id : {101, 102, 103, 104}) main.registry.Add(new CDialogWndInfo<LayoutPane>(id, kPaneTemplate));
     main.registry.Add(new CDialogWndInfo<PlainPane>(105, kPaneTemplate));
+    main.registry.Add(new CDialogWndInfo<ListPane>(106, kListPaneTemplate));
+    WriteFile("Setting/List/Pane.ini", "[Info]\r\nAllColumnIDs=code∧name∧qty∧\r\nAllColumnNames=代码∧名称∧数量∧\r\n"
+                                       "AllColumnWidths=100∧100∧80∧\r\nAllColumnAligns=0∧0∧1∧\r\n"
+                                       "UserColumnIndexs=0∧1∧2∧\r\n");
   }
   void TearDown() override {
     hl::set_screen_size(1920, 1080);
@@ -249,6 +273,39 @@ TEST_F(Layout, TabShowsTheSelectedPaneAndSavesThePageAtClose) {
   EXPECT_FALSE(::IsWindow(tabWnd));
   EXPECT_NE(main.registry.Find(102)->GetWndPtr(), nullptr);
   EXPECT_EQ(main.splitter.GetRootGrid(), nullptr);
+}
+
+// A list panel as a page of a tab: made through the registry, placed on the page, its list
+// filling it with the columns of its column file and the rows of RefreshList.
+TEST_F(Layout, ListPanelPaneInATab) {
+  ASSERT_EQ(Load("<frame><client id=\"view\"><grid layout=\"1\" size=\"596,396\" id=\"1\">"
+                 "<grid size=\"596,396\" id=\"3\"><tab select=\"1\">"
+                 "<wnd order_id=\"102\" name=\"委托\"/><wnd order_id=\"106\" name=\"持仓\"/></tab></grid>"
+                 "</grid></client></frame>"),
+            1);
+  auto* tab = dynamic_cast<CTabDlg*>(main.splitter.FindGrid(3)->m_pContent);
+  ASSERT_NE(tab, nullptr);
+  auto* list = dynamic_cast<ListPane*>(main.registry.Find(106)->GetWndPtr());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetParent(), tab);
+  EXPECT_TRUE(list->IsWindowVisible());
+  CRect page;
+  list->GetWindowRect(&page);
+  tab->ScreenToClient(&page);
+  EXPECT_EQ(page, tab->GetPageRect());
+  CListCtrl* ctl = static_cast<CListCtrl*>(list->GetDlgItem(CListBaseDlg::IDC_LIST));
+  ASSERT_NE(ctl, nullptr);
+  CRect lr, client;
+  ctl->GetWindowRect(&lr);
+  list->GetClientRect(&client);
+  EXPECT_EQ(lr.Width(), client.Width());
+  EXPECT_EQ(ctl->GetHeaderCtrl()->GetItemCount(), 3);
+  EXPECT_EQ(ctl->GetItemCount(), 4);
+  tab->RedrawWindow();
+  hl::pump();
+  hl::capture_window(main.m_hWnd, "tests/shots/trade_layout_tab_list.png");
+  tab->SelectPage(0);
+  EXPECT_FALSE(list->IsWindowVisible());
 }
 
 TEST_F(Layout, DraggingABarResizesThePanes) {
@@ -395,6 +452,11 @@ TEST_F(Layout, PopupsThroughTheMainWindow) {
   q = {42, nullptr};
   main.SendMessage(global_msg::get_trade_childwnd, 0, reinterpret_cast<LPARAM>(&q));
   EXPECT_NE(dynamic_cast<CPoupMessageExDlg*>(q.pWnd), nullptr);
+  // the lock screen was made with the registry, hidden until a lock
+  CDialog* lock = main.registry.Find(26)->GetWndPtr();
+  ASSERT_NE(dynamic_cast<CLockScreenDlg*>(lock), nullptr);
+  EXPECT_EQ(lock->m_hWnd, hLockScreenWnd);
+  EXPECT_FALSE(lock->IsWindowVisible());
 }
 
 }  // namespace

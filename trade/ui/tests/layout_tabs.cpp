@@ -91,4 +91,30 @@ TEST_F(MarkedTabs, DotOnSelectedAndUnselectedTabs) {
   EXPECT_NE(GetPixel(canvas.dc, r.right - 4, r.top + 12), RGB(255, 0, 0));
 }
 
+// The tab dialogs' look: font 14 and the theme's tab colours; the hovered and the selected tab
+// are filled with theirs, the others show the strip's background.
+TEST_F(MarkedTabs, TabDialogLook) {
+  const ZYNS::CColorProperty* hover = ZYNS::gdi_mgr.GetColorProperty(65);
+  ASSERT_NE(hover, nullptr);
+  ASSERT_NE(hover->GetColor(), ZYNS::gdi_mgr.GetColorProperty(138)->GetColor());  // the strip's own
+  strip.ApplyTabDlgLook();
+  EXPECT_EQ(strip.GetFont(), ZYNS::gdi_mgr.GetFontProperty(14));
+  EXPECT_EQ(strip.ItemTextColor(), ZYNS::gdi_mgr.GetColorProperty(62)->GetColor());
+  EXPECT_EQ(strip.ItemHighBackColor(), hover->GetColor());
+  EXPECT_EQ(strip.ItemSelBackColor(), ZYNS::gdi_mgr.GetColorProperty(66)->GetColor());
+  EXPECT_EQ(strip.GetItemBackColor(), ZYNS::gdi_mgr.GetColorProperty(67));
+  EXPECT_EQ(strip.GetBackColor(), ZYNS::gdi_mgr.GetColorProperty(63));
+  EXPECT_EQ(strip.GetFrameColor(), ZYNS::gdi_mgr.GetColorProperty(64));
+  CMyTabPage* c = CreateMarkableTab(&strip, "持仓", 3);
+  strip.InsertPage(c, -1);
+  strip.SetRect(CRect(0, 0, 300, 24));
+  b->Activate();  // under the pointer
+  Canvas canvas(300, 24);
+  strip.Draw(CDC::FromHandle(canvas.dc));
+  auto fill = [&](CMyTabPage* tab) { return GetPixel(canvas.dc, tab->GetRect().left + 3, tab->GetRect().CenterPoint().y); };
+  EXPECT_EQ(fill(a), ZYNS::gdi_mgr.GetColorProperty(66)->GetColor());
+  EXPECT_EQ(fill(b), hover->GetColor());
+  EXPECT_EQ(fill(c), ZYNS::gdi_mgr.GetColorProperty(63)->GetColor());
+}
+
 }  // namespace

@@ -1,0 +1,2 @@
+pkg_check_modules(REPORTPRINT_PANGO REQUIRED IMPORTED_TARGET cairo pangocairo)
+zy_bench(report_print_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/report_print.cpp LIBS ZYTrade_static PkgConfig::REPORTPRINT_PANGO)

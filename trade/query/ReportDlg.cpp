@@ -1,0 +1,3 @@
+#include "ReportDlg.h"
+
+UINT CReportDlg::sm_uMsgPrintViewClose = ::RegisterWindowMessageA("CReportDlg::sm_uMsgPrintViewClose");
