@@ -2,6 +2,8 @@
 
 #include <plat/afxdocview.h>
 
+#include <initializer_list>
+
 #include "NameMgr.h"
 #include "SettingMgr.h"
 #include "UISettingMgr.h"
@@ -42,6 +44,11 @@ BOOL COptionTipsAndFeedBackDlg::OnInitDialog() {
   SetLanguage();
   LoadSettings();
   for (CTipsCombox& c : m_cmbSound) c.InitCtrl(c.m_hWnd);
+  // The system group's rows stay hidden; their values are written back as loaded.
+  for (UINT id : std::initializer_list<UINT>{IDC_SYSTEM_GROUP, IDC_OPEN_CLOSE_REST, IDC_BEFORE_DEAL, IDC_SOUND_OPEN_CLOSE_REST,
+                  IDC_SOUND_BEFORE_DEAL, IDC_LEAD_TIME, IDC_LEAD_UNIT, IDC_SOUND_LABEL_FIRST + 5,
+                  IDC_SOUND_LABEL_FIRST + 6})
+    if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
   SubClassChildCtrl(m_hWnd);
   return TRUE;
 }
