@@ -67,9 +67,6 @@ plat::DialogTemplate TipsPage() {
               {D::IDC_CANCEL_FAIL, "撤单失败", D::IDC_POPUP_CANCEL_FAIL, D::IDC_SOUND_CANCEL_FAIL, false},
               {D::IDC_OPEN_CLOSE_REST, "开盘收盘及小结休息", 0, D::IDC_SOUND_OPEN_CLOSE_REST, true},
               {D::IDC_BEFORE_DEAL, "有持仓的合约交易结束前", 0, D::IDC_SOUND_BEFORE_DEAL, true}};
-  t.add("Button", "下单反馈", D::IDC_ORDER_GROUP, kGroup, 6, 4, 327, 82)
-      .add("Button", "撤单反馈", D::IDC_CANCEL_GROUP, kGroup, 6, 90, 327, 58)
-      .add("Button", "系统", D::IDC_SYSTEM_GROUP, kGroup, 6, 152, 327, 58);
   const short tops[] = {18, 42, 66, 104, 128, 166, 190};
   for (int i = 0; i < 7; ++i) {
     const Row& r = rows[i];
@@ -83,6 +80,10 @@ plat::DialogTemplate TipsPage() {
   }
   t.add("ScrollEditEx", "", D::IDC_LEAD_TIME, WS_CHILD | WS_TABSTOP, 108, 189, 50, 12)
       .add("Static", "秒", D::IDC_LEAD_UNIT, WS_CHILD, 160, 191, 12, 10);
+  // the frames last, below the rows
+  t.add("Button", "下单反馈", D::IDC_ORDER_GROUP, kGroup, 6, 4, 327, 82)
+      .add("Button", "撤单反馈", D::IDC_CANCEL_GROUP, kGroup, 6, 90, 327, 58)
+      .add("Button", "系统", D::IDC_SYSTEM_GROUP, WS_CHILD | BS_GROUPBOX, 6, 152, 327, 58);
   return t;
 }
 
