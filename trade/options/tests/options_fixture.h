@@ -229,11 +229,16 @@ class OptionsFolder : public zytrade::TradeFolder {
     hl::pump();
     return hl::capture_window(wnd, ShotsDir() + "/" + name + ".png");
   }
-  // A click on a child control through the injected pointer.
-  static void ClickChild(HWND child) {
+  // A click on a child control through the injected pointer, queued only (for a step inside a
+  // modal loop: the click may open the next one).
+  static void Click(HWND child) {
     RECT r;
     GetWindowRect(child, &r);
     hl::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // The same, handled before it returns.
+  static void ClickChild(HWND child) {
+    Click(child);
     hl::pump();
   }
   // Focus on the window, its text selected and replaced by typing (empty: deleted).
