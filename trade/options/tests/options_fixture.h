@@ -129,12 +129,31 @@ inline std::string WindowText(HWND h) {
   return t;
 }
 
-// A shown dialog window of this process other than the host, or null.
-inline HWND ShownDialog(HWND except) {
+// The shown dialog windows of this process, newest first where the display keeps that order.
+inline std::vector<HWND> ShownDialogs() {
+  std::vector<HWND> out;
   for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid == GetCurrentProcessId() && h != except && IsWindowVisible(h) && IsWindowEnabled(h)) return h;
+    if (pid == GetCurrentProcessId() && IsWindowVisible(h)) out.push_back(h);
+  }
+  return out;
+}
+
+// A shown and enabled dialog window of this process other than except, or null.
+inline HWND ShownDialog(HWND except) {
+  for (HWND h : ShownDialogs())
+    if (h != except && IsWindowEnabled(h)) return h;
+  return nullptr;
+}
+
+// A shown dialog window with a child of the id, or (id 0) a message box: a shown dialog with
+// a static text whose owner is disabled.
+inline HWND ShownDialogWith(int id) {
+  for (HWND h : ShownDialogs()) {
+    if (id && GetDlgItem(h, id)) return h;
+    HWND owner = GetWindow(h, GW_OWNER);
+    if (!id && GetDlgItem(h, 0xFFFF) && owner && !IsWindowEnabled(owner)) return h;
   }
   return nullptr;
 }
