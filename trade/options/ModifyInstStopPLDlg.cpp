@@ -88,7 +88,7 @@ BOOL CModifyInstStopPLDlg::OnInitDialog() {
                 {&m_editStopProfit, m_entry.nStopProfitAjust},
                 {&m_editTrailing, m_entry.nDysAjust}};
   for (const auto& f : fields) {
-    trade_options::InitSpinInt(*f.edit, 0, 100000, 1);
+    global_func::InitScrollEditInt(*f.edit, 0, 100000, 1);
     f.edit->SetText(CString(std::to_string(f.value).c_str()), false);
   }
   if (!gSettingMgr.IsStopPLDys()) {

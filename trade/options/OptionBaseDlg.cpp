@@ -60,7 +60,3 @@ void COptionBaseDlg::WriteSystemText(const char* key, const std::string& value, 
 }
 
 void COptionBaseDlg::Broadcast(UINT msg) { ZYNS::clibc_mgr.Broadcast(msg, 0, 0, true); }
-
-void trade_options::InitSpinInt(CScrollEditEx& edit, int minimum, int maximum, int step) {
-  edit.IniInt(CNumCommn::MIN_MAX, 0, step, minimum, maximum, false);
-}

@@ -70,11 +70,7 @@ class COptionBaseDlg : public ZYNS::CBaseDialog {
   int m_nPageId = 0;
 };
 
-class CScrollEditEx;
-
 namespace trade_options {
-// An integer spin field from minimum to maximum stepping by step.
-void InitSpinInt(CScrollEditEx& edit, int minimum, int maximum, int step);
 // Registers the option dialogs' templates (504, 506 to 509, 512, 513) once; their module.
 HMODULE AddOptionTemplates();
 }  // namespace trade_options

@@ -27,8 +27,8 @@ void COptionEntryFlowDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL COptionEntryFlowDlg::OnInitDialog() {
   COptionBaseDlg::OnInitDialog();
   m_chkActive.SetCheck(gSettingMgr.IsSystemFlag(kActiveKey) ? BST_CHECKED : BST_UNCHECKED);
-  trade_options::InitSpinInt(m_editPart, -1, 100, 1);
-  trade_options::InitSpinInt(m_editAll, 0, 100, 1);
+  global_func::InitScrollEditInt(m_editPart, -1, 100, 1);
+  global_func::InitScrollEditInt(m_editAll, 0, 100, 1);
   CString text;
   text.Format("%d", gSettingMgr.GetSystemInt(kPartKey));
   m_editPart.SetText(text, false);

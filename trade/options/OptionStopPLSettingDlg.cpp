@@ -51,7 +51,7 @@ BOOL COptionStopPLSettingDlg::OnInitDialog() {
 }
 
 void COptionStopPLSettingDlg::InitData() {
-  trade_options::InitSpinInt(m_editTicks, 0, 999, 1);
+  global_func::InitScrollEditInt(m_editTicks, 0, 999, 1);
   m_cmbBasis.SetItemData(m_cmbBasis.InsertString(0, "每笔开仓成交价"), 0);
   m_cmbPrice.SetItemData(m_cmbPrice.InsertString(0, "最新价"), 0);
   m_cmbPrice.SetItemData(m_cmbPrice.InsertString(1, "买卖价"), 1);
