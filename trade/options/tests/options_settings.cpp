@@ -250,5 +250,59 @@ TEST_F(Settings, UnwritableFileKeepsTheNewValueInMemory) {
   Close(page);
 }
 
+
+// Every key of the options' settings table with its default: what the settings manager assumes
+// for a user file without it, and what the shipped config_user.ini holds.
+TEST_F(Settings, EveryKeyHasItsDefaultInTheManagerAndTheShippedFile) {
+  const struct {
+    const char* key;
+    const char* def;
+    bool text;
+  } keys[] = {{"AskConfirm", "1", false},
+              {"CancelOrderConfirm", "1", false},
+              {"ModifyOrderConfirm", "1", false},
+              {"CovPosiConfirm", "1", false},
+              {"PosiOFConfirm", "1", false},
+              {"ClickUpdateOrder", "1", false},
+              {"DClickSendOrder", "1", false},
+              {"OppCovConfirm", "1", false},
+              {"PreOrderConfirm", "1", false},
+              {"checkAskCreatePreorder", "1", false},
+              {"ShowDeferMode", "0", false},
+              {"QtLoadAllInst", "0", false},
+              {"ClickUpdateTrade", "1", false},
+              {"DbClickUpdateTrade", "1", false},
+              {"MultiQtShowMode", "0", false},
+              {"AutoLockScreenFreeTime", "0", false},
+              {"PartMatchTime", "2", false},
+              {"AllMatchTime", "2", false},
+              {"ActiveOrder", "1", false},
+              {"TipsAndFeedBackOrderSucceed", "0", false},
+              {"TipsAndFeedBackOrderFail", "0", false},
+              {"TipsAndFeedBackDealSucceed", "0", false},
+              {"TipsAndFeedBackCancelSucceed", "0", false},
+              {"TipsAndFeedBackCancelFail", "0", false},
+              {"TipsAndFeedBackOrderSucceedSoundFile", "", true},
+              {"TipsAndFeedBackOrderFailSoundFile", "", true},
+              {"TipsAndFeedBackDealSucceedSoundFile", "", true},
+              {"TipsAndFeedBackCancelSucceedSoundFile", "", true},
+              {"TipsAndFeedBackCancelFailSoundFile", "", true},
+              {"TipsAndFeedBackOpenCloseRestSoundFile", "", true},
+              {"TipsAndFeedBackBeforeDealSoundFile", "", true},
+              {"TipsAndFeedBackBeforeDealTime", "", true}};
+  // A user file with other values everywhere, then one without the keys.
+  std::string other = "[system]\r\n";
+  for (const auto& k : keys) other += std::string(k.key) + "=" + (k.text ? "x" : "7") + "\r\n";
+  UseUserFile(other);
+  UseUserFile("[system]\r\n");
+  const std::string shipped = ReadFile("Setting/config_user.ini");
+  WriteFile("Setting/user/tester/user_config.ini", shipped);
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(k.text ? gSettingMgr.GetSystemText(k.key) : std::to_string(gSettingMgr.GetSystemInt(k.key)), k.def);
+    EXPECT_EQ(Key("system", k.key), k.def);  // the shipped file
+  }
+}
+
 }  // namespace
 }  // namespace options_test
