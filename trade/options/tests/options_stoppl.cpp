@@ -208,5 +208,25 @@ TEST_F(StopPage, CancelledEditorAndNoSelection) {
   Close(page);
 }
 
+
+// A theme change reaches the page: the ticks edit takes theme colours 1 and 0 again.
+TEST_F(StopPage, FollowsTheTheme) {
+  UsePreOrder(std::string("StopPLSetting=0^0^2^0^\r\nInstSetting=") + kHead + "Ag(T+D)ˇ5ˇ10ˇ0ˇ｜\r\n");
+  auto page = Open<COptionStopPLSettingDlg>();
+  for (int theme : {1, 0}) {
+    SCOPED_TRACE(theme);
+    ZYNS::ui_setting_mgr.SetStyleTheme(theme);
+    ZYNS::gdi_mgr.Clear();
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ZYNS::clibc_mgr.Broadcast(::update_style, 0, 0, false);
+    hl::pump();
+    EXPECT_EQ(page->GetTicksEdit().GetTextColor(), ZYNS::gdi_mgr.GetColorProperty(1)->GetColor());
+    EXPECT_EQ(page->GetTicksEdit().GetBkgndColor(), ZYNS::gdi_mgr.GetColorProperty(0)->GetColor());
+    EXPECT_EQ(page->GetBkgndColor(), ZYNS::gdi_mgr.GetColorProperty(0)->GetColor());
+    if (theme == 1) EXPECT_TRUE(Shot(host.m_hWnd, "options_page_stoppl_light"));
+  }
+  Close(page);
+}
+
 }  // namespace
 }  // namespace options_test
