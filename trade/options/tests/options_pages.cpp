@@ -196,5 +196,46 @@ TEST_F(Pages, EditsRefuseInputOutsideTheirRules) {
   Close(flow);
 }
 
+
+// An empty flash time is refused with its tip, and the save writes nothing.
+TEST_F(Pages, EmptyFlashTimesAreRefused) {
+  UseUserFile("[system]\r\nPartMatchTime=3\r\nAllMatchTime=4\r\n");
+  auto flow = Open<COptionEntryFlowDlg>();
+  struct Case {
+    HWND edit;
+    const char* tip;
+  } cases[] = {{flow->GetPartEdit().GetEdit().m_hWnd, "部分成交闪烁时间不能为空"},
+               {flow->GetAllEdit().GetEdit().m_hWnd, "全部成交闪烁时间不能为空"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    TypeInto(flow->GetPartEdit().GetEdit().m_hWnd, "5");
+    TypeInto(flow->GetAllEdit().GetEdit().m_hWnd, "6");
+    TypeInto(c.edit, "");
+    const std::string before = UserFile();
+    for (bool save : {false, true}) {
+      std::string text;
+      Script answer({[&text] {
+        HWND box = ShownDialogWith(0);
+        if (!box) return false;
+        text = ChildTexts(box);
+        hl::press(VK_RETURN);
+        return true;
+      }});
+      if (save)
+        flow->SaveSetting();
+      else
+        EXPECT_FALSE(flow->CheckInput());
+      EXPECT_TRUE(answer.Done());
+      EXPECT_NE(text.find(c.tip), std::string::npos) << text;
+    }
+    EXPECT_EQ(UserFile(), before);
+    EXPECT_EQ(gSettingMgr.GetSystemInt("PartMatchTime"), 3);
+  }
+  TypeInto(flow->GetPartEdit().GetEdit().m_hWnd, "5");
+  TypeInto(flow->GetAllEdit().GetEdit().m_hWnd, "6");
+  EXPECT_TRUE(flow->CheckInput());
+  Close(flow);
+}
+
 }  // namespace
 }  // namespace options_test
