@@ -1308,6 +1308,37 @@ def config_user_ini():
     return '\n'.join(lines) + '\n'
 
 
+# Column files of the trading module's lists (Setting\List\<list>.ini, section Info): per list
+# the column ids, Chinese and English titles, widths, alignments (0 left, 1 right, else centre)
+# and the columns shown by default.
+COLUMN_FILES = {
+    'StopPL': [
+        # id, title, English title, width, English width, alignment
+        ('instID', '合约代码', 'Contract', 100, 100, 0),
+        ('Loss', '止损调整价位', 'Stop loss', 100, 100, 1),
+        ('surplus', '止盈调整价位', 'Stop profit', 100, 100, 1),
+        ('FollowLoss', '追踪止损调整价位', 'Trailing stop', 120, 120, 1),
+    ],
+}
+
+
+def column_file(columns):
+    def joined(values):
+        return ''.join('%s\u2227' % v for v in values)
+    idx = [str(i) for i in range(len(columns))]
+    lines = ['[Info]',
+             'AllColumnIDs=' + joined(c[0] for c in columns),
+             'AllColumnNames=' + joined(c[1] for c in columns),
+             'AllColumnNamesEn=' + joined(c[2] for c in columns),
+             'AllColumnWidths=' + joined(c[3] for c in columns),
+             'AllColumnWidthsEn=' + joined(c[4] for c in columns),
+             'AllColumnAligns=' + joined(c[5] for c in columns),
+             'DefaultColumnIndexs=' + joined(idx),
+             'ShowFlag=' + joined('0' for _ in columns),
+             'UserColumnIndexs=' + joined(idx)]
+    return '\n'.join(lines) + '\n'
+
+
 # Columns of the drawn lists (QuoteCfg/other_list_field.xml, other_list.xml): font 29, text colour 17,
 # cell back colour 23, header back colour 18, grid line styles 13/12 (cells) and 11/10 (header).
 # DrawText formats: 0x24 left, 0x25 centred, both single-line and vertically centred.
@@ -1401,6 +1432,8 @@ def main():
     write('Setting/FileClear.ini', FILE_CLEAR_INI)
     write('Update.ini', UPDATE_INI)
     write('Setting/config_user.ini', config_user_ini())
+    for name, columns in COLUMN_FILES.items():
+        write('Setting/List/%s.ini' % name, column_file(columns))
     import texts
     for fname, text in texts.language_files().items():
         write('Setting/language/' + fname, text)

@@ -387,6 +387,7 @@ void paint(HWND h, HDC dc) {
   UINT cmsg = s->edit ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX;
   HBRUSH br = p ? (HBRUSH)SendMessageA(p, cmsg, (WPARAM)dc, (LPARAM)h) : nullptr;
   if (!br) br = GetSysColorBrush(IsWindowEnabled(h) ? COLOR_WINDOW : COLOR_BTNFACE);
+  const COLORREF parentText = GetTextColor(dc);  // the normal state keeps the parent's colour
   FillRect(dc, &face, br);
   sunken_edge(dc, face);
   draw_button(h, dc, button_rect(h), s->pressed);
@@ -401,7 +402,7 @@ void paint(HWND h, HDC dc) {
     } else {
       if (hot) FillRect(dc, &ia, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(!IsWindowEnabled(h) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      SetTextColor(dc, !IsWindowEnabled(h) ? GetSysColor(COLOR_GRAYTEXT) : hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : parentText);
       if (cur >= 0) {
         std::string t = item_text(*s, cur);
         RECT tr = ia;

@@ -57,6 +57,7 @@ class CSettingMgr : public ZYNS::CException {
   int GetResolutionX() const { return m_nResX; }
   int GetResolutionY() const { return m_nResY; }
   bool IsStopPLDys() const { return m_bStopPLDys; }
+  void SetStopPLDys(bool on) { m_bStopPLDys = on; }
   const ZYNS::ST_PROXY_INFO& GetProxy() const { return m_proxy; }
   void SetProxy(const ZYNS::ST_PROXY_INFO& proxy) { m_proxy = proxy; }
   const std::vector<ZYNS::ST_SERVER_INFO>& GetServers() const { return m_servers; }

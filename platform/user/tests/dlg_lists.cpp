@@ -23,6 +23,7 @@ struct Seen {
   std::vector<DELETEITEMSTRUCT> deletes;
   int compares = 0;
   HBRUSH list_brush = nullptr;  // answered to WM_CTLCOLORLISTBOX when set
+  COLORREF list_text = CLR_INVALID;  // set on the DC by WM_CTLCOLORLISTBOX when valid
   LRESULT vkey_answer = -1;     // answered to WM_VKEYTOITEM
   std::vector<WPARAM> vkeys;
 } g_seen;
@@ -52,6 +53,7 @@ INT_PTR CALLBACK lists_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       g_seen.deletes.push_back(*(DELETEITEMSTRUCT*)lp);
       return TRUE;
     case WM_CTLCOLORLISTBOX:
+      if (g_seen.list_text != CLR_INVALID) SetTextColor((HDC)wp, g_seen.list_text);
       return (INT_PTR)g_seen.list_brush;
     case WM_VKEYTOITEM:
       g_seen.vkeys.push_back(wp);
@@ -738,6 +740,33 @@ TEST_F(Lists, NoSelWantKeyboardInputAndParentColours) {
   DestroyWindow(keys);
   DeleteObject(g_seen.list_brush);
   g_seen.list_brush = nullptr;
+}
+
+class ListsRepairs : public Lists {};
+
+// A drop-down list combo without the focus draws its text in the colour its parent set on the
+// DC in WM_CTLCOLORLISTBOX (it drew COLOR_WINDOWTEXT whatever the parent chose).
+TEST_F(ListsRepairs, DropDownListTextTakesTheParentsColour) {
+  HWND cb = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 150, 120, 100,
+                            g_dlg, (HMENU)(UINT_PTR)904, nullptr, nullptr);
+  ASSERT_TRUE(cb);
+  SetWindowPos(cb, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendMessageA(cb, CB_ADDSTRING, 0, (LPARAM)"MMMMMMMM");
+  SendMessageA(cb, CB_SETCURSEL, 0, 0);
+  g_seen.list_brush = CreateSolidBrush(RGB(0, 0, 0));
+  g_seen.list_text = RGB(0xFF, 0, 0);
+  InvalidateRect(cb, nullptr, TRUE);
+  hl::pump();
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(cb, &px, &w, &h));
+  int red = 0;
+  for (uint32_t v : px) red += ((v >> 16) & 0xFF) > 0xA0 && ((v >> 8) & 0xFF) < 0x60 && (v & 0xFF) < 0x60;
+  EXPECT_GT(red, 10);
+  DestroyWindow(cb);
+  DeleteObject(g_seen.list_brush);
+  g_seen.list_brush = nullptr;
+  g_seen.list_text = CLR_INVALID;
 }
 
 TEST_F(Lists, SimpleComboShowsItsListAndFollowsArrows) {
