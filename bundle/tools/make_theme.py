@@ -243,7 +243,7 @@ COLORS = {
     62: ('dim', 'tab caption'),
     63: ('panel', 'tab strip background'),
     64: ('border', 'tab strip frame'),
-    65: ('raised', 'tab page, normal'),
+    65: ('raised', 'tab page, hovered (tab dialogs)'),
     66: ('back', 'tab page, selected'),
     67: ('raised', 'tab item back (kept, not drawn)'),
     68: ('text', 'tab scroll arrow'),
