@@ -18,18 +18,32 @@ endfunction()
 # every clone and the build cache serves them all.
 set(ZY_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <cstdio> <cstring>
     <functional> <map> <memory> <mutex> <string> <thread> <vector> <zy_dirs.h>)
-# A program outside zy_test that uses the folders includes <zy_dirs.h> (zy_test's units get it
-# through the precompiled header).
-function(zy_test_flags name)
+# zy_build_dirs(name [NO_INCLUDE]): ZY_SOURCE_DIR, ZY_DIST_DIR and ZY_TEST_BIN_DIR (and the
+# benchmarks' ZY_BENCH_SOURCE_DIR) name the build's folders through calls into the generated
+# unit; the program's units get <zy_dirs.h> by a forced include (NO_INCLUDE: they get it
+# otherwise, as zy_test's through the precompiled header). No unit carries a folder path.
+function(zy_build_dirs name)
+  cmake_parse_arguments(D "NO_INCLUDE" "" "" ${ARGN})
   if(NOT TARGET zy_test_dirs)
     configure_file(${CMAKE_SOURCE_DIR}/cmake/zy_dirs.cpp.in ${CMAKE_BINARY_DIR}/zy_dirs.cpp @ONLY)
     add_library(zy_test_dirs STATIC ${CMAKE_BINARY_DIR}/zy_dirs.cpp)
     target_link_libraries(zy_test_dirs PUBLIC zytest)
   endif()
   target_link_libraries(${name} PRIVATE zy_test_dirs)
-  target_compile_options(${name} PRIVATE -O0 -g1 -pthread)
   target_compile_definitions(${name} PRIVATE ZY_SOURCE_DIR=::zytest::build_source_dir\(\)
-    ZY_DIST_DIR=::zytest::build_dist_dir\(\) ZY_TEST_BIN_DIR=::zytest::build_test_bin_dir\(\))
+    ZY_DIST_DIR=::zytest::build_dist_dir\(\) ZY_TEST_BIN_DIR=::zytest::build_test_bin_dir\(\)
+    ZY_BENCH_SOURCE_DIR=::zytest::build_source_dir\(\))
+  if(NOT D_NO_INCLUDE)
+    # A precompiled header given to the program later takes the header in (see CMakeLists.txt):
+    # a forced include before it would keep the precompiled one from being used.
+    target_compile_options(${name} PRIVATE "SHELL:-include zy_dirs.h")
+    set_target_properties(${name} PROPERTIES ZY_DIRS_FORCED_INCLUDE ON)
+  endif()
+endfunction()
+
+function(zy_test_flags name)
+  zy_build_dirs(${name} NO_INCLUDE)
+  target_compile_options(${name} PRIVATE -O0 -g1 -pthread)
 endfunction()
 
 # zy_test(name LABEL label SOURCES ... LIBS ...)
@@ -81,7 +95,7 @@ function(zy_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE ZY_BENCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  zy_build_dirs(${name})
   # every benchmark once, briefly, from the benchmark folder: a program that fails or hangs shows
   add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
