@@ -46,6 +46,15 @@ if command -v ccache >/dev/null; then
     done
   done
 fi
+# No compile of the build (libraries, tests, benchmarks, fuzz targets) has a definition that
+# names a folder of this clone: the folders are calls into the one generated unit.
+defs=$(grep -o '"command": ".*"' "$BLD/compile_commands.json" | grep -o -- ' -D[^ ]*' | sort -u)
+while read -r d; do
+  [[ -z $d || ( $d != *"$SRC"* && $d != *"$BLD"* ) ]] || bad "a definition carries a path of the clone: $d"
+done <<<"$defs"
+kt=$(grep '"command".*/bench/kline_tech\.cpp' "$BLD/compile_commands.json" || true)
+[[ -z $kt || $kt == *"-include zy_dirs.h"* ]] || bad "a benchmark unit does not take zy_dirs.h: $kt"
+
 # The launcher removes the previous .gch of a precompiled header's compile, and only that.
 mkdir -p "$WORK/launch"
 touch "$WORK/launch/a.gch" "$WORK/launch/a.o"
