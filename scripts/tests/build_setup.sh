@@ -66,6 +66,26 @@ sh "$SRC/cmake/zy_compile.sh" false && bad "zy_compile.sh hid a failed compile"
 
 [[ $(command_of "$TEST") == *" -g1 "* ]] || bad "$TEST: not compiled with -g1"
 
+# Test units are compiled in batches that name them relative to the source root (the same
+# batch in every clone), each unit once; a program left out compiles its units one by one.
+BATCH=$(find "$BLD" -path '*_unity/batch_*.cpp' | sed -n 1p)
+if [ -z "$BATCH" ]; then
+  bad "no unity batch of a test program"
+else
+  grep -q "$SRC" "$BATCH" && bad "$BATCH names a folder of the clone"
+  units=$(grep -c '^#include "[^/"][^"]*\.cpp"$' "$BATCH")
+  [ "$units" -ge 2 ] || bad "$BATCH holds $units units"
+  for u in $(grep -o '"[^"]*\.cpp"' "$BATCH" | tr -d '"'); do
+    [ -f "$SRC/$u" ] || bad "$BATCH: no $u under the source root"
+  done
+  rel=${BATCH#"$BLD"/}                # <folder>/<program>_unity/batch_<n>.cpp
+  prog=${rel%_unity/*}
+  prog=${prog##*/}
+  dir=${rel%%/"$prog"_unity/*}
+  obj=$dir/CMakeFiles/$prog.dir/${prog}_unity/${BATCH##*/}.o
+  [[ $(command_of "$obj") == *"-iquote $SRC "* ]] || bad "$obj: the source root is not a quote path"
+fi
+
 PROG=$(grep -o '^tests/[^:/]*_tests' "$WORK/targets" | sed -n 1p)
 LINK=$(command_of "$PROG")
 if command -v ld.mold >/dev/null; then
