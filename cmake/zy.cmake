@@ -75,8 +75,10 @@ set(ZY_TEST_UNITY_ALONE
   quote/market/views/tests/page_show.cpp
   tool/tests/tool_taskqueue.cpp
   trade/protocol/tests/jobs_queue.cpp
+  trade/query/tests/export_list.cpp
   trade/ui/tests/dlgbase_web.cpp
   trade/ui/tests/layout_splitter.cpp
+  trade/ui/tests/login_layout.cpp
   updater/tests/updater_auth.cpp
 )
 
