@@ -1,5 +1,2 @@
 pkg_check_modules(FENSHI_PANGO REQUIRED IMPORTED_TARGET pangocairo)
 zy_bench(charts_fenshi_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/charts_fenshi.cpp LIBS ZYQuote PkgConfig::FENSHI_PANGO)
-if(TARGET charts_fenshi_bench)
-  target_compile_definitions(charts_fenshi_bench PRIVATE ZY_DIST_DIR="${ZY_DIST}" ZY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-endif()

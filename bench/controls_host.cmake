@@ -1,5 +1,2 @@
 pkg_check_modules(CTLHOST_PANGO REQUIRED IMPORTED_TARGET cairo pangocairo)
 zy_bench(controls_host_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/controls_host.cpp LIBS ZYControls PkgConfig::CTLHOST_PANGO)
-if(TARGET controls_host_bench)
-  target_compile_definitions(controls_host_bench PRIVATE ZY_DIST_DIR="${ZY_DIST}")
-endif()

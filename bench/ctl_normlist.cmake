@@ -1,5 +1,2 @@
 pkg_check_modules(CTLLIST_PANGO REQUIRED IMPORTED_TARGET cairo pangocairo)
 zy_bench(ctl_normlist_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ctl_normlist.cpp LIBS ZYControls PkgConfig::CTLLIST_PANGO)
-if(TARGET ctl_normlist_bench)
-  target_compile_definitions(ctl_normlist_bench PRIVATE ZY_DIST_DIR="${ZY_DIST}")
-endif()

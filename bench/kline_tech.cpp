@@ -26,7 +26,7 @@ std::vector<st_kline_data> Bars(int n) {
 
 CTechTargetList& Shipped() {
   static CTechTargetList list;
-  if (list.GetCount() == 0) list.Load(plat::to_windows_path(ZY_SOURCE_DIR "/bundle/Setting/QuoteCfg/tech.xml"));
+  if (list.GetCount() == 0) list.Load(plat::to_windows_path(std::string(ZY_SOURCE_DIR) + "/bundle/Setting/QuoteCfg/tech.xml"));
   return list;
 }
 

@@ -1,5 +1,2 @@
 pkg_check_modules(QLIST_PANGO REQUIRED IMPORTED_TARGET pangocairo)
 zy_bench(quote_list_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/quote_list.cpp LIBS ZYQuote PkgConfig::QLIST_PANGO)
-if(TARGET quote_list_bench)
-  target_compile_definitions(quote_list_bench PRIVATE ZY_DIST_DIR="${ZY_DIST}")
-endif()

@@ -18,26 +18,127 @@ endfunction()
 # every clone and the build cache serves them all.
 set(ZY_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <cstdio> <cstring>
     <functional> <map> <memory> <mutex> <string> <thread> <vector> <zy_dirs.h>)
-# A program outside zy_test that uses the folders includes <zy_dirs.h> (zy_test's units get it
-# through the precompiled header).
-function(zy_test_flags name)
+# zy_build_dirs(name [NO_INCLUDE]): ZY_SOURCE_DIR, ZY_DIST_DIR and ZY_TEST_BIN_DIR (and the
+# benchmarks' ZY_BENCH_SOURCE_DIR) name the build's folders through calls into the generated
+# unit; the program's units get <zy_dirs.h> by a forced include (NO_INCLUDE: they get it
+# otherwise, as zy_test's through the precompiled header). No unit carries a folder path.
+function(zy_build_dirs name)
+  cmake_parse_arguments(D "NO_INCLUDE" "" "" ${ARGN})
   if(NOT TARGET zy_test_dirs)
     configure_file(${CMAKE_SOURCE_DIR}/cmake/zy_dirs.cpp.in ${CMAKE_BINARY_DIR}/zy_dirs.cpp @ONLY)
     add_library(zy_test_dirs STATIC ${CMAKE_BINARY_DIR}/zy_dirs.cpp)
     target_link_libraries(zy_test_dirs PUBLIC zytest)
   endif()
   target_link_libraries(${name} PRIVATE zy_test_dirs)
-  target_compile_options(${name} PRIVATE -O0 -g1 -pthread)
   target_compile_definitions(${name} PRIVATE ZY_SOURCE_DIR=::zytest::build_source_dir\(\)
-    ZY_DIST_DIR=::zytest::build_dist_dir\(\) ZY_TEST_BIN_DIR=::zytest::build_test_bin_dir\(\))
+    ZY_DIST_DIR=::zytest::build_dist_dir\(\) ZY_TEST_BIN_DIR=::zytest::build_test_bin_dir\(\)
+    ZY_BENCH_SOURCE_DIR=::zytest::build_source_dir\(\))
+  if(NOT D_NO_INCLUDE)
+    # A precompiled header given to the program later takes the header in (see CMakeLists.txt):
+    # a forced include before it would keep the precompiled one from being used.
+    target_compile_options(${name} PRIVATE "SHELL:-include zy_dirs.h")
+    set_target_properties(${name} PROPERTIES ZY_DIRS_FORCED_INCLUDE ON)
+  endif()
 endfunction()
 
-# zy_test(name LABEL label SOURCES ... LIBS ...)
+function(zy_test_flags name)
+  zy_build_dirs(${name} NO_INCLUDE)
+  target_compile_options(${name} PRIVATE -O0 -g1 -pthread)
+endfunction()
+
+# Test units are compiled in batches (unity builds): one generated unit includes up to
+# ZY_TEST_UNITY_BATCH of a program's sources, so the headers they share are parsed and their
+# inline code generated once per batch rather than once per unit (a third of the CPU for
+# a program of six units). The batch names each source relative to the source root, so it
+# compiles the same in every clone and the build cache serves it. Units of one batch share a
+# translation unit: two of them that define the same name at file scope (in an anonymous
+# namespace, static, or a macro left defined) do not compile together. Such a program takes
+# NO_UNITY in its zy_test() call, or is named in ZY_TEST_NO_UNITY (below) — or the names are
+# made distinct. -DZY_TEST_UNITY_BATCH=0 compiles every test unit on its own.
+set(ZY_TEST_UNITY_BATCH 8 CACHE STRING "Test units per unity batch (0 or 1: none)")
+set(ZY_TEST_NO_UNITY "" CACHE STRING "Test programs whose units are compiled one by one")
+# Test units compiled on their own, outside the batches (paths under the source root): each
+# defines at file scope a name that an earlier unit of its program defines too, or reads a
+# header after another unit's using-directive made its names ambiguous.
+set(ZY_TEST_UNITY_ALONE
+  controls/set/tests/menus_items.cpp
+  controls/set/tests/menus_loop.cpp
+  controls/set/tests/tabs_layout.cpp
+  platform/gdi/tests/gdi_afxgdi.cpp
+  platform/gdi/tests/gdi_line_paths.cpp
+  platform/gdi/tests/gdi_paths.cpp
+  platform/mfc/tests/afxbase_misc.cpp
+  platform/mfc/tests/print_docview.cpp
+  quote/market/views/tests/frame_cursor.cpp
+  quote/market/views/tests/list_quote.cpp
+  quote/market/views/tests/page_server.cpp
+  quote/market/views/tests/page_show.cpp
+  tool/tests/tool_taskqueue.cpp
+  trade/protocol/tests/jobs_queue.cpp
+  trade/query/tests/export_list.cpp
+  trade/ui/tests/dlgbase_web.cpp
+  trade/ui/tests/layout_splitter.cpp
+  trade/ui/tests/login_layout.cpp
+  updater/tests/updater_auth.cpp
+)
+
+# zy_test_unity(out name sources...): the sources as compiled, batches in place of the .cpp
+# files under the source root (others stay as they are)
+function(zy_test_unity out name)
+  set(_keep)
+  set(_batch)
+  set(_batches)
+  foreach(s ${ARGN})
+    get_filename_component(_abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_abs})
+    if(_abs MATCHES "\\.cpp$" AND NOT _rel MATCHES "^\\.\\./" AND NOT _rel IN_LIST ZY_TEST_UNITY_ALONE)
+      list(APPEND _batch ${_rel})
+      list(LENGTH _batch _n)
+      if(_n EQUAL ZY_TEST_UNITY_BATCH)
+        list(JOIN _batch "|" _b)
+        list(APPEND _batches ${_b})
+        set(_batch)
+      endif()
+    else()
+      list(APPEND _keep ${s})
+    endif()
+  endforeach()
+  if(_batch)
+    list(JOIN _batch "|" _b)
+    list(APPEND _batches ${_b})
+  endif()
+  set(_k 0)
+  foreach(_b ${_batches})
+    string(REPLACE "|" ";" _units "${_b}")
+    list(LENGTH _units _n)
+    if(_n EQUAL 1)
+      list(APPEND _keep ${CMAKE_SOURCE_DIR}/${_units})
+      continue()
+    endif()
+    set(_text "// Generated by the build: one batch of ${name}'s units.\n")
+    foreach(u ${_units})
+      string(APPEND _text "#include \"${u}\"\n")
+    endforeach()
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity/batch_${_k}.cpp)
+    file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}" @ONLY)
+    set(_opts -iquote ${CMAKE_SOURCE_DIR})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # a test fixture in an anonymous namespace of an included unit is no fault here
+      list(APPEND _opts -Wno-subobject-linkage)
+    endif()
+    set_source_files_properties(${_file} PROPERTIES COMPILE_OPTIONS "${_opts}")
+    list(APPEND _keep ${_file})
+    math(EXPR _k "${_k} + 1")
+  endforeach()
+  set(${out} ${_keep} PARENT_SCOPE)
+endfunction()
+
+# zy_test(name LABEL label SOURCES ... LIBS ... [NO_UNITY])
 # One GoogleTest executable; every TEST becomes a CTest entry with the label (suites named
 # *Repairs also with "repairs"), run with TZ=Asia/Shanghai; ZY_SOURCE_DIR, ZY_DIST_DIR and
-# ZY_TEST_BIN_DIR name the folders.
+# ZY_TEST_BIN_DIR name the folders. NO_UNITY: its units are compiled one by one (see above).
 function(zy_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT TARGET zy_test_pch)
     add_executable(zy_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/zy_test_pch.cpp)
     set_target_properties(zy_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
@@ -45,7 +146,11 @@ function(zy_test name)
     zy_test_flags(zy_test_pch)
     target_precompile_headers(zy_test_pch PRIVATE ${ZY_TEST_PCH_HEADERS})
   endif()
-  add_executable(${name} ${T_SOURCES})
+  set(_srcs ${T_SOURCES})
+  if(NOT T_NO_UNITY AND NOT name IN_LIST ZY_TEST_NO_UNITY AND ZY_TEST_UNITY_BATCH GREATER 1)
+    zy_test_unity(_srcs ${name} ${T_SOURCES})
+  endif()
+  add_executable(${name} ${_srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN}
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} zytest GTest::gtest GTest::gtest_main Threads::Threads)
@@ -81,7 +186,7 @@ function(zy_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${ZY_DIST}")
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE ZY_BENCH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  zy_build_dirs(${name})
   # every benchmark once, briefly, from the benchmark folder: a program that fails or hangs shows
   add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(d + "/").c_str());
     std::string cfg = d + "/Setting/QuoteCfg";
     (void)!system(("mkdir -p '" + cfg + "'").c_str());
-    std::ifstream in(ZY_SOURCE_DIR "/bundle/Setting/QuoteCfg/tech.xml", std::ios::binary);
+    std::ifstream in(std::string(ZY_SOURCE_DIR) + "/bundle/Setting/QuoteCfg/tech.xml", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     std::ofstream(cfg + "/tech.xml", std::ios::binary) << text.str();

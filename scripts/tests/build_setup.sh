@@ -46,6 +46,15 @@ if command -v ccache >/dev/null; then
     done
   done
 fi
+# No compile of the build (libraries, tests, benchmarks, fuzz targets) has a definition that
+# names a folder of this clone: the folders are calls into the one generated unit.
+defs=$(grep -o '"command": ".*"' "$BLD/compile_commands.json" | grep -o -- ' -D[^ ]*' | sort -u)
+while read -r d; do
+  [[ -z $d || ( $d != *"$SRC"* && $d != *"$BLD"* ) ]] || bad "a definition carries a path of the clone: $d"
+done <<<"$defs"
+kt=$(grep '"command".*/bench/kline_tech\.cpp' "$BLD/compile_commands.json" || true)
+[[ -z $kt || $kt == *"-include zy_dirs.h"* ]] || bad "a benchmark unit does not take zy_dirs.h: $kt"
+
 # The launcher removes the previous .gch of a precompiled header's compile, and only that.
 mkdir -p "$WORK/launch"
 touch "$WORK/launch/a.gch" "$WORK/launch/a.o"
@@ -56,6 +65,26 @@ sh "$SRC/cmake/zy_compile.sh" true -c x -o "$WORK/launch/a.o"
 sh "$SRC/cmake/zy_compile.sh" false && bad "zy_compile.sh hid a failed compile"
 
 [[ $(command_of "$TEST") == *" -g1 "* ]] || bad "$TEST: not compiled with -g1"
+
+# Test units are compiled in batches that name them relative to the source root (the same
+# batch in every clone), each unit once; a program left out compiles its units one by one.
+BATCH=$(find "$BLD" -path '*_unity/batch_*.cpp' | sed -n 1p)
+if [ -z "$BATCH" ]; then
+  bad "no unity batch of a test program"
+else
+  grep -q "$SRC" "$BATCH" && bad "$BATCH names a folder of the clone"
+  units=$(grep -c '^#include "[^/"][^"]*\.cpp"$' "$BATCH")
+  [ "$units" -ge 2 ] || bad "$BATCH holds $units units"
+  for u in $(grep -o '"[^"]*\.cpp"' "$BATCH" | tr -d '"'); do
+    [ -f "$SRC/$u" ] || bad "$BATCH: no $u under the source root"
+  done
+  rel=${BATCH#"$BLD"/}                # <folder>/<program>_unity/batch_<n>.cpp
+  prog=${rel%_unity/*}
+  prog=${prog##*/}
+  dir=${rel%%/"$prog"_unity/*}
+  obj=$dir/CMakeFiles/$prog.dir/${prog}_unity/${BATCH##*/}.o
+  [[ $(command_of "$obj") == *"-iquote $SRC "* ]] || bad "$obj: the source root is not a quote path"
+fi
 
 PROG=$(grep -o '^tests/[^:/]*_tests' "$WORK/targets" | sed -n 1p)
 LINK=$(command_of "$PROG")

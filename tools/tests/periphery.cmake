@@ -16,4 +16,4 @@ add_executable(tools_periphery_child ${CMAKE_CURRENT_SOURCE_DIR}/tests/periphery
 set_target_properties(tools_periphery_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN} BUILD_RPATH "${ZY_DIST}")
 target_link_libraries(tools_periphery_child PRIVATE ZYTools)
 add_dependencies(tools_periphery_tests tools_periphery_child)
-target_compile_definitions(tools_periphery_tests PRIVATE ZY_PERIPHERY_CHILD="${ZY_TEST_BIN}/tools_periphery_child")
+target_compile_definitions(tools_periphery_tests PRIVATE "ZY_PERIPHERY_CHILD=(std::string(ZY_TEST_BIN_DIR)+\"/tools_periphery_child\")")

@@ -38,7 +38,16 @@ std::string Shots() {
 
 void Sleep20() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-bool Alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+// Running: a process that has ended is not, although its entry stays until its parent collects
+// it; an updater left by Patchel2 has the system's reaper for a parent, which may be late.
+bool Alive(pid_t pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return false;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return kill(pid, 0) == 0;
+  size_t name_end = stat.rfind(')');  // "pid (name) state ..."
+  return name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] != 'Z';
+}
 
 struct FileSpec {
   std::string local, remote, content;

@@ -12,4 +12,4 @@ zy_test(plat_kernel2_tests LABEL platform-kernel2
           ${CMAKE_CURRENT_SOURCE_DIR}/kernel/tests/kernel2_pipe.cpp
   LIBS plat_kernel)
 add_dependencies(plat_kernel2_tests kernel2_child)
-target_compile_definitions(plat_kernel2_tests PRIVATE KERNEL2_CHILD="$<TARGET_FILE:kernel2_child>")
+target_compile_definitions(plat_kernel2_tests PRIVATE "KERNEL2_CHILD=(std::string(ZY_TEST_BIN_DIR)+\"/kernel2_child\")")

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,7 +248,8 @@ TEST_F(Channel, ServerDownAndBackReplays) {
 }
 
 // Also with the account refresh running against the trading-server peer: it is asked account
-// queries only, never an order or a cancel.
+// queries and, the restart being a break within the login, today's order and match flows; never
+// an order or a cancel.
 TEST_F(Channel, ServerRestartedOnTheSamePort) {
   zytest::Peer trade("trade_server.py");
   auto first = std::make_unique<zytest::Peer>(
@@ -268,11 +270,27 @@ TEST_F(Channel, ServerRestartedOnTheSamePort) {
   ASSERT_TRUE(PumpUntil([] { return PushMainWnd::Count(global_msg::rev_quotation) == 1; }, 20000));
   EXPECT_EQ(second.lines_with("REG ").size(), 1u);
   ExpectNothingTwice(second);
-  EXPECT_TRUE(PumpUntil([&] { return !Records(trade).empty(); }, 10000));
+  auto account = [](const Record& r) { return r.exch_code.rfind("10", 0) == 0 || r.exch_code == "309901"; };
+  auto flow = [](const Record& r) {
+    const std::string id = BodyMember(r, "query_id");
+    return r.exch_code == "600200" && (id == "AcctEntrFlow" || id == "AcctMatchFlow");
+  };
+  // an account query, and the first page of each flow
+  auto asked = [&] {
+    bool acct = false;
+    std::set<std::string> flows;
+    for (const Record& r : Records(trade)) {
+      acct = acct || account(r);
+      if (flow(r) && BodyMember(r, "curr_page") == "1") flows.insert(BodyMember(r, "query_id"));
+    }
+    return acct && flows.size() == 2;
+  };
+  EXPECT_TRUE(PumpUntil(asked, 60000));
   gWorkCache.Clear();
   gWorkCache.Stop();
   gDelayReqHandler.Stop();
-  for (const Record& r : Records(trade)) EXPECT_TRUE(r.exch_code.rfind("10", 0) == 0 || r.exch_code == "309901") << r.exch_code;
+  for (const Record& r : Records(trade))
+    EXPECT_TRUE(account(r) || flow(r)) << r.exch_code << " " << BodyMember(r, "query_id");
 }
 
 // No heart-beat while pushes keep coming; after time_out seconds of silence one every 3 s.
