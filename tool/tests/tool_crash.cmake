@@ -9,5 +9,3 @@ zy_test(test_tool_crash LABEL tool-crash
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/tool_crash.cpp
   LIBS TOOL zytest)
 add_dependencies(test_tool_crash tool_crash_child Dumpora)
-target_compile_definitions(test_tool_crash PRIVATE TOOL_CRASH_CHILD="$<TARGET_FILE:tool_crash_child>"
-                                                   TOOL_DUMPORA="$<TARGET_FILE:Dumpora>")

@@ -64,8 +64,8 @@ class CrashProgramFolder : public ::testing::Test {
   void SetUp() override {
     dir_ = zytest::make_temp_dir("tool_crash");
     ASSERT_FALSE(dir_.empty());
-    fs::copy_file(TOOL_CRASH_CHILD, dir_ / "tool_crash_child");
-    fs::copy_file(TOOL_DUMPORA, dir_ / "Dumpora");  // the layer's "Dumpora.exe"
+    fs::copy_file(std::string(ZY_TEST_BIN_DIR) + "/tool_crash_child", dir_ / "tool_crash_child");
+    fs::copy_file(std::string(ZY_DIST_DIR) + "/Dumpora", dir_ / "Dumpora");  // the layer's "Dumpora.exe"
   }
   void TearDown() override { zytest::remove_temp_dir(dir_); }
 

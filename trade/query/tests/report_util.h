@@ -19,7 +19,7 @@ namespace reporttest {
 
 // The fixture file (UTF-8) as the GBK text the HTTP layer hands to the packet.
 inline std::string FixtureText(const char* name) {
-  std::ifstream f(std::string(REPORT_FIXTURES) + "/" + name);
+  std::ifstream f(std::string(ZY_SOURCE_DIR) + "/trade/query/tests/fixtures/" + name);
   std::stringstream s;
   s << f.rdbuf();
   return plat::utf8_to_gbk(s.str());
