@@ -82,9 +82,8 @@ CWnd* CreateImpControl(CWnd* dlg, UINT id, const std::string& caption, const std
     }
     case Kind::Edit: {
       auto* e = new ZYNS::CLimitInputEdit;
-      if (!e->CreateEx(WS_EX_CLIENTEDGE, "Edit", "", kChild | WS_TABSTOP | ES_AUTOHSCROLL, CRect(0, 0, 130, 30), dlg,
-                       id))
-        return Made(e, false);
+      if (!e->Create(kChild | WS_TABSTOP | ES_AUTOHSCROLL, CRect(0, 0, 130, 30), dlg, id)) return Made(e, false);
+      e->ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
       if (Same(field, "order_no") || Same(field, "match_no")) e->SetEnNum(16);
       if (Same(field, "local_order_no")) e->SetEnNum(14);
       e->InitCtrl(e->m_hWnd);
