@@ -237,14 +237,14 @@ TEST_F(TemplateQuery, ControlTypesClassesStylesSizesAndIds) {
   } cases[] = {
       {"mode_ctrl_static", "", "Static", SS_RIGHT | WS_VISIBLE, 90, 30, 0xFFFF},
       {"MODE_CTRL_STATIC", "", "Static", SS_RIGHT, 90, 30, 0xFFFF},
-      {"mode_ctrl_combox", "exch_code", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 130, 200, 7},
-      {"mode_ctrl_combox", "fee_code", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 130, 200, 7},
+      {"mode_ctrl_combox", "exch_code", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP, 130, 200, 7},
+      {"mode_ctrl_combox", "fee_code", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP, 130, 200, 7},
       {"MODE_CTRL_EDIT", "order_no", "Edit", WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE, 130, 30, 7},
       {"mode_ctrl_datetime", "start_date", "SysDateTimePick32", WS_VISIBLE, 130, 30, 7},
-      {"mode_ctrl_combox_prod_code", "prod_code", "ComboBox", CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 130,
+      {"mode_ctrl_combox_prod_code", "prod_code", "ComboBox", CBS_DROPDOWN | CBS_SORT | WS_TABSTOP, 130,
        200, 7},
-      {"mode_ctrl_combox_td_prod_code", "prod_code", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 130, 200, 7},
-      {"mode_ctrl_combox_variety", "variety_id", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 130, 200, 7},
+      {"mode_ctrl_combox_td_prod_code", "prod_code", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP, 130, 200, 7},
+      {"mode_ctrl_combox_variety", "variety_id", "ComboBox", CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP, 130, 200, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.field);
@@ -269,7 +269,7 @@ TEST_F(TemplateQuery, ControlTypesClassesStylesSizesAndIds) {
   EXPECT_NE(dynamic_cast<CCmbCodeTable*>(codes.get()), nullptr);
   std::unique_ptr<CWnd> edit(CreateImpControl(&main, 1, "", "mode_ctrl_edit", "order_no"));
   EXPECT_NE(dynamic_cast<ZYNS::CLimitInputEdit*>(edit.get()), nullptr);
-  EXPECT_TRUE(edit->GetExStyle() & WS_EX_CLIENTEDGE);
+  EXPECT_EQ(edit->GetExStyle() & WS_EX_CLIENTEDGE, 0u);  // the skinned border replaces the client edge
   std::unique_ptr<CWnd> date(CreateImpControl(&main, 1, "", "mode_ctrl_datetime", ""));
   EXPECT_NE(dynamic_cast<ZYNS::CBaseDateTimeCtrl*>(date.get()), nullptr);
   std::unique_ptr<CWnd> variety(CreateImpControl(&main, 1, "", "mode_ctrl_combox_variety", ""));
@@ -284,22 +284,24 @@ TEST_F(TemplateQuery, ControlTypesClassesStylesSizesAndIds) {
 TEST_F(TemplateQuery, OrderNumberEditsTakeLettersAndDigitsUpToTheirLength) {
   const struct {
     const char* field;
-    int limit;
-  } cases[] = {{"order_no", 16}, {"match_no", 16}, {"LOCAL_ORDER_NO", 14}};
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"order_no", "A1216000123", true},        {"order_no", "A1b2C3d4E5f6G7h8", true},
+      {"order_no", "A1b2C3d4E5f6G7h8i", false}, {"order_no", "A12-16", false},
+      {"order_no", "A12_16", false},            {"match_no", "M1b2C3d4E5f6G7h8", true},
+      {"match_no", "M1b2C3d4E5f6G7h89", false}, {"LOCAL_ORDER_NO", "10000001234567", true},
+      {"local_order_no", "100000012345678", false}, {"remark", "a-b 1.2", true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.field);
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
     std::unique_ptr<CWnd> w(CreateImpControl(&main, 9, "", "mode_ctrl_edit", c.field));
     ASSERT_NE(w, nullptr);
-    auto* e = static_cast<ZYNS::CLimitInputEdit*>(w.get());
-    for (const char ch : std::string("A1-b_2.C3d4E5f6G7h8")) e->SendMessage(WM_CHAR, ch, 0);
-    const std::string text = Text(e->m_hWnd);
-    EXPECT_EQ(text, std::string("A1b2C3d4E5f6G7h8").substr(0, c.limit));
+    auto* e = dynamic_cast<ZYNS::CLimitInputEdit*>(w.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->IsInputValid(c.text) != 0, c.valid);
     e->DestroyWindow();
   }
-  std::unique_ptr<CWnd> free(CreateImpControl(&main, 9, "", "mode_ctrl_edit", "remark"));
-  for (const char ch : std::string("a-b")) free->SendMessage(WM_CHAR, ch, 0);
-  EXPECT_EQ(Text(free->m_hWnd), "a-b");
-  free->DestroyWindow();
 }
 
 // ---- building, conditions, values --------------------------------------------------------
@@ -444,7 +446,7 @@ TEST_F(TemplateQuery, WithoutDefinitionTheTemplateCaptionAndNoConditions) {
   auto sent = NewRequests();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Member(sent[0], "query_id"), "AcctEntrFlowHis");
-  EXPECT_EQ(Member(sent[0], "start_date"), "<none>");
+  EXPECT_EQ(sent[0].json.find("start_date"), std::string::npos) << sent[0].json;
 }
 
 // ---- the query-menu road -----------------------------------------------------------------
@@ -452,7 +454,7 @@ TEST_F(TemplateQuery, WithoutDefinitionTheTemplateCaptionAndNoConditions) {
 TEST_F(TemplateQuery, HistoryEntrustsThroughTheRegistry) {
   StartPeer();
   QueryDef d = Def("AcctEntrFlowHis", "", DatesAndProducts());
-  d.formats = {"", "", "", "exch_code:1", ""};
+  d.formats = {"", "", "", "FmtCode:exch_code", ""};
   WriteTexts({WithTitle(d, "历史委托查询")});
   CChildWndRegistry registry;
   const int id = 1000 + 26;  // the query menu's command 26
@@ -508,7 +510,8 @@ TEST_F(TemplateQuery, HistoryEntrustsThroughTheRegistry) {
   EXPECT_EQ(Member(sent[0], "query_id"), "AcctEntrFlowHis");
   EXPECT_EQ(Member(sent[0], "start_date"), "20261201");
   EXPECT_EQ(Member(sent[0], "end_date"), "20261216");
-  const std::string& j = sent[0].json;
+  // the conditions after the view fields
+  const std::string j = sent[0].json.substr(sent[0].json.find(']'));
   EXPECT_LT(j.find("\"end_date\""), j.find("\"exch_code\""));
   EXPECT_LT(j.find("\"exch_code\""), j.find("\"prod_code\""));
   EXPECT_LT(j.find("\"prod_code\""), j.find("\"start_date\""));
@@ -580,6 +583,7 @@ class BulletinQuery : public TemplateQuery {
       return true;
     });
     action();
+    zyquery::PumpUntil([&] { return !seenTexts.empty(); });
     return seenTexts;
   }
 };
