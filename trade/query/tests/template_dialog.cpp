@@ -371,8 +371,9 @@ TEST_F(TemplateQuery, PairsIdsDroppedPairsReplacedFieldsAndConditionsInFieldOrde
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].exch_code, "600200");
   EXPECT_EQ(Member(sent[0], "query_id"), "AcctMatchFlowHis");
-  const size_t e = sent[0].json.find("\"end_date\""), l = sent[0].json.find("\"long_short\":\"\""),
-               m = sent[0].json.find("\"match_no\""), s = sent[0].json.find("\"start_date\"");
+  const std::string j = sent[0].json.substr(sent[0].json.find(']'));  // the conditions after the view fields
+  const size_t e = j.find("\"end_date\""), l = j.find("\"long_short\":\"\""), m = j.find("\"match_no\""),
+               s = j.find("\"start_date\"");
   ASSERT_NE(l, std::string::npos) << sent[0].json;
   EXPECT_LT(e, l);
   EXPECT_LT(l, m);
