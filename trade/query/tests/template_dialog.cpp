@@ -161,6 +161,7 @@ class TemplateQuery : public zyquery::QueryFolder {
     WriteFile("Setting/VAVOptional.ini",
               "[info]\r\nAllColumnIDs=Au(T+D)\xA1\xC4" "Ag(T+D)\xA1\xC4\r\nUserColumnIndexs=0\xA1\xC4" "1\xA1\xC4\r\n");
     gSelInstMgr.Reload();
+    peer->wait_count("REC ", 3);  // the code table, the varieties and the instruments
     seen = zytrade::Records(*peer).size();
   }
   template <class T>
@@ -526,6 +527,31 @@ TEST_F(TemplateQuery, HistoryEntrustsThroughTheRegistry) {
   CDialog* again = open();
   EXPECT_EQ(again, first);
   EXPECT_EQ(registry.size(), 1u);
+  // closing the window frees every condition control
+  q->DestroyWindow();
+  hl::pump();
+  EXPECT_TRUE(q->GetBindings().empty());
+  EXPECT_EQ(q->FindControl("start_date"), nullptr);
+  EXPECT_TRUE(q->m_vecConditionPairs.empty());
+  registry.DestroyAll();
+  hl::pump();
+}
+
+TEST_F(TemplateQuery, RegistryChildrenOfTheBulletinAndForcedCloseQueries) {
+  StartPeer();
+  WriteTexts({WithTitle(Def("QueryForceCosOrder", "", DatesAndProducts()), "强平单查询"),
+              WithTitle(Def("MemberNotice", "", {Pair("开始日期", "mode_ctrl_datetime", "start_date")}), "会员公告查询")});
+  CChildWndRegistry registry;
+  registry.Add(new CDialogWndInfo<CQueryForceCosOrderDlg>(37, CModeQueryDlg::IDD));
+  registry.Add(new CDialogWndInfo<CQueryMemberNoticeDlg>(38, CModeQueryDlg::IDD));
+  auto* forced = dynamic_cast<CQueryForceCosOrderDlg*>(registry.GetOrCreate(37, main.m_hWnd));
+  auto* notices = dynamic_cast<CQueryMemberNoticeDlg*>(registry.GetOrCreate(38, main.m_hWnd));
+  ASSERT_TRUE(forced && notices);
+  EXPECT_EQ(Text(forced->m_hWnd), "强平单查询");
+  EXPECT_EQ(Text(notices->m_hWnd), "会员公告查询");
+  EXPECT_EQ(forced->GetListName(), "强平单查询");
+  EXPECT_EQ(forced->GetQueryName(), "QueryForceCosOrder");
+  EXPECT_EQ(registry.GetOrCreate(37, main.m_hWnd), forced);
   registry.DestroyAll();
   hl::pump();
 }
@@ -707,13 +733,18 @@ TEST_F(TemplateQuery, NoticeDetailTextsReadOnlyContentInThemeColourOne) {
   std::string lines;
   for (int i = 1; i <= 40; ++i) lines += "第" + std::to_string(i) + "行 会员服务公告内容\r\n";
   HWND seenBox = nullptr;
-  bool readOnly = false, scrolled = false, colour = false;
+  bool readOnly = false, scrolled = false, colour = false, fonts = false;
   std::string labels;
   {
     Answerer answer({main.m_hWnd}, [&](HWND d) {
       seenBox = d;
       HWND content = ::GetDlgItem(d, CMemberNoticeDetailsDlg::IDC_CONTENT);
       readOnly = (::GetWindowLongA(content, GWL_STYLE) & ES_READONLY) != 0;
+      const ZYNS::CFontProperty* f0 = ZYNS::gdi_mgr.GetFontProperty(0);
+      const ZYNS::CFontProperty* f32 = ZYNS::gdi_mgr.GetFontProperty(32);
+      fonts = f0 && f32 &&
+              reinterpret_cast<HFONT>(::SendMessageA(::GetDlgItem(d, 1545), WM_GETFONT, 0, 0)) == f0->GetFont() &&
+              reinterpret_cast<HFONT>(::SendMessageA(content, WM_GETFONT, 0, 0)) == f32->GetFont();
       labels = Text(::GetDlgItem(d, 1542)) + "|" + Text(::GetDlgItem(d, 1543)) + "|" + Text(::GetDlgItem(d, 1544));
       ::SendMessageA(content, WM_CHAR, 'x', 0);
       readOnly = readOnly && Text(content).find('x') == std::string::npos;
@@ -745,6 +776,7 @@ TEST_F(TemplateQuery, NoticeDetailTextsReadOnlyContentInThemeColourOne) {
   EXPECT_TRUE(readOnly);
   EXPECT_TRUE(scrolled);
   EXPECT_TRUE(colour);
+  EXPECT_TRUE(fonts);
 }
 
 }  // namespace
