@@ -499,8 +499,8 @@ TEST_F(TemplateQuery, HistoryEntrustsThroughTheRegistry) {
     q->SendMessage(WM_COMMAND, MAKEWPARAM(CQueryBaseDlg::IDC_QUERY, BN_CLICKED),
                    reinterpret_cast<LPARAM>(q->GetQueryButton().m_hWnd));
   }
-  EXPECT_FALSE(box.empty());
-  EXPECT_EQ(box, gLanguageMgr.GetTips("Tips", "") + "|" + gLanguageMgr.GetTips("TimeError", ""));
+  // the shipped language file has no caption key "Tips" in section Tips (its default is empty)
+  EXPECT_EQ(box, "|开始日期不能晚于结束日期");
   EXPECT_EQ(zytrade::Records(*peer).size(), seen);
 
   // equal dates pass; the rows formatted by column
@@ -669,7 +669,7 @@ TEST_F(BulletinQuery, NoBulletinsInTheRangeSaysSo) {
   CQueryMemberNoticeDlg& q = OpenNotices();
   SetDate(q, "start_date", 2026, 12, 17);
   SetDate(q, "end_date", 2026, 12, 31);
-  EXPECT_EQ(Query(q), gLanguageMgr.GetTips("NoRecord", "查询无公告"));
+  EXPECT_EQ(Query(q), "查询无公告");
   EXPECT_EQ(q.GetList().GetItemCount(), 0);
 }
 
