@@ -105,7 +105,18 @@ FIXTURES = {
         {"code_type": "b_market_id", "code_id": "02", "code_desc": "延期"},
         {"code_type": "b_buyorsell", "code_id": "b", "code_desc": "买"},
         {"code_type": "b_buyorsell", "code_id": "s", "code_desc": "卖"},
+        {"code_type": "exch_code", "code_id": "4011", "code_desc": "现货买入"},
+        {"code_type": "exch_code", "code_id": "4012", "code_desc": "现货卖出"},
+        {"code_type": "exch_code", "code_id": "4041", "code_desc": "延期开多"},
+        {"code_type": "exch_code", "code_id": "4042", "code_desc": "延期开空"},
+        {"code_type": "b_longorshort", "code_id": "l", "code_desc": "多"},
+        {"code_type": "b_longorshort", "code_id": "s", "code_desc": "空"},
+        {"code_type": "fee_code", "code_id": "01", "code_desc": "交易手续费"},
+        {"code_type": "fee_code", "code_id": "02", "code_desc": "延期补偿费"},
+        {"code_type": "fee_code", "code_id": "06", "code_desc": "仓储费"},
         {"code_type": "sub_fee_code", "code_id": "0101", "code_desc": "交易手续费"},
+        {"code_type": "sub_fee_code", "code_id": "0102", "code_desc": "平今手续费"},
+        {"code_type": "sub_fee_code", "code_id": "0201", "code_desc": "延期补偿费(收)"},
         {"code_type": "sub_fee_code", "code_id": "0601", "code_desc": "仓储费"},
         {"code_type": "paginal_num", "code_id": "50", "code_desc": "每页 50 条记录"},
         {"code_type": "paginal_num", "code_id": "20", "code_desc": "每页 20 条记录"}]}),
@@ -147,7 +158,7 @@ FIXTURES = {
                   "htm_largeside_inst_group": [{"prod_code": "Au(T+D)", "group_id": "G1"},
                                                {"prod_code": "Ag(T+D)", "group_id": "G1"}]}),
     "903001": ok({"htm_para_info": [{"para_id": "DeferDeliveryTestPriceUpRate", "para_value": "0.07"}]}),
-    "803101": ok({"query_value": [{"bulletin_id": "N1", "title": "公告", "start_date": 20261201}]}),
+    # 803101 answers the bulletins of BULLETINS published within the request's dates
     # delivery and reports
     "510101": ok({"htm_take_sheet_detail": [{"local_sheet_no": "L1", "sheet_no": "S1", "app_amount": 1000,
                                              "stat": "1", "take_man": "李四"}]}),
@@ -177,7 +188,15 @@ FIXTURES = {
                                    "storage_price": 400.125, "s_offset_froz": "9"}]}),
     "309901": ok({"risk_degree": 0.25, "risk_degree2": "0.30", "risk_grade": "1", "risk_days": 2,
                   "surplus_prod": [["Au(T+D)", 120.5], [], ["Ag(T+D)", -30]]}),
-    "306901": ok({"query_value": [["F1", "Au(T+D)", "20261216"], ["F2", "Ag(T+D)", 5]]}),
+    # forced-close orders: two short rows, then full rows of 28 values (prod_code at 4, curr_bal at 20)
+    "306901": ok({"query_value": [
+        ["F1", "Au(T+D)", "20261216"], ["F2", "Ag(T+D)", 5],
+        ["FC20261216001", "0100000001", "20261216", "张三", "Au(T+D)", "1", "418.50", "3", "A1216000123", "c",
+         "s", "418.46", "3", "0", "0", "14:55:01", "", "M01", "B00101", "QP20261216", "-12580.35", "-8650.00",
+         "1.12", "0", "0", "0", "112000.00", "418.20"],
+        ["FC20261216002", "0100000001", "20261216", "张三", "Ag(T+D)", "1", 5612, 20, "A1216000187", "d",
+         "b", 0, 0, "0", "0", "14:56:30", "14:58:02", "M01", "B00101", "QP20261216", "-12580.35", "-1320.00",
+         "1.08", "0", "0", "0", "16840.00", "5609.00"]]}),
     # bank transactions
     "302401": ok({"bank_no": "0001"}),
     "302101": ok({"serial_no": "X1", "anything": [1, 2]}),
@@ -228,6 +247,8 @@ def base_fixture(code, body):
             return {"rsp_code": "ZY1002", "rsp_msg": "密码摘要错误"}
     if code == "102000" and (not isinstance(body, dict) or body.get("oper_flag") != "1"):
         return {"rsp_code": "ZY1001", "rsp_msg": "操作标志错误"}
+    if code == "803101":
+        return bulletin_answer(body)
     if code == "600701":
         # a statement date of six digits (a month) asks for the monthly statement
         monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6
@@ -241,6 +262,36 @@ def named_fixture(name):
         with open(os.path.join(REPORT_FIXTURES, name[len("report/"):] + ".json"), encoding="utf-8") as f:
             return json.load(f)
     return FIXTURES[name]
+def bulletin_content(text):
+    """URL-encoded UTF-8 as the server sends bulletins: "+" for spaces, %0A for line feeds, and a
+    "%" of the text itself left bare."""
+    return "%".join(urllib.parse.quote_plus(part) for part in text.split("%"))
+
+
+BULLETINS = [
+    ("B20261201", "关于2026年元旦休市安排的通知", "各会员单位：\n根据国务院办公厅通知，2027年1月1日休市，1月4日起照常交易。\n特此通知。",
+     "2026-12-01 16:30:00"),
+    ("B20261210", "关于调整Au(T+D)保证金比例的通知",
+     "各会员单位：\n自2026年12月11日收盘清算时起，Au(T+D) 合约保证金比例调整为12%，涨跌停板幅度调整为11%。\n"
+     "请各会员单位做好风险控制工作。\n特此通知。", "2026-12-10 15:45:00"),
+    ("B20261216", "会员服务系统升级公告",
+     "各会员单位：\n本所将于2026年12月19日 08:00-18:00 进行系统升级，期间暂停出入金业务。\n"
+     "升级内容：\n1. 行情服务扩容；\n2. 报表查询优化；\n3. 客户端版本更新。\n如有疑问，请致电会员服务部。",
+     "2026-12-16 09:30:00"),
+]
+
+
+def bulletin_answer(body):
+    """The bulletins published within start_date..end_date (both YYYYMMDD, either may be empty)."""
+    body = body if isinstance(body, dict) else {}
+    start, end = str(body.get("start_date", "")), str(body.get("end_date", ""))
+    rows = []
+    for seq, title, content, when in BULLETINS:
+        day = when[:10].replace("-", "")
+        if (start and day < start) or (end and day > end):
+            continue
+        rows.append({"bulletin_id": seq, "title": title, "content": bulletin_content(content), "p_date": when})
+    return ok({"query_value": rows})
 
 
 def page_answer(code, body, state):

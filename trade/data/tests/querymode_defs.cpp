@@ -2,6 +2,8 @@
 // every malformed definition emptying the whole set.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "QueryModeMgr.h"
 #include "SettingMgr.h"
 #include "theme_fixture.h"
@@ -116,6 +118,7 @@ TEST_F(QueryModes, MalformedOrRepeatedTable) {
 }
 
 TEST_F(QueryModes, MissingFileOrKeyOrPlainValue) {
+  std::filesystem::remove(dir / "Setting" / "QueryFrame.ini");  // the shipped folder has one
   EXPECT_TRUE(mgr().Init());
   EXPECT_EQ(mgr().size(), 0u);
   WriteFile("Setting/QueryFrame.ini", "[info]\r\nother=1\r\n");

@@ -67,7 +67,9 @@ TEST_F(AccountCodecs, FundsStorageRiskAndForcedClose) {
   Rsp306901 forced;
   EXPECT_EQ((Exchange(Req306901{"0101", "Au(T+D)", "20261201", "20261216"}, forced, "306901")),
             R"j({"acct_no":"0101","instid":"Au(T+D)","start_date":"20261201","end_date":"20261216"})j");
-  EXPECT_EQ(Values(forced.orders), "(F1,Au(T+D),20261216)(F2,Ag(T+D),5.00)");
+  EXPECT_EQ(Values(forced.orders).rfind("(F1,Au(T+D),20261216)(F2,Ag(T+D),5.00)(FC20261216001,", 0), 0u);
+  ASSERT_EQ(forced.orders.GetItemCount(), 4);
+  EXPECT_EQ(forced.orders.GetChild(3).GetItemCount(), 28);
 }
 
 TEST(AccountReaders, MissingDataAndWrongShapes) {

@@ -119,7 +119,7 @@ TEST_F(RefCodecs, BodiesAndTables) {
     int rows;
     std::string row1;
   } cases[] = {
-      {"100101", R"({"code_type":""})", "code_type,code_id,code_desc,", 8,
+      {"100101", R"({"code_type":""})", "code_type,code_id,code_desc,", 19,
        "code_desc=延期;code_id=02;code_type=b_market_id;"},
       {"100201", R"({"market_id":"","active_flag":""})",
        "prod_code,prod_name,variety_type,variety_id,tick,upper_limit_value,lower_limit_value,active_flag,exch_unit,"
@@ -132,7 +132,7 @@ TEST_F(RefCodecs, BodiesAndTables) {
       {"100701", "{}", "city_code,city_name,all_stor_id,stor_id_default,", 3, ""},
       {"903001", R"({"para_id":"DeferDeliveryTestPriceUpRate"})", "para_id,para_value,", 1, ""},
       {"803101", R"({"start_date":"20261201","end_date":"20261231","bulletin_id":"N1","title":"t"})",
-       "bulletin_id,title,start_date,", 1, ""},
+       "bulletin_id,title,content,p_date,", 3, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
