@@ -72,6 +72,9 @@ TEST_F(Wiring, ReleaseEmptiesEveryManagerAndTheNextStartLoadsAgain) {
   gShortCutMgr.Start();
   gOrderQuery.StartTimer();
 
+  // The peer prints a request's line before it answers, read here by another thread: waiting
+  // for the system-parameter request's line (the last one asked) makes the count whole.
+  ASSERT_TRUE(peer.wait_count("903001", 1));
   const size_t recsBefore = peer.lines_with("REC ").size();
   QtCommon qt;
   qt.insInfo = InsInfo("Au(T+D)", 1);
@@ -105,6 +108,7 @@ TEST_F(Wiring, ReleaseEmptiesEveryManagerAndTheNextStartLoadsAgain) {
   for (const auto& m : managers) EXPECT_TRUE(m.empty()) << m.manager << " after the release";
   // The system parameters were emptied: the value is asked for again.
   EXPECT_EQ(gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceUpRate", "x", false), "0.07");
+  EXPECT_TRUE(peer.wait_count("903001", 2));
   EXPECT_EQ(peer.lines_with("REC ").size(), recsBefore + 1);
 
   WriteFile("Setting/config.ini", "[info]\r\nbroadcast_svr=127.0.0.1:7001\r\ncheck_key=" + std::string(zytrade::kDemoKey) +
