@@ -29,12 +29,17 @@ inline std::string source_dir() {
 #endif
 }
 
+// The interpreter of the peers (the standard library is all they need): the system's own when
+// there is one, which starts in a fraction of the time of a version manager's wrapper found first
+// on the path; python3 from the path otherwise.
+inline const char* python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
 class Peer {
  public:
   // script: file name under peers/; args: its command-line arguments.
   explicit Peer(const std::string& script, std::vector<std::string> args = {}, int ready_timeout_ms = 60000) {
     std::string path = source_dir() + "/peers/" + script;
-    std::vector<std::string> argv_s = {"python3", "-u", path};
+    std::vector<std::string> argv_s = {python(), "-u", path};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
@@ -50,7 +55,7 @@ class Peer {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_adddup2(&fa, ins[0], 0);
-    if (posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&pid_, argv_s[0].c_str(), &fa, nullptr, argv.data(), environ) != 0) {
       posix_spawn_file_actions_destroy(&fa);
       for (int f : {fds[0], fds[1], ins[0], ins[1]}) close(f);
       throw std::runtime_error("cannot start " + path);
