@@ -73,8 +73,8 @@ class Boxes {
     if (!box || !IsWindowVisible(box) || self->m_done.count(box)) return;
     const std::string caption = Text(box);
     HWND yes = GetDlgItem(box, IDYES), no = GetDlgItem(box, IDNO), ok = GetDlgItem(box, IDOK);
-    // the web page: a dialog that is neither a box nor one of the tested dialogs
-    if (caption == self->webCaption || (!yes && !ok && !GetDlgItem(box, 1139) && !GetDlgItem(box, 1100))) {
+    // the web page (its browser control 1234)
+    if (caption == self->webCaption || GetDlgItem(box, 1234)) {
       self->m_done.insert(box);
       ++self->webPages;
       PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
