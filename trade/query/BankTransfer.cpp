@@ -107,8 +107,9 @@ class TransferWndInfo : public CDialogWndInfo<CTransferFundDlg> {
 
 HMODULE AddTemplates() {
   trade_ui::AddTemplateOnce(IDD_TRANSFER, [] { return TransferTemplate(kPage); });
-  trade_ui::AddTemplateOnce(IDD_SP_TRANSFER, SpTransferTemplate);
-  return trade_ui::AddTemplateOnce(IDD_SP_PAY, SpPayTemplate);
+  trade_ui::AddTemplateOnce(IDD_SP_TRANSFER, [] { return SpTransferTemplate(); });
+  // one lambda each: AddTemplateOnce keeps its flag per type of builder
+  return trade_ui::AddTemplateOnce(IDD_SP_PAY, [] { return SpPayTemplate(); });
 }
 
 void CJobCount::Added() { ++m_nCount; }

@@ -314,7 +314,8 @@ void CSPTransferFundDlg::RunPay(int mode) {
   pay.SetMode(mode);
   pay.SetCardTable(&m_cards);
   pay.SetBalanceText(m_strEBalance.GetString());
-  if (pay.DoModal() != IDOK) return;
+  const INT_PTR r = pay.DoModal();
+  if (r != IDOK) return;
   StartJob(JOB_FLOW);
   StartJob(JOB_BALANCE);
 }

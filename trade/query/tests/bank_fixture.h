@@ -30,13 +30,24 @@ namespace zybank {
 
 namespace hl = plat::headless;
 
+// The first shown top-level dialog of this process that the predicate accepts, or null.
+template <class Pred>
+HWND FindDialog(Pred pred) {
+  for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(h) && pred(h)) return h;
+  }
+  return nullptr;
+}
+
 // One shown box (or dialog) as the answerer saw it.
 struct Box {
   std::string caption, text;
 };
 
 // Answers every top-level dialog of the thread once: Yes where there is one (No when told),
-// else OK; a window captioned webCaption is closed. Records what it answered.
+// else OK; the web dialog is closed. Records what it answered.
 class Boxes {
  public:
   explicit Boxes(bool yes = true) : m_bYes(yes) {
@@ -48,7 +59,6 @@ class Boxes {
     Self() = nullptr;
   }
   std::vector<Box> seen;
-  std::string webCaption = "换卡";  // the card-change page's caption in the test's frame record
   int webPages = 0;
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
@@ -66,15 +76,22 @@ class Boxes {
     GetWindowTextA(w, t, sizeof t);
     return t;
   }
+  // The web dialog: its browser control, or no button of a box and none of the tested dialogs.
+  static bool IsWebPage(HWND h) {
+    if (GetDlgItem(h, 1234)) return true;
+    return !GetDlgItem(h, IDYES) && !GetDlgItem(h, IDOK) && !GetDlgItem(h, 1139) && !GetDlgItem(h, 1100);
+  }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     Boxes* self = Self();
     if (!self) return;
-    HWND box = zytest::own_window("#32770", nullptr, true);
-    if (!box || !IsWindowVisible(box) || self->m_done.count(box)) return;
+    HWND box = FindDialog([self](HWND h) {
+      return !self->m_done.count(h) && (IsWebPage(h) || GetDlgItem(h, IDYES) ||
+                                        (GetDlgItem(h, IDOK) && GetDlgItem(h, 0xFFFF) && !GetDlgItem(h, 1139)));
+    });
+    if (!box) return;
     const std::string caption = Text(box);
     HWND yes = GetDlgItem(box, IDYES), no = GetDlgItem(box, IDNO), ok = GetDlgItem(box, IDOK);
-    // the web page (its browser control 1234)
-    if (caption == self->webCaption || GetDlgItem(box, 1234)) {
+    if (IsWebPage(box)) {
       self->m_done.insert(box);
       ++self->webPages;
       PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
@@ -121,6 +138,7 @@ class BankFolder : public zyquery::QueryFolder {
     Req102001 req;
     Rsp102001 rsp;
     ASSERT_EQ(gTradeHandler.QueryFund(req, rsp, 3), 0);
+    peer->wait_count("REC ", 2);  // the code table and the fund
     seen = Records().size();
   }
   static void Login(const std::string& user, const std::string& area = "") {
