@@ -308,6 +308,7 @@ class PayDriver {
     GetDlgItemTextA(w, CSPPayDlg::IDC_CARD_GROUP, t, sizeof t);
     d->group = t;
     d->cards = pay->GetCardBox().GetCount();
+    zyquery::Shot(w, pay->GetCardBox().GetCount() ? "bank_spd_pay" : "bank_spd_pay_nocard");
     if (d->m_clear) pay->GetCardBox().SetCurSel(-1);
     pay->GetAmountEdit().SetWindowText(d->m_amount.c_str());
     d->pressed = true;

@@ -374,6 +374,27 @@ TEST_F(CardTransfer, ShortFlowRowsGiveEmptyCellsAndTheEmptyNoticeShowsOnce) {
   EXPECT_EQ(boxes.seen.size(), 2u);
 }
 
+TEST_F(CardTransfer, PasswordEditKeepsSixteenCharacters) {
+  WriteState(State(""));
+  StartPeer();
+  Dlg& d = OpenPage();
+  NewRequests();
+  d.GetPwdEdit().Clear();
+  d.GetPwdEdit().SetFocus();
+  HWND focus = ::GetFocus();
+  for (char ch : std::string("A1b2C3d4E5f6G7h8I9j0")) ::SendMessageA(focus, WM_CHAR, static_cast<WPARAM>(ch), 0);
+  std::string typed;
+  d.GetPwdEdit().GetText(typed);
+  EXPECT_EQ(typed, "A1b2C3d4E5f6G7h8");
+  d.GetAmountEdit().SetWindowText("100");
+  Boxes boxes;
+  Click(&d, Dlg::IDC_WITHDRAW);
+  const auto sent = NewRequests(1);
+  const auto* t = Find(sent, "302101");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Member(*t, "fund_pwd"), CTradeHandler::EncryptPwd("A1b2C3d4E5f6G7h8", true));
+}
+
 TEST_F(CardTransfer, ExchBalWrittenWithEightDecimals) {
   for (auto [value, text] : {std::pair{0.5, "0.50000000"}, {3.0, "3.00000000"}, {1500.0, "1500.00000000"}}) {
     Req302101 req;
