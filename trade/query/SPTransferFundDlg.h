@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <plat/afxwin.h>
 
+#include <atomic>
 #include <string>
 
 #include "BankTrans.h"
@@ -62,7 +63,7 @@ class CSPTransferFundDlg : public ZYNS::CBaseDialog, public ZYNS::CPrimitiveHand
   bool IsClosing() const { return m_jobs.IsClosing(); }
   int HandledJobs() const { return m_nHandled; }
   // The flow job re-enabled 1182 from its thread (for the tests).
-  bool RefreshEnabledByJob() const { return m_bEnabledByJob; }
+  bool RefreshEnabledByJob() const { return m_bEnabledByJob.load(); }
 
  protected:
   BOOL OnInitDialog() override;
@@ -109,6 +110,6 @@ class CSPTransferFundDlg : public ZYNS::CBaseDialog, public ZYNS::CPrimitiveHand
   int m_nMode = 2;
   bool m_bSubscribed = false;
   int m_nHandled = 0;
-  bool m_bEnabledByJob = false;
+  std::atomic<bool> m_bEnabledByJob{false};  // written by the flow job's thread
   bank_transfer::CJobCount m_jobs;
 };
