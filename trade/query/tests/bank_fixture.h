@@ -126,7 +126,12 @@ class BankFolder : public zyquery::QueryFolder {
     peer.reset();
     QueryFolder::TearDown();
   }
-  void WriteState(const std::string& json) { std::ofstream(statePath) << json; }
+  // Replaced whole (written aside, then renamed): the peer may be reading it for a late request.
+  void WriteState(const std::string& json) {
+    const std::string part = statePath + ".part";
+    { std::ofstream(part) << json; }
+    std::filesystem::rename(part, statePath);
+  }
   // The peer answering from the state file; the code table and the fund record from it.
   void StartPeer(const std::string& area = "") {
     peer = std::make_unique<zytest::Peer>("trade_server.py", std::vector<std::string>{"state:" + statePath});
@@ -138,8 +143,7 @@ class BankFolder : public zyquery::QueryFolder {
     Req102001 req;
     Rsp102001 rsp;
     ASSERT_EQ(gTradeHandler.QueryFund(req, rsp, 3), 0);
-    peer->wait_count("REC ", 2);  // the code table and the fund
-    seen = Records().size();
+    NewRequests();
   }
   static void Login(const std::string& user, const std::string& area = "") {
     RspU80101 login;
@@ -180,11 +184,19 @@ class BankFolder : public zyquery::QueryFolder {
     return out;
   }
   std::vector<zytrade::Record> Records() { return zytrade::Records(*peer); }
-  // The requests since the last call, once at least `expected` of them arrived.
+  // The requests since the last call: at least `expected` of them are waited for, then a marker
+  // request (903001 of a made-up id) is sent and its record awaited, so that every request sent
+  // before it has been read too; the marker is left out.
   std::vector<zytrade::Record> NewRequests(size_t expected = 0) {
     if (expected) peer->wait_count("REC ", seen + expected);
+    Req903001 mark{"SyncMark" + std::to_string(++marks)};
+    RspTable rsp;
+    gTradeHandler.QuerySystemPara(mark, rsp, 3);
+    peer->wait_count(mark.para_id, 1);
     auto all = Records();
-    std::vector<zytrade::Record> out(all.begin() + static_cast<long>(seen), all.end());
+    std::vector<zytrade::Record> out;
+    for (size_t i = seen; i < all.size(); ++i)
+      if (all[i].json.find("SyncMark") == std::string::npos) out.push_back(all[i]);
     seen = all.size();
     return out;
   }
@@ -218,6 +230,7 @@ class BankFolder : public zyquery::QueryFolder {
   std::unique_ptr<zytest::Peer> peer;
   std::string statePath, keyPath, certPath;
   size_t seen = 0;
+  int marks = 0;
 };
 
 }  // namespace zybank
