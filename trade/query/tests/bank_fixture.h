@@ -114,6 +114,7 @@ class BankFolder : public zyquery::QueryFolder {
   void SetUp() override {
     QueryFolder::SetUp();
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    gOtherCfgMgr.Load();  // the bank list, as the module start-up reads it
     MakeCertificate();
     statePath = (dir / "state.json").string();
     WriteState("{}");

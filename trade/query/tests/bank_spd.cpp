@@ -279,6 +279,7 @@ class PayDriver {
   bool pressed = false, dropped = false, closed = false;
   std::string title, button, group;
   int cards = -1;
+  std::string firstCard;
 
  private:
   static PayDriver*& Self() {
@@ -308,6 +309,11 @@ class PayDriver {
     GetDlgItemTextA(w, CSPPayDlg::IDC_CARD_GROUP, t, sizeof t);
     d->group = t;
     d->cards = pay->GetCardBox().GetCount();
+    if (d->cards > 0) {
+      CString first;
+      pay->GetCardBox().GetLBText(0, first);
+      d->firstCard = static_cast<LPCSTR>(first);
+    }
     zyquery::Shot(w, pay->GetCardBox().GetCount() ? "bank_spd_pay" : "bank_spd_pay_nocard");
     if (d->m_clear) pay->GetCardBox().SetCurSel(-1);
     pay->GetAmountEdit().SetWindowText(d->m_amount.c_str());
@@ -334,6 +340,7 @@ TEST_F(SpdTransfer, TopUpSucceedsWithStatus00AndRefreshes) {
   EXPECT_EQ(drive.button, "充值");
   EXPECT_EQ(drive.group, "付款账户选择");
   EXPECT_EQ(drive.cards, 2);
+  EXPECT_EQ(drive.firstCard, "中国工商银行(尾号1234)");  // the bank's name from the bank data
   EXPECT_FALSE(drive.closed);  // ended with OK by itself
   ASSERT_EQ(boxes.seen.size(), 2u);
   EXPECT_EQ(boxes.seen[0].text, "    充值金额为：2,000.00 元, 确认要转账吗?");
