@@ -37,6 +37,10 @@ Steps:
                     "stuck": true       every page answers curr_page 1 of page_count 3
                     "fail_page": N      page N is refused (ZY9999)
                     "codes": {code: [rsp_code, ...]}  the answers of that code in turn (the last repeats)
+                    "answers": {code: [fixture name, ...]}  named fixtures of that code in turn (the last
+                            repeats), e.g. "U02703_change", "302101_nomsg", "GB13_fail"
+                    "params": {para_id: value}  system parameters of 903001 beside the built-in ones
+                            (null: unset)
 A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
 A position query (102000) whose oper_flag is not "1" is refused with ZY1001.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
@@ -119,7 +123,12 @@ FIXTURES = {
         {"code_type": "sub_fee_code", "code_id": "0201", "code_desc": "延期补偿费(收)"},
         {"code_type": "sub_fee_code", "code_id": "0601", "code_desc": "仓储费"},
         {"code_type": "paginal_num", "code_id": "50", "code_desc": "每页 50 条记录"},
-        {"code_type": "paginal_num", "code_id": "20", "code_desc": "每页 20 条记录"}]}),
+        {"code_type": "paginal_num", "code_id": "20", "code_desc": "每页 20 条记录"},
+        {"code_type": "access_way", "code_id": "1", "code_desc": "入金"},
+        {"code_type": "access_way", "code_id": "2", "code_desc": "出金"},
+        {"code_type": "check_stat", "code_id": "1", "code_desc": "已复核"},
+        {"code_type": "yes_no", "code_id": "0", "code_desc": "否"},
+        {"code_type": "yes_no", "code_id": "1", "code_desc": "是"}]}),
     "100201": ok({"query_value": [
         {"prod_code": "Au(T+D)", "prod_name": "黄金延期", "variety_type": "1", "variety_id": "Au9999", "tick": 0.01,
          "upper_limit_value": "450.00", "lower_limit_value": 380, "active_flag": "1", "exch_unit": "kg",
@@ -203,14 +212,26 @@ FIXTURES = {
     "302102": ok({"query_value": [["T1", "20261216", "", "", "6222000000001234", "张三", "1", 1000, "1", "", "",
                                    "1", "0", "备注"]]}),
     "U02703": ok({"change_type": "2", "should_change_card": 0}),
-    "GB15": ok({"alm_result": [{"bank_no": "0001", "account_no": "6222000000001234", "bind_card_flag": "1"},
-                               {"bank_no": "0003", "account_no": "6222000000005678", "bind_card_flag": "0",
+    "GB15": ok({"alm_result": [{"bank_no": "1", "account_no": "6222000000001234", "bind_card_flag": "1"},
+                               {"bank_no": "3", "account_no": "6222000000005678", "bind_card_flag": "0",
                                 "remark": "备用卡"}]}),
     "GB14": ok({"balance": 12}),
     "GB11": ok({"serial_no": "GB11-0001"}),
     "GB13": ok({"status": "00"}),
     "GB12": ok({"url": "https://127.0.0.1/bank/withdraw"}),
     "GB2102": ok({"url": "https://127.0.0.1/bank/transfer"}),
+    # named variants, answered through the state file's "answers"
+    "102001_market": ok({"user_id": "1100000002", "curr_bal": "268500.75", "curr_can_use": "150320.40",
+                         "curr_can_get": "120000.00", "in_bal": "50000", "out_bal": "0", "exch_froz_bal": "0",
+                         "posi_margin": "118180.35", "float_surplus": "0"}),
+    "302102_short": ok({"query_value": [["T2", "20261216", "", "", "6222000000001234", "张三", "2", "250.5"]]}),
+    "302102_empty": ok({"query_value": []}),
+    "302101_nomsg": {"rsp_code": "ZY0000", "rsp_msg": "", "data": {"serial_no": "X2"}},
+    "U02703_change": ok({"change_type": "1", "should_change_card": "1"}),
+    "GB12_nourl": ok({"url": ""}),
+    "GB13_fail": ok({"status": "01"}),
+    "GB14_fail": {"rsp_code": "ZY5001", "rsp_msg": "银行系统繁忙"},
+    "GB15_fail": {"rsp_code": "ZY5002", "rsp_msg": "未绑定银行卡"},
     # the page query: page values in data and the rows in alm_result
     "600200": ok({"paginal_num": "20", "curr_page": "1", "page_count": "3", "alm_result": PAGE_ROWS}),
     # the same query of a bank e-account customer: page values at the top, rows in data.query_value
@@ -223,6 +244,22 @@ FIXTURES = {
     "600701_monthly": ok({"TitleMonth": [{"title": "月结单", "month": "202611"}],
                           "AcctSettleFundMonth": [{"curr_bal": 2000}], "AcctSettleForward": [{"ignored": "1"}]}),
 }
+
+
+# system parameters of 903001 by para_id (the bank-card password rules of bank 0001)
+SYSTEM_PARAMS = {"BankCardPwdIsUseByInBal0001": "1"}
+
+
+def system_param(body, extra):
+    """903001 for one para_id: its row, or no row when the parameter is unset."""
+    pid = body.get("para_id", "") if isinstance(body, dict) else ""
+    params = dict(SYSTEM_PARAMS)
+    params.update(extra or {})
+    if pid in params and params[pid] is not None:
+        return ok({"htm_para_info": [{"para_id": pid, "para_value": params[pid]}]})
+    if pid.startswith("BankCardPwdIsUse") or pid in params:
+        return ok({"htm_para_info": []})
+    return None
 
 
 OVERRIDES = {}  # code -> {member: value}, from the set: steps
@@ -240,6 +277,10 @@ def fixture(code, body):
 
 
 def base_fixture(code, body):
+    if code == "903001":
+        answer = system_param(body, None)
+        if answer:
+            return answer
     if code == "U80101":
         # the client sends the 32-digit lower-case MD5 of the password, never the password
         pwd = body.get("user_pwd", "") if isinstance(body, dict) else ""
@@ -501,6 +542,14 @@ class TradeServer:
                     answer = page_answer(code, body, state)
                 else:
                     answer = dict(fixture(code, body))
+                    if code == "903001" and "params" in state:
+                        answer = system_param(body, state["params"]) or answer
+                    named = state.get("answers", {}).get(code)
+                    if named:
+                        with self.lock:
+                            n = self.code_counts.get("answers " + code, 0)
+                            self.code_counts["answers " + code] = n + 1
+                        answer = dict(FIXTURES[named[min(n, len(named) - 1)]])
                     codes = state.get("codes", {}).get(code)
                     if codes:
                         with self.lock:
