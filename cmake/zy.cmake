@@ -75,6 +75,7 @@ set(ZY_TEST_UNITY_ALONE
   quote/market/views/tests/page_show.cpp
   tool/tests/tool_taskqueue.cpp
   trade/protocol/tests/jobs_queue.cpp
+  trade/query/tests/bank_transfer.cpp
   trade/query/tests/export_list.cpp
   trade/ui/tests/dlgbase_web.cpp
   trade/ui/tests/layout_splitter.cpp
