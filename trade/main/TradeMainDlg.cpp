@@ -139,7 +139,14 @@ void CTradeMainDlg::InitChildWndInfo() {
   if (gSettingMgr.IsDebugWindow()) AddChild(new CDialogWndInfo<CTestDlg>(43, CTestDlg::IDD));
 }
 
-CDialog* CTradeMainDlg::GetChildWnd(int id) { return m_registry.GetOrCreate(id, m_hWnd); }
+CDialog* CTradeMainDlg::GetChildWnd(int id) {
+  CWndInfo* info = m_registry.Find(id);
+  const bool had = info && info->GetWndPtr() && ::IsWindow(info->GetWndPtr()->m_hWnd);
+  CDialog* dlg = m_registry.GetOrCreate(id, m_hWnd);
+  // a pane made again goes back to the place its freed predecessor left
+  if (!had && dlg && ::IsWindow(dlg->m_hWnd)) m_splitter.RestorePane(id, dlg);
+  return dlg;
+}
 
 void CTradeMainDlg::ShowPopupChild(CDialog* dlg) {
   if (!dlg || !::IsWindow(dlg->m_hWnd)) return;
@@ -244,7 +251,10 @@ LRESULT CTradeMainDlg::OnGetTradeChildWnd(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CTradeMainDlg::OnDestroyPopupDlg(WPARAM wParam, LPARAM) {
-  if (wParam) m_registry.DestroyByObject(reinterpret_cast<CWnd*>(wParam));
+  if (!wParam) return 0;
+  auto* wnd = reinterpret_cast<CWnd*>(wParam);
+  m_splitter.ReleasePane(wnd);  // the layout must not keep the freed object
+  m_registry.DestroyByObject(wnd);
   return 0;
 }
 

@@ -260,29 +260,69 @@ bool CTradeSplitterMgr::IsGridShown(int id) {
   return g && g->CCfgGrid::m_nHide == 0;
 }
 
+namespace {
+
+// Shows the grid's window at its rectangle, or hides it when the grid has no room.
+void PlaceContent(CTradeSplitterGrid* g) {
+  CWnd* wnd = g ? g->ContentWnd() : nullptr;
+  if (!wnd || !::IsWindow(wnd->m_hWnd)) return;
+  CRect r;
+  g->GetShowRect(r);
+  if (r.IsRectEmpty() || g->GetChildCount() > 0 || g->IsHide()) {
+    wnd->ShowWindow(SW_HIDE);
+    return;
+  }
+  if (!wnd->IsWindowVisible()) wnd->ShowWindow(SW_SHOW);
+  CRect cur;
+  wnd->GetWindowRect(&cur);
+  if (CWnd* p = wnd->GetParent()) p->ScreenToClient(&cur);
+  if (cur != r) wnd->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+template <class F>
+void ForEachGrid(ZYNS::CSplitterGrid* grid, F&& f) {
+  if (!grid) return;
+  if (auto* g = dynamic_cast<CTradeSplitterGrid*>(grid)) f(g);
+  for (int i = 0; i < grid->GetChildCount(); ++i) ForEachGrid(grid->GetChild(i), f);
+}
+
+}  // namespace
+
 void CTradeSplitterMgr::PlacePanes(WPARAM wParam) {
   auto* u = reinterpret_cast<ZYNS::MSGSplitterUpdate*>(wParam);
   if (!u) return;
   auto place = [](ZYNS::CSplitterGrid** grids, int count) {
-    for (int i = 0; grids && i < count; ++i) {
-      auto* g = dynamic_cast<CTradeSplitterGrid*>(grids[i]);
-      CWnd* wnd = g ? g->ContentWnd() : nullptr;
-      if (!wnd || !::IsWindow(wnd->m_hWnd)) continue;
-      CRect r;
-      g->GetShowRect(r);
-      if (r.IsRectEmpty() || g->GetChildCount() > 0 || g->IsHide()) {
-        wnd->ShowWindow(SW_HIDE);
-        continue;
-      }
-      if (!wnd->IsWindowVisible()) wnd->ShowWindow(SW_SHOW);
-      CRect cur;
-      wnd->GetWindowRect(&cur);
-      if (CWnd* p = wnd->GetParent()) p->ScreenToClient(&cur);
-      if (cur != r) wnd->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    for (int i = 0; grids && i < count; ++i) PlaceContent(dynamic_cast<CTradeSplitterGrid*>(grids[i]));
   };
   place(u->pGrids, u->nCount);
   place(u->pGrids2, u->nCount2);
+}
+
+void CTradeSplitterMgr::ReleasePane(CWnd* wnd) {
+  auto* pane = dynamic_cast<CCfgWnd*>(wnd);
+  if (!pane) return;
+  ForEachGrid(GetRootGrid(), [pane](CTradeSplitterGrid* g) {
+    if (g->m_pContent != pane) return;
+    g->m_place = *pane;
+    g->m_place.m_pTabPage = nullptr;
+    g->m_pContent = &g->m_place;
+  });
+}
+
+bool CTradeSplitterMgr::RestorePane(int orderId, CWnd* wnd) {
+  auto* pane = dynamic_cast<CCfgWnd*>(wnd);
+  if (!pane || !::IsWindow(wnd->m_hWnd)) return false;
+  CTradeSplitterGrid* place = nullptr;
+  ForEachGrid(GetRootGrid(), [&](CTradeSplitterGrid* g) {
+    if (!place && g->m_pContent == &g->m_place && ToInt(g->m_place.m_strOrderId.c_str()) == orderId) place = g;
+  });
+  if (!place) return false;
+  pane->m_strOrderId = place->m_place.m_strOrderId;
+  pane->m_strName = place->m_place.m_strName;
+  wnd->SetWindowText(pane->m_strName.c_str());
+  place->m_pContent = pane;
+  PlaceContent(place);
+  return true;
 }
 
 // ---- file ----------------------------------------------------------------------------------

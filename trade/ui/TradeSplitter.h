@@ -90,7 +90,8 @@ class ZYTRADE_API CTradeSplitterGrid : public ZYNS::CSplitterGrid, public CCfgGr
  public:
   explicit CTradeSplitterGrid(CTradeSplitterMgr* mgr);
   void GetMinSize(CSize& size) override { size = m_szMinSize; }
-  CCfgStructBase* m_pContent = nullptr;  // a tab dialog's or a pane's layout part
+  CCfgStructBase* m_pContent = nullptr;  // a tab dialog's or a pane's layout part, or m_place
+  CCfgWnd m_place;  // the order id and name of a pane that was freed: its place in the file
   // The content's window, null without content or when it is not a window.
   CWnd* ContentWnd() const;
 };
@@ -113,6 +114,12 @@ class ZYTRADE_API CTradeSplitterMgr : public ZYNS::CSplitterMgr {
   bool IsGridShown(int id);
   // The trade main window's answer to sm_uMsgSplitterUpdate (wParam the update record).
   void PlacePanes(WPARAM wParam);
+  // Before a pane object is freed: a grid holding it keeps its order id and name instead, so
+  // the saved layout keeps the place and nothing reads the freed pane.
+  void ReleasePane(CWnd* wnd);
+  // A new pane of that order id takes the place a freed one left, and is placed; false when
+  // no grid waits for it.
+  bool RestorePane(int orderId, CWnd* wnd);
 
   friend ZYNS::CSplitterGrid* BuildSplitterTree(CTradeSplitterMgr* mgr, const pugi::xml_node& node,
                                                 ZYNS::CSplitterGrid* parent);

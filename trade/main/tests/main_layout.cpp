@@ -1,6 +1,6 @@
 // The trade main window's layout file: the shipped layout with every pane of the registry, bad
 // files that leave the window empty without splitter_init, a small screen hiding grids 11 and 12
-// and a hidden grid that stays hidden through a save and a load.
+// a hidden grid that stays hidden through a save and a load, and a freed pane whose place stays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -151,6 +151,47 @@ TEST_F(Layout, HiddenGridAndSizesSurviveSaveAndLoad) {
   EXPECT_EQ(main->GetSplitterMgr().FindGrid(10)->GetWidth(), dragged);
   main->SendMessage(CTradeMainDlg::WM_SHOW_GRID, 12, 1);
   EXPECT_EQ(IsShown(main, 12), 1);
+}
+
+// A pane freed by destroy_popup_dlg leaves its order id and name in the layout (the save reads no
+// freed object), and the next pane of that id takes the place back.
+TEST_F(Layout, FreedPaneKeepsItsPlaceForTheNextOne) {
+  auto rectIn = [](CWnd* main, CWnd* wnd) {
+    CRect r;
+    wnd->GetWindowRect(&r);
+    main->ScreenToClient(&r);
+    return r;
+  };
+  auto savedEntry = [this] {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file((dir / "Setting" / "trade_splitter.xml").c_str()));
+    pugi::xml_node w = doc.select_node("//wnd[@order_id='3']").node();
+    return std::string(w.attribute("name").value()) + "|" + GridOf(doc, 3).attribute("size").value();
+  };
+  const std::string shipped = savedEntry();
+  ASSERT_EQ(shipped.substr(0, shipped.find('|')), "下单");
+  for (bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "made again" : "freed");
+    CTradeMainDlg* main = OpenWatched();
+    ASSERT_NE(main, nullptr);
+    CDialog* entry = main->GetChildWnd(3);
+    ASSERT_TRUE(entry && entry->IsWindowVisible());
+    const CRect place = rectIn(main, entry);
+    main->SendMessage(global_msg::destroy_popup_dlg, reinterpret_cast<WPARAM>(entry), 0);
+    if (remade) {
+      TradeChildWndQuery q{3, nullptr};
+      main->SendMessage(global_msg::get_trade_childwnd, 0, reinterpret_cast<LPARAM>(&q));
+      ASSERT_NE(q.pWnd, nullptr);
+      EXPECT_TRUE(q.pWnd->IsWindowVisible());
+      EXPECT_EQ(rectIn(main, q.pWnd), place);
+      CString title;
+      q.pWnd->GetWindowText(title);
+      EXPECT_STREQ(title.GetString(), "下单");
+    }
+    DestroyTradeMain();
+    StopThreads();
+    EXPECT_EQ(savedEntry(), shipped);
+  }
 }
 
 }  // namespace
