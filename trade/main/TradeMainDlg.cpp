@@ -17,6 +17,7 @@
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
 #include "ModifyPwdDlg.h"
+#include "OptionSettingDlg.h"
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
@@ -132,6 +133,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
+  AddChild(new CDialogWndInfo<COptionSettingDlg>(22, COptionSettingDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
   AddChild(lock);
@@ -248,8 +250,13 @@ LRESULT CTradeMainDlg::OnDestroyPopupDlg(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CTradeMainDlg::OnListColumnSetting(WPARAM, LPARAM) {
-  return 0;  // the options window comes with the options dialogs
+LRESULT CTradeMainDlg::OnListColumnSetting(WPARAM wParam, LPARAM) {
+  auto* options = dynamic_cast<COptionSettingDlg*>(GetChildWnd(22));
+  if (!options || !::IsWindow(options->m_hWnd)) return 0;
+  options->ShowPage(static_cast<int>(wParam));
+  options->CenterWindow(CWnd::GetDesktopWindow());
+  ::SetWindowPos(options->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  return 0;
 }
 
 LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
