@@ -146,36 +146,53 @@ void COptionSettingDlg::BuildTree() {
   m_tree.SetFocus();
 }
 
-COptionBaseDlg* COptionSettingDlg::CreatePage(int id) {
+UINT COptionSettingDlg::TemplateOf(int id) {
+  const PageRow* row = FindRow(id);
+  if (!row) return 0;
+  if (row->list) return CSetColumnDlg::IDD;
+  static const UINT kTemplates[] = {COptionSystemDlg::IDD,          COptionTradeDlg::IDD,
+                                    COptionEntryFlowDlg::IDD,       COptionQuotationDlg::IDD,
+                                    0,                              COptionTipsAndFeedBackDlg::IDD,
+                                    COptionStopPLSettingDlg::IDD};
+  return id < 7 ? kTemplates[id] : 0;
+}
+
+int COptionSettingDlg::NotifyOf(int id) {
+  const PageRow* row = FindRow(id);
+  if (!row) return 0;
+  if (row->list) return WM_OPTION_COLUMNS_CHANGED;
+  switch (id) {
+    case 1: return WM_OPTION_DEFER_MODE_CHANGED;
+    case 2: return WM_OPTION_ACTIVE_ORDER_CHANGED;
+    case 4: return static_cast<int>(global_msg::sel_inst_change);
+    default: return 0;
+  }
+}
+
+COptionBaseDlg* COptionSettingDlg::NewPage(int id) {
   const PageRow* row = FindRow(id);
   if (!row) return nullptr;
-  COptionBaseDlg* page = nullptr;
-  int notify = 0;
-  UINT tmpl = 0;
   if (row->list) {
-    page = new CSetColumnDlg(nullptr);
+    auto* page = new CSetColumnDlg(nullptr);
     page->SetParam(row->list, "");
-    notify = WM_OPTION_COLUMNS_CHANGED;
-    tmpl = CSetColumnDlg::IDD;
-  } else {
-    switch (id) {
-      case 0: page = new COptionSystemDlg(nullptr); tmpl = COptionSystemDlg::IDD; break;
-      case 1:
-        page = new COptionTradeDlg(nullptr);
-        tmpl = COptionTradeDlg::IDD;
-        notify = WM_OPTION_DEFER_MODE_CHANGED;
-        break;
-      case 2:
-        page = new COptionEntryFlowDlg(nullptr);
-        tmpl = COptionEntryFlowDlg::IDD;
-        notify = WM_OPTION_ACTIVE_ORDER_CHANGED;
-        break;
-      case 3: page = new COptionQuotationDlg(nullptr); tmpl = COptionQuotationDlg::IDD; break;
-      case 5: page = new COptionTipsAndFeedBackDlg(nullptr); tmpl = COptionTipsAndFeedBackDlg::IDD; break;
-      case 6: page = new COptionStopPLSettingDlg(nullptr); tmpl = COptionStopPLSettingDlg::IDD; break;
-      default: return nullptr;  // a group
-    }
+    return page;
   }
+  switch (id) {
+    case 0: return new COptionSystemDlg(nullptr);
+    case 1: return new COptionTradeDlg(nullptr);
+    case 2: return new COptionEntryFlowDlg(nullptr);
+    case 3: return new COptionQuotationDlg(nullptr);
+    case 5: return new COptionTipsAndFeedBackDlg(nullptr);
+    case 6: return new COptionStopPLSettingDlg(nullptr);
+    default: return nullptr;  // a group
+  }
+}
+
+COptionBaseDlg* COptionSettingDlg::CreatePage(int id) {
+  const UINT tmpl = TemplateOf(id);
+  COptionBaseDlg* page = tmpl ? NewPage(id) : nullptr;
+  if (!page) return nullptr;
+  const int notify = NotifyOf(id);
   page->SetNotifyId(notify);
   if (!page->Create(tmpl, this)) {
     delete page;
@@ -186,7 +203,8 @@ COptionBaseDlg* COptionSettingDlg::CreatePage(int id) {
   CRect rc;
   m_frame.GetWindowRect(&rc);
   ScreenToClient(&rc);
-  page->MoveWindow(rc.left + 5, rc.top + 15, rc.Width() - 10, rc.Height() - 23, TRUE);
+  // above the frame, which is drawn first
+  ::SetWindowPos(page->m_hWnd, HWND_TOP, rc.left + 5, rc.top + 15, rc.Width() - 10, rc.Height() - 23, 0);
   return page;
 }
 

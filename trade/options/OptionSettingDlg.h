@@ -32,6 +32,9 @@ class COptionSettingDlg : public ZYNS::CBaseDialog {
   };
   static const PageRow* PageTable();
   static const PageRow* FindRow(int id);
+  // The page's template and notification id; 0 for an id without a page.
+  static UINT TemplateOf(int id);
+  static int NotifyOf(int id);
 
   explicit COptionSettingDlg(CWnd* pParent = nullptr);
   ~COptionSettingDlg() override;
@@ -55,6 +58,10 @@ class COptionSettingDlg : public ZYNS::CBaseDialog {
   afx_msg LRESULT OnPageModified(WPARAM, LPARAM);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  // Constructs the page object of id (a column page with its list name), or null.
+  virtual COptionBaseDlg* NewPage(int id);
 
  private:
   void BuildTree();
