@@ -1237,6 +1237,15 @@ COLUMN_FILES = {
         ('surplus', '止盈调整价位', 'Stop profit', 100, 100, 1),
         ('FollowLoss', '追踪止损调整价位', 'Trailing stop', 120, 120, 1),
     ],
+    # the favourites page: instruments and favourites
+    'instlist': [
+        ('instID', '合约代码', 'Contract', 90, 90, 0),
+        ('instName', '合约名称', 'Name', 100, 100, 0),
+    ],
+    'selinstlist': [
+        ('instID', '合约代码', 'Contract', 90, 90, 0),
+        ('instName', '合约名称', 'Name', 100, 100, 0),
+    ],
 }
 
 

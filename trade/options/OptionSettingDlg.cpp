@@ -7,6 +7,7 @@
 #include "NameMgr.h"
 #include "OptionEntryFlowDlg.h"
 #include "OptionQuotationDlg.h"
+#include "OptionSelInstDlg.h"
 #include "OptionStopPLSettingDlg.h"
 #include "OptionSystemDlg.h"
 #include "OptionTipsAndFeedBackDlg.h"
@@ -152,7 +153,7 @@ UINT COptionSettingDlg::TemplateOf(int id) {
   if (row->list) return CSetColumnDlg::IDD;
   static const UINT kTemplates[] = {COptionSystemDlg::IDD,          COptionTradeDlg::IDD,
                                     COptionEntryFlowDlg::IDD,       COptionQuotationDlg::IDD,
-                                    0,                              COptionTipsAndFeedBackDlg::IDD,
+                                    COptionSelInstDlg::IDD,         COptionTipsAndFeedBackDlg::IDD,
                                     COptionStopPLSettingDlg::IDD};
   return id < 7 ? kTemplates[id] : 0;
 }
@@ -182,6 +183,7 @@ COptionBaseDlg* COptionSettingDlg::NewPage(int id) {
     case 1: return new COptionTradeDlg(nullptr);
     case 2: return new COptionEntryFlowDlg(nullptr);
     case 3: return new COptionQuotationDlg(nullptr);
+    case 4: return new COptionSelInstDlg(nullptr);
     case 5: return new COptionTipsAndFeedBackDlg(nullptr);
     case 6: return new COptionStopPLSettingDlg(nullptr);
     default: return nullptr;  // a group

@@ -1,4 +1,5 @@
 // The dialog templates of the options window and its column page.
+#include "OptionSelInstDlg.h"
 #include "OptionSettingDlg.h"
 #include "SetColumnDlg.h"
 #include "UiKit.h"
@@ -42,12 +43,27 @@ plat::DialogTemplate ColumnPage() {
   return t;
 }
 
+plat::DialogTemplate FavouritesPage() {
+  using D = COptionSelInstDlg;
+  const DWORD list = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+  plat::DialogTemplate t(WS_CHILD | DS_CONTROL | DS_SETFONT | WS_CLIPCHILDREN, 0, 0, 0, 338, 222, "");
+  // laid out to fit the options window's frame, into which the page is sized
+  t.add("SysListView32", "", D::IDC_LEFT, list, 6, 8, 112, 200)
+      .add("Button", ">", D::IDC_ADD, kButton, 124, 80, 24, 14)
+      .add("Button", "<", D::IDC_REMOVE, kButton, 124, 104, 24, 14)
+      .add("SysListView32", "", D::IDC_RIGHT, list, 154, 8, 112, 200)
+      .add("Button", "上移", D::IDC_UP, kButton, 270, 80, 22, 28)
+      .add("Button", "下移", D::IDC_DOWN, kButton, 270, 114, 22, 28);
+  return t;
+}
+
 }  // namespace
 
 HMODULE trade_options::AddOptionWindowTemplates() {
   static const bool done = [] {
     Add(COptionSettingDlg::IDD, OptionWindow());
     Add(CSetColumnDlg::IDD, ColumnPage());
+    Add(COptionSelInstDlg::IDD, FavouritesPage());
     return true;
   }();
   (void)done;
