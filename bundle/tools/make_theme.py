@@ -1205,7 +1205,16 @@ OrderFlowTimer=5
 QueryOrderMatchDelay=2
 QueryOrderMatchCount=20
 ModifyOrderDelay=5000
+AboutProgramName=贵金属交易客户端
+AboutTelephone=400-000-0000
+AboutRights=版权所有 保留一切权利
 """ % (TRADE_PORT, PUSH_PORT)
+
+COPYRIGHT_TXT = """本软件供交易所会员及其客户使用。
+
+未经许可，不得复制、修改或分发本软件的任何部分。
+使用本软件即表示同意遵守交易所的交易规则及相关协议。
+"""
 
 USER_FLAGS = [('QtLoadAllInst', 0), ('ActiveOrderCheckInterval', 1), ('MatchFlash', 1), ('MatchCheckInterval', 1),
               ('PartMatchTime', 2), ('AllMatchTime', 2), ('ShowDeferMode', 0), ('AskConfirm', 1),
@@ -1338,6 +1347,7 @@ def main():
     write('Setting/QuoteCfg/other_list_field.xml', list_field_xml())
     write('Setting/QuoteCfg/other_list.xml', list_xml())
     write('Setting/config.ini', CONFIG_INI)
+    write('Setting/Copyright.txt', COPYRIGHT_TXT)
     write('Setting/config_user.ini', config_user_ini())
     for name, columns in COLUMN_FILES.items():
         write('Setting/List/%s.ini' % name, column_file(columns))

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "AboutDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
 #include "DelayReqHandler.h"
@@ -284,6 +285,11 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     case 31:
       ClearCache();
       break;
+    case 33: {
+      CAboutDlg about(nullptr);
+      about.DoModal();
+      break;
+    }
     case 39:
       ShowSettleReport("RptAcctSettleCollectTrader", gTradeContext.GetSysDate());
       break;
