@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AboutDlg.h"
 #include "GlobalMsg.h"
 #include "OptionEntryFlowDlg.h"
 #include "OptionQuotationDlg.h"
@@ -288,6 +289,25 @@ TEST_F(OptionsWindow, OkSavesEveryMadePageInAscendingIdAndTheNextOpeningReadsAga
   ::GetDlgItemTextA(dlg->GetCurrentPage()->m_hWnd, COptionSystemDlg::IDC_LOCK_TIME, text, sizeof text);
   EXPECT_STREQ(text, "17");
   EXPECT_EQ(dlg->GetPages().size(), 1u);
+}
+
+TEST_F(OptionsWindow, PopupCommand33ShowsTheAboutBoxModalWithoutParent) {
+  CTradeMainDlg* main = OpenAs("bj");
+  ASSERT_NE(main, nullptr);
+  HWND seen = nullptr, owner = (HWND)1;
+  {
+    BoxAnswerer a([&](HWND box) {
+      if (!::GetDlgItem(box, CAboutDlg::IDC_TEXT)) return false;
+      seen = box;
+      owner = ::GetWindow(box, GW_OWNER);
+      ::SendMessageA(box, ::button_click, MAKEWPARAM(CAboutDlg::EL_CLOSE, 0), 0);
+      return true;
+    });
+    main->SendMessage(global_msg::popup_child_dlg, 33, 0);
+  }
+  EXPECT_NE(seen, nullptr);
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_FALSE(::IsWindow(seen));
 }
 
 }  // namespace
