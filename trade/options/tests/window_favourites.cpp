@@ -95,6 +95,7 @@ TEST_F(Favourites, ListsAddRemoveAndSave) {
   COptionSelInstDlg* page = OpenPage();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->IsWindowVisible());
+  EXPECT_FALSE(page->IsModified()) << "nothing changed yet";
   // the left list in the instrument table's order without the favourites
   const std::string left = Codes(page->GetLeft());
   EXPECT_EQ(Codes(page->GetRight()), "Au(T+D) Au99.99 Ag(T+D) ");
@@ -178,6 +179,37 @@ TEST_F(Favourites, AddSkipsARowAlreadyAFavouriteAndUnknownFavouritesDropOut) {
   page->SaveSetting();
   hl::pump();
   EXPECT_EQ(StoredIds(), "Au(T+D)∧" + moved + "∧");
+}
+
+TEST_F(Favourites, DoubleClicksMoveTheRowAndBesideTheRowsNothing) {
+  COptionSelInstDlg* page = OpenPage();
+  ASSERT_NE(page, nullptr);
+  hl::pump();
+  auto rowPoint = [](ZYNS::CMulLanListCtl& list, int row) {
+    CRect r;
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+    CPoint p(r.left + 20, r.CenterPoint().y);
+    list.ClientToScreen(&p);
+    return p;
+  };
+  const std::string first = page->GetLeft().GetItemTextByID(0, "instID").GetString();
+  CPoint p = rowPoint(page->GetLeft(), 0);
+  hl::double_click(p.x, p.y);
+  hl::pump();
+  EXPECT_EQ(Codes(page->GetRight()), "Au(T+D) Au99.99 Ag(T+D) " + first + " ");
+  // below the last row of the favourites: nothing
+  CRect client;
+  page->GetRight().GetClientRect(&client);
+  CPoint below(client.left + 20, client.bottom - 5);
+  page->GetRight().ClientToScreen(&below);
+  hl::double_click(below.x, below.y);
+  hl::pump();
+  EXPECT_EQ(page->GetRight().GetItemCount(), 4);
+  p = rowPoint(page->GetRight(), 0);
+  hl::double_click(p.x, p.y);
+  hl::pump();
+  EXPECT_EQ(Codes(page->GetRight()), "Au99.99 Ag(T+D) " + first + " ");
+  EXPECT_EQ(page->GetLeft().GetItemTextByID(0, "instID"), CString("Au(T+D)"));
 }
 
 }  // namespace
