@@ -285,11 +285,9 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     case 31:
       ClearCache();
       break;
-    case 33: {
-      CAboutDlg about(nullptr);
-      about.DoModal();
+    case 33:
+      OpenAboutDlg();
       break;
-    }
     case 39:
       ShowSettleReport("RptAcctSettleCollectTrader", gTradeContext.GetSysDate());
       break;

@@ -265,3 +265,9 @@ void CAboutDlg::OnDestroy() {
     if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
   for (CPrimitive* p : kids) p->Delete();
 }
+
+void OpenAboutDlg() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CAboutDlg dlg(nullptr);
+  dlg.DoModal();
+}

@@ -7,6 +7,7 @@
 
 #include "BaseDialog.h"
 #include "PrimitiveHandle.h"
+#include "ZYTradeDef.h"
 
 class CAboutDlg : public ZYNS::CBaseDialog, public ZYNS::CPrimitiveHandle {
  public:
@@ -51,6 +52,9 @@ class CAboutDlg : public ZYNS::CBaseDialog, public ZYNS::CPrimitiveHandle {
   CRect m_rcTitle;
   CRect m_rcTextFrame;
 };
+
+// Shows the About box modally without a parent.
+extern "C" ZYTRADE_API void OpenAboutDlg();
 
 namespace trade_options {
 // Registers template 137 once.

@@ -189,5 +189,20 @@ TEST_F(About, CloseElementEndsTheModalBoxAndAMissingPatchel2ShowsNothing) {
   EXPECT_FALSE(::IsWindow(seen));
 }
 
+TEST_F(About, ExportedOpenAboutDlgRunsTheBoxModally) {
+  HWND seen = nullptr;
+  Script steps({[&] {
+    for (HWND h : ShownDialogs())
+      if (GetDlgItem(h, CAboutDlg::IDC_TEXT)) seen = h;
+    if (!seen) return false;
+    ::SendMessageA(seen, ::button_click, MAKEWPARAM(CAboutDlg::EL_CLOSE, 0), 0);
+    return true;
+  }});
+  OpenAboutDlg();
+  EXPECT_TRUE(steps.Done());
+  EXPECT_NE(seen, nullptr);
+  EXPECT_FALSE(::IsWindow(seen));
+}
+
 }  // namespace
 }  // namespace options_test
