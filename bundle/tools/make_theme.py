@@ -1287,7 +1287,16 @@ OrderFlowTimer=5
 QueryOrderMatchDelay=2
 QueryOrderMatchCount=20
 ModifyOrderDelay=5000
+AboutProgramName=贵金属交易客户端
+AboutTelephone=400-000-0000
+AboutRights=版权所有 保留一切权利
 """ % (TRADE_PORT, PUSH_PORT)
+
+COPYRIGHT_TXT = """本软件供交易所会员及其客户使用。
+
+未经许可，不得复制、修改或分发本软件的任何部分。
+使用本软件即表示同意遵守交易所的交易规则及相关协议。
+"""
 
 USER_FLAGS = [('QtLoadAllInst', 0), ('ActiveOrderCheckInterval', 1), ('MatchFlash', 1), ('MatchCheckInterval', 1),
               ('PartMatchTime', 2), ('AllMatchTime', 2), ('ShowDeferMode', 0), ('AskConfirm', 1),
@@ -1318,6 +1327,15 @@ COLUMN_FILES = {
         ('Loss', '止损调整价位', 'Stop loss', 100, 100, 1),
         ('surplus', '止盈调整价位', 'Stop profit', 100, 100, 1),
         ('FollowLoss', '追踪止损调整价位', 'Trailing stop', 120, 120, 1),
+    ],
+    # the favourites page: instruments and favourites
+    'instlist': [
+        ('instID', '合约代码', 'Contract', 90, 90, 0),
+        ('instName', '合约名称', 'Name', 100, 100, 0),
+    ],
+    'selinstlist': [
+        ('instID', '合约代码', 'Contract', 90, 90, 0),
+        ('instName', '合约名称', 'Name', 100, 100, 0),
     ],
 }
 
@@ -1431,6 +1449,7 @@ def main():
     write('Setting/Other.xml', OTHER_XML)
     write('Setting/FileClear.ini', FILE_CLEAR_INI)
     write('Update.ini', UPDATE_INI)
+    write('Setting/Copyright.txt', COPYRIGHT_TXT)
     write('Setting/config_user.ini', config_user_ini())
     for name, columns in COLUMN_FILES.items():
         write('Setting/List/%s.ini' % name, column_file(columns))

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "AboutDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
 #include "DelayReqHandler.h"
@@ -17,6 +18,7 @@
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
 #include "ModifyPwdDlg.h"
+#include "OptionSettingDlg.h"
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
@@ -132,6 +134,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
+  AddChild(new CDialogWndInfo<COptionSettingDlg>(22, COptionSettingDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
   AddChild(lock);
@@ -258,8 +261,13 @@ LRESULT CTradeMainDlg::OnDestroyPopupDlg(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CTradeMainDlg::OnListColumnSetting(WPARAM, LPARAM) {
-  return 0;  // the options window comes with the options dialogs
+LRESULT CTradeMainDlg::OnListColumnSetting(WPARAM wParam, LPARAM) {
+  auto* options = dynamic_cast<COptionSettingDlg*>(GetChildWnd(22));
+  if (!options || !::IsWindow(options->m_hWnd)) return 0;
+  options->ShowPage(static_cast<int>(wParam));
+  options->CenterWindow(CWnd::GetDesktopWindow());
+  ::SetWindowPos(options->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  return 0;
 }
 
 LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
@@ -286,6 +294,9 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
       break;
     case 31:
       ClearCache();
+      break;
+    case 33:
+      OpenAboutDlg();
       break;
     case 39:
       ShowSettleReport("RptAcctSettleCollectTrader", gTradeContext.GetSysDate());

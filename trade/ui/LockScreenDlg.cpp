@@ -46,6 +46,7 @@ CString SectionText(const char* key, const char* def) {
 BEGIN_MESSAGE_MAP(CLockScreenDlg, ZYNS::CBaseDialog)
 ON_REGISTERED_MESSAGE(::hook_message, OnHookMessage)
 ON_WM_SYSCOMMAND()
+ON_WM_KEYDOWN()
 ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_TIMER()
@@ -176,7 +177,12 @@ void CLockScreenDlg::OnClose() {
 
 void CLockScreenDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   CBaseDialog::OnSysCommand(nID, lParam);
-  if (nID == SC_RESTORE) SetForegroundWindow();  // exactly the restore command
+  // The id whole: a restore with other low bits is carried out but brings nothing to the front.
+  if (nID == SC_RESTORE) SetForegroundWindow();
+}
+
+void CLockScreenDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  CBaseDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CLockScreenDlg::OnSize(UINT nType, int cx, int cy) {

@@ -34,6 +34,7 @@ class CLockScreenDlg : public ZYNS::CBaseDialog {
   void OnCancel() override {}
   afx_msg LRESULT OnHookMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT_PTR nIDEvent);

@@ -66,7 +66,7 @@ TEST_F(HostedModule, StartTwiceUseTheExportsReleaseAndStartAgain) {
       "IsTradePrivilegeVaild", "IsMenuPrivilegeVaild", "GetAreaCode", "IsOffLineMode", "GetLoginId", "GetUserId",
       "GetCurTradeStock", "GetLockScreen", "IsLockScreen", "GetLoginWnd", "GetTradeConnectState",
       "GetTradeStatInfoString", "GetTipsCount", "MsgSubscribe", "MsgUnsubscribe", "UpdateStyle", "HandMenuCommand",
-      "PopupChildDlg", "ShowTipsListDlg", "ShowLoginDlg", "RestartProgram"};
+      "PopupChildDlg", "ShowTipsListDlg", "ShowLoginDlg", "RestartProgram", "OpenAboutDlg"};
   for (const char* e : exports) EXPECT_NE(dlsym(lib, e), nullptr) << e;
   EXPECT_EQ(dlsym(lib, "gTradeContext"), nullptr);  // the objects stay inside
   ASSERT_EQ(Ids().size(), 36u);
