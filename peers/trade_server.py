@@ -98,7 +98,9 @@ FIXTURES = {
         {"code_type": "b_buyorsell", "code_id": "b", "code_desc": "买"},
         {"code_type": "b_buyorsell", "code_id": "s", "code_desc": "卖"},
         {"code_type": "sub_fee_code", "code_id": "0101", "code_desc": "交易手续费"},
-        {"code_type": "sub_fee_code", "code_id": "0601", "code_desc": "仓储费"}]}),
+        {"code_type": "sub_fee_code", "code_id": "0601", "code_desc": "仓储费"},
+        {"code_type": "paginal_num", "code_id": "50", "code_desc": "每页 50 条记录"},
+        {"code_type": "paginal_num", "code_id": "20", "code_desc": "每页 20 条记录"}]}),
     "100201": ok({"query_value": [
         {"prod_code": "Au(T+D)", "prod_name": "黄金延期", "variety_type": "1", "variety_id": "Au9999", "tick": 0.01,
          "upper_limit_value": "450.00", "lower_limit_value": 380, "active_flag": "1", "exch_unit": "kg",

@@ -264,6 +264,7 @@ void draw_grip(HDC dc, RECT r) {
 }
 
 void redraw(HWND hwnd, int bar) {
+  if (!IsWindowVisible(hwnd)) return;  // nothing is drawn for a hidden window (or one under WM_SETREDRAW FALSE)
   Frame f;
   if (!bar_frame(hwnd, bar, &f)) return;
   if (bar == SB_CTL) {

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <vector>
 
+#include <plat/afxcmn_listview.h>
+
+#include "ExcelAutomation.h"
 #include "FormatHelper.h"
 #include "GlobalMsg.h"
 #include "QueryModeMgr.h"
@@ -100,4 +103,84 @@ void CListBase::ShowColumnSetting() {
 
 void CListBase::FormatCell(std::string& value, const std::string& columnId, const std::string& prodCode) {
   global_func::FormatFieldValue(GetColumnFormat(columnId), value, prodCode);
+}
+
+int CListBase::AlignToExcel(int code) {
+  switch (static_cast<short>(code & 0xFFFF)) {
+    case 0: return xlLeft;
+    case 1: return xlRight;
+    default: return xlCenter;
+  }
+}
+
+void CListBase::ExportToExcel(CListCtrl* list) {
+  if (!list || !::IsWindow(list->m_hWnd)) return;
+  CExcelAutomation excel;
+  if (!excel.Start(false)) return;
+  try {
+    excel.AddWorkbook();
+    excel.SelectSheet(1);
+    excel.NameSheet(GetListName());
+    std::vector<int> aligns, userIndexes;
+    std::vector<std::string> ids;
+    strHandler::SplitStrToVector(CString(GetListIniValue("AllColumnAligns").c_str()), kListSep, aligns, true, true);
+    strHandler::SplitStrToVector(GetListIniValue("AllColumnIDs"), kListSep, ids, true, true);
+    strHandler::SplitStrToVector(CString(GetListIniValue("UserColumnIndexs").c_str()), kListSep, userIndexes, true, true);
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    const int n = header ? header->GetItemCount() : 0;
+    const int r = list->GetItemCount();
+    for (int j = 0; j < n; ++j) {
+      char text[256] = {};
+      HDITEMA item{};
+      item.mask = HDI_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      header->GetItem(j, &item);
+      excel.WriteCell(1, j + 1, text);
+      if (j < static_cast<int>(userIndexes.size()) && userIndexes[j] >= 0 && userIndexes[j] < static_cast<int>(ids.size())) {
+        const int id = GetColumnFormat(ids[userIndexes[j]]).nFormatType;
+        if (id != FMT_MONEY && id != FMT_NUM_ZERO)
+          excel.SetNumberFormat(global_func::ColumnLetters(j) + "1", r + 1, 1, "@");
+      }
+    }
+    int row = 2;
+    for (int k = 0; k < list->GetItemCount(); ++k, ++row)
+      for (int l = 0; l < n; ++l) {
+        CString cell;
+        cell.Format("%s", static_cast<LPCSTR>(list->GetItemText(k, l)));
+        excel.WriteCell(row, l + 1, static_cast<LPCSTR>(cell));
+      }
+    excel.SelectRange("A1:B1", 1, n);
+    excel.SetFont("宋体", 14, true, 0, 16777215, false, false);
+    excel.SetCellSize("A1:B1", 1, n, 30, 20);
+    if (row > 2) {
+      excel.SelectRange("A2:B2", r, n);
+      excel.SetFont("宋体", 11, false, 0, 16777215, false, false);
+      excel.SetCellSize("A2:B2", r, n, 18, 20);
+    }
+    excel.AutoFitColumns("A1:B1", r + 1, n);
+    int align = xlCenter;
+    for (int m = 0; m < n; ++m) {
+      if (m < static_cast<int>(aligns.size())) align = AlignToExcel(aligns[m]);
+      const std::string cells = CExcelAutomation::GetCellName(1, m) + ":" + CExcelAutomation::GetCellName(r + 1, m);
+      excel.SetAlignment(cells, r + 1, 1, align, xlCenter);
+    }
+    excel.DrawGrid("A1", r + 1, n);
+    excel.Finish();
+  } catch (COleDispatchException* e) {
+    ReportExportError(list, e->m_strDescription.IsEmpty() ? std::to_string(e->m_scError) : std::string(e->m_strDescription));
+    e->Delete();
+    excel.Abandon();
+  } catch (COleException* e) {
+    char code[32];
+    snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e->m_sc));
+    ReportExportError(list, code);
+    e->Delete();
+    excel.Abandon();
+  }
+}
+
+void CListBase::ReportExportError(CListCtrl* list, const std::string& text) {
+  CWnd* owner = list ? list->GetParent() : nullptr;
+  ::MessageBoxA(owner ? owner->m_hWnd : nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
 }

@@ -8,6 +8,7 @@
 
 #include "OrderText.h"
 
+class CListCtrl;
 class CMenu;
 
 class CListBase {
@@ -70,6 +71,12 @@ class CListBase {
   std::string GetListIniValue(const std::string& key);
   // Asks the trade main window (blocking) to open this list's column page.
   void ShowColumnSetting();
+  // Copies the list's header and cell texts into the first sheet of a new workbook of the
+  // spreadsheet application, formats it and shows the application. A failing automation call
+  // ends the export with a message box over the list's parent and shows nothing.
+  void ExportToExcel(CListCtrl* list);
+  // 0 left, 1 right, any other code centred (the low 16 bits).
+  static int AlignToExcel(int code);
 
   void SetListName(const std::string& name) { m_strListName = name; }
   void SetColumnSettingId(int id) { ColumnSettingId = id; }
@@ -77,6 +84,8 @@ class CListBase {
   const std::map<std::string, FieldFormat>& GetColumnFormats() const { return m_mapColumnFormat; }
 
  protected:
+  static void ReportExportError(CListCtrl* list, const std::string& text);
+
   std::string m_strListName;
   int ColumnSettingId = 0;  // the list's page in the options window
   std::map<std::string, FieldFormat> m_mapColumnFormat;

@@ -97,9 +97,16 @@ void CQueryBaseDlg::LoadListColumns() {
 
 void CQueryBaseDlg::RunQuery() {
   if (!CheckCondition()) return;
+  // rows change without a paint each; the list is painted once afterwards
+  const bool shown = ::IsWindow(m_list.m_hWnd) && m_list.IsWindowVisible();
+  if (shown) m_list.SetRedraw(FALSE);
   m_list.DeleteAllItems();
   DoQuery();
   m_list.ClearSortMark();
+  if (shown) {
+    m_list.SetRedraw(TRUE);
+    m_list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 }
 
 void CQueryBaseDlg::AddConditionItem(CWnd* first, CWnd* second, bool single) {

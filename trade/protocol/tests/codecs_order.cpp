@@ -119,7 +119,7 @@ TEST_F(RefCodecs, BodiesAndTables) {
     int rows;
     std::string row1;
   } cases[] = {
-      {"100101", R"({"code_type":""})", "code_type,code_id,code_desc,", 6,
+      {"100101", R"({"code_type":""})", "code_type,code_id,code_desc,", 8,
        "code_desc=延期;code_id=02;code_type=b_market_id;"},
       {"100201", R"({"market_id":"","active_flag":""})",
        "prod_code,prod_name,variety_type,variety_id,tick,upper_limit_value,lower_limit_value,active_flag,exch_unit,"
