@@ -54,6 +54,7 @@ class Trial : public zytrade::HandlerFolder {
   void SetUp() override {
     HandlerFolder::SetUp();
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    global_func::RegisterGlobalMsg();
     gLanguageMgr.LoadTexts();
     gInstMgr.Clear();
     gCodeTableMgr.Clear();
