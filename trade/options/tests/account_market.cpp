@@ -248,3 +248,42 @@ TEST_F(State, FramesAndListsShareTheWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped column files hold every column the windows fill.
+TEST_F(Windows, ShippedColumnFilesHoldEveryFilledColumn) {
+  const std::pair<const char*, std::vector<const char*>> files[] = {
+      {"ServerFund", {"r_surplus", "f_curr_bal", "f_can_use_bal", "f_can_get_bal", "f_exch_froz_bal", "f_posi_margin",
+                      "f_base_margin", "f_take_margin", "f_stor_margin", "f_pt_reserve", "f_ag_margin"}},
+      {"ServerStore", {"prod_code", "all_amt", "useful_amt", "can_get_amt", "today_in", "today_out", "exch_freeze",
+                       "app_freeze_amt", "unit_cost", "s_offset_froz"}},
+      {"ServerPosi", {"prod_code", "long_amt", "short_amt", "can_use_long", "can_use_short", "day_open_long",
+                      "day_open_short", "day_cov_long", "day_cov_short", "day_deli_long", "day_deli_short",
+                      "day_cov_long_froz", "day_cov_short_froz", "day_deli_long_forz", "day_deli_short_forz",
+                      "long_open_avg_price", "short_open_avg_price", "long_posi_avg_price", "short_posi_avg_price",
+                      "long_margin", "short_margin", "last_settle_price"}},
+      {"DeliveryQt", {"prod_code", "prod_name", "bid_numb", "ask_numb", "mid_bid_numb", "mid_ask_numb"}},
+      {"TradeState", {"Market", "Inst", "InstState"}},
+      {"ContractDetails", {"prod_code", "prod_name", "variety_id", "tick", "upper_limit_value", "lower_limit_value",
+                           "exch_unit", "measure_unit", "market_id"}},
+  };
+  for (const auto& f : files) {
+    const std::string text = ReadFile(std::string("Setting/List/") + f.first + ".ini");
+    ASSERT_FALSE(text.empty()) << f.first;
+    const size_t at = text.find("AllColumnIDs=");
+    ASSERT_NE(at, std::string::npos) << f.first;
+    const size_t from = at + 13;
+    const std::string ids = "∧" + text.substr(from, text.find('\r', from) - from);
+    for (const char* id : f.second)
+      EXPECT_NE(ids.find(std::string("∧") + id + "∧"), std::string::npos) << f.first << " " << id;
+  }
+  // the contract details window over its shipped file
+  CContractDetailsDlg dlg(&main);
+  ASSERT_TRUE(dlg.Create(CContractDetailsDlg::IDD, &main));
+  EXPECT_EQ(dlg.GetList().GetHeaderCtrl()->GetItemCount(), 9);
+  EXPECT_EQ(Cell(dlg.GetList(), 3, "upper_limit_value"), "12,345.60");
+  dlg.DestroyWindow();
+}
+
+}  // namespace
