@@ -287,3 +287,20 @@ TEST_F(Windows, ShippedColumnFilesHoldEveryFilledColumn) {
 }
 
 }  // namespace
+
+#include "ClosePosTrialDlg.h"
+#include "UISettingMgr.h"
+
+namespace {
+
+// The trial's amount message has its own key in both shipped languages.
+TEST_F(Windows, TrialAmountMessageHasItsOwnKey) {
+  ZYNS::ui_setting_mgr.SetLanguageType(1);
+  EXPECT_EQ(CClosePosTrialDlg::Text("InputAmount", "请输入手数"), "Please enter the amount");
+  EXPECT_EQ(CClosePosTrialDlg::Text("InputPrice", "请输入价格"), "Please enter the price");
+  ZYNS::ui_setting_mgr.SetLanguageType(0);
+  EXPECT_EQ(CClosePosTrialDlg::Text("InputAmount", "x"), "请输入手数");
+  EXPECT_EQ(CClosePosTrialDlg::Text("Missing", "默认"), "默认");
+}
+
+}  // namespace
