@@ -86,13 +86,15 @@ class Trial : public zytrade::HandlerFolder {
     gHttpComm.InitHead();
     gTradeHandler.InitAfterLogin();
   }
-  // The position reply of the peer into the account cache (Au(T+D): usable long 2, short 1).
+  // The peer's position reply, stored by the request handler in the account cache (Au(T+D):
+  // usable long 2, short 1).
   void LoadPositions() {
     Req102000 req;
     req.oper_flag = 1;
     Rsp102000 rsp;
     ASSERT_EQ(gTradeHandler.QueryPosi(req, rsp, 3), 0);
-    gCustomInfo.OnPosiAnswer(rsp);
+    PosiInfo p(InsInfo("Au(T+D)", 1));
+    ASSERT_TRUE(gCustomInfo.GetPosi(p));
   }
   void Open(const char* current = "Au(T+D)") {
     ASSERT_TRUE(main.CreateEx(0, "Static", "主窗口", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, 0));
