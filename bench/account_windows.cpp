@@ -10,6 +10,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "GDIMgr.h"
@@ -35,6 +36,8 @@ std::string Code(int i) {
 
 void BM_DeliveryQtRow(benchmark::State& state) {
   zybench::ShippedSettings settings("bench_account_windows");
+  std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", settings.dir / "Res",
+                        std::filesystem::copy_options::recursive);
   ZYNS::RegisterGlobalMessages();
   global_func::RegisterGlobalMsg();
   if (ZYNS::gdi_mgr.Init() != 1) {
