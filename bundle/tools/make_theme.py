@@ -1429,6 +1429,66 @@ info=log\\sysˇ30ˇ.log｜log\\userˇ30ˇ.log｜log\\quoteˇ30ˇ.log
 # The installed version; no update server (IP empty): Patchel2 ends at once.
 CLIENT_VERSION = '1.0.0.1'
 UPDATE_INI = '[Update]\nVERSION=%s\nIP=\n' % CLIENT_VERSION
+# ----------------------------------------------------------------------------------------------
+# Column files of the list windows (Setting/List/<name>.ini): id, Chinese title, English title,
+# width, align (0 left, 1 right), every column shown in this order.
+
+LIST_FILES = {
+    'ServerFund': [
+        ('r_surplus', '浮动盈亏', 'Float P/L', 100, 1), ('f_curr_bal', '当前余额', 'Balance', 110, 1),
+        ('f_can_use_bal', '可用资金', 'Usable', 110, 1), ('f_can_get_bal', '可提资金', 'Withdrawable', 110, 1),
+        ('f_exch_froz_bal', '交易冻结', 'Trade frozen', 100, 1), ('f_posi_margin', '持仓保证金', 'Position margin', 110, 1),
+        ('f_base_margin', '基础保证金', 'Base margin', 100, 1), ('f_take_margin', '提货保证金', 'Take margin', 100, 1),
+        ('f_stor_margin', '库存保证金', 'Storage margin', 100, 1), ('f_pt_reserve', '铂金准备金', 'Pt reserve', 100, 1),
+        ('f_ag_margin', '白银保证金', 'Ag margin', 100, 1)],
+    'ServerStore': [
+        ('prod_code', '品种', 'Variety', 90, 0), ('all_amt', '库存总量', 'Total', 90, 1),
+        ('useful_amt', '可用库存', 'Usable', 90, 1), ('can_get_amt', '可提库存', 'Withdrawable', 90, 1),
+        ('today_in', '今日存入', 'Deposited', 90, 1), ('today_out', '今日提出', 'Drawn', 90, 1),
+        ('exch_freeze', '交易冻结', 'Trade frozen', 90, 1), ('app_freeze_amt', '提货冻结', 'Take frozen', 90, 1),
+        ('unit_cost', '库存成本', 'Unit cost', 90, 1), ('s_offset_froz', '充抵冻结', 'Offset frozen', 90, 1)],
+    'ServerPosi': [
+        ('prod_code', '合约代码', 'Contract', 90, 0), ('long_amt', '多仓', 'Long', 70, 1),
+        ('short_amt', '空仓', 'Short', 70, 1), ('can_use_long', '可用多仓', 'Usable long', 80, 1),
+        ('can_use_short', '可用空仓', 'Usable short', 80, 1), ('day_open_long', '今开多仓', 'Opened long', 80, 1),
+        ('day_open_short', '今开空仓', 'Opened short', 80, 1), ('day_cov_long', '今平多仓', 'Closed long', 80, 1),
+        ('day_cov_short', '今平空仓', 'Closed short', 80, 1), ('day_deli_long', '今交收多仓', 'Delivered long', 90, 1),
+        ('day_deli_short', '今交收空仓', 'Delivered short', 90, 1),
+        ('day_cov_long_froz', '平多冻结', 'Close long frozen', 80, 1),
+        ('day_cov_short_froz', '平空冻结', 'Close short frozen', 80, 1),
+        ('day_deli_long_forz', '交收多冻结', 'Deliver long frozen', 90, 1),
+        ('day_deli_short_forz', '交收空冻结', 'Deliver short frozen', 90, 1),
+        ('long_open_avg_price', '多仓开仓均价', 'Long open avg', 100, 1),
+        ('short_open_avg_price', '空仓开仓均价', 'Short open avg', 100, 1),
+        ('long_posi_avg_price', '多仓持仓均价', 'Long posi avg', 100, 1),
+        ('short_posi_avg_price', '空仓持仓均价', 'Short posi avg', 100, 1),
+        ('long_margin', '多仓保证金', 'Long margin', 100, 1), ('short_margin', '空仓保证金', 'Short margin', 100, 1),
+        ('last_settle_price', '昨结算价', 'Last settle', 90, 1)],
+    'DeliveryQt': [
+        ('prod_code', '合约代码', 'Contract', 90, 0), ('prod_name', '合约名称', 'Name', 110, 0),
+        ('bid_numb', '交收买申报', 'Delivery bids', 100, 1), ('ask_numb', '交收卖申报', 'Delivery asks', 100, 1),
+        ('mid_bid_numb', '中立仓买申报', 'Neutral bids', 100, 1), ('mid_ask_numb', '中立仓卖申报', 'Neutral asks', 100, 1)],
+    'TradeState': [
+        ('Market', '市场', 'Market', 70, 0), ('Inst', '合约代码', 'Contract', 100, 0),
+        ('InstState', '交易状态', 'State', 90, 0)],
+    'ContractDetails': [
+        ('prod_code', '合约代码', 'Contract', 90, 0), ('prod_name', '合约名称', 'Name', 110, 0),
+        ('variety_id', '品种类型', 'Variety type', 80, 0), ('tick', '最小变动价位', 'Tick', 90, 1),
+        ('upper_limit_value', '涨停板', 'Upper limit', 90, 1), ('lower_limit_value', '跌停板', 'Lower limit', 90, 1),
+        ('exch_unit', '交易单位', 'Trading unit', 90, 0), ('measure_unit', '计量单位', 'Measure unit', 80, 1),
+        ('market_id', '市场', 'Market', 70, 0)],
+}
+
+
+def list_file(columns):
+    def join(items):
+        return ''.join(str(i) + '\u2227' for i in items)
+    rows = [('AllColumnIDs', [c[0] for c in columns]), ('AllColumnNames', [c[1] for c in columns]),
+            ('AllColumnNamesEn', [c[2] for c in columns]), ('AllColumnWidths', [c[3] for c in columns]),
+            ('AllColumnWidthsEn', [c[3] + 20 for c in columns]), ('AllColumnAligns', [c[4] for c in columns]),
+            ('DefaultColumnIndexs', range(len(columns))), ('ShowFlag', [0] * len(columns)),
+            ('UserColumnIndexs', range(len(columns)))]
+    return '[Info]\n' + ''.join('%s=%s\n' % (k, join(v)) for k, v in rows)
 
 
 def main():
@@ -1458,6 +1518,8 @@ def main():
         write('Setting/language/' + fname, text)
     for fname, text in texts.menu_files(MENU_FILES).items():
         write('Setting/Menu/' + fname, text)
+    for name, columns in LIST_FILES.items():
+        write('Setting/List/' + name + '.ini', list_file(columns))
 
     gold = rgb(0xF0B400)
 

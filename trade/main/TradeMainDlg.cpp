@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "AboutDlg.h"
+#include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
 #include "DelayReqHandler.h"
@@ -17,6 +18,7 @@
 #include "BroadcastHandler.h"
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
+#include "MarketWindows.h"
 #include "ModifyPwdDlg.h"
 #include "OptionSettingDlg.h"
 #include "OrderHandler.h"
@@ -25,6 +27,7 @@
 #include "PreOrderMgr.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
+#include "ServerDataDlg.h"
 #include "SettingMgr.h"
 #include "StopPLMgr.h"
 #include "TestDlg.h"
@@ -34,6 +37,7 @@
 #include "TradeHandler.h"
 #include "TradeModule.h"
 #include "TradeThread.h"
+#include "UserInfoDlg.h"
 #include "UiKit.h"
 #include "XmlCfgBase.h"
 #include "ZYControlsApp.h"
@@ -134,7 +138,13 @@ void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
+  AddChild(new CDialogWndInfo<CClosePosTrialDlg>(28, CClosePosTrialDlg::IDD));
+  AddChild(new CDialogWndInfo<CContractDetailsDlg>(30, CContractDetailsDlg::IDD));
+  AddChild(new CDialogWndInfo<CTradeStateDlg>(29, CTradeStateDlg::IDD));
+  AddChild(new CDialogWndInfo<CDeliveryQtDlg>(27, CDeliveryQtDlg::IDD));
   AddChild(new CDialogWndInfo<COptionSettingDlg>(22, COptionSettingDlg::IDD));
+  AddChild(new CDialogWndInfo<CCurCustomDataDlg>(34, CCurCustomDataDlg::IDD));
+  AddChild(new CDialogWndInfo<CUserInfoDlg>(23, CUserInfoDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
   AddChild(lock);
@@ -291,6 +301,12 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
       break;
     case 26:
       SendMessage(global_msg::lock_screen, 1, 0);
+      break;
+    case 28:
+      if (auto* trial = dynamic_cast<CClosePosTrialDlg*>(GetChildWnd(28))) {
+        if (lParam) trial->SetOrderInfo(*reinterpret_cast<const OrderCommon*>(lParam));
+        ShowPopupChild(trial);
+      }
       break;
     case 31:
       ClearCache();

@@ -40,7 +40,10 @@ TEST_F(Dispatch, ChildTableForNormalAndBankCustomers) {
     CTradeMainDlg* main = OpenAs({std::string("area_code=") + area, "no_affirm_rpt_num=0"});
     ASSERT_NE(main, nullptr);
     const bool spd = std::string(area) == "spd";
-    for (int id : {21, 28, 35, 36}) {
+    // for a normal customer 28 opens the close-position trial, a dialog the box answerer would
+    // take for a box: that row is checked by the account windows' registry test
+    const std::vector<int> ids = spd ? std::vector<int>{21, 28, 35, 36} : std::vector<int>{21, 35, 36};
+    for (int id : ids) {
       SCOPED_TRACE(id);
       Answers a({IDOK});
       main->SendMessage(global_msg::popup_child_dlg, id, 0);

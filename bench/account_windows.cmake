@@ -1,0 +1,5 @@
+pkg_check_modules(ACCOUNTWIN_PANGO REQUIRED IMPORTED_TARGET cairo pangocairo)
+zy_bench(account_windows_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/account_windows.cpp LIBS ZYTrade_static PkgConfig::ACCOUNTWIN_PANGO)
+if(TARGET account_windows_bench)
+  target_include_directories(account_windows_bench PRIVATE ${CMAKE_SOURCE_DIR}/trade/data/tests)
+endif()

@@ -1,0 +1,126 @@
+// One deferred-delivery quotation for one of 200 deferred instruments, from the quotation
+// cache's update through rev_defer_delivery_quotation to the delivery-quote list's changed row
+// presented, under the shipped theme and column file; against pango drawing the row's four
+// count texts with their separators into a cairo surface of the row's size.
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include <cairo.h>
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "GDIMgr.h"
+#include "GlobalMsg.h"
+#include "InstMgr.h"
+#include "LanguageMgr.h"
+#include "MarketWindows.h"
+#include "QuotationMgr.h"
+#include "SettingMgr.h"
+#include "TradeContext.h"
+#include "ZYControlsApp.h"
+#include "shipped_settings.h"
+
+namespace {
+
+constexpr int kInstruments = 200;
+
+std::string Code(int i) {
+  char c[32];
+  snprintf(c, sizeof c, "D%03d(T+D)", i);
+  return c;
+}
+
+void BM_DeliveryQtRow(benchmark::State& state) {
+  zybench::ShippedSettings settings("bench_account_windows");
+  std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", settings.dir / "Res",
+                        std::filesystem::copy_options::recursive);
+  ZYNS::RegisterGlobalMessages();
+  global_func::RegisterGlobalMsg();
+  if (ZYNS::gdi_mgr.Init() != 1) {
+    state.SkipWithError("no theme");
+    return;
+  }
+  gSettingMgr.Init();
+  gLanguageMgr.LoadTexts();
+  for (int i = 0; i < kInstruments; ++i) {
+    ProdCodeInfo p;
+    p.insInfo = InsInfo(Code(i), 1);
+    p.strName = "延期" + std::to_string(i);
+    p.nMarket = MARKET_DEFER;
+    p.dTick = 0.01;
+    gInstMgr.AddInst(p);
+  }
+  CWnd host;
+  host.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, nullptr, nullptr);
+  gTradeContext.SetTradeMainWnd(host.m_hWnd);
+  auto* dlg = new CDeliveryQtDlg(&host);
+  if (!dlg->Create(CDeliveryQtDlg::IDD, &host)) {
+    state.SkipWithError("no window");
+    delete dlg;
+    return;
+  }
+  dlg->MoveWindow(0, 0, 660, 460);
+  dlg->ShowWindow(SW_SHOW);
+  ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const std::string code = Code(3);  // a visible row
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    gQuotationMgr.UpdateDeferDeliveryQuotation({code, 12000 + n, 3400 + n, 56 + n, 78 + n});
+    ::RedrawWindow(dlg->GetList().m_hWnd, nullptr, nullptr, RDW_UPDATENOW);
+  }
+  if (dlg->GetList().GetItemCount() != kInstruments ||
+      std::string(dlg->GetList().GetItemTextByID(3, "bid_numb").GetString()).empty())
+    state.SkipWithError("the counts did not arrive");
+  dlg->DestroyWindow();
+  delete dlg;
+  gTradeContext.SetTradeMainWnd(nullptr);
+  host.DestroyWindow();
+  gQuotationMgr.Clear();
+  gInstMgr.Clear();
+}
+BENCHMARK(BM_DeliveryQtRow)->Unit(benchmark::kMillisecond);
+
+void BM_DeliveryQtRow_Baseline(benchmark::State& state) {
+  const int w = 640, h = 24;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("SimSun 12px");
+  pango_layout_set_font_description(layout, font);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    char texts[4][32];
+    const int counts[4] = {12000 + n, 3400 + n, 56 + n, 78 + n};
+    for (int k = 0; k < 4; ++k) {
+      const int v = counts[k];
+      if (v >= 1000)
+        snprintf(texts[k], sizeof texts[k], "%d,%03d", v / 1000, v % 1000);
+      else
+        snprintf(texts[k], sizeof texts[k], "%d", v);
+    }
+    cairo_set_source_rgb(cr, 0.08, 0.09, 0.11);
+    cairo_paint(cr);
+    for (int k = 0; k < 4; ++k) {
+      cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+      pango_layout_set_text(layout, texts[k], -1);
+      cairo_move_to(cr, 200 + k * 100, 4);
+      pango_cairo_show_layout(cr, layout);
+    }
+    cairo_surface_flush(surface);
+  }
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_DeliveryQtRow_Baseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+
