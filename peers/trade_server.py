@@ -23,6 +23,8 @@ Steps:
   close           close without a reply
   midbody         close in the middle of the body
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
+  set:CODE:M=V    from the start, member M of CODE's fixture (of its "data" when it has one) is V
+                  (JSON when V parses as JSON, else the text), for every request; not a reply step
   state:PATH      answers from the JSON file PATH, read again at every request (the test may change it
                   between requests); other codes get their fixture. Members:
                     "flow": {query_id: [row objects]}  600200/6002000 page by page (curr_page,
@@ -196,7 +198,21 @@ FIXTURES = {
 }
 
 
+OVERRIDES = {}  # code -> {member: value}, from the set: steps
+
+
 def fixture(code, body):
+    answer = base_fixture(code, body)
+    extra = OVERRIDES.get(code)
+    if not extra:
+        return answer
+    answer = json.loads(json.dumps(answer))
+    target = answer["data"] if isinstance(answer.get("data"), dict) else answer
+    target.update(extra)
+    return answer
+
+
+def base_fixture(code, body):
     if code == "U80101":
         # the client sends the 32-digit lower-case MD5 of the password, never the password
         pwd = body.get("user_pwd", "") if isinstance(body, dict) else ""
@@ -440,6 +456,15 @@ def main():
             opts.key = f.read().strip()
     scripts, cur = [], []
     for st in opts.steps:
+        if st.startswith("set:"):
+            code, _, assign = st[4:].partition(":")
+            member, _, value = assign.partition("=")
+            try:
+                parsed = json.loads(value)
+            except ValueError:
+                parsed = value
+            OVERRIDES.setdefault(code, {})[member] = parsed
+            continue
         if st == "next":
             scripts.append(cur)
             cur = []

@@ -4,6 +4,11 @@
 #include <cctype>
 #include <cmath>
 
+#include <plat/afxcmn_tree.h>
+#include <plat/oleauto.h>
+
+#include "BaseComboBox.h"
+#include "BaseEdit.h"
 #include "DialogTemplates.h"
 #include "FareMgr.h"
 #include "GDIMgr.h"
@@ -11,8 +16,11 @@
 #include "ResultTable.h"
 #include "FormatHelper.h"
 #include "InstMgr.h"
+#include "OrderText.h"
 #include "OskEdit.h"
+#include "PreOrderMgr.h"
 #include "PriceEdit.h"
+#include "StorInfoMgr.h"
 #include "StringUtil.h"
 #include "TextHelper.h"
 
@@ -133,3 +141,89 @@ void global_func::InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* han
 void global_func::InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle) {
   InitOskEdit(edit, handle, true);
 }
+
+void global_func::InitEnNumEdit14(ZYNS::CLimitInputEdit& edit) { edit.SetEnNum(14); }
+
+void global_func::InitEnNumEdit16(ZYNS::CLimitInputEdit& edit) { edit.SetEnNum(16); }
+
+void global_func::InitDigitEdit6(ZYNS::CLimitInputEdit& edit) {
+  edit.SetNum(6);
+  edit.SetDisableAccelerator(1);
+}
+
+void global_func::InitIntEdit12(ZYNS::CLimitInputEdit& edit) { edit.SetInt(12, 1); }
+
+void global_func::InitScrollEditInt(CScrollEditEx& edit, double minimum, double maximum, double step) {
+  edit.IniInt(CNumCommn::MIN_MAX, 0, step, minimum, maximum, false);
+}
+
+void global_func::InitAmountEdit(CScrollEditEx& edit, double step) { InitScrollEditInt(edit, 0, 2000000, step); }
+
+void global_func::RemoveInstOfKind(int kind, std::vector<InsInfo>& list) {
+  for (size_t i = list.size(); i-- > 0;)
+    if (gInstMgr.GetInstType(list[i]) == kind) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::string global_func::GetPreOrderTypeText(const PreOrderInfo& info) {
+  return GetPreOrderKindText(info.nKind, info.bServer != 0);
+}
+
+void global_func::FillCityCombo(ZYNS::CDataComb* combo) {
+  if (!combo || !::IsWindow(combo->m_hWnd)) return;
+  combo->ResetContent();
+  combo->InsertString(-1, "", "");
+  CCityInfoMgr& cities = CCityInfoMgr::GetInstance();
+  std::vector<CityInfo> list = cities.GetList();
+  if (list.empty()) {
+    cities.LoadFromServer();
+    list = cities.GetList();
+  }
+  for (const CityInfo& c : list) combo->InsertString(-1, c.city_name.c_str(), c.city_code.c_str());
+  combo->SetCurSel(0);
+}
+
+void global_func::FillStorCombo(ZYNS::CDataComb* combo, const std::string& cityFilter) {
+  if (!combo || !::IsWindow(combo->m_hWnd)) return;
+  combo->ResetContent();
+  combo->InsertString(-1, "", "");
+  std::vector<StorInfo> list;
+  CStorInfoMgr& stores = CStorInfoMgr::GetInstance();
+  stores.Lock(true);
+  for (const auto& s : stores.GetList())
+    if (cityFilter.empty() || s->city_code.find(cityFilter) != std::string::npos) list.push_back(*s);
+  stores.Lock(false);
+  for (const StorInfo& s : list) combo->InsertString(-1, s.stor_name.c_str(), s.stor_id.c_str());
+  combo->SetCurSel(0);
+}
+
+void global_func::SetDateTimeCtrlColor(CDateTimeCtrl* ctrl) {
+  if (!ctrl || !::IsWindow(ctrl->m_hWnd)) return;
+  auto set = [&](int which, int id) {
+    if (const ZYNS::CColorProperty* c = ZYNS::gdi_mgr.GetColorProperty(id)) ctrl->SetMonthCalColor(which, c->GetColor());
+  };
+  set(MCSC_TEXT, 1);
+  set(MCSC_TITLETEXT, 1);
+  set(MCSC_TITLEBK, 28);
+  set(MCSC_MONTHBK, 0);
+}
+
+void global_func::CenterStaticText(CWnd* dlg, int id) {
+  if (!dlg || !::IsWindow(dlg->m_hWnd)) return;
+  HWND ctl = ::GetDlgItem(dlg->m_hWnd, id);
+  if (ctl) ::SetWindowLongA(ctl, GWL_STYLE, ::GetWindowLongA(ctl, GWL_STYLE) | SS_CENTERIMAGE);
+}
+
+void MakeBstrVariant(VARIANT& var, const std::string& text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(n > 0 ? n : 0), u'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), wide.data(), n);
+  var.vt = VT_BSTR;
+  var.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+void MakeIntVariant(VARIANT& var, int value) {
+  var.vt = VT_INT;
+  var.intVal = value;
+}
+
+void ClearVariant(VARIANT& var) { VariantClear(&var); }

@@ -11,9 +11,15 @@ namespace ZYNS {
 class CScrollListCtrl;
 }
 class CScrollEditEx;
+class CDateTimeCtrl;
+class CWnd;
+struct PreOrderInfo;
+struct tagVARIANT;
 namespace ZYNS {
 class COskEdit;
 class CWndMsgPassHandle;
+class CLimitInputEdit;
+class CDataComb;
 }  // namespace ZYNS
 
 namespace global_func {
@@ -55,6 +61,40 @@ void InitPriceEdit(CScrollEditEx& edit, const InsInfo& ins);
 void InitOskEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle, bool keyboardOn);
 // The same with the keyboard and its button always on.
 void InitOskPwdEdit(ZYNS::COskEdit& edit, ZYNS::CWndMsgPassHandle* handle);
+// Letters and digits, at most 14 (16) characters.
+void InitEnNumEdit14(ZYNS::CLimitInputEdit& edit);
+void InitEnNumEdit16(ZYNS::CLimitInputEdit& edit);
+// Digits, at most 6, with the accelerator keys off.
+void InitDigitEdit6(ZYNS::CLimitInputEdit& edit);
+// An integer of at most 12 digits, digit interval 1.
+void InitIntEdit12(ZYNS::CLimitInputEdit& edit);
+// An integer field from minimum to maximum stepping by step (the whole text selected).
+void InitScrollEditInt(CScrollEditEx& edit, double minimum, double maximum, double step);
+// An integer field from 0 to 2,000,000 stepping by step.
+void InitAmountEdit(CScrollEditEx& edit, double step);
+// Removes every entry whose instrument kind (gInstMgr: 0 spot, 1 deferred, 2 forward, 6 unknown)
+// is kind, walking from the end.
+void RemoveInstOfKind(int kind, std::vector<InsInfo>& list);
+// The kind text of the pre-order with "（服务器）" or "（本地）".
+std::string GetPreOrderTypeText(const PreOrderInfo& info);
+// An empty entry (selected) and the delivery cities, loading them from the server when none
+// are held: text the city name, data the city code. Nothing for a box without a window.
+void FillCityCombo(ZYNS::CDataComb* combo);
+// An empty entry (selected) and the warehouses whose city code contains cityFilter (all for
+// ""): text the warehouse name, data its id. Nothing for a box without a window.
+void FillStorCombo(ZYNS::CDataComb* combo, const std::string& cityFilter);
+// The theme's calendar colours of a date-time control: texts 1, title 28, month 0.
+void SetDateTimeCtrlColor(CDateTimeCtrl* ctrl);
+// Adds SS_CENTERIMAGE (text centred vertically) to the dialog's control id when it exists.
+void CenterStaticText(CWnd* dlg, int id);
+}  // namespace global_func
+
+// Spreadsheet cells: a BSTR of the (GBK) text, an INT, and the release of either.
+void MakeBstrVariant(tagVARIANT& var, const std::string& text);
+void MakeIntVariant(tagVARIANT& var, int value);
+void ClearVariant(tagVARIANT& var);
+
+namespace global_func {
 }  // namespace global_func
 
 // Keeps the first occurrence of each instrument.
