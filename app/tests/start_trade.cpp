@@ -1,0 +1,154 @@
+// The main program with the trading module started in-process: the offline login.
+#include <gtest/gtest.h>
+
+#include <plat/paths.h>
+#include <plat/userheadless.h>
+
+#include "AppCfg.h"
+#include "GDIMgr.h"
+#include "HookMgr.h"
+#include "KWTR.h"
+#include "KWTRDlg.h"
+#include "MainTabWnd.h"
+#include "NameMgr.h"
+#include "TradeImports.h"
+#include "UISettingMgr.h"
+#include "ZYQuote.h"
+#include "host_fixture.h"
+#include "own_window.h"
+#include "peer.h"
+#include "protocol/GlobalMsg.h"
+#include "start_fixture.h"
+#include "support.h"
+#include "countor.h"
+
+namespace {
+
+using namespace app_test;
+namespace hl = plat::headless;
+
+class TradeSide : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = zytest::make_temp_dir("app_trade");
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
+    ZYNS::RegisterGlobalMessages();
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
+    ZYNS::name_mgr.Clear();
+    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ASSERT_EQ(InitZYTradeDll(), 1);
+  }
+  void TearDown() override {
+    if (dlg && ::IsWindow(dlg->m_hWnd)) dlg->DestroyWindow();
+    delete dlg;
+    DestroyTradeMain();
+    ReleaseZYTradeDll();
+    theApp.ResetLoginKind();
+    ZYNS::gdi_mgr.Clear();
+    zytest::remove_temp_dir(dir);
+  }
+  CKWTRDlg* Open() {
+    dlg = new CKWTRDlg(nullptr);
+    EXPECT_TRUE(dlg->Create(CKWTRDlg::IDD, nullptr));
+    dlg->ShowWindow(SW_SHOW);
+    hl::pump();
+    return dlg;
+  }
+  int SelectedItem() {
+    ZYNS::CTabPage* page = dlg->GetTabBar()->GetLabel()->GetSelPage();
+    auto* item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo*>(page->GetData()) : nullptr;
+    return item ? item->get_id() : -1;
+  }
+  void Hook(UINT key) {
+    ZYNS::st_hook_msg_info info{WM_KEYDOWN, key, 0x00010001};
+    ::SendMessage(dlg->m_hWnd, hook_message, reinterpret_cast<WPARAM>(&info), 0);
+  }
+  fs::path dir;
+  CKWTRDlg* dlg = nullptr;
+};
+
+// A shown dialog box of this process other than the login window.
+HWND OtherBox() {
+  for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == GetCurrentProcessId() && h != GetLoginWnd() && h != GetMainWindow() && IsWindowVisible(h)) return h;
+  }
+  return nullptr;
+}
+
+// The offline login (the box the shipped config.ini shows) switches the quote module to test
+// mode, and the usage report of a trading login carries the user id (P001).
+TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
+  outside_test::TestCa ca;
+  ASSERT_TRUE(ca.make(dir.string()));
+  setenv("SSL_CERT_FILE", ca.ca.c_str(), 1);
+  zytest::Peer peer("http_peer.py", {"--tls", ca.cert, ca.key}, outside_test::kPeerReadyMs);
+  WriteFile(dir / "Setting" / "Other.xml", "<item id=\"0\" svr_addr=\"https://127.0.0.1:" + std::to_string(peer.port()) +
+                                               "/usage\" timeout=\"30\"/>");
+  InitAppCfg();
+  ASSERT_NE(app_cfg_mgr->GetOtherCfg(0), nullptr);
+  ASSERT_EQ(InitDll(), 1);
+  ASSERT_FALSE(IsTestMode());
+  auto click = [](int id) {
+    auto* login = static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd()));
+    ZYNS::CPrimitive* p = login->GetItem(id);
+    CRect r = p->GetRect();
+    POINT c{r.CenterPoint().x, r.CenterPoint().y};
+    ClientToScreen(GetLoginWnd(), &c);
+    hl::click(c.x, c.y);
+  };
+  bool offered = false;
+  std::string boxes;
+  host_test::Script script({
+      {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+       [&] {
+         auto* login = static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd()));
+         offered = login && login->GetItem(CLoginDlg::BOX_OFFLINE) && login->GetItem(CLoginDlg::BOX_OFFLINE)->IsShow();
+         click(CLoginDlg::BOX_OFFLINE);
+       }},
+      {[&] { return true; },
+       [&] {
+         hl::capture_window(GetLoginWnd(), std::string(ZY_TEST_BIN_DIR) + "/shots/app_offline_login.png");
+         ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK, 0);  // Enter: the login
+       }},
+      {[&] { return OtherBox() != nullptr || !GetLoginWnd(); },
+       [&] {
+         if (HWND box = OtherBox()) {
+           char t[256] = {};
+           ::GetWindowTextA(box, t, sizeof t);
+           boxes += t;
+           EnumChildWindows(
+               box,
+               [](HWND c, LPARAM lp) -> BOOL {
+                 char x[512] = {};
+                 GetWindowTextA(c, x, sizeof x);
+                 *reinterpret_cast<std::string*>(lp) += std::string(":") + x;
+                 return TRUE;
+               },
+               reinterpret_cast<LPARAM>(&boxes));
+           boxes += "|";
+           ::PostMessage(box, WM_CLOSE, 0, 0);
+         }
+       }},
+  });
+  theApp.ResetLoginKind();
+  ASSERT_TRUE(theApp.Login());
+  EXPECT_TRUE(offered);
+  EXPECT_NE(boxes.find("上次登录"), std::string::npos) << boxes;  // the last login, as after every login
+  EXPECT_EQ(theApp.GetLoginKind(), 1);
+  EXPECT_EQ(IsOffLineMode(), 1);
+  EXPECT_TRUE(IsTestMode());
+  char user[50] = {};
+  ASSERT_EQ(GetUserId(user), 1);
+  const std::string line = peer.wait_line("POST /usage", outside_test::kWaitMs);
+  EXPECT_NE(line.find("\"event\":\"P001\""), std::string::npos) << line;
+  EXPECT_NE(line.find(std::string("\"user\":\"") + user + "\""), std::string::npos) << line;
+  ReleaseDll();
+  ReleaseAppCfg();
+  unsetenv("SSL_CERT_FILE");
+}
+
+}  // namespace
