@@ -14,6 +14,7 @@
 #include "KWTR.h"
 #include "LongComm.h"
 #include "MainTabWnd.h"
+#include "MenuEx.h"
 #include "ProcessHelper.h"
 #include "QuoteComm.h"
 #include "TradeImports.h"
@@ -97,6 +98,9 @@ ON_WM_CREATE()
 ON_WM_NCACTIVATE()
 ON_WM_COPYDATA()
 ON_WM_HELPINFO()
+ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuShow, OnMenuShow)
+ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuItemState, OnMenuItemState)
+ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuCommand, OnMenuCommand)
 END_MESSAGE_MAP()
 
 void CKWTRDlg::RegisterTemplate() {

@@ -12,6 +12,9 @@
 #include "TipsHandle.h"
 #include "Window.h"
 
+namespace ZYNS {
+class CMenuEx;
+}
 class CMainTabWnd;
 class CStatsBarWnd;
 class CTitleBarWnd;
@@ -50,6 +53,8 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   enum : UINT { IDD = 102 };
   enum : UINT { IDC_TITLE_BAR = 1001, IDC_TAB_BAR = 1002, IDC_STATS_BAR = 1003 };
   enum : UINT_PTR { TIMER_FILE_CLEAR = 2, TIMER_BULLETIN = 3 };
+  // The trade tab's item id; the shipped menus' exit command (handled as command 0).
+  enum : int { kTradeTabItem = 5, kExitCommand = 109 };
 
   explicit CKWTRDlg(CWnd* parent);
   ~CKWTRDlg() override;
@@ -106,10 +111,19 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   afx_msg LRESULT OnSysShutdown(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnHookMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowTipsInfo(WPARAM wParam, LPARAM lParam);
+  // Menus (KWTRMenu.cpp): privileges filtered from the last item to the first, menu 1 the
+  // quote servers (ids 47 + i, checked while connected), menu 0 the theme items.
+  afx_msg LRESULT OnMenuShow(WPARAM wParam, LPARAM lParam);
+  // 1, 2, 14 only with the trade main window, 3 only without; 41..46 checked for the theme in
+  // use; 101, 102 as the current pane answers.
+  afx_msg LRESULT OnMenuItemState(WPARAM wParam, LPARAM lParam);
+  // The trading module first, then 3, 0 (and 109), 47..97, 41..46, 103.
+  afx_msg LRESULT OnMenuCommand(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   void PutVersion();
   void CreateBars();
+  void BuildServerMenu(ZYNS::CMenuEx* menu);
   CClientWnd* FindPane(int pane) const;
   void DestroyPane(int pane);
 
