@@ -101,6 +101,11 @@ ON_WM_HELPINFO()
 ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuShow, OnMenuShow)
 ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuItemState, OnMenuItemState)
 ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuCommand, OnMenuCommand)
+ON_MESSAGE(WM_USER + 1, OnSwitchServer)
+ON_REGISTERED_MESSAGE(CQuoteComm::sm_uMsgQuoteComm, OnQuoteCommRetry)
+ON_REGISTERED_MESSAGE(::sys_stat_change, OnSysStatChange)
+ON_REGISTERED_MESSAGE(comm_rsp_data, OnCommRspData)
+ON_REGISTERED_MESSAGE(rsp_data, OnRspData)
 END_MESSAGE_MAP()
 
 void CKWTRDlg::RegisterTemplate() {
@@ -134,6 +139,7 @@ BOOL CKWTRDlg::OnInitDialog() {
   RestoreWindowRect();
   ReSize();
   SelectDefaultTab();
+  QueueQuoteLogin();
   ZYNS::clibc_mgr.Subscribe(update_style, m_hWnd);
   ZYNS::clibc_mgr.Subscribe(hook_message, m_hWnd);
   SetTimer(TIMER_FILE_CLEAR, 86400000, nullptr);
@@ -379,6 +385,9 @@ void CKWTRDlg::OnDestroy() {
   }
   m_mapPane.clear();
   m_pCurPane = nullptr;
-  if (CQuoteComm* comm = GetQuoteComm()) comm->Stop();
+  if (CQuoteComm* comm = GetQuoteComm()) {
+    QuoteLock lock(m_quoteLock, true);
+    comm->Stop();
+  }
   SaveWindowRect();
 }
