@@ -24,16 +24,14 @@ ZYNS::CMenuItem *PlainItem(ZYNS::CMenuEx *menu, int index) {
   return dynamic_cast<ZYNS::CMenuItem *>(menu->GetItem(index));
 }
 
-} // namespace
+}  // namespace
 
 LRESULT CKWTRDlg::OnMenuShow(WPARAM wParam, LPARAM) {
   auto *menu = reinterpret_cast<ZYNS::CMenuEx *>(wParam);
-  if (!menu)
-    return 0;
+  if (!menu) return 0;
   for (int i = menu->GetItemCount() - 1; i >= 0; --i) {
     ZYNS::CMenuItem *item = PlainItem(menu, i);
-    if (item && !ZYNS::CMenuMgr::IsNullMenuItem(item) &&
-        !IsMenuPrivilegeVaild(static_cast<int>(item->GetID())))
+    if (item && !ZYNS::CMenuMgr::IsNullMenuItem(item) && !IsMenuPrivilegeVaild(static_cast<int>(item->GetID())))
       menu->DeleteItem(i);
   }
   if (menu->GetMenuId() == kServerMenu)
@@ -46,12 +44,9 @@ LRESULT CKWTRDlg::OnMenuShow(WPARAM wParam, LPARAM) {
 void CKWTRDlg::BuildServerMenu(ZYNS::CMenuEx *menu) {
   for (int i = menu->GetItemCount() - 1; i >= 0; --i) {
     ZYNS::CMenuItem *item = PlainItem(menu, i);
-    if (!item)
-      continue;
+    if (!item) continue;
     const unsigned long id = item->GetID();
-    if ((id >= kFirstServerItem && id <= kLastServerItem) ||
-        ZYNS::CMenuMgr::IsNullMenuItem(item))
-      menu->DeleteItem(i);
+    if ((id >= kFirstServerItem && id <= kLastServerItem) || ZYNS::CMenuMgr::IsNullMenuItem(item)) menu->DeleteItem(i);
   }
   CServerCfg *list = app_cfg_mgr ? app_cfg_mgr->GetServerCfg() : nullptr;
   if (!list || list->GetCount() == 0) {
@@ -60,21 +55,17 @@ void CKWTRDlg::BuildServerMenu(ZYNS::CMenuEx *menu) {
   }
   CQuoteComm *comm = GetQuoteComm();
   const bool connected = comm && comm->GetStat() == 1;
-  for (int i = 0;
-       i < list->GetCount() && kFirstServerItem + i <= kLastServerItem; ++i) {
+  for (int i = 0; i < list->GetCount() && kFirstServerItem + i <= kLastServerItem; ++i) {
     CServerInfo *server = list->GetServerAt(i);
-    ZYNS::CMenuItem *item = ZYNS::CMenuItem::New(server->get_name().c_str(),
-                                                 kFirstServerItem + i, -1);
-    if (connected && server->get_id() == list->GetSel())
-      item->SetOk(1);
+    ZYNS::CMenuItem *item = ZYNS::CMenuItem::New(server->get_name().c_str(), kFirstServerItem + i, -1);
+    if (connected && server->get_id() == list->GetSel()) item->SetOk(1);
     menu->InsertMenuA(item, -1);
   }
 }
 
 LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
   auto *item = reinterpret_cast<ZYNS::CMenuItem *>(wParam);
-  if (!item)
-    return 0;
+  if (!item) return 0;
   const unsigned long id = item->GetID();
   const bool trade = trade_import::TradeMain() != nullptr;
   if (id == 1 || id == 2 || id == 14) {
@@ -82,14 +73,10 @@ LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
   } else if (id == 3) {
     item->Disable(trade ? 1 : 0);
   } else if (id >= kFirstTheme && id <= kLastTheme) {
-    item->SetOk(static_cast<int>(id - kFirstTheme) ==
-                        ZYNS::ui_setting_mgr.GetStyleTheme()
-                    ? 1
-                    : 0);
+    item->SetOk(static_cast<int>(id - kFirstTheme) == ZYNS::ui_setting_mgr.GetStyleTheme() ? 1 : 0);
   } else if (id == 101 || id == 102) {
     const bool on = m_pCurPane && ::IsWindow(m_pCurPane->m_hWnd) &&
-                    m_pCurPane->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState,
-                                            wParam, lParam) != 0;
+                    m_pCurPane->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, wParam, lParam) != 0;
     item->Disable(on ? 0 : 1);
   }
   return 0;
@@ -97,25 +84,18 @@ LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CKWTRDlg::OnMenuCommand(WPARAM wParam, LPARAM) {
   auto *item = reinterpret_cast<ZYNS::CMenuItem *>(wParam);
-  if (!item)
-    return 0;
+  if (!item) return 0;
   const int id = static_cast<int>(item->GetID());
-  if (id == -1)
-    return 0;
-  if (HandMenuCommand(id))
-    return 0;
+  if (id == -1) return 0;
+  if (HandMenuCommand(id)) return 0;
   if (id == 3) {
     SelectTab(kTradeTabItem, TRUE);
   } else if (id == 0 || id == kExitCommand) {
     PostMessage(WM_CLOSE, 0, 0);
-  } else if (id >= static_cast<int>(kFirstServerItem) &&
-             id <= static_cast<int>(kLastServerItem)) {
+  } else if (id >= static_cast<int>(kFirstServerItem) && id <= static_cast<int>(kLastServerItem)) {
     ::PostMessage(GetMainWindow(), WM_USER + 1, id - kFirstServerItem, 0);
-  } else if (id >= static_cast<int>(kFirstTheme) &&
-             id <= static_cast<int>(kLastTheme)) {
-    if (id - static_cast<int>(kFirstTheme) !=
-        ZYNS::ui_setting_mgr.GetStyleTheme())
-      UpdateStyle(id - kFirstTheme);
+  } else if (id >= static_cast<int>(kFirstTheme) && id <= static_cast<int>(kLastTheme)) {
+    if (id - static_cast<int>(kFirstTheme) != ZYNS::ui_setting_mgr.GetStyleTheme()) UpdateStyle(id - kFirstTheme);
   } else if (id == 103) {
     OpenTestDlg(nullptr);
   }

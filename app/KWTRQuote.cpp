@@ -22,7 +22,7 @@ constexpr int kQuoteLoginJob = 10;
 // A switch waits at most the connect time-out (and a margin) for a running
 // login.
 constexpr auto kLockWait = std::chrono::milliseconds(7000);
-} // namespace
+}  // namespace
 
 CKWTRDlg::QuoteLock::QuoteLock(std::timed_mutex &m, bool serve) : m_mutex(m) {
   if (!serve) {
@@ -36,58 +36,45 @@ CKWTRDlg::QuoteLock::QuoteLock(std::timed_mutex &m, bool serve) : m_mutex(m) {
   while (!(m_bLocked = m_mutex.try_lock_for(std::chrono::milliseconds(10)))) {
     MSG msg;
     ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    if (std::chrono::steady_clock::now() > end)
-      break;
+    if (std::chrono::steady_clock::now() > end) break;
   }
 }
 
 CKWTRDlg::QuoteLock::~QuoteLock() {
-  if (m_bLocked)
-    m_mutex.unlock();
+  if (m_bLocked) m_mutex.unlock();
 }
 
 void CKWTRDlg::QueueQuoteLogin() {
-  if (IsTestMode())
-    return;
+  if (IsTestMode()) return;
   threadedJobQ.addJob(new CJobEx<CKWTRDlg>(this, kQuoteLoginJob));
 }
 
 void CKWTRDlg::JobExecute(CJobEx<CKWTRDlg> *job) {
-  if (!job || job->GetParam() != kQuoteLoginJob || !::IsWindow(m_hWnd))
-    return;
+  if (!job || job->GetParam() != kQuoteLoginJob || !::IsWindow(m_hWnd)) return;
   QuoteLock lock(m_quoteLock, false);
-  if (!LoginQuote())
-    SXL_LOG("sys", 3, "行情服务连接失败!可能是没有联网");
+  if (!LoginQuote()) SXL_LOG("sys", 3, "行情服务连接失败!可能是没有联网");
 }
 
 void CKWTRDlg::JobDelete(CJobEx<CKWTRDlg> *job) { delete job; }
 
 bool CKWTRDlg::LoginQuote() {
   CServerCfg *list = app_cfg_mgr ? app_cfg_mgr->GetServerCfg() : nullptr;
-  if (!list)
-    return false;
+  if (!list) return false;
   CServerInfo *server = nullptr;
-  if (list->GetSel() == -1)
-    server = list->RandomServer();
-  if (!server)
-    server = list->GetSel() == -1 ? list->GetServerAt(0)
-                                  : list->GetServerById(list->GetSel());
+  if (list->GetSel() == -1) server = list->RandomServer();
+  if (!server) server = list->GetSel() == -1 ? list->GetServerAt(0) : list->GetServerById(list->GetSel());
   if (!server) {
     SXL_LOG("sys", 1, "没有可用的行情服务");
     return false;
   }
   CQuoteComm *comm = GetQuoteComm();
-  if (!comm)
-    return false;
+  if (!comm) return false;
   comm->Init();
   comm->SetMsgWnd(m_hWnd);
   comm->SetServer(server->GetAddr().c_str(), server->GetPort());
   ZYNS::ST_PROXY_INFO proxy;
-  if (ZYNS::CProxy::ReadProxyCfg(ZYNS::ui_setting_mgr.GetProxyCfgFile().c_str(),
-                                 proxy))
-    comm->SetProxy(proxy);
-  if (comm->Start())
-    return true;
+  if (ZYNS::CProxy::ReadProxyCfg(ZYNS::ui_setting_mgr.GetProxyCfgFile().c_str(), proxy)) comm->SetProxy(proxy);
+  if (comm->Start()) return true;
   comm->Stop();
   return false;
 }
@@ -97,14 +84,11 @@ LRESULT CKWTRDlg::OnSwitchServer(WPARAM wParam, LPARAM) {
   QuoteLock lock(m_quoteLock, true);
   CServerCfg *list = app_cfg_mgr ? app_cfg_mgr->GetServerCfg() : nullptr;
   CQuoteComm *comm = GetQuoteComm();
-  if (!list || !comm)
-    return 0;
+  if (!list || !comm) return 0;
   const bool connected = comm->IsConnect();
   CServerInfo *wanted = list->GetServerAt(static_cast<int>(wParam));
-  if (connected && wanted && wanted->get_id() == list->GetSel())
-    return 0;
-  if (connected)
-    comm->Stop();
+  if (connected && wanted && wanted->get_id() == list->GetSel()) return 0;
+  if (connected) comm->Stop();
   list->SetSel(static_cast<int>(wParam));
   LoginQuote();
   return 0;
@@ -112,22 +96,18 @@ LRESULT CKWTRDlg::OnSwitchServer(WPARAM wParam, LPARAM) {
 
 LRESULT CKWTRDlg::OnQuoteCommRetry(WPARAM wParam, LPARAM) {
   CQuoteComm *comm = GetQuoteComm();
-  if (!comm || wParam != 0)
-    return 0;
+  if (!comm || wParam != 0) return 0;
   // sent from the connection's reconnect thread: never wait here for the lock
   // holder, which may be joining that thread
   std::unique_lock<std::timed_mutex> lock(m_quoteLock, std::try_to_lock);
   CServerCfg *list = app_cfg_mgr ? app_cfg_mgr->GetServerCfg() : nullptr;
-  if (!list)
-    return 0;
-  if (CServerInfo *server = list->NextServer())
-    comm->SetServer(server->GetAddr().c_str(), server->GetPort());
+  if (!list) return 0;
+  if (CServerInfo *server = list->NextServer()) comm->SetServer(server->GetAddr().c_str(), server->GetPort());
   return 0;
 }
 
 LRESULT CKWTRDlg::OnSysStatChange(WPARAM, LPARAM) {
-  if (m_pStatsBar && ::IsWindow(m_pStatsBar->m_hWnd))
-    m_pStatsBar->PostMessage(::sys_stat_change, 0, 0);
+  if (m_pStatsBar && ::IsWindow(m_pStatsBar->m_hWnd)) m_pStatsBar->PostMessage(::sys_stat_change, 0, 0);
   CQuoteComm *comm = GetQuoteComm();
   if (comm && comm->GetStat() == ZYNS::COMM_STAT_BROKEN) {
     QuoteLock lock(m_quoteLock, true);
@@ -138,8 +118,7 @@ LRESULT CKWTRDlg::OnSysStatChange(WPARAM, LPARAM) {
 }
 
 LRESULT CKWTRDlg::OnCommRspData(WPARAM wParam, LPARAM lParam) {
-  if (CQuoteComm *comm = GetQuoteComm())
-    comm->HandRecvData(wParam, lParam);
+  if (CQuoteComm *comm = GetQuoteComm()) comm->HandRecvData(wParam, lParam);
   return 0;
 }
 

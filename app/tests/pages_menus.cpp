@@ -1,7 +1,6 @@
 // The main dialog's answers to the owner-drawn menus, in-process over a copy of
 // the shipped settings under the headless display.
 #include <gtest/gtest.h>
-
 #include <plat/paths.h>
 #include <plat/userheadless.h>
 
@@ -24,16 +23,13 @@ using namespace app_test;
 namespace hl = plat::headless;
 
 class MainMenus : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir = zytest::make_temp_dir("app_menus");
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting",
-             fs::copy_options::recursive);
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res",
-             fs::copy_options::recursive);
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
     ZYNS::RegisterGlobalMessages();
-    ZYNS::ui_setting_mgr.InitAt(
-        plat::to_windows_path(dir.string() + "/").c_str());
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
     ZYNS::name_mgr.Clear();
     ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
@@ -43,8 +39,7 @@ protected:
     hl::pump();
   }
   void TearDown() override {
-    if (dlg && ::IsWindow(dlg->m_hWnd))
-      dlg->DestroyWindow();
+    if (dlg && ::IsWindow(dlg->m_hWnd)) dlg->DestroyWindow();
     delete dlg;
     delete app_cfg_mgr;
     app_cfg_mgr = nullptr;
@@ -60,8 +55,7 @@ protected:
   static void Add(ZYNS::CMenuEx &menu, const char *text, unsigned long id) {
     menu.InsertMenuA(ZYNS::CMenuItem::New(text, id, -1), -1);
   }
-  static std::vector<std::pair<unsigned long, std::string>>
-  Items(ZYNS::CMenuEx &menu) {
+  static std::vector<std::pair<unsigned long, std::string>> Items(ZYNS::CMenuEx &menu) {
     std::vector<std::pair<unsigned long, std::string>> out;
     for (int i = 0; i < menu.GetItemCount(); ++i)
       if (auto *item = dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(i)))
@@ -69,23 +63,17 @@ protected:
     return out;
   }
   void Show(ZYNS::CMenuEx &menu) {
-    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuShow,
-                     reinterpret_cast<WPARAM>(&menu), 0);
+    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuShow, reinterpret_cast<WPARAM>(&menu), 0);
   }
   void State(ZYNS::CMenuItem &item) {
-    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState,
-                     reinterpret_cast<WPARAM>(&item), 0);
+    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, reinterpret_cast<WPARAM>(&item), 0);
   }
   void Command(ZYNS::CMenuItem *item) {
-    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand,
-                     reinterpret_cast<WPARAM>(item), 0);
+    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand, reinterpret_cast<WPARAM>(item), 0);
   }
   int SelectedItem() {
     ZYNS::CTabPage *page = dlg->GetTabBar()->GetLabel()->GetSelPage();
-    auto *item =
-        page
-            ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo *>(page->GetData())
-            : nullptr;
+    auto *item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo *>(page->GetData()) : nullptr;
     return item ? item->get_id() : -1;
   }
   fs::path dir;
@@ -101,15 +89,14 @@ const char kThreeServers[] =
 TEST_F(MainMenus, RefusedCommandsAreRemovedAndOthersStay) {
   ZYNS::CMenuEx menu;
   menu.SetMenuId(7);
-  ASSERT_EQ(IsMenuPrivilegeVaild(108), 0); // no customer logged in: 108 refused
+  ASSERT_EQ(IsMenuPrivilegeVaild(108), 0);  // no customer logged in: 108 refused
   ASSERT_EQ(IsMenuPrivilegeVaild(3), 1);
   Add(menu, "a", 108);
   Add(menu, "b", 3);
   Add(menu, "c", 108);
   Add(menu, "d", 4);
   Show(menu);
-  const std::vector<std::pair<unsigned long, std::string>> want{{3, "b"},
-                                                                {4, "d"}};
+  const std::vector<std::pair<unsigned long, std::string>> want{{3, "b"}, {4, "d"}};
   EXPECT_EQ(Items(menu), want);
 }
 
@@ -117,16 +104,14 @@ TEST_F(MainMenus, ServerMenuListsTheServersInOrder) {
   UseServers(kThreeServers);
   ZYNS::CMenuEx menu;
   menu.SetMenuId(1);
-  Add(menu, "old", 47); // an item of an earlier showing and a placeholder go
+  Add(menu, "old", 47);  // an item of an earlier showing and a placeholder go
   ZYNS::CMenuMgr::AddNullMenuItem(&menu);
   Add(menu, "keep", 98);
   Show(menu);
-  const std::vector<std::pair<unsigned long, std::string>> want{
-      {98, "keep"}, {47, "一"}, {48, "二"}, {49, "三"}};
+  const std::vector<std::pair<unsigned long, std::string>> want{{98, "keep"}, {47, "一"}, {48, "二"}, {49, "三"}};
   EXPECT_EQ(Items(menu), want);
   // no quote connection: no check mark, on the chosen server neither
-  for (int i = 0; i < menu.GetItemCount(); ++i)
-    EXPECT_EQ(dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(i))->IsOk(), 0);
+  for (int i = 0; i < menu.GetItemCount(); ++i) EXPECT_EQ(dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(i))->IsOk(), 0);
   // shown again: the same items, not twice
   Show(menu);
   EXPECT_EQ(Items(menu), want);
@@ -146,8 +131,7 @@ TEST_F(MainMenus, EmptyOrMissingServerListGivesOnePlaceholder) {
     Add(menu, "old", 50);
     Show(menu);
     ASSERT_EQ(menu.GetItemCount(), 1);
-    EXPECT_TRUE(ZYNS::CMenuMgr::IsNullMenuItem(
-        dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(0))));
+    EXPECT_TRUE(ZYNS::CMenuMgr::IsNullMenuItem(dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(0))));
   }
 }
 
@@ -167,13 +151,12 @@ TEST_F(MainMenus, ItemStatesWithoutATradeMainWindow) {
   const int theme = ZYNS::ui_setting_mgr.GetStyleTheme();
   struct Case {
     unsigned long id;
-    int disabled; // -1: not touched
-    int ok;       // -1: not touched
+    int disabled;  // -1: not touched
+    int ok;        // -1: not touched
   };
   const Case cases[] = {
-      {1, 1, -1},   {2, 1, -1},           {14, 1, -1},
-      {3, 0, -1},   {41, -1, theme == 0}, {42, -1, theme == 1},
-      {101, 1, -1}, {102, 1, -1},         {98, -1, -1},
+      {1, 1, -1},           {2, 1, -1},   {14, 1, -1},  {3, 0, -1},   {41, -1, theme == 0},
+      {42, -1, theme == 1}, {101, 1, -1}, {102, 1, -1}, {98, -1, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
@@ -204,14 +187,12 @@ TEST_F(MainMenus, Commands) {
   for (unsigned long id : {0ul, 109ul}) {
     ZYNS::CMenuItem exit("x", id, -1);
     Command(&exit);
-    EXPECT_TRUE(::PeekMessage(&m, dlg->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE))
-        << id;
+    EXPECT_TRUE(::PeekMessage(&m, dlg->m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << id;
   }
   // a server item: WM_USER + 1 with its index to the main window
   ZYNS::CMenuItem server("x", 49, -1);
   Command(&server);
-  ASSERT_TRUE(
-      ::PeekMessage(&m, dlg->m_hWnd, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+  ASSERT_TRUE(::PeekMessage(&m, dlg->m_hWnd, WM_USER + 1, WM_USER + 1, PM_REMOVE));
   EXPECT_EQ(m.wParam, 2u);
   // 1040..1049 do nothing
   ZYNS::CMenuItem period("x", 1045, -1);
@@ -226,4 +207,4 @@ TEST_F(MainMenus, Commands) {
   EXPECT_EQ(ZYNS::ui_setting_mgr.GetStyleTheme(), 1 - theme);
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,6 @@
 // The main program with the trading module started in-process: the offline
 // login.
 #include <gtest/gtest.h>
-
 #include <plat/paths.h>
 #include <plat/userheadless.h>
 
@@ -34,32 +33,26 @@ HWND OtherBox() {
        h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (pid == GetCurrentProcessId() && h != GetLoginWnd() &&
-        h != GetMainWindow() && IsWindowVisible(h))
-      return h;
+    if (pid == GetCurrentProcessId() && h != GetLoginWnd() && h != GetMainWindow() && IsWindowVisible(h)) return h;
   }
   return nullptr;
 }
 
 class TradeSide : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir = zytest::make_temp_dir("app_trade");
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting",
-             fs::copy_options::recursive);
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res",
-             fs::copy_options::recursive);
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
+    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
     ZYNS::RegisterGlobalMessages();
-    ZYNS::ui_setting_mgr.InitAt(
-        plat::to_windows_path(dir.string() + "/").c_str());
+    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
     ZYNS::name_mgr.Clear();
     ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
     ASSERT_EQ(InitZYTradeDll(), 1);
   }
   void TearDown() override {
-    if (dlg && ::IsWindow(dlg->m_hWnd))
-      dlg->DestroyWindow();
+    if (dlg && ::IsWindow(dlg->m_hWnd)) dlg->DestroyWindow();
     delete dlg;
     DestroyTradeMain();
     ReleaseZYTradeDll();
@@ -76,24 +69,19 @@ protected:
   }
   int SelectedItem() {
     ZYNS::CTabPage *page = dlg->GetTabBar()->GetLabel()->GetSelPage();
-    auto *item =
-        page
-            ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo *>(page->GetData())
-            : nullptr;
+    auto *item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo *>(page->GetData()) : nullptr;
     return item ? item->get_id() : -1;
   }
   void Hook(UINT key) {
     ZYNS::st_hook_msg_info info{WM_KEYDOWN, key, 0x00010001};
-    ::SendMessage(dlg->m_hWnd, hook_message, reinterpret_cast<WPARAM>(&info),
-                  0);
+    ::SendMessage(dlg->m_hWnd, hook_message, reinterpret_cast<WPARAM>(&info), 0);
   }
   // theApp.Login() through the login window with its offline box ticked;
   // whether the box was offered and the texts of the boxes shown after the
   // login.
   bool LogInOffline(bool *offered, std::string *boxes) {
     auto click = [](int id) {
-      auto *login =
-          static_cast<CLoginDlg *>(CWnd::FromHandlePermanent(GetLoginWnd()));
+      auto *login = static_cast<CLoginDlg *>(CWnd::FromHandlePermanent(GetLoginWnd()));
       ZYNS::CPrimitive *p = login->GetItem(id);
       CRect r = p->GetRect();
       POINT c{r.CenterPoint().x, r.CenterPoint().y};
@@ -103,19 +91,16 @@ protected:
     host_test::Script script({
         {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
          [&] {
-           auto *login = static_cast<CLoginDlg *>(
-               CWnd::FromHandlePermanent(GetLoginWnd()));
-           *offered = login && login->GetItem(CLoginDlg::BOX_OFFLINE) &&
-                      login->GetItem(CLoginDlg::BOX_OFFLINE)->IsShow();
+           auto *login = static_cast<CLoginDlg *>(CWnd::FromHandlePermanent(GetLoginWnd()));
+           *offered =
+               login && login->GetItem(CLoginDlg::BOX_OFFLINE) && login->GetItem(CLoginDlg::BOX_OFFLINE)->IsShow();
            click(CLoginDlg::BOX_OFFLINE);
          }},
         {[&] { return true; },
          [&] {
-           hl::capture_window(GetLoginWnd(),
-                              std::string(ZY_TEST_BIN_DIR) +
-                                  "/shots/app_offline_login.png");
+           hl::capture_window(GetLoginWnd(), std::string(ZY_TEST_BIN_DIR) + "/shots/app_offline_login.png");
            ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK,
-                         0); // Enter: the login
+                         0);  // Enter: the login
          }},
         {[&] { return OtherBox() != nullptr || !GetLoginWnd(); },
          [&] {
@@ -151,11 +136,9 @@ TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
   outside_test::TestCa ca;
   ASSERT_TRUE(ca.make(dir.string()));
   setenv("SSL_CERT_FILE", ca.ca.c_str(), 1);
-  zytest::Peer peer("http_peer.py", {"--tls", ca.cert, ca.key},
-                    outside_test::kPeerReadyMs);
+  zytest::Peer peer("http_peer.py", {"--tls", ca.cert, ca.key}, outside_test::kPeerReadyMs);
   WriteFile(dir / "Setting" / "Other.xml",
-            "<item id=\"0\" svr_addr=\"https://127.0.0.1:" +
-                std::to_string(peer.port()) + "/usage\" timeout=\"30\"/>");
+            "<item id=\"0\" svr_addr=\"https://127.0.0.1:" + std::to_string(peer.port()) + "/usage\" timeout=\"30\"/>");
   InitAppCfg();
   ASSERT_NE(app_cfg_mgr->GetOtherCfg(0), nullptr);
   ASSERT_EQ(InitDll(), 1);
@@ -164,8 +147,7 @@ TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
   std::string boxes;
   ASSERT_TRUE(LogInOffline(&offered, &boxes));
   EXPECT_TRUE(offered);
-  EXPECT_NE(boxes.find("上次登录"), std::string::npos)
-      << boxes; // the last login, as after every login
+  EXPECT_NE(boxes.find("上次登录"), std::string::npos) << boxes;  // the last login, as after every login
   EXPECT_EQ(theApp.GetLoginKind(), 1);
   EXPECT_EQ(IsOffLineMode(), 1);
   EXPECT_TRUE(IsTestMode());
@@ -173,25 +155,21 @@ TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
   ASSERT_EQ(GetUserId(user), 1);
   const std::string line = peer.wait_line("POST /usage", outside_test::kWaitMs);
   EXPECT_NE(line.find("\"event\":\"P001\""), std::string::npos) << line;
-  EXPECT_NE(line.find(std::string("\"user\":\"") + user + "\""),
-            std::string::npos)
-      << line;
+  EXPECT_NE(line.find(std::string("\"user\":\"") + user + "\""), std::string::npos) << line;
   ReleaseDll();
   ReleaseAppCfg();
   unsetenv("SSL_CERT_FILE");
 }
 
 // A shown message box of this process with the caption.
-HWND Box(const char *caption) {
-  return zytest::own_window("#32770", caption, true);
-}
+HWND Box(const char *caption) { return zytest::own_window("#32770", caption, true); }
 
 TEST_F(TradeSide, LockedScreenStopsTheHotKeys) {
   bool offered = false;
   std::string boxes;
   ASSERT_TRUE(LogInOffline(&offered, &boxes));
   Open();
-  ASSERT_EQ(SelectedItem(), 5); // the trade tab after a trading login
+  ASSERT_EQ(SelectedItem(), 5);  // the trade tab after a trading login
   HWND trade = CreateTradeMain(dlg->m_hWnd);
   ASSERT_NE(trade, nullptr);
   // the trade main window's lock (its menu command 26)
@@ -222,14 +200,11 @@ TEST_F(TradeSide, CloseWithTheTradeMainWindowAsksOnlyTheTradeSide) {
   HWND main = nullptr, trade = nullptr;
   bool own_question = false, kept_after_no = false;
   auto asked = [&] {
-    if (Box("提示"))
-      own_question = true;
+    if (Box("提示")) own_question = true;
     return Box("系统退出提示") != nullptr || own_question;
   };
   host_test::Script script({
-      {[&] {
-         return (main = GetMainWindow()) != nullptr && ::IsWindowVisible(main);
-       },
+      {[&] { return (main = GetMainWindow()) != nullptr && ::IsWindowVisible(main); },
        [&] {
          trade = CreateTradeMain(main);
          ::PostMessage(main, WM_CLOSE, 0, 0);
@@ -237,23 +212,20 @@ TEST_F(TradeSide, CloseWithTheTradeMainWindowAsksOnlyTheTradeSide) {
       {asked,
        [&] {
          HWND box = Box("系统退出提示");
-         if (!box)
-           return;
+         if (!box) return;
          RECT r;
          ::GetWindowRect(::GetDlgItem(box, IDNO), &r);
          hl::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
        }},
       {[&] { return Box("系统退出提示") == nullptr; },
        [&] {
-         kept_after_no = ::IsWindow(main) && ::IsWindowVisible(main) &&
-                         GetTradeMain() == trade;
+         kept_after_no = ::IsWindow(main) && ::IsWindowVisible(main) && GetTradeMain() == trade;
          ::PostMessage(main, WM_CLOSE, 0, 0);
        }},
       {asked,
        [&] {
          HWND box = Box("系统退出提示");
-         if (!box)
-           return;
+         if (!box) return;
          RECT r;
          ::GetWindowRect(::GetDlgItem(box, IDYES), &r);
          hl::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -286,11 +258,11 @@ TEST_F(TradeSide, LogInAgainRestartsTheTradingModule) {
   EXPECT_TRUE(login_shown);
   EXPECT_FALSE(::IsWindow(trade));
   EXPECT_EQ(GetTradeMain(), nullptr);
-  EXPECT_NE(GetZYTradeDllHandle(), nullptr); // released and started again
+  EXPECT_NE(GetZYTradeDllHandle(), nullptr);  // released and started again
   EXPECT_EQ(global_msg::sys_shutdown, shutdown_id);
   EXPECT_EQ(SelectedItem(),
-            3); // the login was cancelled: no trading login any more
+            3);  // the login was cancelled: no trading login any more
   EXPECT_TRUE(::IsWindow(dlg->m_hWnd));
 }
 
-} // namespace
+}  // namespace
