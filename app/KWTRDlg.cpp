@@ -119,6 +119,7 @@ void CKWTRDlg::RegisterTemplate() {
 }
 
 CKWTRDlg::CKWTRDlg(CWnd* parent) : CDialog(IDD, parent) {
+  SetLive(true);
   RegisterTemplate();
   m_hIcon = ZYNS::gdi_mgr.GetMainIcon();
   const ZYNS::CFrameProperty* f = MainFrameRecord();
@@ -126,7 +127,7 @@ CKWTRDlg::CKWTRDlg(CWnd* parent) : CDialog(IDD, parent) {
   ZYNS::CDrawFrame::Init(0, RecordValue(f, 0, "40"), &min_track);
 }
 
-CKWTRDlg::~CKWTRDlg() = default;
+CKWTRDlg::~CKWTRDlg() { SetLive(false); }
 
 BOOL CKWTRDlg::OnInitDialog() {
   CDialog::OnInitDialog();

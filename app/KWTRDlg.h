@@ -145,6 +145,8 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   void BuildServerMenu(ZYNS::CMenuEx* menu);
   // Unless the quote module is in test mode.
   void QueueQuoteLogin();
+  // The dialogs alive, for the login job (which may run after its dialog has gone).
+  void SetLive(bool live);
   // Holds m_quoteLock; on the UI thread (serve) it serves sent messages while it waits, at
   // most a little over the connect time-out (then it goes on unlocked).
   class QuoteLock {

@@ -1,6 +1,5 @@
-// The main dialog's answers to the owner-drawn menus: privilege filter, the
-// quote-server menu, item states and the commands the trading module does not
-// take.
+// The main dialog's answers to the owner-drawn menus: privilege filter, the quote-server menu,
+// item states and the commands the trading module does not take.
 #include "AppCfg.h"
 #include "KWTRDlg.h"
 #include "LongComm.h"
@@ -20,17 +19,17 @@ constexpr int kServerMenu = 1, kThemeMenu = 0;
 constexpr unsigned long kFirstServerItem = 47, kLastServerItem = 97;
 constexpr unsigned long kFirstTheme = 41, kLastTheme = 46;
 
-ZYNS::CMenuItem *PlainItem(ZYNS::CMenuEx *menu, int index) {
-  return dynamic_cast<ZYNS::CMenuItem *>(menu->GetItem(index));
+ZYNS::CMenuItem* PlainItem(ZYNS::CMenuEx* menu, int index) {
+  return dynamic_cast<ZYNS::CMenuItem*>(menu->GetItem(index));
 }
 
 }  // namespace
 
 LRESULT CKWTRDlg::OnMenuShow(WPARAM wParam, LPARAM) {
-  auto *menu = reinterpret_cast<ZYNS::CMenuEx *>(wParam);
+  auto* menu = reinterpret_cast<ZYNS::CMenuEx*>(wParam);
   if (!menu) return 0;
   for (int i = menu->GetItemCount() - 1; i >= 0; --i) {
-    ZYNS::CMenuItem *item = PlainItem(menu, i);
+    ZYNS::CMenuItem* item = PlainItem(menu, i);
     if (item && !ZYNS::CMenuMgr::IsNullMenuItem(item) && !IsMenuPrivilegeVaild(static_cast<int>(item->GetID())))
       menu->DeleteItem(i);
   }
@@ -41,30 +40,30 @@ LRESULT CKWTRDlg::OnMenuShow(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-void CKWTRDlg::BuildServerMenu(ZYNS::CMenuEx *menu) {
+void CKWTRDlg::BuildServerMenu(ZYNS::CMenuEx* menu) {
   for (int i = menu->GetItemCount() - 1; i >= 0; --i) {
-    ZYNS::CMenuItem *item = PlainItem(menu, i);
+    ZYNS::CMenuItem* item = PlainItem(menu, i);
     if (!item) continue;
     const unsigned long id = item->GetID();
     if ((id >= kFirstServerItem && id <= kLastServerItem) || ZYNS::CMenuMgr::IsNullMenuItem(item)) menu->DeleteItem(i);
   }
-  CServerCfg *list = app_cfg_mgr ? app_cfg_mgr->GetServerCfg() : nullptr;
+  CServerCfg* list = app_cfg_mgr ? app_cfg_mgr->GetServerCfg() : nullptr;
   if (!list || list->GetCount() == 0) {
     ZYNS::CMenuMgr::AddNullMenuItem(menu);
     return;
   }
-  CQuoteComm *comm = GetQuoteComm();
+  CQuoteComm* comm = GetQuoteComm();
   const bool connected = comm && comm->GetStat() == 1;
   for (int i = 0; i < list->GetCount() && kFirstServerItem + i <= kLastServerItem; ++i) {
-    CServerInfo *server = list->GetServerAt(i);
-    ZYNS::CMenuItem *item = ZYNS::CMenuItem::New(server->get_name().c_str(), kFirstServerItem + i, -1);
+    CServerInfo* server = list->GetServerAt(i);
+    ZYNS::CMenuItem* item = ZYNS::CMenuItem::New(server->get_name().c_str(), kFirstServerItem + i, -1);
     if (connected && server->get_id() == list->GetSel()) item->SetOk(1);
     menu->InsertMenuA(item, -1);
   }
 }
 
 LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
-  auto *item = reinterpret_cast<ZYNS::CMenuItem *>(wParam);
+  auto* item = reinterpret_cast<ZYNS::CMenuItem*>(wParam);
   if (!item) return 0;
   const unsigned long id = item->GetID();
   const bool trade = trade_import::TradeMain() != nullptr;
@@ -83,7 +82,7 @@ LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CKWTRDlg::OnMenuCommand(WPARAM wParam, LPARAM) {
-  auto *item = reinterpret_cast<ZYNS::CMenuItem *>(wParam);
+  auto* item = reinterpret_cast<ZYNS::CMenuItem*>(wParam);
   if (!item) return 0;
   const int id = static_cast<int>(item->GetID());
   if (id == -1) return 0;

@@ -1,5 +1,5 @@
-// The main dialog's answers to the owner-drawn menus, in-process over a copy of
-// the shipped settings under the headless display.
+// The main dialog's answers to the owner-drawn menus, in-process over a copy of the shipped
+// settings under the headless display.
 #include <gtest/gtest.h>
 #include <plat/paths.h>
 #include <plat/userheadless.h>
@@ -46,38 +46,37 @@ class MainMenus : public ::testing::Test {
     ZYNS::gdi_mgr.Clear();
     zytest::remove_temp_dir(dir);
   }
-  void UseServers(const std::string &xml) {
+  void UseServers(const std::string& xml) {
     WriteFile(dir / "Setting" / "quote_server.xml", xml);
     delete app_cfg_mgr;
     app_cfg_mgr = new CAppCfgMgr;
     app_cfg_mgr->Load(dir.string() + "/Setting/");
   }
-  static void Add(ZYNS::CMenuEx &menu, const char *text, unsigned long id) {
+  static void Add(ZYNS::CMenuEx& menu, const char* text, unsigned long id) {
     menu.InsertMenuA(ZYNS::CMenuItem::New(text, id, -1), -1);
   }
-  static std::vector<std::pair<unsigned long, std::string>> Items(ZYNS::CMenuEx &menu) {
+  static std::vector<std::pair<unsigned long, std::string>> Items(ZYNS::CMenuEx& menu) {
     std::vector<std::pair<unsigned long, std::string>> out;
     for (int i = 0; i < menu.GetItemCount(); ++i)
-      if (auto *item = dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(i)))
-        out.push_back({item->GetID(), item->GetText()});
+      if (auto* item = dynamic_cast<ZYNS::CMenuItem*>(menu.GetItem(i))) out.push_back({item->GetID(), item->GetText()});
     return out;
   }
-  void Show(ZYNS::CMenuEx &menu) {
+  void Show(ZYNS::CMenuEx& menu) {
     dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuShow, reinterpret_cast<WPARAM>(&menu), 0);
   }
-  void State(ZYNS::CMenuItem &item) {
+  void State(ZYNS::CMenuItem& item) {
     dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, reinterpret_cast<WPARAM>(&item), 0);
   }
-  void Command(ZYNS::CMenuItem *item) {
+  void Command(ZYNS::CMenuItem* item) {
     dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuCommand, reinterpret_cast<WPARAM>(item), 0);
   }
   int SelectedItem() {
-    ZYNS::CTabPage *page = dlg->GetTabBar()->GetLabel()->GetSelPage();
-    auto *item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo *>(page->GetData()) : nullptr;
+    ZYNS::CTabPage* page = dlg->GetTabBar()->GetLabel()->GetSelPage();
+    auto* item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo*>(page->GetData()) : nullptr;
     return item ? item->get_id() : -1;
   }
   fs::path dir;
-  CKWTRDlg *dlg = nullptr;
+  CKWTRDlg* dlg = nullptr;
 };
 
 const char kThreeServers[] =
@@ -111,14 +110,14 @@ TEST_F(MainMenus, ServerMenuListsTheServersInOrder) {
   const std::vector<std::pair<unsigned long, std::string>> want{{98, "keep"}, {47, "一"}, {48, "二"}, {49, "三"}};
   EXPECT_EQ(Items(menu), want);
   // no quote connection: no check mark, on the chosen server neither
-  for (int i = 0; i < menu.GetItemCount(); ++i) EXPECT_EQ(dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(i))->IsOk(), 0);
+  for (int i = 0; i < menu.GetItemCount(); ++i) EXPECT_EQ(dynamic_cast<ZYNS::CMenuItem*>(menu.GetItem(i))->IsOk(), 0);
   // shown again: the same items, not twice
   Show(menu);
   EXPECT_EQ(Items(menu), want);
 }
 
 TEST_F(MainMenus, EmptyOrMissingServerListGivesOnePlaceholder) {
-  for (const char *xml : {"<list id=\"0\" sel=\"-1\"/>", ""}) {
+  for (const char* xml : {"<list id=\"0\" sel=\"-1\"/>", ""}) {
     SCOPED_TRACE(xml);
     if (*xml)
       UseServers(xml);
@@ -131,7 +130,7 @@ TEST_F(MainMenus, EmptyOrMissingServerListGivesOnePlaceholder) {
     Add(menu, "old", 50);
     Show(menu);
     ASSERT_EQ(menu.GetItemCount(), 1);
-    EXPECT_TRUE(ZYNS::CMenuMgr::IsNullMenuItem(dynamic_cast<ZYNS::CMenuItem *>(menu.GetItem(0))));
+    EXPECT_TRUE(ZYNS::CMenuMgr::IsNullMenuItem(dynamic_cast<ZYNS::CMenuItem*>(menu.GetItem(0))));
   }
 }
 
@@ -158,7 +157,7 @@ TEST_F(MainMenus, ItemStatesWithoutATradeMainWindow) {
       {1, 1, -1},           {2, 1, -1},   {14, 1, -1},  {3, 0, -1},   {41, -1, theme == 0},
       {42, -1, theme == 1}, {101, 1, -1}, {102, 1, -1}, {98, -1, -1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     for (int start : {0, 1}) {
       ZYNS::CMenuItem item("x", c.id, -1);

@@ -1,5 +1,5 @@
-// The main dialog's quote connection against three quote-server peers: the
-// login job, the server switch and the reconnect rotation.
+// The main dialog's quote connection against three quote-server peers: the login job, the server
+// switch and the reconnect rotation.
 #include <gtest/gtest.h>
 #include <plat/paths.h>
 #include <plat/userheadless.h>
@@ -78,7 +78,7 @@ class QuoteServers : public ::testing::Test {
   int Sel() { return app_cfg_mgr->GetServerCfg()->GetSel(); }
   fs::path dir;
   std::vector<std::unique_ptr<zytest::Peer>> peers;
-  CKWTRDlg *dlg = nullptr;
+  CKWTRDlg* dlg = nullptr;
 };
 
 TEST_F(QuoteServers, JobConnectsToTheChosenServerThenSwitchesOnRequest) {

@@ -1,5 +1,4 @@
-// The shipped setting files the main dialog's menus and the customer-service
-// pane read.
+// The shipped setting files the main dialog's menus and the customer-service pane read.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -19,7 +18,7 @@ struct MenuFile {
   std::set<int> menus;     // the sub-menus' "menu_id"
 };
 
-MenuFile ReadMenu(const char *name) {
+MenuFile ReadMenu(const char* name) {
   const std::string text = Slurp(kSetting / "Menu" / name);
   MenuFile m;
   const std::regex item("<item id=\"([0-9]+)\""), menu("menu_id=\"([0-9]+)\"");
@@ -30,11 +29,10 @@ MenuFile ReadMenu(const char *name) {
   return m;
 }
 
-// Every command the main dialog handles or asks the state of is in the file
-// that shows it.
+// Every command the main dialog handles or asks the state of is in the file that shows it.
 TEST(ShippedMenus, HoldTheMainDialogsCommands) {
   struct Case {
-    const char *file;
+    const char* file;
     std::vector<int> commands;
     std::vector<int> menus;
   };
@@ -50,7 +48,7 @@ TEST(ShippedMenus, HoldTheMainDialogsCommands) {
       {"menu_help.xml", {103, 104, 39}, {}},
       {"menu_trade.xml", {3}, {}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const MenuFile m = ReadMenu(c.file);
     for (int id : c.commands) EXPECT_TRUE(m.commands.count(id)) << id;
@@ -60,15 +58,15 @@ TEST(ShippedMenus, HoldTheMainDialogsCommands) {
   EXPECT_NE(Slurp(kSetting / "Menu" / "menu_analysis.xml").find("id=\"1039\" menu_name=\"自定义周期\""),
             std::string::npos);
   // no file gives the exit command 0 an item of its own
-  for (const char *f : {"menu_system.xml", "menu_quote.xml", "menu_help.xml", "menu_trade.xml"})
+  for (const char* f : {"menu_system.xml", "menu_quote.xml", "menu_help.xml", "menu_trade.xml"})
     EXPECT_FALSE(ReadMenu(f).commands.count(0)) << f;
 }
 
 TEST(ShippedOther, ItemOneNamesTheCustomerServicePage) {
   CAppCfgMgr mgr;
   mgr.Load(kSetting.string() + "/");
-  COtherCfg *usage = mgr.GetOtherCfg(0);
-  COtherCfg *service = mgr.GetOtherCfg(1);
+  COtherCfg* usage = mgr.GetOtherCfg(0);
+  COtherCfg* service = mgr.GetOtherCfg(1);
   ASSERT_NE(usage, nullptr);
   ASSERT_NE(service, nullptr);
   EXPECT_EQ(usage->GetAttrib("svr_addr", "x"), "");

@@ -1,5 +1,5 @@
-// The main program with the trading module started in-process: the offline
-// login.
+// The main program with the trading module started in-process: the offline login, the lock screen
+// and the hot keys, closing while the trade main window is open, logging in again.
 #include <gtest/gtest.h>
 #include <plat/paths.h>
 #include <plat/userheadless.h>
@@ -60,7 +60,7 @@ class TradeSide : public ::testing::Test {
     ZYNS::gdi_mgr.Clear();
     zytest::remove_temp_dir(dir);
   }
-  CKWTRDlg *Open() {
+  CKWTRDlg* Open() {
     dlg = new CKWTRDlg(nullptr);
     EXPECT_TRUE(dlg->Create(CKWTRDlg::IDD, nullptr));
     dlg->ShowWindow(SW_SHOW);
@@ -68,21 +68,20 @@ class TradeSide : public ::testing::Test {
     return dlg;
   }
   int SelectedItem() {
-    ZYNS::CTabPage *page = dlg->GetTabBar()->GetLabel()->GetSelPage();
-    auto *item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo *>(page->GetData()) : nullptr;
+    ZYNS::CTabPage* page = dlg->GetTabBar()->GetLabel()->GetSelPage();
+    auto* item = page ? reinterpret_cast<const ZYNS::CLabelItemCfgInfo*>(page->GetData()) : nullptr;
     return item ? item->get_id() : -1;
   }
   void Hook(UINT key) {
     ZYNS::st_hook_msg_info info{WM_KEYDOWN, key, 0x00010001};
     ::SendMessage(dlg->m_hWnd, hook_message, reinterpret_cast<WPARAM>(&info), 0);
   }
-  // theApp.Login() through the login window with its offline box ticked;
-  // whether the box was offered and the texts of the boxes shown after the
-  // login.
-  bool LogInOffline(bool *offered, std::string *boxes) {
+  // theApp.Login() through the login window with its offline box ticked; whether the box was
+  // offered and the texts of the boxes shown after the login.
+  bool LogInOffline(bool* offered, std::string* boxes) {
     auto click = [](int id) {
-      auto *login = static_cast<CLoginDlg *>(CWnd::FromHandlePermanent(GetLoginWnd()));
-      ZYNS::CPrimitive *p = login->GetItem(id);
+      auto* login = static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd()));
+      ZYNS::CPrimitive* p = login->GetItem(id);
       CRect r = p->GetRect();
       POINT c{r.CenterPoint().x, r.CenterPoint().y};
       ClientToScreen(GetLoginWnd(), &c);
@@ -91,7 +90,7 @@ class TradeSide : public ::testing::Test {
     host_test::Script script({
         {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
          [&] {
-           auto *login = static_cast<CLoginDlg *>(CWnd::FromHandlePermanent(GetLoginWnd()));
+           auto* login = static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd()));
            *offered =
                login && login->GetItem(CLoginDlg::BOX_OFFLINE) && login->GetItem(CLoginDlg::BOX_OFFLINE)->IsShow();
            click(CLoginDlg::BOX_OFFLINE);
@@ -113,7 +112,7 @@ class TradeSide : public ::testing::Test {
                  [](HWND c, LPARAM lp) -> BOOL {
                    char x[512] = {};
                    GetWindowTextA(c, x, sizeof x);
-                   *reinterpret_cast<std::string *>(lp) += std::string(":") + x;
+                   *reinterpret_cast<std::string*>(lp) += std::string(":") + x;
                    return TRUE;
                  },
                  reinterpret_cast<LPARAM>(boxes));
@@ -126,12 +125,11 @@ class TradeSide : public ::testing::Test {
     return theApp.Login();
   }
   fs::path dir;
-  CKWTRDlg *dlg = nullptr;
+  CKWTRDlg* dlg = nullptr;
 };
 
-// The offline login (the box the shipped config.ini shows) switches the quote
-// module to test mode, and the usage report of a trading login carries the user
-// id (P001).
+// The offline login (the box the shipped config.ini shows) switches the quote module to test mode,
+// and the usage report of a trading login carries the user id (P001).
 TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
   outside_test::TestCa ca;
   ASSERT_TRUE(ca.make(dir.string()));
@@ -162,7 +160,7 @@ TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
 }
 
 // A shown message box of this process with the caption.
-HWND Box(const char *caption) { return zytest::own_window("#32770", caption, true); }
+HWND Box(const char* caption) { return zytest::own_window("#32770", caption, true); }
 
 TEST_F(TradeSide, LockedScreenStopsTheHotKeys) {
   bool offered = false;
@@ -190,8 +188,8 @@ TEST_F(TradeSide, LockedScreenStopsTheHotKeys) {
   ::SendMessage(trade, global_msg::lock_screen, 0, 0);
 }
 
-// With the trade main window open only the trade side asks: No keeps
-// everything, Yes ends the dialog; the main program's own question never comes.
+// With the trade main window open only the trade side asks: No keeps everything, Yes ends the
+// dialog; the main program's own question never comes.
 TEST_F(TradeSide, CloseWithTheTradeMainWindowAsksOnlyTheTradeSide) {
   bool offered = false;
   std::string boxes;
