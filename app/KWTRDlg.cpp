@@ -14,6 +14,7 @@
 #include "KWTR.h"
 #include "LongComm.h"
 #include "MainTabWnd.h"
+#include "MenuEx.h"
 #include "ProcessHelper.h"
 #include "QuoteComm.h"
 #include "TradeImports.h"
@@ -97,6 +98,14 @@ ON_WM_CREATE()
 ON_WM_NCACTIVATE()
 ON_WM_COPYDATA()
 ON_WM_HELPINFO()
+ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuShow, OnMenuShow)
+ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuItemState, OnMenuItemState)
+ON_REGISTERED_MESSAGE(ZYNS::CMenuEx::sm_uMsgMenuCommand, OnMenuCommand)
+ON_MESSAGE(WM_USER + 1, OnSwitchServer)
+ON_REGISTERED_MESSAGE(CQuoteComm::sm_uMsgQuoteComm, OnQuoteCommRetry)
+ON_REGISTERED_MESSAGE(::sys_stat_change, OnSysStatChange)
+ON_REGISTERED_MESSAGE(comm_rsp_data, OnCommRspData)
+ON_REGISTERED_MESSAGE(rsp_data, OnRspData)
 END_MESSAGE_MAP()
 
 void CKWTRDlg::RegisterTemplate() {
@@ -110,6 +119,7 @@ void CKWTRDlg::RegisterTemplate() {
 }
 
 CKWTRDlg::CKWTRDlg(CWnd* parent) : CDialog(IDD, parent) {
+  SetLive(true);
   RegisterTemplate();
   m_hIcon = ZYNS::gdi_mgr.GetMainIcon();
   const ZYNS::CFrameProperty* f = MainFrameRecord();
@@ -117,7 +127,7 @@ CKWTRDlg::CKWTRDlg(CWnd* parent) : CDialog(IDD, parent) {
   ZYNS::CDrawFrame::Init(0, RecordValue(f, 0, "40"), &min_track);
 }
 
-CKWTRDlg::~CKWTRDlg() = default;
+CKWTRDlg::~CKWTRDlg() { SetLive(false); }
 
 BOOL CKWTRDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -130,6 +140,7 @@ BOOL CKWTRDlg::OnInitDialog() {
   RestoreWindowRect();
   ReSize();
   SelectDefaultTab();
+  QueueQuoteLogin();
   ZYNS::clibc_mgr.Subscribe(update_style, m_hWnd);
   ZYNS::clibc_mgr.Subscribe(hook_message, m_hWnd);
   SetTimer(TIMER_FILE_CLEAR, 86400000, nullptr);
@@ -375,6 +386,9 @@ void CKWTRDlg::OnDestroy() {
   }
   m_mapPane.clear();
   m_pCurPane = nullptr;
-  if (CQuoteComm* comm = GetQuoteComm()) comm->Stop();
+  if (CQuoteComm* comm = GetQuoteComm()) {
+    QuoteLock lock(m_quoteLock, true);
+    comm->Stop();
+  }
   SaveWindowRect();
 }

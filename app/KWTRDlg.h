@@ -6,12 +6,18 @@
 #include <plat/afxwin.h>  // with the dialog classes
 
 #include <map>
+#include <mutex>
 
 #include "ClientWnd.h"
 #include "TipsButton.h"
 #include "TipsHandle.h"
 #include "Window.h"
 
+namespace ZYNS {
+class CMenuEx;
+}
+template <class T>
+class CJobEx;
 class CMainTabWnd;
 class CStatsBarWnd;
 class CTitleBarWnd;
@@ -50,6 +56,8 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   enum : UINT { IDD = 102 };
   enum : UINT { IDC_TITLE_BAR = 1001, IDC_TAB_BAR = 1002, IDC_STATS_BAR = 1003 };
   enum : UINT_PTR { TIMER_FILE_CLEAR = 2, TIMER_BULLETIN = 3 };
+  // The trade tab's item id; the shipped menus' exit command (handled as command 0).
+  enum : int { kTradeTabItem = 5, kExitCommand = 109 };
 
   explicit CKWTRDlg(CWnd* parent);
   ~CKWTRDlg() override;
@@ -82,6 +90,13 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   CClientWnd* GetCurPane() const { return m_pCurPane; }
   void SetCurPane(CClientWnd* pane) { m_pCurPane = pane; }
 
+  // The quote connection (KWTRQuote.cpp). The login job (id 10) runs LoginQuote on a worker
+  // of the shared job queue; LoginQuote connects to the chosen server ("sel" -1: a random
+  // one), false without a list, a server or the connection.
+  void JobExecute(CJobEx<CKWTRDlg>* job);
+  void JobDelete(CJobEx<CKWTRDlg>* job);
+  bool LoginQuote();
+
   // F1 key-downs are not translated; the focus manager may take keys while a pane shows.
   BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -106,10 +121,44 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   afx_msg LRESULT OnSysShutdown(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnHookMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowTipsInfo(WPARAM wParam, LPARAM lParam);
+  // Menus (KWTRMenu.cpp): privileges filtered from the last item to the first, menu 1 the
+  // quote servers (ids 47 + i, checked while connected), menu 0 the theme items.
+  afx_msg LRESULT OnMenuShow(WPARAM wParam, LPARAM lParam);
+  // WM_USER + 1: the server at the index (nothing when already connected to it).
+  afx_msg LRESULT OnSwitchServer(WPARAM wParam, LPARAM lParam);
+  // Before each reconnect try: the next server (auto_swith) or the chosen one.
+  afx_msg LRESULT OnQuoteCommRetry(WPARAM wParam, LPARAM lParam);
+  // To the status bar; after a break the connection is stopped and reconnects.
+  afx_msg LRESULT OnSysStatChange(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCommRspData(WPARAM wParam, LPARAM lParam);
+  // A packet of the quote module's test dialog, to the current pane.
+  afx_msg LRESULT OnRspData(WPARAM wParam, LPARAM lParam);
+  // 1, 2, 14 only with the trade main window, 3 only without; 41..46 checked for the theme in
+  // use; 101, 102 as the current pane answers.
+  afx_msg LRESULT OnMenuItemState(WPARAM wParam, LPARAM lParam);
+  // The trading module first, then 3, 0 (and 109), 47..97, 41..46, 103.
+  afx_msg LRESULT OnMenuCommand(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   void PutVersion();
   void CreateBars();
+  void BuildServerMenu(ZYNS::CMenuEx* menu);
+  // Unless the quote module is in test mode.
+  void QueueQuoteLogin();
+  // The dialogs alive, for the login job (which may run after its dialog has gone).
+  void SetLive(bool live);
+  // Holds m_quoteLock; on the UI thread (serve) it serves sent messages while it waits, at
+  // most a little over the connect time-out (then it goes on unlocked).
+  class QuoteLock {
+   public:
+    QuoteLock(std::timed_mutex& m, bool serve);
+    ~QuoteLock();
+
+   private:
+    std::timed_mutex& m_mutex;
+    bool m_bLocked = false;
+  };
+  std::timed_mutex m_quoteLock;
   CClientWnd* FindPane(int pane) const;
   void DestroyPane(int pane);
 

@@ -1,33 +1,19 @@
-// What the main program calls of the trading module's exported interface. The exports that
-// the module does not offer yet are weak references: each caller checks for null and then
-// behaves as without a trading module (no lock screen, no trade main window, no user id).
+// What the main program calls of the trading module's exported interface, through the
+// module's own declarations, and the few checks around them.
 #pragma once
 #include <windows.h>
 
-extern "C" {
-// 0 cancelled, 1 trading or offline login, 2 guest; other values are kept as they are.
-int ShowLoginDlg();
-
-int InitZYTradeDll() __attribute__((weak));
-void ReleaseZYTradeDll() __attribute__((weak));
-int IsLockScreen() __attribute__((weak));
-int IsOffLineMode() __attribute__((weak));
-// buf: 50 bytes; 0 when nobody is logged in.
-int GetUserId(char* buf) __attribute__((weak));
-HWND GetTradeMain() __attribute__((weak));
-void DestroyTradeMain() __attribute__((weak));
-}
+#include "main/TradeMainDlg.h"
+#include "protocol/TradeModule.h"
+#include "ui/LoginDlg.h"
 
 namespace trade_import {
-inline int InitTrade() { return ::InitZYTradeDll ? ::InitZYTradeDll() : 1; }
-inline void ReleaseTrade() {
-  if (::ReleaseZYTradeDll) ::ReleaseZYTradeDll();
-}
-inline bool LockScreen() { return ::IsLockScreen && ::IsLockScreen() != 0; }
-inline bool OffLineMode() { return ::IsOffLineMode && ::IsOffLineMode() != 0; }
-inline HWND TradeMain() { return ::GetTradeMain ? ::GetTradeMain() : nullptr; }
-inline void DestroyTrade() {
-  if (::DestroyTradeMain) ::DestroyTradeMain();
-}
-inline int UserId(char* buf) { return ::GetUserId ? ::GetUserId(buf) : (buf[0] = 0, 0); }
+inline int InitTrade() { return ::InitZYTradeDll(); }
+inline void ReleaseTrade() { ::ReleaseZYTradeDll(); }
+inline bool LockScreen() { return ::IsLockScreen() != 0; }
+inline bool OffLineMode() { return ::IsOffLineMode() != 0; }
+inline HWND TradeMain() { return ::GetTradeMain(); }
+inline void DestroyTrade() { ::DestroyTradeMain(); }
+// buf: 50 bytes; 0 (and an empty text) when nobody is logged in.
+inline int UserId(char* buf) { return ::GetUserId(buf) ? 1 : (buf[0] = 0, 0); }
 }  // namespace trade_import

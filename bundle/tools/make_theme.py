@@ -1415,8 +1415,8 @@ def name_convert():
 
 
 # The main program's other settings (never written by it): item 0 the usage-report server
-# (none: no reports) and its time-out in seconds.
-OTHER_XML = XML_HEAD + '<item id="0" svr_addr="" timeout="30"/>\n'
+# (none: no reports) and its time-out in seconds; item 1 the customer-service page.
+OTHER_XML = XML_HEAD + '<item id="0" svr_addr="" timeout="30"/>\n<item id="1" url="http://127.0.0.1:19130/kefu"/>\n'
 
 # Log clean-up of the main program's log folders under the setting folder: folder, days kept,
 # file endings.

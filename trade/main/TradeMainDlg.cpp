@@ -521,6 +521,7 @@ LRESULT CTradeMainDlg::OnSysStatChange(WPARAM wParam, LPARAM) {
 // ---- exports -------------------------------------------------------------------------------
 
 HWND CreateTradeMain(HWND parent) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // the templates are the module's
   if (g_pTradeMain && ::IsWindow(g_pTradeMain->m_hWnd)) return g_pTradeMain->m_hWnd;
   delete g_pTradeMain;
   g_pTradeMain = new CTradeMainDlg(nullptr);
@@ -544,6 +545,7 @@ HWND GetTradeMain() { return g_pTradeMain && ::IsWindow(g_pTradeMain->m_hWnd) ? 
 CTradeMainDlg* GetTradeMainDlg() { return g_pTradeMain; }
 
 void DestroyTradeMain() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!g_pTradeMain) return;
   CTradeMainDlg* dlg = g_pTradeMain;
   g_pTradeMain = nullptr;
