@@ -2,6 +2,7 @@
 #include <xlsxwriter.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 #include "xls_book.h"
@@ -9,11 +10,26 @@
 namespace xls {
 
 std::string Style::key() const {
-  char buf[256];
-  snprintf(buf, sizeof buf, "%g|%d%d%d|%ld|%ld|%d|%d|%d,%d,%d,%d|%ld,%ld,%ld,%ld|", size, bold, italic, underline, color,
-           fill, halign, valign, border[0], border[1], border[2], border[3], border_color[0], border_color[1],
-           border_color[2], border_color[3]);
-  return buf + font + "|" + numfmt;
+  // each member's bytes in turn, the texts after their lengths (made for every cell written:
+  // no formatted text)
+  std::string k;
+  k.reserve(96 + font.size() + numfmt.size());
+  auto put = [&k](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); };
+  put(&size, sizeof size);
+  const char flags = (char)((bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0));
+  put(&flags, 1);
+  put(&color, sizeof color);
+  put(&fill, sizeof fill);
+  put(&halign, sizeof halign);
+  put(&valign, sizeof valign);
+  for (int b : border) put(&b, sizeof b);
+  for (long c : border_color) put(&c, sizeof c);
+  for (const std::string* t : {&font, &numfmt}) {
+    const uint32_t n = (uint32_t)t->size();
+    put(&n, sizeof n);
+    k += *t;
+  }
+  return k;
 }
 
 bool parse_cell(const std::string& s, int* row, int* col) {
@@ -56,8 +72,9 @@ lxw_color_t rgb(long c) { return (c & 0xFFFFFF) == 0 ? (lxw_color_t)LXW_COLOR_BL
 class Formats {
  public:
   explicit Formats(lxw_workbook* wb) : wb_(wb) {}
-  lxw_format* get(const Style& s) {
-    std::string k = s.key();
+  lxw_format* get(const Style& s) { return get(s, s.key()); }
+  // with the style's key already made (one key per cell: each is a formatted text)
+  lxw_format* get(const Style& s, const std::string& k) {
     auto it = cache_.find(k);
     if (it != cache_.end()) return it->second;
     lxw_format* f = workbook_add_format(wb_);
@@ -92,13 +109,14 @@ class Formats {
 };
 
 bool write_sheet(lxw_worksheet* ws, const Sheet& sh, Formats& fmts) {
-  static const Style plain;
+  static const std::string plain = Style().key();
   for (auto& [c, w] : sh.col_width) worksheet_set_column(ws, (lxw_col_t)(c - 1), (lxw_col_t)(c - 1), w, nullptr);
   for (auto& [r, h] : sh.row_height) worksheet_set_row(ws, (lxw_row_t)(r - 1), h, nullptr);
   for (auto& [pos, cell] : sh.cells) {
     lxw_row_t r = (lxw_row_t)(pos.first - 1);
     lxw_col_t c = (lxw_col_t)(pos.second - 1);
-    lxw_format* f = cell.style.key() == plain.key() ? nullptr : fmts.get(cell.style);
+    const std::string k = cell.style.key();
+    lxw_format* f = k == plain ? nullptr : fmts.get(cell.style, k);
     lxw_error e = LXW_NO_ERROR;
     if (cell.kind == Cell::kNumber) e = worksheet_write_number(ws, r, c, cell.number, f);
     else if (cell.kind == Cell::kText) e = worksheet_write_string(ws, r, c, cell.text.c_str(), f);
@@ -109,7 +127,8 @@ bool write_sheet(lxw_worksheet* ws, const Sheet& sh, Formats& fmts) {
     // libxlsxwriter writes the merged area's own cells: the top-left value keeps its place
     auto it = sh.cells.find({m.r1, m.c1});
     const Cell* tl = it == sh.cells.end() ? nullptr : &it->second;
-    lxw_format* f = tl && tl->style.key() != plain.key() ? fmts.get(tl->style) : nullptr;
+    const std::string k = tl ? tl->style.key() : plain;
+    lxw_format* f = k != plain ? fmts.get(tl->style, k) : nullptr;
     std::string text = tl && tl->kind == Cell::kText ? tl->text : "";
     if (worksheet_merge_range(ws, (lxw_row_t)(m.r1 - 1), (lxw_col_t)(m.c1 - 1), (lxw_row_t)(m.r2 - 1),
                               (lxw_col_t)(m.c2 - 1), text.c_str(), f) != LXW_NO_ERROR)

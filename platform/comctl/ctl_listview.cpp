@@ -377,6 +377,16 @@ void place_header(HWND h, Lv& s) {
   WINDOWPOS wp{};
   HDLAYOUT lo{&lr, &wp};
   SendMessageA(s.header, HDM_LAYOUT, 0, (LPARAM)&lo);
+  // unchanged place and visibility (each item added or removed lays out again): nothing to move
+  RECT now;
+  if (GetWindowRect(s.header, &now)) {
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&now), 2);
+    const int ch = hidden ? 0 : wp.cy;
+    const bool shown = (GetWindowLongA(s.header, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (now.left == -s.xoff && now.top == 0 && now.right - now.left == cr.right + s.xoff &&
+        now.bottom - now.top == ch && shown == !hidden)
+      return;
+  }
   SetWindowPos(s.header, nullptr, -s.xoff, 0, cr.right + s.xoff, hidden ? 0 : wp.cy,
                SWP_NOZORDER | SWP_NOACTIVATE | (hidden ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
 }

@@ -164,14 +164,16 @@ inline void frame3d(HDC dc, RECT r, bool sunken, bool outer_black) {
 
 inline HFONT control_font(HFONT f) { return f ? f : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
-// The metrics of `font` in a DC of `h` (the screen's for a null window).
+// The metrics of `font`. Measured in a memory DC: a window's DC, released, would have the
+// window's whole area composed again although nothing was drawn (`h` is kept for the callers).
 inline TEXTMETRICA font_metrics(HWND h, HFONT font) {
-  HDC dc = GetDC(h);
+  (void)h;
+  HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICA tm{};
   GetTextMetricsA(dc, &tm);
   SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  DeleteDC(dc);
   return tm;
 }
 

@@ -12,11 +12,17 @@
 
 #include "CcJSON.h"
 #include "CodeTableMgr.h"
+#include "InstMgr.h"
 #include "PageQueryDlg.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
 #include "export_fixture.h"
 #include "query_fixture.h"
+
+// Rectangles in failure messages.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << " - " << r.right << "," << r.bottom << ")";
+}
 
 namespace {
 
@@ -35,7 +41,9 @@ class MatchFlowDlg : public CPageQueryGessDlg {
     SetColumnSettingId(kColumnPage);
   }
   Conditions GetConditions() override { return conditions; }
+  bool HasPaging() override { return paging; }
   Conditions conditions;
+  bool paging = true;
 };
 
 // The trade main window's stand-in: records list_column_setting.
@@ -102,8 +110,9 @@ class PagedQuery : public zyquery::QueryFolder {
     peer->wait_count("REC ", 1);
     seen = Records().size();
   }
-  MatchFlowDlg& Open(const std::string& list = "AcctMatchFlow") {
+  MatchFlowDlg& Open(const std::string& list = "AcctMatchFlow", bool paging = true) {
     dlg = std::make_unique<MatchFlowDlg>(&main, list);
+    dlg->paging = paging;
     EXPECT_TRUE(dlg->Create(kTemplate, &main));
     hl::pump();
     dlg->SetWindowPos(nullptr, 0, 0, 700, 420, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -236,6 +245,77 @@ TEST_F(PagedQuery, PageSizesRequestPagesAndRowNumbers) {
   EXPECT_EQ(Member(sent[0], "curr_page"), "2");
   hl::pump();
   zyquery::Shot(d.m_hWnd, "query_paged_page2");
+}
+
+TEST_F(PagedQuery, EachPriceTakesTheDecimalsOfItsRowsInstrument) {
+  QueryDef def;
+  def.name = "AcctMatchFlow";
+  def.ids = {"num", "match_no", "prod_code", "match_price", "match_amount"};
+  def.titles = {"序号", "成交号", "合约", "成交价", "数量"};
+  def.aligns = {"1", "0", "0", "1", "1"};
+  def.formats = {"", "", "", "FmtPrice", ""};
+  WriteDefs({def});
+  StartPeer(4);
+  ASSERT_TRUE(gInstMgr.LoadFromServer());  // Au(T+D) ticks 0.01, Ag(T+D) 1
+  peer->wait_count("REC ", 2);
+  seen = Records().size();
+  MatchFlowDlg& d = Open();
+  EXPECT_EQ(Command(CQueryBaseDlg::IDC_QUERY), "");
+  ASSERT_EQ(NewRequests().size(), 1u);
+  ASSERT_EQ(d.GetList().GetItemCount(), 4);
+  EXPECT_EQ(Cell(0, "prod_code"), "Au(T+D)");
+  EXPECT_EQ(Cell(0, "match_price"), "420.50");
+  EXPECT_EQ(Cell(1, "prod_code"), "Ag(T+D)");
+  EXPECT_EQ(Cell(1, "match_price"), "5,601");
+  // the same rows under a query name whose rows carry no instrument for the price format
+  Close();
+  WriteColumnFile("acctmatchflow", "AllColumnIDs=prod_code∧match_price∧\r\nAllColumnNames=合约∧成交价∧\r\n"
+                                   "UserColumnIndexs=0∧1∧\r\n");
+  def.name = "acctmatchflow";
+  def.ids = {"prod_code", "match_price"};
+  def.titles = {"合约", "成交价"};
+  def.aligns = {"0", "1"};
+  def.formats = {"", "FmtPrice"};
+  WriteDefs({def});
+  MatchFlowDlg& other = Open("acctmatchflow");
+  other.GetList().InsertItem(0, "");
+  other.FillRow(CResultNode(std::string("Ag(T+D)") + RESULT_SEP_LEVEL0 + "5601" + RESULT_SEP_LEVEL0, 0), 0);
+  EXPECT_NE(Cell(0, "match_price"), "5,601") << Cell(0, "match_price");  // no instrument: not its decimals
+  gInstMgr.Clear();
+}
+
+TEST_F(PagedQuery, TheBarUnderTheListOnlyWithPaging) {
+  StartPeer(3);
+  MatchFlowDlg& d = Open();
+  auto inDlg = [&](UINT id) {
+    CRect r;
+    d.GetDlgItem(id)->GetWindowRect(&r);
+    d.ScreenToClient(&r);
+    return r;
+  };
+  CRect c;
+  d.GetClientRect(&c);
+  const int y = c.Height() - 30;
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_FIRST), CRect(10, y, 50, y + 25));
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_LAST), CRect(160, y, 200, y + 25));
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_PAGE).left, 210);
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_PAGE_SIZE).left, 330);
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_COLUMNS), CRect(450, y, 560, y + 25));
+  EXPECT_EQ(inDlg(CPageQueryBaseDlg::IDC_EXPORT), CRect(570, y, 680, y + 25));
+  EXPECT_EQ(inDlg(CQueryBaseDlg::IDC_LIST), CRect(10, 45, c.Width() - 10, c.Height() - 35));
+  Close();
+  MatchFlowDlg& plain = Open("AcctMatchFlow", false);
+  for (UINT id = CPageQueryBaseDlg::IDC_FIRST; id <= CPageQueryBaseDlg::IDC_EXPORT; ++id)
+    EXPECT_EQ(plain.GetDlgItem(id), nullptr) << id;
+  CRect l;
+  plain.GetList().GetWindowRect(&l);
+  plain.ScreenToClient(&l);
+  EXPECT_EQ(l, CRect(10, 45, c.Width() - 10, c.Height() - 10));
+  EXPECT_EQ(Command(CQueryBaseDlg::IDC_QUERY), "");
+  const auto sent = NewRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Member(sent[0], "paginal_num"), "0");  // no selectors: 0 and page 0
+  EXPECT_EQ(Member(sent[0], "curr_page"), "0");
 }
 
 TEST_F(PagedQuery, AnAnswerWithoutRowsSaysSoAndPagingWithoutRowsDoesNothing) {

@@ -306,6 +306,35 @@ TEST_F(QueryDialog, ADefinitionWithUnequalListsLeavesTheColumnsAndQueriesStillRu
   ASSERT_TRUE(zyquery::PumpUntil([&] { return again.queries == 1; }, 60));
 }
 
+TEST_F(QueryDialog, RowsShowEachValueByItsColumnsFormat) {
+  TestQueryDlg& d = Open();
+  ClickQuery();
+  ASSERT_TRUE(zyquery::PumpUntil([&] { return d.queries == 1; }, 60));
+  ASSERT_EQ(d.GetList().GetItemCount(), 2);
+  // the captured answer's rows: 20261217, Au(T+D), b, 420.5, 2 and 20261217, Ag(T+D), s, 5600, 1
+  EXPECT_EQ(Cell(0, "exch_date"), "2026-12-17");  // the dictionary's date format
+  EXPECT_EQ(Cell(0, "inst_id"), "Au(T+D)");
+  EXPECT_EQ(Cell(0, "bs_flag"), "买入");  // FmtCode:bs_flag of the definition
+  EXPECT_EQ(Cell(1, "bs_flag"), "卖出");
+  EXPECT_EQ(Cell(0, "entr_price"), "420.50");  // FmtMoney of the definition
+  EXPECT_EQ(Cell(1, "entr_price"), "5,600.00");
+  EXPECT_EQ(Cell(0, "entr_amount"), "2");
+  hl::pump();
+  zyquery::Shot(d.m_hWnd, "query_base_rows");
+}
+
+TEST_F(QueryDialog, WithoutColumnIdsTheCellsStayAsTheServerSentThem) {
+  WriteColumnFile("TestQuery", "AllColumnNames=日期∧价格∧\r\n");
+  TestQueryDlg& d = Open();
+  EXPECT_EQ(d.LoadColumnFormats(), -1);
+  EXPECT_TRUE(d.GetColumnFormats().empty());
+  for (const char* column : {"exch_date", "entr_price", "bs_flag"}) {
+    std::string value = "20261217";
+    d.FormatCell(value, column, "");
+    EXPECT_EQ(value, "20261217") << column;
+  }
+}
+
 TEST_F(QueryDialog, ContextMenuOnlyWithItsFlag) {
   TestQueryDlg& d = Open();
   NMHDR nm{d.GetList().m_hWnd, CQueryBaseDlg::IDC_LIST, static_cast<UINT>(NM_RCLICK)};

@@ -74,6 +74,16 @@ TEST_F(ListBaseTest, ColumnFormatGrammar) {
     EXPECT_EQ(f.entries.count("d"), c.codeType[0] ? 1u : 0u) << c.text;  // no fall-back to the column id
   }
   EXPECT_EQ(list.GetColumnFormat("o_date").nFormatType, 4);
+  // cells by those formats; a column not in the map keeps its value
+  std::string date = "20261217", money = "1234567.8", code = "0", plain = "20261217";
+  list.FormatCell(date, "o_date", "");
+  list.FormatCell(money, "c2", "");
+  list.FormatCell(code, "c6", "");  // FmtCode without a code type: unchanged
+  list.FormatCell(plain, "missing", "");
+  EXPECT_EQ(date, "2026-12-17");
+  EXPECT_EQ(money, "1,234,567.80");
+  EXPECT_EQ(code, "0");
+  EXPECT_EQ(plain, "20261217");
   const FieldFormat unknown = list.GetColumnFormat("missing");
   EXPECT_EQ(unknown.nFormatType, 0);
   EXPECT_TRUE(unknown.entries.empty());

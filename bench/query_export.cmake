@@ -1,0 +1,7 @@
+pkg_check_modules(QUERYEXPORT_XLSX IMPORTED_TARGET xlsxwriter)
+if(QUERYEXPORT_XLSX_FOUND)
+  zy_bench(query_export_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/query_export.cpp LIBS ZYTrade_static PkgConfig::QUERYEXPORT_XLSX)
+  if(TARGET query_export_bench)
+    add_dependencies(query_export_bench XlsAuto)
+  endif()
+endif()
