@@ -36,6 +36,7 @@ Steps:
                     "fail_page": N      page N is refused (ZY9999)
                     "codes": {code: [rsp_code, ...]}  the answers of that code in turn (the last repeats)
 A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
+A report-settings query (600501) for "RptAcctSettleCollectMonthTrader" answers the monthly report.
 A position query (102000) whose oper_flag is not "1" is refused with ZY1001.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
@@ -210,6 +211,10 @@ def fixture(code, body):
             return {"rsp_code": "ZY1002", "rsp_msg": "密码摘要错误"}
     if code == "102000" and (not isinstance(body, dict) or body.get("oper_flag") != "1"):
         return {"rsp_code": "ZY1001", "rsp_msg": "操作标志错误"}
+    if code == "600501" and isinstance(body, dict) and body.get("report_id") == "RptAcctSettleCollectMonthTrader":
+        return ok({"report_id": "RptAcctSettleCollectMonthTrader", "report_name": "月结单", "cell_num": 12,
+                   "cell_inv_width": "30", "cell_inv_height": 20, "s_rdlc_ver": "3",
+                   "alm_data_source": ["TitleMonth", "AcctSettleFundMonth"], "alm_options": []})
     if code == "600701":
         # a statement date of six digits (a month) asks for the monthly statement
         monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6
