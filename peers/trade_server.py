@@ -148,6 +148,26 @@ FIXTURES = {
     # delivery and reports
     "510101": ok({"htm_take_sheet_detail": [{"local_sheet_no": "L1", "sheet_no": "S1", "app_amount": 1000,
                                              "stat": "1", "take_man": "李四"}]}),
+    # the take-sheet query: every position of the list, an accepted and a refused sheet
+    "510101_rows": ok({"htm_take_sheet_detail": [
+        {"local_sheet_no": "L0001", "sheet_no": "S0001", "variety_id": "Au9999", "app_amount": "1000",
+         "city_code": "021", "stor_id": "W01", "stat": "1", "app_date": "20261216", "app_end_date": "20261230",
+         "take_margin": 12345.6, "cancel_date": "", "cancel_time": "", "draw_type": "1", "self_draw": "1",
+         "trade_draw": "0", "take_man": "李四", "cert_type_id": "1", "cert_num": "310101199001011234",
+         "rsp_msg": "处理成功"},
+        {"local_sheet_no": "L0002", "sheet_no": "S0002", "variety_id": "PGC30g", "app_amount": "30",
+         "city_code": "021", "stor_id": "W01", "stat": "1", "app_date": "20261216", "app_end_date": "20261230",
+         "take_margin": 0, "cancel_date": "20261217", "cancel_time": "093005", "draw_type": "1",
+         "self_draw": "1", "trade_draw": "0", "take_man": "王五", "cert_type_id": "1", "cert_num": "X1",
+         "rsp_msg": ""},
+        {"local_sheet_no": "L0003", "sheet_no": "", "variety_id": "Ag99.9", "app_amount": "2000",
+         "city_code": "021", "stor_id": "W01", "stat": "2", "app_date": "20261216", "app_end_date": "20261230",
+         "take_margin": 0, "cancel_date": "", "cancel_time": "", "draw_type": "1", "self_draw": "1",
+         "trade_draw": "0", "take_man": "李四", "cert_type_id": "1", "cert_num": "X2", "rsp_msg": "已拒绝"}]}),
+    # take dates around the exchange date 20261217: before, inside the five days and after
+    "504101_window": ok({"year": 2026, "branch_id": "B00101",
+                         "query_value": ["20261215", "20261218", "20261220", "20261222", "20261223", "20261230"]}),
+    "504101_one": ok({"year": 2026, "branch_id": "B00101", "query_value": ["20261216", "20261220", "20261231"]}),
     "504101": ok({"year": 2026, "branch_id": "B00101", "query_value": ["20261218", 20261219, None]}),
     "510301": ok({"query_value": [["S1", "Au9999", 1000], [], ["S1", "上海库"]]}),
     "600501": ok({"report_id": "RptAcctSettleCollectTrader", "report_name": "日结单", "cell_num": 12,

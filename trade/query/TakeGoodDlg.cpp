@@ -128,7 +128,9 @@ std::vector<std::string> CTakeGoodDlg::DatesInWindow(const CResultNode& dates, c
   if (d.GetTime() == 0) return out;
   const CTime last = d + CTimeSpan(days, 0, 0, 0);
   for (int i = 0; i < dates.GetItemCount(); ++i) {
-    const std::string text = dates.GetSubCell(i, 0);
+    // An item is a row whose first cell is the date, or the date itself.
+    std::string text = dates.GetSubCell(i, 0);
+    if (text.empty()) text = dates.GetCell(i);
     const CTime t = DateStringToCTime(text);
     if (t.GetTime() != 0 && d <= t && t <= last) out.push_back(text);
   }

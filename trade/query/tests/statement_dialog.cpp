@@ -116,6 +116,7 @@ class StatementDlg : public StatementFolder {
 TEST_F(StatementDlg, DailyStatementCentredWithConfirmByTheStateQuery) {
   StartPeer({"fixture"});
   CReportDlg& d = Open("600701_daily_long.json");
+  ASSERT_TRUE(peer->wait_count("REC ", 1));
   auto recs = Records();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].exch_code, "220100");
@@ -195,6 +196,7 @@ TEST_F(StatementDlg, ConfirmSendsOperFlag2AndCancels) {
   d.SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::IDC_CONFIRM, BN_CLICKED),
                 (LPARAM)::GetDlgItem(d.m_hWnd, CReportDlg::IDC_CONFIRM));
   EXPECT_EQ(text, "日结单确认成功！");
+  ASSERT_TRUE(peer->wait_count("REC ", 2));
   auto recs = Records();
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[1].exch_code, "220100");

@@ -76,6 +76,7 @@ TEST_F(StatementPicker, DailyOpensTheStatementAndEndsWithIt) {
         title = (LPCSTR)t;
         r->GetWindowRect(&rect);
         confirmShown = r->IsConfirmShown();
+        peer->wait_count("REC ", 3);
         requestsAfterFirst = Records().size();
         zyquery::Shot(r->m_hWnd, "statement_picker_daily");
         ::SetFocus(picker.m_hWnd);
@@ -93,8 +94,9 @@ TEST_F(StatementPicker, DailyOpensTheStatementAndEndsWithIt) {
   picker.DoModal();
   EXPECT_FALSE(modal_script::pending());
   EXPECT_EQ(date, "20261216");  // the session's system date
+  ASSERT_TRUE(peer->wait_count("REC ", 3));
   auto recs = Records();
-  ASSERT_GE(recs.size(), 3u);
+  ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(recs[0].exch_code, "600501");
   EXPECT_EQ(Member(recs[0], "report_id"), "RptAcctSettleCollectTrader");
   EXPECT_EQ(recs[1].exch_code, "600701");
@@ -141,6 +143,7 @@ TEST_F(StatementPicker, MonthlyInJanuaryAsksForDecember) {
   EXPECT_TRUE(popupShownAfterDrop);
   EXPECT_TRUE(popupHiddenAgain);
   EXPECT_FALSE(confirmShown);
+  ASSERT_TRUE(peer->wait_count("REC ", 2));
   auto recs = Records();
   ASSERT_EQ(recs.size(), 2u) << "no 220100 for a monthly statement";
   EXPECT_EQ(Member(recs[0], "report_id"), "RptAcctSettleCollectMonthTrader");
@@ -163,6 +166,7 @@ TEST_F(StatementPicker, FailedSettingsSendNoDataRequest) {
   });
   picker.DoModal();
   EXPECT_FALSE(opened);
+  ASSERT_TRUE(peer->wait_count("REC ", 1));
   auto recs = Records();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].exch_code, "600501");
@@ -181,6 +185,7 @@ TEST_F(StatementPicker, FailedDataRequestOpensNothing) {
   });
   picker.DoModal();
   EXPECT_FALSE(opened);
+  ASSERT_TRUE(peer->wait_count("REC ", 2));
   EXPECT_EQ(Records().size(), 2u);
 }
 
