@@ -53,8 +53,6 @@ void CTakeGoodDlg::RegisterTemplate() {
                                                               CBS_DROPDOWNLIST;
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                 edit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-    t.add("Button", "提货流水", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 7, 616, 144);
-    t.add("Button", "提货信息录入", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 155, 616, 140);
     t.add("Static", "开始日期：", 1110, label, 17, 17, 54, 13);
     t.add("SysDateTimePick32", "", IDC_START, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 82, 17, 103, 16);
     t.add("Static", "结束日期：", 1112, label, 201, 17, 54, 13);
@@ -86,6 +84,9 @@ void CTakeGoodDlg::RegisterTemplate() {
     t.add("ComboBox", "", IDC_TAKE_DATE, list, 105, 228, 87, 70);
     t.add("Static", "请选择提货品种", IDC_MIN_WEIGHT, label, 278, 247, 311, 16);
     t.add("Button", "申请提货", IDC_APPLY, button, 495, 271, 92, 17);
+    // the frames last: below the controls they hold
+    t.add("Button", "提货流水", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 7, 616, 144);
+    t.add("Button", "提货信息录入", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 155, 616, 140);
     plat::resource_add(Module(), RT_DIALOG, MAKEINTRESOURCEA(IDD), t.bytes());
     return true;
   }();

@@ -253,6 +253,8 @@ TEST_F(TakeDlg, ApplyThenQueryFillsTheList) {
   for (int c = 0; c < CTakeGoodDlg::kColumns; ++c)
     if (first[c]) EXPECT_EQ(std::string(list.GetItemText(0, c).GetString()), first[c]) << c;
   EXPECT_EQ(std::string(list.GetItemText(2, 2).GetString()), "Ag99.9");
+  dlg->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  hl::pump();
   EXPECT_TRUE(zyquery::Shot(dlg->m_hWnd, "statement_take_list"));
 }
 
