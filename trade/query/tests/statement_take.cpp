@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <algorithm>
+
 #include "CodeTableMgr.h"
+#include "PrintFrame.h"
 #include "StorInfoMgr.h"
 #include "TakeGoodDlg.h"
 #include "VarietyMgr.h"
@@ -362,6 +365,97 @@ TEST_F(TakeDlg, NoDesignatedTakerStopsAtChooseTakeMan) {
   EXPECT_FALSE(dlg->CheckInput());
   ASSERT_EQ(boxes.texts.size(), 1u);
   EXPECT_EQ(boxes.texts[0], "请选择提货人");
+}
+
+}  // namespace
+
+namespace {
+
+HWND PreviewFrame() { return zytest::own_window(nullptr, "打印预览", true); }
+
+TEST_F(TakeDlg, CancelAndBillPrint) {
+  Start({"named:504101_window", "next", "named:510101_rows", "next", "fixture", "next", "named:510101_rows", "next",
+         "named:report/510301_full", "next", "named:report/510301_full", "next", "named:report/510301_noitem"});
+  struct App {
+    CWinApp app{"take_print"};
+    BOOL oldDll = AfxGetModuleState()->m_bDLL;
+    App() { AfxGetModuleState()->m_bDLL = TRUE; }
+    ~App() { AfxGetModuleState()->m_bDLL = oldDll; }
+  } app;
+  Click(CTakeGoodDlg::IDC_QUERY);
+  ZYNS::CMulLanListCtl& list = dlg->GetList();
+  ASSERT_EQ(list.GetItemCount(), 3);
+  {
+    Boxes boxes;
+    Click(CTakeGoodDlg::IDC_CANCEL_APP);  // nothing selected
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "当前没有选中项！");
+  }
+  list.SetSelectionMark(0);
+  {
+    Boxes boxes;
+    Click(CTakeGoodDlg::IDC_CANCEL_APP);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], "确实要撤销申请吗?");
+    EXPECT_NE(boxes.texts[1].find("撤销提货申请"), std::string::npos);
+  }
+  ASSERT_TRUE(peer->wait_count("REC ", 4));
+  auto take = Requests("510101");
+  ASSERT_EQ(take.size(), 3u);
+  EXPECT_EQ(Member(take[1], "oper_flag"), "3");
+  EXPECT_EQ(Member(take[1], "local_sheet_no"), "L0001");
+  EXPECT_EQ(plat::utf8_to_gbk(Member(take[1], "take_man")), "李四");
+  // an accepted Au9999 sheet previews its bill
+  list.SetSelectionMark(0);
+  Click(CTakeGoodDlg::IDC_PRINT);
+  hl::pump();
+  HWND frame = PreviewFrame();
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(peer->wait_count("REC ", 5));
+  auto bills = Requests("510301");
+  ASSERT_EQ(bills.size(), 1u);
+  EXPECT_EQ(Member(bills[0], "sheet_no"), "S0001");
+  auto* pf = dynamic_cast<CPrintFrame*>(CWnd::FromHandlePermanent(frame));
+  ASSERT_TRUE(pf);
+  EXPECT_EQ(pf->GetPrintView()->GetReportMgr().GetReportType(), CReportBase::TYPE_TAKEGOODS);
+  EXPECT_TRUE(zyquery::Shot(frame, "statement_take_bill"));
+  ::DestroyWindow(frame);
+  hl::pump();
+  // a PGC30g sheet carries the fixed taker texts
+  list.SetSelectionMark(1);
+  Click(CTakeGoodDlg::IDC_PRINT);
+  hl::pump();
+  frame = PreviewFrame();
+  ASSERT_TRUE(frame);
+  pf = dynamic_cast<CPrintFrame*>(CWnd::FromHandlePermanent(frame));
+  ASSERT_TRUE(pf);
+  CTakeGoodsReport& bill = pf->GetPrintView()->GetReportMgr().TakeGoods();
+  std::vector<std::string> values;
+  for (int k = 0; k < 17; ++k) values.push_back(bill.m_tblForm.GetCellText(0, k, CPrintTable::VALUE).GetString());
+  auto has = [&](const char* v) { return std::find(values.begin(), values.end(), v) != values.end(); };
+  EXPECT_TRUE(has("中国金币指定提货人"));
+  EXPECT_TRUE(has("310101199001011234") == false) << "the fixture's certificate number is replaced";
+  EXPECT_FALSE(has("李四"));
+  ::DestroyWindow(frame);
+  hl::pump();
+  // a refused sheet does not print and asks nothing
+  list.SetSelectionMark(2);
+  {
+    Boxes boxes;
+    Click(CTakeGoodDlg::IDC_PRINT);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "该提货单没有申请成功！不能打印");
+  }
+  EXPECT_EQ(Requests("510301").size(), 2u);
+  // a bill answer without an item opens no preview
+  list.SetSelectionMark(0);
+  {
+    Boxes boxes;
+    Click(CTakeGoodDlg::IDC_PRINT);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "该提货单没有申请成功！不能打印");
+  }
+  EXPECT_FALSE(PreviewFrame());
 }
 
 }  // namespace
