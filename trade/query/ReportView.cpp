@@ -162,13 +162,6 @@ void CReportView::OnPaint() {
   CRect rc;
   GetClientRect(&rc);
   if (rc.IsRectEmpty()) return;
-  const int w = std::max<int>(rc.Width(), m_nContentWidth), h = std::max<int>(rc.Height(), m_nContentHeight);
-  // The memory bitmap is as large as the client area: only that much of the wider image shows.
-  const int mw = std::min(w, static_cast<int>(rc.Width())), mh = std::min(h, static_cast<int>(rc.Height()));
-  HDC mem = CreateCompatibleDC(paint.m_hDC);
-  HBITMAP bmp = CreateCompatibleBitmap(paint.m_hDC, mw, mh);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  Fill(mem, mw, mh, BackColor());
   if (m_bRerender) {
     m_bRerender = false;
     Render();
@@ -178,11 +171,22 @@ void CReportView::OnPaint() {
       Invalidate(FALSE);
     }
   }
-  if (!m_bands.empty()) CopyFromBands(mem, 0, 0, mw, mh, GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
-  BitBlt(paint.m_hDC, rc.left, rc.top, mw, mh, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  // The bands cover the client area (they are at least as large as it): they are copied to the
+  // window directly, which gives the picture the memory bitmap would, without its copy.
+  const int sx = GetScrollPos(SB_HORZ), sy = GetScrollPos(SB_VERT);
+  if (m_bands.empty()) {
+    Fill(paint.m_hDC, rc.Width(), rc.Height(), BackColor());
+    return;
+  }
+  CopyFromBands(paint.m_hDC, rc.left, rc.top, rc.Width(), rc.Height(), sx, sy);
+  // below the last band (a scroll position past the content): the background
+  const int covered = m_bands.back().top + m_bands.back().height - sy;
+  if (covered < rc.Height()) {
+    HBRUSH br = CreateSolidBrush(BackColor());
+    RECT below{rc.left, rc.top + std::max(covered, 0), rc.right, rc.bottom};
+    FillRect(paint.m_hDC, &below, br);
+    DeleteObject(br);
+  }
 }
 
 void CReportView::Scroll(int bar, UINT code, int trackPos) {
