@@ -6,6 +6,7 @@
 #include <plat/afxwin.h>
 
 #include "GDIMgr.h"
+#include "PrintFrame.h"
 #include "TipsHandler.h"
 #include "statement_fixture.h"
 
@@ -358,6 +359,54 @@ TEST_F(StatementDlg, FortyThousandPixelStatementShowsItsLastRow) {
   ASSERT_TRUE(zyquery::PumpUntil([&] { return !v.IsRepaintPending(); }));
   hl::pump();
   EXPECT_TRUE(zyquery::Shot(d.m_hWnd, "statement_long_end"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zystatement;
+
+class StatementPreview : public StatementFolder {};
+
+TEST_F(StatementPreview, PreviewHidesTheDialogAndItsCloseResetsTheScreenReport) {
+  StartPeer({"fixture"});
+  struct App {
+    CWinApp app{"statement_preview"};
+    BOOL oldDll = AfxGetModuleState()->m_bDLL;
+    App() { AfxGetModuleState()->m_bDLL = TRUE; }
+    ~App() { AfxGetModuleState()->m_bDLL = oldDll; }
+  } app;
+  auto dlg = std::make_unique<CReportDlg>(nullptr);
+  ASSERT_TRUE(dlg->Create(CReportDlg::IDD, nullptr));
+  dlg->ShowReport(true, reporttest::Statement("600701_daily_long.json"), "20261217");
+  hl::pump();
+  // the screen report as a preview leaves it when it shares nothing: print settings on it
+  CRYJDReport& screen = dlg->GetReportView()->GetReportMgr().Statement();
+  screen.m_nPageCount = 3;
+  screen.m_dScaleX = screen.m_dScaleY = 2.5;
+  screen.m_nPrintMode = 1;
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::IDC_PREVIEW, BN_CLICKED), 0);
+  hl::pump();
+  HWND frame = zytest::own_window(nullptr, "打印预览", true);
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(dlg->IsWindowVisible());
+  auto* pf = dynamic_cast<CPrintFrame*>(CWnd::FromHandlePermanent(frame));
+  ASSERT_TRUE(pf);
+  CReportMgr& print = pf->GetPrintView()->GetReportMgr();
+  EXPECT_EQ(print.GetReportType(), CReportBase::TYPE_DAILY);
+  EXPECT_EQ(print.Statement().m_strTitle, "2026年12月17日客户日结单");
+  EXPECT_EQ(print.Statement().m_nPrintMode, 1);
+  EXPECT_TRUE(zyquery::Shot(frame, "statement_preview"));
+  ::DestroyWindow(frame);
+  hl::pump();
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_EQ(screen.m_nPageCount, 1);
+  EXPECT_EQ(screen.m_dScaleX, 1.0);
+  EXPECT_EQ(screen.m_dScaleY, 1.0);
+  EXPECT_EQ(screen.m_nPrintMode, 0);
+  dlg->DestroyWindow();
+  hl::pump();
 }
 
 }  // namespace
