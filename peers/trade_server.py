@@ -42,6 +42,7 @@ Steps:
                     "params": {para_id: value}  system parameters of 903001 beside the built-in ones
                             (null: unset)
 A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
+A report-settings query (600501) for "RptAcctSettleCollectMonthTrader" answers the monthly report.
 A position query (102000) whose oper_flag is not "1" is refused with ZY1001.
 Prints READY <port>, then for each request one line "REC <json>" with path, exch_code, head,
 json (as sent), verify_code, verified (bool) and head_ok (the seven head members in order,
@@ -171,6 +172,26 @@ FIXTURES = {
     # delivery and reports
     "510101": ok({"htm_take_sheet_detail": [{"local_sheet_no": "L1", "sheet_no": "S1", "app_amount": 1000,
                                              "stat": "1", "take_man": "李四"}]}),
+    # the take-sheet query: every position of the list, an accepted and a refused sheet
+    "510101_rows": ok({"htm_take_sheet_detail": [
+        {"local_sheet_no": "L0001", "sheet_no": "S0001", "variety_id": "Au9999", "app_amount": "1000",
+         "city_code": "021", "stor_id": "W01", "stat": "1", "app_date": "20261216", "app_end_date": "20261230",
+         "take_margin": 12345.6, "cancel_date": "", "cancel_time": "", "draw_type": "1", "self_draw": "1",
+         "trade_draw": "0", "take_man": "李四", "cert_type_id": "1", "cert_num": "310101199001011234",
+         "rsp_msg": "处理成功"},
+        {"local_sheet_no": "L0002", "sheet_no": "S0002", "variety_id": "PGC30g", "app_amount": "30",
+         "city_code": "021", "stor_id": "W01", "stat": "1", "app_date": "20261216", "app_end_date": "20261230",
+         "take_margin": 0, "cancel_date": "20261217", "cancel_time": "093005", "draw_type": "1",
+         "self_draw": "1", "trade_draw": "0", "take_man": "王五", "cert_type_id": "1", "cert_num": "X1",
+         "rsp_msg": ""},
+        {"local_sheet_no": "L0003", "sheet_no": "", "variety_id": "Ag99.9", "app_amount": "2000",
+         "city_code": "021", "stor_id": "W01", "stat": "2", "app_date": "20261216", "app_end_date": "20261230",
+         "take_margin": 0, "cancel_date": "", "cancel_time": "", "draw_type": "1", "self_draw": "1",
+         "trade_draw": "0", "take_man": "李四", "cert_type_id": "1", "cert_num": "X2", "rsp_msg": "已拒绝"}]}),
+    # take dates around the exchange date 20261217: before, inside the five days and after
+    "504101_window": ok({"year": 2026, "branch_id": "B00101",
+                         "query_value": ["20261215", "20261218", "20261220", "20261222", "20261223", "20261230"]}),
+    "504101_one": ok({"year": 2026, "branch_id": "B00101", "query_value": ["20261216", "20261220", "20261231"]}),
     "504101": ok({"year": 2026, "branch_id": "B00101", "query_value": ["20261218", 20261219, None]}),
     "510301": ok({"query_value": [["S1", "Au9999", 1000], [], ["S1", "上海库"]]}),
     "600501": ok({"report_id": "RptAcctSettleCollectTrader", "report_name": "日结单", "cell_num": 12,
@@ -290,6 +311,10 @@ def base_fixture(code, body):
         return {"rsp_code": "ZY1001", "rsp_msg": "操作标志错误"}
     if code == "803101":
         return bulletin_answer(body)
+    if code == "600501" and isinstance(body, dict) and body.get("report_id") == "RptAcctSettleCollectMonthTrader":
+        return ok({"report_id": "RptAcctSettleCollectMonthTrader", "report_name": "月结单", "cell_num": 12,
+                   "cell_inv_width": "30", "cell_inv_height": 20, "s_rdlc_ver": "3",
+                   "alm_data_source": ["TitleMonth", "AcctSettleFundMonth"], "alm_options": []})
     if code == "600701":
         # a statement date of six digits (a month) asks for the monthly statement
         monthly = isinstance(body, dict) and len(str(body.get("exch_date", ""))) == 6
