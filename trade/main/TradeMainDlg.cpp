@@ -9,6 +9,7 @@
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
 #include "DelayReqHandler.h"
+#include "EntryFlowDlg.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
@@ -16,6 +17,7 @@
 #include "BroadcastHandler.h"
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
+#include "MatchFlowDlg.h"
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
@@ -134,6 +136,8 @@ void CTradeMainDlg::AddChild(CWndInfo* info) { m_registry.Add(info); }
 void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
+  AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "BusyDlg.h"
 #include "GlobalMsg.h"
 #include "IniFile.h"
 #include "InstMgr.h"
@@ -34,7 +35,26 @@ void CentreOver(HWND box, HWND over) {
 }
 }  // namespace
 
-CTradeContext::~CTradeContext() { RemoveHook(); }
+CTradeContext::~CTradeContext() {
+  RemoveHook();
+  if (m_pBusyDlg && ::IsWindow(m_pBusyDlg->m_hWnd)) m_pBusyDlg->DestroyWindow();
+  delete m_pBusyDlg;
+}
+
+bool CTradeContext::ShowBusyDlg(int ms) {
+  if (m_bBusy) return false;
+  m_bBusy = 1;
+  if (!m_pBusyDlg) m_pBusyDlg = new CBusyDlg(nullptr);
+  m_pBusyDlg->SetTimeout(ms);
+  const INT_PTR result = m_pBusyDlg->DoModal();
+  m_bBusy = 0;
+  return result == IDOK;
+}
+
+void CTradeContext::CloseBusyDlg(BOOL ok) {
+  if (m_pBusyDlg) m_pBusyDlg->Finish(ok);
+  m_bBusy = 0;
+}
 
 void CTradeContext::LoadBankBranch() {
   ZYNS::CIniFile ini((ZYNS::ui_setting_mgr.GetSettingPath() + "config.ini").c_str());

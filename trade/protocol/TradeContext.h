@@ -14,6 +14,7 @@
 struct RspU80101;
 struct ResultTip;
 class CWnd;
+class CBusyDlg;
 
 // Allocated by SendMainThreadMsg and deleted by its receiver.
 struct MainThreadMsg {
@@ -97,6 +98,11 @@ class CTradeContext {
   // Lists the tip (update_tips broadcast with its id) and, for show mode 1, posts show_tips to
   // the main window; true.
   bool ShowTips(const ResultTip& tip);
+  // The busy box for at most ms milliseconds, run modally; false at once while one is shown,
+  // else whether it ended with OK (only through CloseBusyDlg(TRUE)).
+  bool ShowBusyDlg(int ms);
+  // Ends a running busy box, with OK when ok; clears the busy flag.
+  void CloseBusyDlg(BOOL ok);
   // Queues the sound on the work thread; nothing for "".
   void PlaySound(const std::string& sound);
 
@@ -114,6 +120,7 @@ class CTradeContext {
   InsInfo m_curInst;
   std::string m_strTokenKey, m_strAreaCode, m_strFundUrl;
   HWND m_hTradeMainWnd = nullptr;
+  CBusyDlg* m_pBusyDlg = nullptr;  // made on first use, owned
   std::atomic<unsigned> m_nLogins{0};
 };
 

@@ -94,6 +94,8 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   DECLARE_MESSAGE_MAP()
 
   void FreeNodes();
+  // The list's row-data deleter over a node's data and its children's.
+  void FreeNodeData(const TreeNode* node) const;
   void ToggleNode(TreeNode* node, int row);
   void ShowTexts(int row, const TreeNode* node);
   void DrawTreeRow(CDC* dc, int row, const CRect& rc);
