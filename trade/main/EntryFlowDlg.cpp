@@ -137,9 +137,7 @@ BOOL CEntryFlowCtrlDlg::OnInitDialog() {
   DoUpdateGDI();
   SetLanguage();
   Mark(IDC_VALID);
-  CRect c;
-  GetClientRect(&c);
-  OnSize(0, c.Width(), c.Height());
+  Layout();
   return TRUE;
 }
 
@@ -203,6 +201,10 @@ std::vector<CRect> CEntryFlowCtrlDlg::LayoutButtons(const CRect& client) {
 
 void CEntryFlowCtrlDlg::OnSize(UINT nType, int cx, int cy) {
   CBaseDialog::OnSize(nType, cx, cy);
+  Layout();
+}
+
+void CEntryFlowCtrlDlg::Layout() {
   CRect c;
   GetClientRect(&c);
   const std::vector<CRect> r = LayoutButtons(c);
@@ -274,9 +276,7 @@ BOOL CEntryFlowDlg::OnInitDialog() {
   Subscribe(true);
   SetLanguage();
   RefreshList();
-  CRect c;
-  GetClientRect(&c);
-  OnSize(0, c.Width(), c.Height());
+  Layout();
   return TRUE;
 }
 
@@ -310,6 +310,10 @@ void CEntryFlowDlg::AddContextMenuItems(CMenu* menu) {
 
 void CEntryFlowDlg::OnSize(UINT nType, int cx, int cy) {
   CAutoAdjustScrollCtrlBaseDlg::OnSize(nType, cx, cy);
+  Layout();
+}
+
+void CEntryFlowDlg::Layout() {
   CRect c;
   GetClientRect(&c);
   const int w = c.Width(), h = c.Height(), third = h / 3;
@@ -552,11 +556,11 @@ struct BlinkLock {
 };
 }  // namespace
 
-void CEntryFlowDlg::RecordBlink(const std::string& localNo, const std::string& status) {
+void CEntryFlowDlg::RecordBlink(const std::string& localNo, const std::string& status, DWORD tick) {
   BlinkLock lock(m_blinkMutex);
   auto it = m_blink.find(localNo);
   st_match_flash entry;
-  entry.dwTick = ::GetTickCount();
+  entry.dwTick = tick ? tick : ::GetTickCount();
   entry.strLocalOrderNo = localNo;
   entry.strStatus = status;
   entry.nFlag = it == m_blink.end() ? 1 : it->second.nFlag;
@@ -581,6 +585,14 @@ void CEntryFlowDlg::ClearBlink() {
 bool CEntryFlowDlg::HasBlink(const std::string& localNo) const {
   BlinkLock lock(m_blinkMutex);
   return m_blink.count(localNo) != 0;
+}
+
+bool CEntryFlowDlg::GetBlink(const std::string& localNo, st_match_flash& out) const {
+  BlinkLock lock(m_blinkMutex);
+  auto it = m_blink.find(localNo);
+  if (it == m_blink.end()) return false;
+  out = it->second;
+  return true;
 }
 
 size_t CEntryFlowDlg::GetBlinkCount() const {

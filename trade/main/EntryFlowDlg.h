@@ -60,11 +60,12 @@ class ZYTRADE_API CEntryFlowCtrlDlg : public ZYNS::CBaseDialog {
   void DoUpdateGDI() override;
   // The buttons' rectangles for a client rectangle, in the order 1033, 1035, 1037, 1079.
   static std::vector<CRect> LayoutButtons(const CRect& client);
+  // Tab moves the focus to the owner.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
   void OnCancel() override {}
@@ -73,6 +74,7 @@ class ZYTRADE_API CEntryFlowCtrlDlg : public ZYNS::CBaseDialog {
 
  private:
   void Mark(UINT id);
+  void Layout();
 
   ZYNS::CRadioBtn m_btn[4];
   CEntryFlowDlg* m_pOwner = nullptr;
@@ -120,10 +122,12 @@ class ZYTRADE_API CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   st_flow_item* GetRowItem(int row);
 
   // Blink table (under its mutex).
-  void RecordBlink(const std::string& localNo, const std::string& status);
+  // A new entry at the tick count (now when 0) keeping an old entry's flag.
+  void RecordBlink(const std::string& localNo, const std::string& status, DWORD tick = 0);
   void RemoveBlink(const std::string& localNo);
   void ClearBlink();
   bool HasBlink(const std::string& localNo) const;
+  bool GetBlink(const std::string& localNo, st_match_flash& out) const;
   size_t GetBlinkCount() const;
   // Timer 1001's pass at the tick count now.
   void BlinkPass(DWORD now);
@@ -163,6 +167,7 @@ class ZYTRADE_API CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   DECLARE_MESSAGE_MAP()
 
  private:
+  void Layout();
   void FillOrderCells(int row, const OrderInfo& order);
   void FillMatchCells(int row, const MatchInfo& match);
   void Blink(int row, st_match_flash& entry);
