@@ -78,9 +78,9 @@ void trade_main::AddOrderListTemplates() {
     plat::DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT, 0, 0, 0, 420, 240,
                            "同一报单下的所有成交单", 9, "宋体");
     t.add("Static", "报单流水", 1061, vis, 5, 4, 410, 10)
-        .add("SysListView32", "", 1102, vis | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 16, 410, 40)
-        .add("Static", "成交流水", 1063, vis, 5, 60, 410, 10)
-        .add("SysListView32", "", 1101, vis | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 72, 410, 162);
+        .add("SysListView32", "", 1102, vis | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 16, 410, 56)
+        .add("Static", "成交流水", 1063, vis, 5, 76, 410, 10)
+        .add("SysListView32", "", 1101, vis | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, 5, 88, 410, 146);
     return t;
   });
   trade_ui::AddTemplateOnce(119, [vis] {

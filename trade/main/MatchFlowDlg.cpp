@@ -169,6 +169,8 @@ BOOL CEntryMatchFlowDlg::OnInitDialog() {
   }
   m_orderList.InitColumns(gSettingMgr.GetListCfgFile("EntrFlow"));
   m_matchList.InitColumns(gSettingMgr.GetListCfgFile("MatchFlow"));
+  m_orderList.PlaceScrollBars();
+  m_matchList.PlaceScrollBars();
   FillData();
   SetLanguage();
   m_mover.Add(GetDlgItem(IDC_ORDER_LABEL)->GetSafeHwnd(), CChildMove::MOVE_TL | CChildMove::MOVE_TR, "", nullptr);
