@@ -2,8 +2,6 @@
 
 #include "AlmHtmQuery.h"
 
-CCodeTableMgr gCodeTableMgr;
-CSystemParamMgr gSystemParamMgr;
 
 namespace {
 typedef ZYNS::CAutoLock Lock;

@@ -14,7 +14,6 @@
 #include "VarietyMgr.h"
 #include "ZYControlsApp.h"
 
-CSGECustomInfo gCustomInfo;
 
 namespace {
 const double kTolerance = 0.001;
@@ -137,6 +136,14 @@ void CCustomInfoBase::ParseMarginGroups(const CResultTable& t) {
   }
 }
 
+void PosiInfo::Reset() {
+  unit = -1.0;
+  lastPrice = 0.0;
+  longSide.insInfo = shortSide.insInfo = insInfo;
+  longSide.bLong = true;
+  shortSide.bLong = false;
+}
+
 void CCustomInfoBase::ParseDeferPosi(const CResultTable& t) {
   PosiMap built;
   for (int row = 0; row < t.GetRowCount(); ++row) {
@@ -144,10 +151,7 @@ void CCustomInfoBase::ParseDeferPosi(const CResultTable& t) {
     if (code.empty()) continue;
     const InsInfo key(code, m_nExchType);
     PosiInfo& p = built[key];
-    p = PosiInfo();
-    p.insInfo = p.longSide.insInfo = p.shortSide.insInfo = key;
-    p.longSide.bLong = true;
-    p.shortSide.bLong = false;
+    p = PosiInfo(key);
     double unit = -1;
     if (gInstMgr.GetMeasureUnit(unit, key, true)) p.unit = unit;
     ReadSide(p.longSide, t, row, "long");

@@ -14,7 +14,7 @@
 
 struct PosiSide {
   InsInfo insInfo;
-  bool bLong = true;
+  bool bLong = false;  // the long side; a position record sets both sides' flags
   int amount = 0;
   int oldAmount = 0;
   int todayOpen = 0;
@@ -28,6 +28,13 @@ struct PosiSide {
 };
 
 struct PosiInfo {
+  PosiInfo() : PosiInfo(InsInfo()) {}
+  // The key copied, then Reset.
+  explicit PosiInfo(const InsInfo& key) : insInfo(key) { Reset(); }
+  // unit -1 and lastPrice 0; both sides take the key, the long side flagged long, the short
+  // side short; amounts and prices untouched.
+  void Reset();
+
   InsInfo insInfo;
   PosiSide longSide;
   PosiSide shortSide;
@@ -52,6 +59,7 @@ struct FundInfo {
   double GetCanUseBal() const { return curr_can_use + (float_surplus < 0 ? float_surplus : 0) + extra_can_use; }
   double GetCanGetBal() const { return curr_can_get; }
   double GetFloatSurplus() const { return float_surplus; }
+  double GetCurrBal() const { return curr_bal; }
 };
 
 struct RiskInfo {

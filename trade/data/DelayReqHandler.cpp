@@ -8,7 +8,6 @@
 #include "TradeContext.h"
 #include "TradeHandler.h"
 
-CDelayReqHandler gDelayReqHandler;
 
 namespace {
 const int kMinDelay = 700;

@@ -8,7 +8,6 @@
 #include "RefTrans.h"
 #include "TradeContext.h"
 
-CSGEFareMgr gFareMgr;
 
 namespace {
 typedef ZYNS::CAutoLock Lock;

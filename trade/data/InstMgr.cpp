@@ -6,7 +6,6 @@
 #include "AlmHtmQuery.h"
 #include "GlobalFunc.h"
 
-CInstMgr gInstMgr;
 
 namespace {
 typedef ZYNS::CAutoLock Lock;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CustomInfo.h"
+#include "TradeContext.h"
 #include "FareMgr.h"
 #include "GlobalFunc.h"
 #include "InstMgr.h"
@@ -100,7 +101,8 @@ int CCustomInfoBase::GetMaxOrderAmount(OrderCommon order) const {
           result = b > 0 ? std::min(b, MaxAmountByStorage(order, unit)) : 0;
         }
       } else {
-        // The delivery test price of the session joins the order here once the session has it.
+        // Neutral-warehouse application: at the session's delivery test price.
+        order.dPrice = gTradeContext.GetDeferDeliveryTestPrice(order);
         int v = 0;
         MaxAmountByFund(v, order, usable);
         result = buy ? v : std::min(v, MaxAmountByStorage(order, unit));

@@ -12,7 +12,6 @@
 #include "ZYControlsApp.h"
 #include "scribex.h"
 
-COrderHandler gOrderHandler;
 
 std::string ReadUserCfgText(const char* section, const char* key) {
   std::vector<char> buf(1 << 20);

@@ -15,7 +15,6 @@
 #include "TradeHandler.h"
 #include "TradeLog.h"
 
-COrderQuery gOrderQuery;
 
 namespace {
 const char kOrderFields[] =

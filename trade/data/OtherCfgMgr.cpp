@@ -11,8 +11,6 @@
 #include "UISettingMgr.h"
 #include "scribex.h"
 
-COtherCfgMgr gOtherCfgMgr;
-CTradeRouteMap gTradeRouteMap;
 
 namespace {
 const int kTradeRouteEntry = 16;

@@ -20,7 +20,6 @@
 #include "TradeThread.h"
 #include "ZYControlsApp.h"
 
-CPreOrderMgr gPreOrderMgr;
 
 namespace {
 const UINT kPreOrderNotice = 2052;

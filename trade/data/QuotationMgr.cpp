@@ -16,7 +16,6 @@
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
 
-CQuotationMgr gQuotationMgr;
 
 namespace {
 const double kTolerance = 0.001;

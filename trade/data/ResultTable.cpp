@@ -143,9 +143,12 @@ const std::string& CResultNode::GetSubCell(int i, int j) const {
   return s ? *s : kEmpty;
 }
 
+void CResultNode::SetCell(int i, const std::string& text) {
+  if (Value(i)) m_values[m_items[i].index] = text;
+}
+
 void CResultNode::SetSubCell(int i, int j, const std::string& text) {
-  const CResultNode* c = Child(i);
-  if (c && c->Value(j)) m_children[m_items[i].index].m_values[c->m_items[j].index] = text;
+  if (Child(i)) m_children[m_items[i].index].SetCell(j, text);
 }
 
 double CResultNode::GetCellDouble(int i) const { return ToDouble(Value(i)); }

@@ -59,9 +59,13 @@ class CResultNode {
   int GetItemCount() const { return static_cast<int>(m_items.size()); }
   int GetValueCount() const { return static_cast<int>(m_values.size()); }
   int GetChildCount() const { return static_cast<int>(m_children.size()); }
+  // The value of item i; "" when i is out of range or names a child (server rows may be short).
   std::string GetCell(int i) const;
   CResultNode GetChild(int i) const;
+  // The value of item j of child i; "" under the same rule.
   const std::string& GetSubCell(int i, int j) const;
+  // Replace the value of item i (of child i's item j); nothing when the item is not a value.
+  void SetCell(int i, const std::string& text);
   void SetSubCell(int i, int j, const std::string& text);
   double GetCellDouble(int i) const;
   double GetSubCellDouble(int i, int j) const;

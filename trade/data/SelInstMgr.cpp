@@ -4,7 +4,6 @@
 #include "InstMgr.h"
 #include "SettingMgr.h"
 
-CSelInstMgr gSelInstMgr;
 
 void CSelInstMgr::Reload() {
   m_list.clear();

@@ -43,8 +43,20 @@ std::string CSeqNumHander::Next() {
   return m_strCurrent;
 }
 
+namespace {
+// The leading decimal digits of a part of the text; 0 without a digit.
+int LeadingNumber(const std::string& text, size_t pos, size_t len) {
+  int n = 0;
+  for (size_t i = pos; i < pos + len && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
+  return n;
+}
+}  // namespace
+
 CTime DateStringToCTime(const std::string& date) {
-  if (date.size() != 8) return CTime(static_cast<__time64_t>(0));
-  return CTime(atoi(date.substr(0, 4).c_str()), atoi(date.substr(4, 2).c_str()), atoi(date.substr(6, 2).c_str()), 0,
-               0, 0);
+  const CTime none(static_cast<__time64_t>(0));
+  if (date.size() != 8) return none;
+  const int year = LeadingNumber(date, 0, 4), month = LeadingNumber(date, 4, 2), day = LeadingNumber(date, 6, 2);
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return none;
+  const CTime t(year, month, day, 0, 0, 0);
+  return t.GetTime() == -1 ? none : t;
 }

@@ -25,5 +25,6 @@ class CSeqNumHander {
   int m_nFlag = 1;
 };
 
-// Local midnight of YYYYMMDD; the time value 0 for any other length.
+// Local midnight of YYYYMMDD (a day past its month's end rolls over); the time value 0 for
+// any other length, a year before 1900, a month outside 1-12 or a day outside 1-31.
 CTime DateStringToCTime(const std::string& date);

@@ -9,7 +9,6 @@
 #include "StrHandler.h"
 #include "ZYControlsApp.h"
 
-CShortCutMgr gShortCutMgr;
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "TradeContext.h"
 #include "TradeLog.h"
 
-CStopPLMgr gStopPLMgr;
 
 namespace {
 const char kSection[] = "PreOrder";

@@ -2,8 +2,6 @@
 
 #include "TradeLog.h"
 
-CTipsHandler gTipsHandler;
-CAlarmMgr gAlarmMgr;
 
 namespace {
 typedef std::lock_guard<std::recursive_mutex> Guard;

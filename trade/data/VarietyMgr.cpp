@@ -4,8 +4,6 @@
 
 #include "AlmHtmQuery.h"
 
-CVarietyMgr gVarietyMgr;
-CSubVarietyMgr gSubVarietyMgr;
 
 namespace {
 typedef ZYNS::CAutoLock Lock;

@@ -524,7 +524,7 @@ LRESULT CEntryFlowDlg::OnRecOrderCancel(WPARAM wParam, LPARAM) {
     OrderInfo stored;
     stored.strLocalOrderNo = m_strPendingModify;
     if (gOrderHandler.FindOrderByLocalNo(stored) && stored.strStatus == "d") {
-      gTradeContext.CloseBusyDlg(TRUE);
+      gTradeContext.CloseBusyDlg(true);
       m_strPendingModify.clear();
     }
   }

@@ -171,6 +171,9 @@ LRESULT CTradeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CTradeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   CWnd::ModifyStyle(WS_CLIPCHILDREN, 0);
+  // A new window has the template's rows, the trade-kind row shown: the flag says so, so that a
+  // recreated panel is laid out by the setting again.
+  g_bTradeKindRowShown = true;
   InitCtrl();
   if (gSettingMgr.IsSystemFlag("ShowDeferMode"))
     ReSize();
@@ -523,7 +526,7 @@ void CTradeDlg::RefreshCustomInfo() {
   if (market == MARKET_SPOT) {
     int usable = 0;
     gCustomInfo.GetStorageCanUse(usable, StorageKey(m_curInst));
-    text = global_func::FormatThousandths(usable) + " " + (gLanguageMgr.Kg.empty() ? "千克" : gLanguageMgr.Kg);
+    text = global_func::FormatDouble(usable / 1000.0, 3) + " " + (gLanguageMgr.Kg.empty() ? "千克" : gLanguageMgr.Kg);
   } else if (market == MARKET_DEFER || market == MARKET_FORWARD) {
     PosiInfo posi;
     posi.insInfo = m_curInst;
@@ -547,18 +550,28 @@ void CTradeDlg::UpdateQuotation(const QtCommon& qt) {
 }
 
 void CTradeDlg::SetUpDownLimit(const QtCommon& qt) {
-  auto setText = [this](int id, const std::string& s) {
-    if (auto* t = dynamic_cast<CText*>(GetPrimitive(id))) t->SetText(s.c_str());
-  };
-  setText(PRIM_UP_TEXT, global_func::FormatPriceByInst(qt.highLimit, m_curInst));
-  setText(PRIM_LOW_TEXT, global_func::FormatPriceByInst(qt.lowLimit, m_curInst));
-  m_btnSell.SetWindowText(global_func::FormatPriceByInst(qt.ask[0], m_curInst).c_str());
-  ::SetDlgItemTextA(m_hWnd, IDC_ASK_VOL, std::to_string(qt.askLot[0]).c_str());
-  m_btnBuy.SetWindowText(global_func::FormatPriceByInst(qt.bid[0], m_curInst).c_str());
-  ::SetDlgItemTextA(m_hWnd, IDC_BID_VOL, std::to_string(qt.bidLot[0]).c_str());
-  m_btnSell.Invalidate(FALSE);
-  m_btnBuy.Invalidate(FALSE);
-  Invalidate(FALSE);
+  SetPrimitiveText(PRIM_UP_TEXT, global_func::FormatPriceByInst(qt.highLimit, m_curInst));
+  SetPrimitiveText(PRIM_LOW_TEXT, global_func::FormatPriceByInst(qt.lowLimit, m_curInst));
+  SetChildText(m_btnSell.m_hWnd, global_func::FormatPriceByInst(qt.ask[0], m_curInst));
+  SetChildText(::GetDlgItem(m_hWnd, IDC_ASK_VOL), std::to_string(qt.askLot[0]));
+  SetChildText(m_btnBuy.m_hWnd, global_func::FormatPriceByInst(qt.bid[0], m_curInst));
+  SetChildText(::GetDlgItem(m_hWnd, IDC_BID_VOL), std::to_string(qt.bidLot[0]));
+}
+
+void CTradeDlg::SetPrimitiveText(int id, const std::string& text) {
+  auto* t = dynamic_cast<CText*>(GetPrimitive(id));
+  if (!t || text == t->GetText().GetString()) return;
+  t->SetText(text.c_str());
+  t->Refresh();  // its own rectangle only
+}
+
+void CTradeDlg::SetChildText(HWND child, const std::string& text) {
+  if (!::IsWindow(child)) return;
+  char now[64] = {};
+  ::GetWindowTextA(child, now, sizeof now);
+  if (text == now) return;
+  ::SetWindowTextA(child, text.c_str());
+  ::InvalidateRect(child, nullptr, FALSE);
 }
 
 void CTradeDlg::WritePrice(double price) {
@@ -620,8 +633,7 @@ void CTradeDlg::SetPriceTypeState(int on) {
 
 void CTradeDlg::UpdateMaxAmount() {
   m_nMaxAmount = gCustomInfo.GetMaxOrderAmount(GetOrderInfoEx());
-  if (auto* t = dynamic_cast<CText*>(GetPrimitive(PRIM_MAX_TEXT))) t->SetText(std::to_string(m_nMaxAmount).c_str());
-  Invalidate(FALSE);
+  SetPrimitiveText(PRIM_MAX_TEXT, std::to_string(m_nMaxAmount));
 }
 
 void CTradeDlg::UpdateStateData() {

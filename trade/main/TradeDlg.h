@@ -155,6 +155,9 @@ class ZYTRADE_API CTradeDlg : public ZYNS::CBaseDialog,
   void RefreshCustomInfo();
   void UpdateQuotation(const QtCommon& qt);
   void SetUpDownLimit(const QtCommon& qt);
+  // A text primitive or child window takes the text; only a change repaints, and only itself.
+  void SetPrimitiveText(int id, const std::string& text);
+  static void SetChildText(HWND child, const std::string& text);
   void UpdateTradePrice(const QtCommon& qt);
   void SetPrice(int side);
   void WritePrice(double price);

@@ -18,6 +18,7 @@
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
 #include "MatchFlowDlg.h"
+#include "ModifyPwdDlg.h"
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
@@ -31,6 +32,7 @@
 #include "TradeContext.h"
 #include "TradeDlg.h"
 #include "TradeHandler.h"
+#include "TradeModule.h"
 #include "TradeThread.h"
 #include "UiKit.h"
 #include "XmlCfgBase.h"
@@ -51,11 +53,6 @@ bool IsElement(const pugi::xml_node& node, const char* name) {
 std::string Tips(const char* key, const char* def) { return gLanguageMgr.GetTips(key, def); }
 
 }  // namespace
-
-int IsTradeMainPrivilegeValid(int childId) {
-  if (!gTradeContext.IsSpdCust()) return 1;
-  return childId == 21 || childId == 28 || childId == 35 || childId == 36 ? 0 : 1;
-}
 
 void trade_main::AddTemplates() {
   trade_ui::AddTemplateOnce(CTradeMainDlg::IDD, [] {
@@ -261,11 +258,17 @@ LRESULT CTradeMainDlg::OnListColumnSetting(WPARAM, LPARAM) {
 
 LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  if (!IsTradeMainPrivilegeValid(id)) {
+  if (!IsTradePrivilegeVaild(id)) {
     gTradeContext.MessageBox("暂不支持该功能", m_hWnd);
     return 0;
   }
   switch (id) {
+    case 19:
+    case 20: {
+      CModifyPwdDlg dlg(id == 19 ? CModifyPwdDlg::KIND_LOGIN : CModifyPwdDlg::KIND_FUND, this, 5);
+      dlg.DoModal();
+      break;
+    }
     case 24:
       SendMessage(global_msg::sys_shutdown, 1, 0);
       break;

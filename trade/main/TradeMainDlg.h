@@ -98,9 +98,6 @@ class ZYTRADE_API CTradeMainDlg : public ZYNS::CBaseDialog {
   std::vector<HWND> m_hiddenWnds;  // disabled and hidden by the lock, in the order hidden
 };
 
-// Bank e-account customers may not open children 21, 28, 35 and 36: 0 for them, else 1.
-ZYTRADE_API int IsTradeMainPrivilegeValid(int childId);
-
 extern "C" {
 // The trade main window under parent, over its whole client area; made once, the existing
 // window on later calls; null when the dialog could not be made.

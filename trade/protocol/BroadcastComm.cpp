@@ -13,9 +13,6 @@
 #include "ZYControlsApp.h"
 #include "scribex.h"
 
-CBroadcastComm gBroadcastComm;
-CBroadcastReciver gBroadcastReciver;
-CConnectStateMgr gConnectStateMgr;
 
 namespace {
 const int kConnectMs = 5000;

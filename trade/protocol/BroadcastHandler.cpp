@@ -23,7 +23,6 @@
 #include "ZYControlsApp.h"
 #include "scribex.h"
 
-CBroadcastHandler gBroadcastHandler;
 
 namespace {
 

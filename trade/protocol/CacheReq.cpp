@@ -2,7 +2,6 @@
 
 #include "DelayReqHandler.h"
 
-ZYNS::CFilterRepeatWork gWorkCache;
 
 void CCacheReqRisk::DoWork() { gDelayReqHandler.ReqRisk(); }
 void CCacheReqOrderFlow::DoWork() { gDelayReqHandler.ReqOrderFlow(); }

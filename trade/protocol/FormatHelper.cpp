@@ -6,10 +6,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <plat/afxcmn_tree.h>
+#include <plat/afxtime.h>
+
 #include "CharsetConvert.h"
+#include "CodeTableMgr.h"
 #include "GDIMgr.h"
+#include "ListBase.h"
 #include "OrderText.h"
 #include "OtherCfgMgr.h"
+#include "StorInfoMgr.h"
+#include "VarietyMgr.h"
 
 namespace global_func {
 
@@ -255,6 +262,84 @@ COLORREF GetUpDownColor(int compare) {
   const int id = compare == 5 ? 30 : compare == 4 ? 31 : 29;
   const ZYNS::CColorProperty* c = ZYNS::gdi_mgr.GetColorProperty(id);
   return c ? c->GetColor() : 0;
+}
+
+}  // namespace global_func
+
+CString IntToCString(int value) {
+  CString s;
+  s.Format("%d", value);
+  return s;
+}
+
+std::string GetDateTimeCtrlDate(std::string& out, const CDateTimeCtrl& ctrl) {
+  CTime t(static_cast<__time64_t>(0));
+  if (ctrl.GetTime(t) != GDT_VALID) t = CTime(static_cast<__time64_t>(0));
+  out = static_cast<LPCSTR>(t.Format("%Y%m%d"));
+  return out;
+}
+
+std::string CStringToStdString(std::string& out, const CString& text) {
+  out.assign(text.GetString(), static_cast<size_t>(text.GetLength()));
+  return out;
+}
+
+namespace global_func {
+
+namespace {
+std::string TrimBlanks(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+}  // namespace
+
+void FormatFieldValue(const FieldFormat& format, std::string& value, const std::string& extra) {
+  if (value.empty()) return;
+  auto nameOr = [&value](const std::string& name) {
+    if (!name.empty()) value = name;
+  };
+  switch (format.nFormatType) {
+    case 1: {
+      const std::string type = format.GetDefaultText();
+      if (type.empty()) return;
+      std::string joined;
+      size_t start = 0;
+      for (;;) {
+        const size_t comma = value.find(',', start);
+        const std::string code = TrimBlanks(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (start > 0) joined += ",";
+        joined += gCodeTableMgr.GetCodeDesc(type, code);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      if (!joined.empty()) value = joined;
+      return;
+    }
+    case 2: value = FormatNumberText(value, true, 2, 2); return;
+    case 3: value = FormatAmountCell(value); return;
+    case 4: value = FormatDateText(value); return;
+    case 5: value = FormatTimeText(value); return;
+    case 6: nameOr(gVarietyMgr.GetVarietyName(value)); return;
+    case 7: nameOr(CStorInfoMgr::GetInstance().GetStorName(value)); return;
+    case 8: nameOr(CCityInfoMgr::GetInstance().GetCityName(value)); return;
+    case 11: value = FormatNumberStr(value, 2); return;
+    case 12: value = FormatAmountCell2(value); return;
+    case 13: value = FormatPriceCell(value, InsInfo(extra)); return;
+    case 14: value = FormatPercent(value, 2); return;
+    case 15: nameOr(gVarietyMgr.GetVarietyAbbr(value)); return;
+    case 16: value = CutAfterLastDot(value); return;
+    default: return;  // 0 none, 9, 10 and any other: unchanged
+  }
+}
+
+std::string FormatValueByField(const std::string& field, const std::string& value) {
+  FieldFormat format;
+  format.nFormatType = CListBase::BuildCodeDictionary(field, "");
+  if (format.nFormatType == 1) format.SetDefaultText(field);
+  std::string out = value;
+  FormatFieldValue(format, out, "");
+  return out;
 }
 
 }  // namespace global_func

@@ -3,8 +3,13 @@
 // column letters, bank names and rise/fall colours. Bad input gives the empty or unchanged text.
 #pragma once
 #include <windows.h>
+#include <plat/afxstr.h>
 
 #include <string>
+
+class CDateTimeCtrl;
+
+struct FieldFormat;
 
 namespace global_func {
 
@@ -53,4 +58,21 @@ std::string GetBankName(const std::string& code);
 // Theme colour 30 for 5 (greater), 31 for 4 (less), 29 otherwise.
 COLORREF GetUpDownColor(int compare);
 
+// Rewrites a list cell's value for display by the format type (1 to 16; 0, 9, 10 and others
+// leave it): codes of the code type in entry "d", money, dates, times, names of varieties,
+// warehouses and cities (the value stays when none is found), prices by the instrument whose
+// code is extra, percentages, the text before the last ".". An empty value stays empty.
+void FormatFieldValue(const FieldFormat& format, std::string& value, const std::string& extra);
+// The value formatted by the field's display format of the field-format dictionary (format 1
+// with the field name as code type).
+std::string FormatValueByField(const std::string& field, const std::string& value);
+
 }  // namespace global_func
+
+// The decimal text of the integer ("%d").
+CString IntToCString(int value);
+// The control's date as YYYYMMDD in local time (the time value 0 when it has none), also
+// written to out.
+std::string GetDateTimeCtrlDate(std::string& out, const CDateTimeCtrl& ctrl);
+// The string object's text as a new text, also written to out.
+std::string CStringToStdString(std::string& out, const CString& text);

@@ -16,7 +16,6 @@
 #include "URLCode.h"
 #include "scribex.h"
 
-CHttpCommBase gHttpComm;
 
 namespace {
 

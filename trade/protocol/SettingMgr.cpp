@@ -12,7 +12,6 @@
 #include "UISettingMgr.h"
 #include "scribex.h"
 
-CSettingMgr gSettingMgr;
 
 namespace {
 

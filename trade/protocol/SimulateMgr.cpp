@@ -12,7 +12,6 @@
 #include "TradeConst.h"
 #include "UISettingMgr.h"
 
-CSimulateMgr gSimulateMgr;
 
 std::string CSimulateMgr::SecondSection(const CReqJsonPacket& req) {
   const std::string& code = req.m_strExchCode;
@@ -39,8 +38,6 @@ int CSimulateMgr::GetSimRsp(const CReqJsonPacket& req, std::string& answer) cons
 
 // ---- offline start and the simulated reports ----
 
-CSimBrcProvider gSimBrcProvider;
-COrderHandlerSim gOrderHandlerSim;
 
 std::string CSimulateMgr::GetBrcFolder() {
   return ZYNS::ui_setting_mgr.GetSettingPath() + trade_const::kSimulateFolder.GetString() + "\\Brc\\";

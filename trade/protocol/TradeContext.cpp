@@ -3,22 +3,29 @@
 #include <plat/afxwin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "BroadcastComm.h"
 #include "BusyDlg.h"
+#include "CodeTableMgr.h"
+#include "DelayReqHandler.h"
+#include "GlobalFunc.h"
 #include "GlobalMsg.h"
 #include "IniFile.h"
 #include "InstMgr.h"
 #include "LanguageMgr.h"
 #include "LoginTrans.h"
+#include "QuotationMgr.h"
 #include "SelInstMgr.h"
 #include "SettingMgr.h"
+#include "SimulateMgr.h"
 #include "TextHelper.h"
 #include "TipsHandler.h"
 #include "TradeThread.h"
 #include "ZYControlsApp.h"
 #include "UISettingMgr.h"
 
-CTradeContext gTradeContext;
 
 namespace {
 // The pending message-box hook of the context and the window the box is centred over; both are
@@ -39,21 +46,6 @@ CTradeContext::~CTradeContext() {
   RemoveHook();
   if (m_pBusyDlg && ::IsWindow(m_pBusyDlg->m_hWnd)) m_pBusyDlg->DestroyWindow();
   delete m_pBusyDlg;
-}
-
-bool CTradeContext::ShowBusyDlg(int ms) {
-  if (m_bBusy) return false;
-  m_bBusy = 1;
-  if (!m_pBusyDlg) m_pBusyDlg = new CBusyDlg(nullptr);
-  m_pBusyDlg->SetTimeout(ms);
-  const INT_PTR result = m_pBusyDlg->DoModal();
-  m_bBusy = 0;
-  return result == IDOK;
-}
-
-void CTradeContext::CloseBusyDlg(BOOL ok) {
-  if (m_pBusyDlg) m_pBusyDlg->Finish(ok);
-  m_bBusy = 0;
 }
 
 void CTradeContext::LoadBankBranch() {
@@ -196,4 +188,54 @@ void CTradeContext::GetMatchInst(std::vector<InsInfo>& out, int exchType, int ma
   gInstMgr.GetMatchInst(found, exchType, market, text);
   for (const InsInfo& ins : found)
     if (std::find(out.begin(), out.end(), ins) == out.end()) out.push_back(ins);
+}
+
+bool CTradeContext::ShowBusyDlg(int timeoutMs) {
+  if (m_bBusy) return false;
+  m_bBusy = 1;
+  if (!m_pBusyDlg) m_pBusyDlg = new CBusyDlg(nullptr);
+  m_pBusyDlg->SetTimeout(timeoutMs);
+  const INT_PTR result = m_pBusyDlg->DoModal();
+  m_bBusy = 0;
+  return result == IDOK;
+}
+
+void CTradeContext::CloseBusyDlg(bool ok) {
+  if (m_pBusyDlg) m_pBusyDlg->Finish(ok ? TRUE : FALSE);
+  m_bBusy = 0;
+}
+
+void CTradeContext::GetFavouriteFirstInstList(std::vector<InsInfo>& out, int exchType, int market) const {
+  std::vector<InsInfo> favourites;
+  gSelInstMgr.GetInstList(favourites, exchType, market);
+  out.insert(out.end(), favourites.begin(), favourites.end());
+  global_func::RemoveDuplicateInst(out);
+  std::vector<InsInfo> all;
+  gInstMgr.GetInstList(all, exchType, market);
+  for (const InsInfo& ins : all)
+    if (std::find(favourites.begin(), favourites.end(), ins) == favourites.end() &&
+        std::find(out.begin(), out.end(), ins) == out.end())
+      out.push_back(ins);
+}
+
+double CTradeContext::GetDeferDeliveryTestPrice(const OrderCommon& order) const {
+  QtCommon qt;
+  qt.insInfo = order.insInfo;
+  if (!gQuotationMgr.GetQuotation(qt)) qt = QtCommon();
+  if (std::fabs(qt.average) > 0.000001) return qt.average;
+  const std::string base = gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceBasePrice", "lastSettle", false);
+  const std::string rate = gSystemParamMgr.GetParaValue("DeferDeliveryTestPriceUpRate", "0.07", false);
+  double price = base == "average" ? qt.average : base == "lastClose" ? qt.lastClose : qt.lastSettle;
+  if (global_func::IsZero(price)) price = qt.lastClose;
+  return (1 + atof(rate.c_str())) * price;
+}
+
+void CTradeContext::Clear() {
+  Reset();
+  gOrderHandlerSim.Clear();
+  gBroadcastReciver.Clear();
+  gSimulateMgr.Clear();
+  gWorkThreadHandler.Stop();
+  gDelayReqHandler.Stop();
+  RemoveHook();
 }

@@ -13,6 +13,7 @@
 
 struct RspU80101;
 struct ResultTip;
+struct OrderCommon;
 class CWnd;
 class CBusyDlg;
 
@@ -49,8 +50,6 @@ class CTradeContext {
   InsInfo& GetCurInst() { return m_curInst; }
   void SetCurInst(const InsInfo& ins) { m_curInst = ins; }
   std::string GetCurTradeStock() const { return m_curInst.strCode; }
-  // The busy dialog is showing.
-  bool IsBusy() const { return m_bBusy != 0; }
   int GetLockScreen() const { return m_nLockScreen; }
   void SetLockScreen(int state) { m_nLockScreen = state; }
   std::string GetLoginId() const { return m_strLoginId; }
@@ -87,6 +86,8 @@ class CTradeContext {
   // The trade main window when it exists, else the login window.
   HWND GetMainWnd() const;
   void SetTradeMainWnd(HWND wnd) { m_hTradeMainWnd = wnd; }
+  // The trade main window only (null when it does not exist).
+  HWND GetTradeMainWnd() const { return m_hTradeMainWnd && IsWindow(m_hTradeMainWnd) ? m_hTradeMainWnd : nullptr; }
   BOOL PostMsgToMain(UINT msg, WPARAM wp, LPARAM lp) const;
   LRESULT SendMsgToMain(UINT msg, WPARAM wp, LPARAM lp) const;
   HWND GetTradeChildWnd(int id) const;
@@ -98,13 +99,27 @@ class CTradeContext {
   // Lists the tip (update_tips broadcast with its id) and, for show mode 1, posts show_tips to
   // the main window; true.
   bool ShowTips(const ResultTip& tip);
-  // The busy box for at most ms milliseconds, run modally; false at once while one is shown,
-  // else whether it ended with OK (only through CloseBusyDlg(TRUE)).
-  bool ShowBusyDlg(int ms);
-  // Ends a running busy box, with OK when ok; clears the busy flag.
-  void CloseBusyDlg(BOOL ok);
   // Queues the sound on the work thread; nothing for "".
   void PlaySound(const std::string& sound);
+
+  // Runs the busy dialog modally until CloseBusyDlg or the time limit (then Cancel); true when
+  // it ended with OK. False at once while one is shown.
+  bool ShowBusyDlg(int timeoutMs);
+  // Ends the busy dialog (OK when ok) and clears the busy flag.
+  void CloseBusyDlg(bool ok);
+  bool IsBusy() const { return m_bBusy != 0; }
+  CBusyDlg* GetBusyDlg() const { return m_pBusyDlg; }
+
+  // Appends the favourites of the exchange type and market filter (6: all), drops repeats, then
+  // the instruments of gInstMgr for them that are not favourites.
+  void GetFavouriteFirstInstList(std::vector<InsInfo>& out, int exchType, int market) const;
+  // The instrument's average price when it is not zero; else (1 + DeferDeliveryTestPriceUpRate)
+  // × the base named by DeferDeliveryTestPriceBasePrice ("average", "lastClose", else
+  // lastSettle; lastClose when the base is zero).
+  double GetDeferDeliveryTestPrice(const OrderCommon& order) const;
+  // The teardown's: Reset, the simulated orders, the receive thread and the offline store
+  // cleared, the work and delayed-request threads stopped, the message-box hook removed.
+  void Clear();
 
  private:
   static LRESULT CALLBACK CbtProc(int code, WPARAM wp, LPARAM lp);
@@ -120,8 +135,8 @@ class CTradeContext {
   InsInfo m_curInst;
   std::string m_strTokenKey, m_strAreaCode, m_strFundUrl;
   HWND m_hTradeMainWnd = nullptr;
-  CBusyDlg* m_pBusyDlg = nullptr;  // made on first use, owned
   std::atomic<unsigned> m_nLogins{0};
+  CBusyDlg* m_pBusyDlg = nullptr;
 };
 
 extern CTradeContext gTradeContext;

@@ -22,7 +22,6 @@
 #include "TradeThread.h"
 #include "scribex.h"
 
-CTradeHandler gTradeHandler;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "TradeJob.h"
 
-CTradeJobQueue gThreadedJobQ;
 
 CTradeJobQueue::~CTradeJobQueue() { delete m_pQueue; }
 

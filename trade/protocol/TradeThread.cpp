@@ -13,7 +13,6 @@
 #include "TradeLog.h"
 #include "ZYControlsApp.h"
 
-CWorkThreadHandler gWorkThreadHandler;
 
 int CThreadInferface::Start() {
   if (IsRunning()) return 0;

@@ -8,7 +8,6 @@
 #include "NameMgr.h"
 #include "UISettingMgr.h"
 
-CLanguageMgr gLanguageMgr;
 
 namespace {
 const DWORD kLoginTextSize = 100;

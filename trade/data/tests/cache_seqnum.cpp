@@ -49,6 +49,9 @@ TEST(DateText, LocalMidnight) {
   EXPECT_EQ(t.GetMinute(), 0);
   EXPECT_EQ(DateStringToCTime("2026121").GetTime(), 0);
   EXPECT_EQ(DateStringToCTime("").GetTime(), 0);
+  // out of range: month 13 and 0, day 32, year 1899
+  for (const char* text : {"20261317", "20260017", "20261232", "18991217"})
+    EXPECT_EQ(DateStringToCTime(text).GetTime(), 0) << text;
 }
 
 }  // namespace

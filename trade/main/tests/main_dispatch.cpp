@@ -9,6 +9,7 @@
 #include "PopupMessageDlg.h"
 #include "QuotationMgr.h"
 #include "StopPLMgr.h"
+#include "TipsHandler.h"
 #include "main_answers.h"
 #include "scribex.h"
 
@@ -55,6 +56,12 @@ TEST_F(Dispatch, ChildTableForNormalAndBankCustomers) {
     }
     hl::pump();
     EXPECT_TRUE(program.Of(global_msg::sys_shutdown).empty());
+    // the password changes, modal (closed unchanged)
+    for (int id : {19, 20}) {
+      Answers a({IDCANCEL});
+      main->SendMessage(global_msg::popup_child_dlg, id, 0);
+      ASSERT_EQ(a.shown().size(), 1u) << id;
+    }
     // an id nobody registered
     main->SendMessage(global_msg::popup_child_dlg, 99, 0);
     EXPECT_EQ(main->GetRegistry().Find(99), nullptr);
@@ -69,6 +76,31 @@ TEST_F(Dispatch, ChildTableForNormalAndBankCustomers) {
     DestroyTradeMain();
     StopThreads();
   }
+}
+
+TEST_F(Dispatch, TipsShowUnlessLockedAndTheThemeColoursTheBars) {
+  CTradeMainDlg* main = OpenAs({"no_affirm_rpt_num=0"});
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->GetSplitterMgr().GetBarColor(), ZYNS::gdi_mgr.GetColorProperty(60)->GetColor());
+  EXPECT_EQ(main->GetSplitterMgr().GetGridColor(), ZYNS::gdi_mgr.GetColorProperty(0)->GetColor());
+  ResultTip tip;
+  tip.strTitle = "下单成功";
+  tip.strMsg = "合约代码：Au(T+D)";
+  const int id = gTipsHandler.Add(tip);
+  gTradeContext.SetLockScreen(1);
+  main->SendMessage(global_msg::show_tips, id, 0);
+  EXPECT_EQ(main->GetRegistry().Find(14)->GetWndPtr(), nullptr);  // locked: nothing
+  gTradeContext.SetLockScreen(0);
+  main->SendMessage(global_msg::show_tips, id, 0);
+  auto* tips = dynamic_cast<CTipsDlg*>(main->GetRegistry().Find(14)->GetWndPtr());
+  ASSERT_NE(tips, nullptr);
+  EXPECT_TRUE(tips->IsWindowVisible());
+  EXPECT_EQ(tips->GetCurTip(), id);
+  EXPECT_EQ(::GetWindowLongA(tips->m_hWnd, GWL_STYLE) & (WS_CHILD | WS_POPUP | WS_CAPTION), WS_POPUP | WS_CAPTION);
+  ResultTip read;
+  ASSERT_TRUE(gTipsHandler.GetTip(id, read));
+  EXPECT_EQ(read.bRead, 1);
+  EXPECT_EQ(main->SendMessage(global_msg::query_tips, 0, 0), 1);  // the notices list comes later
 }
 
 TEST_F(Dispatch, ClearCacheConfirmedHandsBackALogin) {

@@ -15,6 +15,7 @@
 #include "ConfirmDlg.h"
 #include "DelayReqHandler.h"
 #include "DialogTemplates.h"
+#include "DuiMgr.h"
 #include "LanguageMgr.h"
 #include "MenuDataMgr.h"
 #include "MenuMgr.h"
@@ -77,6 +78,7 @@ class MainFolder : public zytrade::PushFolder {
     PushFolder::SetUp();
     hl::set_screen_size(1920, 1080);
     ZYNS::RegisterGlobalMessages();
+    ZYNS::dui_mgr.Init();  // button_click, as the control library's start-up
     global_func::RegisterGlobalMsg();
     ZYNS::ui_setting_mgr.SetStyleTheme(1);
     ZYNS::gdi_mgr.Clear();
@@ -85,6 +87,17 @@ class MainFolder : public zytrade::PushFolder {
     ASSERT_TRUE(menus);
     gLanguageMgr.LoadTexts();
     inputs_test::LoadReferenceData();
+    gInstMgr.Clear();  // the same instruments with their quantities per hand
+    gInstMgr.ParseTable(zytrade::Table(
+        {"prod_code", "prod_name", "variety_type", "variety_id", "tick", "active_flag", "market_id", "measure_unit"},
+        {{"Au(T+D)", "黄金延期", "1", "Au9999", "0.01", "1", "02", "1000"},
+         {"Ag(T+D)", "白银延期", "3", "Ag99.9", "1", "1", "02", "1000"},
+         {"mAu(T+D)", "迷你黄金", "1", "Au9999", "0.01", "1", "02", "100"},
+         {"Au99.99", "黄金现货", "1", "Au9999", "0.01", "1", "00", "1000"},
+         {"NYAuTN06", "纽约金", "1", "Au9999", "0.01", "1", "02", "1000"}}));
+    WriteFile("Setting/VAVOptional.ini",
+              "[info]\r\nAllColumnIDs=Au(T+D)\xA1\xC4" "Au99.99\xA1\xC4" "Ag(T+D)\xA1\xC4\r\n"
+              "UserColumnIndexs=0\xA1\xC4" "1\xA1\xC4" "2\xA1\xC4\r\n");
     gSelInstMgr.Reload();
     ASSERT_TRUE(program.CreateEx(0, nullptr, "交易客户端", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800, nullptr, nullptr));
     ZYNS::SetMainWindow(program.m_hWnd);

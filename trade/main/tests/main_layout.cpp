@@ -104,7 +104,9 @@ TEST_F(Layout, BadFilesLeaveTheWindowWithoutPanes) {
     EXPECT_EQ(main->LoadLayout(), c.inits);
     DestroyTradeMain();
     StopThreads();
-    if (c.text) EXPECT_EQ(ReadFile("Setting/trade_splitter.xml"), c.text);  // a failed load keeps the user's file
+    if (c.text) {
+      EXPECT_EQ(ReadFile("Setting/trade_splitter.xml"), c.text);  // a failed load keeps the user's file
+    }
   }
 }
 

@@ -13,19 +13,11 @@
 namespace main_test {
 namespace {
 
-const char kFavourites[] =
-    "[info]\r\nAllColumnIDs=Au(T+D)\xA1\xC4" "Au99.99\xA1\xC4" "Ag(T+D)\xA1\xC4\r\n"
-    "UserColumnIndexs=0\xA1\xC4" "1\xA1\xC4" "2\xA1\xC4\r\n";
 // ask 421.50 × 5, bid 421.25 × 3, last 421.30, limits 450 and 380
 const char kAuQuote[] = "pushq onRecvDeferQuotation|Au(T+D)|18=421500,19=5000,8=421250,9=3000,5=421300,30=450000,31=380000";
 
 class Window : public MainFolder {
  protected:
-  void SetUp() override {
-    MainFolder::SetUp();
-    WriteFile("Setting/VAVOptional.ini", kFavourites);
-    gSelInstMgr.Reload();
-  }
   static std::vector<std::string> Codes(zytest::Peer& peer) {
     std::vector<std::string> out;
     for (const zytrade::Record& r : zytrade::Records(peer)) out.push_back(r.exch_code);
@@ -162,6 +154,46 @@ TEST_F(Window, StatementQuestionAfterZY4034OnTheOrderButton) {
   EXPECT_EQ(shown[0].caption, "下单");
   EXPECT_EQ(shown[0].text, "未确认日结单，请确认日结单后再下单。是否现在确认日结单？");
   EXPECT_EQ(shown[1].text, "打开日结单确认");
+}
+
+TEST_F(Window, SessionEndedByTheServerAsksOnceForANewLogin) {
+  const std::string state = (dir / "state.json").string();
+  std::ofstream(state) << R"({"codes": {"400101": ["SE0001"]}})";
+  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", "state:" + state});
+  LogIn(trade);
+  gSettingMgr.SetSystemInt("AskConfirm", 0);
+  ASSERT_NE(Open(), nullptr);
+  CTradeDlg* entry = OrderEntry();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return entry->GetCurInst().strCode == "Au(T+D)"; }));
+  entry->GetAmountEdit().SetText(CString("1"), false);
+  entry->GetPriceEdit().SetText(CString("420.00"), false);
+  std::vector<Shown> shown;
+  {
+    BoxAnswerer ok([&](HWND box) {
+      shown.push_back({Text(box), BoxText(box)});
+      BoxAnswerer::Click(box, IDOK);
+      return true;
+    });
+    entry->OnBnClickedButtonAsk();
+    hl::pump();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "连接超时，请重新登录!");
+  ASSERT_TRUE(PumpUntil([&] { return !program.Of(global_msg::sys_shutdown).empty(); }));
+  EXPECT_EQ(program.Of(global_msg::sys_shutdown)[0], (Notice{global_msg::sys_shutdown, 1, 0}));
+  // a second order after the end asks no more and hands back no more
+  {
+    BoxAnswerer ok([&](HWND box) {
+      shown.push_back({Text(box), BoxText(box)});
+      BoxAnswerer::Click(box, IDOK);
+      return true;
+    });
+    entry->OnBnClickedButtonAsk();
+    hl::pump();
+  }
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(program.Of(global_msg::sys_shutdown).size(), 1u);
 }
 
 TEST_F(Window, LockHidesTheWindowsAndUnlockShowsExactlyThem) {

@@ -114,7 +114,7 @@ TEST_F(Modify, CancelReportHeldBackShowsTipB) {
     Answerer a({}, [&](HWND box) {
       CWnd* w = CWnd::FromHandlePermanent(box);
       if (dynamic_cast<CBusyDlg*>(w)) {
-        if (inner && Tips2().size() >= 2) gTradeContext.CloseBusyDlg(FALSE);
+        if (inner && Tips2().size() >= 2) gTradeContext.CloseBusyDlg(false);
         return true;
       }
       auto* m = dynamic_cast<CModifyOrderDlg*>(w);

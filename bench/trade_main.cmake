@@ -1,0 +1,5 @@
+pkg_check_modules(TRADEMAIN_PANGO REQUIRED IMPORTED_TARGET cairo pangocairo)
+zy_bench(trade_main_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/trade_main.cpp LIBS ZYTrade_static PkgConfig::TRADEMAIN_PANGO)
+if(TARGET trade_main_bench)
+  target_include_directories(trade_main_bench PRIVATE ${CMAKE_SOURCE_DIR}/trade/data/tests)
+endif()
