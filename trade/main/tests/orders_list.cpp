@@ -321,3 +321,57 @@ TEST_F(OrdersList, FilterBarGeometryAndMarks) {
 
 }  // namespace
 }  // namespace orders_test
+
+namespace orders_test {
+namespace {
+
+// What the lists take from the shipped settings: colours and the font of both themes, the
+// switches, the language keys and the column files with every column the cells fill.
+TEST_F(OrdersList, ShippedSettings) {
+  for (int theme : {0, 1}) {
+    SCOPED_TRACE(theme);
+    ZYNS::ui_setting_mgr.SetStyleTheme(theme);
+    ZYNS::gdi_mgr.Clear();
+    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    for (int c : {0, 1, 23, 24, 25}) EXPECT_NE(ZYNS::gdi_mgr.GetColorProperty(c), nullptr) << c;
+    EXPECT_NE(ZYNS::gdi_mgr.GetFontProperty(13), nullptr);
+  }
+  const std::string setting = std::string(ZY_SOURCE_DIR) + "/bundle/Setting/";  // as shipped
+  EXPECT_EQ(::GetPrivateProfileIntA("info", "ModifyOrderDelay", -1, (setting + "config.ini").c_str()), 5000);
+  for (const char* key : {"AllMatchTime", "PartMatchTime", "MatchFlash", "CancelOrderConfirm", "ModifyOrderConfirm",
+                          "ActiveOrder", "TipsAndFeedBackCancelSucceed", "TipsAndFeedBackCancelFail",
+                          "TipsAndFeedBackOrderSucceed", "TipsAndFeedBackOrderFail"})
+    EXPECT_NE(::GetPrivateProfileIntA("System", key, -99, (setting + "config_user.ini").c_str()), -99) << key;
+  for (const char* lang : {"chs.ini", "eng.ini"}) {
+    const std::string file = setting + "language/" + lang;
+    char text[256] = {};
+    for (const char* key : {"ValidOrder", "InvalidOrder", "MatchOrder", "AllOrder", "ModifyOrder", "CancelOrder",
+                            "CancelAllOrder", "OrderNo"}) {
+      ::GetPrivateProfileStringA("Custom", key, "", text, sizeof text, file.c_str());
+      EXPECT_STRNE(text, "") << lang << " " << key;
+    }
+    ::GetPrivateProfileStringA("EntryMatchFlowDlg", "title", "", text, sizeof text, file.c_str());
+    EXPECT_STRNE(text, "") << lang;
+  }
+  struct List {
+    const char* name;
+    std::vector<std::string> ids;
+  } lists[] = {
+      {"EntrFlow",
+       {"instID", "exchType", "price", "amount", "remainAmount", "state", "orderType", "applyTime", "rspMsg",
+        "localOrderNo", "orderNo", "matchNo", "matchTime"}},
+      {"MatchFlow", {"instID", "exchType", "amount", "price", "matchNo", "matchTime", "orderNo"}},
+  };
+  for (const List& l : lists) {
+    SCOPED_TRACE(l.name);
+    ZYNS::CMulLanListCtl list;
+    ZYNS::ColumnConfig cfg;
+    ASSERT_TRUE(list.ReadColumnConfig(gSettingMgr.GetListCfgFile(l.name), cfg));
+    for (const std::string& id : l.ids) EXPECT_NE(std::find(cfg.ids.begin(), cfg.ids.end(), id), cfg.ids.end()) << id;
+    EXPECT_EQ(cfg.titles.size(), cfg.ids.size());
+    EXPECT_EQ(cfg.widths.size(), cfg.ids.size());
+  }
+}
+
+}  // namespace
+}  // namespace orders_test
