@@ -10,7 +10,7 @@ cmake --build "$BUILD" -j "$(nproc)" --target zy_programs
 if [ -x "$BUILD/dist/KWTR" ]; then
   unset ZY_HEADLESS
   # the test peers, stopped at exit: the quote server on every port of the shipped
-  # quote-server list, the trading server on the port of Setting/config.ini's trade_svr,
+  # quote-server list, and the exchange simulation: the trading server on the port of trade_svr,
   # over HTTPS with a test CA made now in the program folder's Cert/ (ca_file), and the push
   # server on the port of its broadcast_svr
   PEERS=()
@@ -25,14 +25,14 @@ if [ -x "$BUILD/dist/KWTR" ]; then
     PEERS+=($!)
   done
   mkdir -p "$BUILD/dist/Cert"
-  exec 4< <(python3 -u peers/trade_server.py --port 18443 --tls --dir "$BUILD/dist/Cert" & echo "PID $!")
+  # the exchange simulation: the trading server (HTTPS with the test CA in Cert/) and the push
+  # server on the ports of trade_svr and broadcast_svr, over one order book
+  exec 4< <(python3 -u peers/exchange_sim.py --port 18443 --push-port 18444 --tls --dir "$BUILD/dist/Cert" \
+    </dev/null & echo "PID $!")
   read -r -t 30 LINE <&4 && PEERS+=("${LINE#PID }")
-  read -r -t 60 LINE <&4 || { echo "run: the trading-server peer did not start" >&2; exit 1; }
-  # the push server on the port of broadcast_svr: every connection that registers gets the demo
-  # pushes of the offline set
-  python3 peers/push_server.py --port 18444 waitreg "file:$BUILD/dist/Setting/Simulate/Brc/demo.dat" \
-    </dev/null >"$BUILD/push_server.log" 2>&1 &
-  PEERS+=($!)
+  for peer in trading push; do
+    read -r -t 60 LINE <&4 || { echo "run: the exchange simulation's $peer peer did not start" >&2; exit 1; }
+  done
   if [ -n "${DISPLAY:-}" ]; then
     # a display is there: the client shows its windows on it (a child, so the peers stop after it)
     "$BUILD/dist/KWTR" "$@"
