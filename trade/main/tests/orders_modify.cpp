@@ -15,7 +15,8 @@ class Modify : public OrdersFolder {
     return [=](HWND box) {
       CWnd* w = CWnd::FromHandlePermanent(box);
       if (auto* m = dynamic_cast<CModifyOrderDlg*>(w)) {
-        if (box == m_modify) return true;
+        if (box == m_modify || !::IsWindowEnabled(box)) return true;
+        if (m->GetPriceEdit().IsEnable() && m->GetPriceEdit().GetText().IsEmpty()) return true;  // still starting
         m_modify = box;
         m->GetAmountEdit().SetText(CString(amount.c_str()), false);
         if (m->GetPriceEdit().IsEnable()) m->GetPriceEdit().SetText(CString(price.c_str()), false);
