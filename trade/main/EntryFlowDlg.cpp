@@ -429,6 +429,11 @@ void CEntryFlowDlg::UpdateOrderRow(int row, const OrderInfo& o) {
 
 int CEntryFlowDlg::FindRow(const std::string& localNo) {
   if (!::IsWindow(m_list.m_hWnd)) return -1;
+  if (m_list.IsTreeMode())
+    return m_list.FindRowIf([&](DWORD_PTR data) {
+      const auto* item = reinterpret_cast<const st_flow_item*>(data);
+      return item && item->strKey == localNo;
+    });
   const int n = m_list.GetItemCount();
   for (int i = 0; i < n; ++i) {
     const st_flow_item* item = GetRowItem(i);
