@@ -61,15 +61,20 @@ if [ "$OFFLINE" = 0 ]; then
   # the test peers: the quote server on every port of the shipped quote-server list, the
   # trading server on the port of Setting/config.ini's trade_svr, over HTTPS with a test CA made
   # now in the program folder's Cert/ (ca_file), and the push server on the port of its
-  # broadcast_svr (every connection that registers gets the demo pushes of the offline set)
+  # broadcast_svr
   for port in $(python3 scripts/quote_ports.py "$BUILD/dist/Setting/quote_server.xml"); do
     start_peer quote "$port" "$BUILD/quote_server.$port.log" peers/quote_server.py --port "$port"
   done
   mkdir -p "$BUILD/dist/Cert"
-  start_peer trading 18443 "$BUILD/trade_server.log" peers/trade_server.py --port 18443 --tls --dir "$BUILD/dist/Cert"
-  start_peer push 18444 "$BUILD/push_server.log" peers/push_server.py --port 18444 waitreg \
-    "file:$BUILD/dist/Setting/Simulate/Brc/demo.dat"
-  echo "run: peers started; their logs: $BUILD/quote_server.<port>.log, $BUILD/trade_server.log, $BUILD/push_server.log"
+  # the exchange simulation: the trading server and the push server over one order book; its
+  # second READY line is the push port's
+  start_peer "exchange simulation" 18443 "$BUILD/exchange_sim.log" peers/exchange_sim.py --port 18443 \
+    --push-port 18444 --tls --dir "$BUILD/dist/Cert"
+  for _ in $(seq 600); do
+    [ "$(grep -c '^READY' "$BUILD/exchange_sim.log")" -ge 2 ] && break
+    sleep 0.1
+  done
+  echo "run: peers started; their logs: $BUILD/quote_server.<port>.log, $BUILD/exchange_sim.log"
   echo "run: demo account: login id 0100000001, password demo1234"
 else
   echo "run: offline: no peer started; choose 离线登录 in the login window"

@@ -1407,6 +1407,44 @@ NAME_GROUPS = [
 ]
 
 
+# Column files of the order lists: (id, title, English title, width, alignment 0 left 1 right
+# 2 centre); every column shown in this order.
+ENTR_FLOW_COLUMNS = [
+    ('instID', '合约代码', 'Instrument', 90, 0), ('exchType', '交易类型', 'Trade type', 90, 0),
+    ('price', '委托价格', 'Price', 80, 1), ('amount', '委托数量', 'Amount', 70, 1),
+    ('remainAmount', '剩余数量', 'Remain', 70, 1), ('state', '状态', 'State', 80, 2),
+    ('orderType', '报单类型', 'Order type', 80, 2), ('applyTime', '申报时间', 'Apply time', 80, 2),
+    ('matchNo', '成交编号', 'Match no', 90, 0), ('matchTime', '成交时间', 'Match time', 80, 2),
+    ('rspMsg', '描述', 'Message', 140, 0), ('localOrderNo', '本地报单号', 'Local no', 100, 0),
+    ('orderNo', '报单号', 'Order no', 110, 0),
+]
+MATCH_FLOW_COLUMNS = [
+    ('instID', '合约代码', 'Instrument', 90, 0), ('exchType', '交易类型', 'Trade type', 90, 0),
+    ('amount', '成交数量', 'Amount', 70, 1), ('price', '成交价格', 'Price', 80, 1),
+    ('matchNo', '成交编号', 'Match no', 100, 0), ('matchTime', '成交时间', 'Match time', 80, 2),
+    ('orderNo', '报单号', 'Order no', 110, 0),
+]
+
+
+def list_ini(columns):
+    def items(values):
+        return ''.join('%s∧' % v for v in values)
+    n = range(len(columns))
+    return '\n'.join([
+        '[info]',
+        'AllColumnIDs=' + items(c[0] for c in columns),
+        'AllColumnNames=' + items(c[1] for c in columns),
+        'AllColumnNamesEn=' + items(c[2] for c in columns),
+        'AllColumnWidths=' + items(c[3] for c in columns),
+        'AllColumnWidthsEn=' + items(c[3] + 10 for c in columns),
+        'AllColumnAligns=' + items(c[4] for c in columns),
+        'DefaultColumnIndexs=' + items(n),
+        'ShowFlag=' + items(0 for _ in n),
+        'UserColumnIndexs=' + items(n),
+        '',
+    ])
+
+
 def name_convert():
     lines = ['[名词转换]']
     for i, (label, names) in enumerate(NAME_GROUPS):
@@ -1510,6 +1548,8 @@ def main():
     write('Setting/FileClear.ini', FILE_CLEAR_INI)
     write('Update.ini', UPDATE_INI)
     write('Setting/Copyright.txt', COPYRIGHT_TXT)
+    write('Setting/List/EntrFlow.ini', list_ini(ENTR_FLOW_COLUMNS))
+    write('Setting/List/MatchFlow.ini', list_ini(MATCH_FLOW_COLUMNS))
     write('Setting/config_user.ini', config_user_ini())
     for name, columns in COLUMN_FILES.items():
         write('Setting/List/%s.ini' % name, column_file(columns))

@@ -11,6 +11,7 @@
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
 #include "DelayReqHandler.h"
+#include "EntryFlowDlg.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
@@ -19,6 +20,7 @@
 #include "LanguageMgr.h"
 #include "LockScreenDlg.h"
 #include "MarketWindows.h"
+#include "MatchFlowDlg.h"
 #include "ModifyPwdDlg.h"
 #include "OptionSettingDlg.h"
 #include "OrderHandler.h"
@@ -137,6 +139,8 @@ void CTradeMainDlg::AddChild(CWndInfo* info) { m_registry.Add(info); }
 void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
+  AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   AddChild(new CDialogWndInfo<CClosePosTrialDlg>(28, CClosePosTrialDlg::IDD));
   AddChild(new CDialogWndInfo<CContractDetailsDlg>(30, CContractDetailsDlg::IDD));

@@ -70,6 +70,7 @@ END_MESSAGE_MAP()
 CTreeListCtrl::~CTreeListCtrl() { FreeNodes(); }
 
 void CTreeListCtrl::FreeNodes() {
+  for (const auto& top : m_topNodes) FreeNodeData(top.get());
   m_topNodes.clear();
   m_pCurrent = nullptr;
 }
@@ -77,6 +78,12 @@ void CTreeListCtrl::FreeNodes() {
 void CTreeListCtrl::SetTreeMode(bool on) {
   m_bTreeMode = on;
   if (on) SetSortEnabled(false);
+}
+
+void CTreeListCtrl::FreeNodeData(const TreeNode* node) const {
+  if (!node) return;
+  for (const auto& child : node->children) FreeNodeData(child.get());
+  FreeRowData(node->dwData);
 }
 
 TreeNode* CTreeListCtrl::FindNode(int row) const {
@@ -165,6 +172,7 @@ BOOL CTreeListCtrl::DeleteItem(int row) {
     for (size_t i = 0; i < node->children.size(); ++i) CListControl::DeleteItem(row);
   auto owns = [node](const std::unique_ptr<TreeNode>& p) { return p.get() == node; };
   if (m_pCurrent == node || (m_pCurrent && m_pCurrent->pParent == node)) m_pCurrent = nullptr;
+  FreeNodeData(node);
   if (!node->pParent) {
     m_topNodes.remove_if(owns);
   } else {

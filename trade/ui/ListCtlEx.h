@@ -78,6 +78,21 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   BOOL SetItemData(int row, DWORD_PTR data);
   // The node shown at a row; none for -1 or past the end.
   TreeNode* FindNode(int row) const;
+  // Tree mode: the first shown row from the top whose node data passes pred, or -1 (one walk).
+  template <class Pred>
+  int FindRowIf(Pred pred) const {
+    int n = 0;
+    for (const auto& top : m_topNodes) {
+      if (pred(top->dwData)) return n;
+      ++n;
+      if (!top->bExpanded) continue;
+      for (const auto& child : top->children) {
+        if (pred(child->dwData)) return n;
+        ++n;
+      }
+    }
+    return -1;
+  }
   // The row a node is shown at, or -1.
   int FindRow(const TreeNode* node) const;
   BOOL DeleteItem(int row);
@@ -94,6 +109,8 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   DECLARE_MESSAGE_MAP()
 
   void FreeNodes();
+  // The list's row-data deleter over a node's data and its children's.
+  void FreeNodeData(const TreeNode* node) const;
   void ToggleNode(TreeNode* node, int row);
   void ShowTexts(int row, const TreeNode* node);
   void DrawTreeRow(CDC* dc, int row, const CRect& rc);

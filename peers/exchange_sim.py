@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Exchange simulation: the trading server and the push server in one process over one order
+book. Orders (400101) rest, fill when they cross the market and push their reports; cancels
+(406101) of live orders push the cancel report and the "d" report.
+
+Usage: exchange_sim.py [--port N] [--push-port N] [--tls --dir DIR] [--key KEY] [--delay MS]
+                       [STEP ...]
+  STEPs are trade_server.py's; a request whose script names "code:..." or another reply step
+  is answered by it as trade_server.py would (no order is booked then).
+Prints READY <trading port>, then READY <push port>. Records REC <json> per request (as
+trade_server.py) and PUSHED <n> <count> per push write; BOOK <json> after each order event.
+Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_server.py), and
+  fill now|part|none   how the next orders fill (now: at once when crossing, the default)
+  delay MS             the delay of the reports (300 by default)
+  cancelreport send|hold|drop   the next cancel reports go out, wait for "release", or vanish
+  release              sends the held cancel reports
+  quote INST BID ASK   the instrument's best prices
+"""
+import argparse
+import json
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import push_server  # noqa: E402
+import trade_server  # noqa: E402
+from peerlib import say  # noqa: E402
+
+# The demo market: instruments of the trading fixtures with their kinds and best prices.
+MARKET = {
+    "Au(T+D)": {"api": "Defer", "bid": 421.30, "ask": 421.50},
+    "Au99.99": {"api": "Spot", "bid": 421.10, "ask": 421.40},
+    "Ag(T+D)": {"api": "Defer", "bid": 5.420, "ask": 5.430},
+}
+ACCOUNT = "0100000001"
+
+
+class Book:
+    def __init__(self, delay_ms):
+        self.lock = threading.Lock()
+        self.orders = {}  # order number -> order
+        self.next_order = 1
+        self.next_match = 1
+        self.delay = delay_ms / 1000.0
+        self.fill = "now"
+        self.cancel_mode = "send"
+        self.held = []
+
+    def push(self, body):
+        with push_server.lock:
+            conn = push_server.connections[-1] if push_server.connections else None
+        if conn is None:
+            say("NOPUSH " + body)
+            return
+        conn.add(push_server.frame(body.encode("gbk")))
+        conn.flush()
+        say("PUSHED %d 1" % conn.n)
+
+    def later(self, bodies):
+        def run():
+            for b in bodies:
+                time.sleep(self.delay)
+                self.push(b)
+        threading.Thread(target=run, daemon=True).start()
+
+    @staticmethod
+    def report(o, status, extra=""):
+        api = "onRecvRtn%sOrder" % MARKET.get(o["inst"], {"api": "Defer"})["api"]
+        return ("#ApiName=%s#acct_no=%s#instID=%s#localOrderNo=%s#orderNo=%s#buyOrSell=%s#offSetFlag=%s"
+                "#price=%s#amount=%d#remainAmount=%d#status=%s#applyTime=%s#%s" %
+                (api, ACCOUNT, o["inst"], o["local"], o["no"], o["bs"], o["offset"], o["price"], o["amount"],
+                 o["remain"], status, o["time"], extra))
+
+    def match(self, o, volume):
+        api = "onRecvRtn%sMatch" % MARKET.get(o["inst"], {"api": "Defer"})["api"]
+        no = "M%08d" % self.next_match
+        self.next_match += 1
+        o["remain"] -= volume
+        return ("#ApiName=%s#acct_no=%s#instID=%s#localOrderNo=%s#orderNo=%s#matchNo=%s#buyOrSell=%s"
+                "#offsetFlag=%s#price=%s#volume=%d#matchTime=%s#" %
+                (api, ACCOUNT, o["inst"], o["local"], o["no"], no, o["bs"], o["offset"], o["price"], volume,
+                 time.strftime("%H%M%S")))
+
+    def order(self, body):
+        with self.lock:
+            o = {"inst": body.get("prod_code", ""), "bs": body.get("bs", "b"), "offset": body.get("offset_flag", "0"),
+                 "price": body.get("entr_price", "0"), "amount": int(body.get("entr_amount", 0) or 0),
+                 "time": time.strftime("%H%M%S"), "no": "%010d" % (800000000 + self.next_order)}
+            o["local"] = body.get("client_serial_no") or "%08d" % (10000000 + self.next_order)
+            o["remain"] = o["amount"]
+            o["status"] = "o"
+            self.next_order += 1
+            self.orders[o["no"]] = o
+            bodies = [self.report(o, "o")]
+            quote = MARKET.get(o["inst"])
+            price = float(o["price"] or 0)
+            crossing = quote and ((o["bs"] == "b" and price >= quote["ask"]) or (o["bs"] == "s" and price <= quote["bid"]))
+            if self.fill == "part" and o["amount"] > 1:
+                bodies += [self.match(o, 1), self.report(o, "p")]
+                o["status"] = "p"
+            if crossing and self.fill != "none":
+                bodies += [self.match(o, o["remain"]), self.report(o, "c")]
+                o["status"] = "c"
+            say("BOOK " + json.dumps(o))
+        self.later(bodies)
+        return o
+
+    def cancel(self, order_no):
+        with self.lock:
+            o = self.orders.get(order_no)
+            if o is None:
+                return "ZY4001", "报单不存在"
+            if o["status"] not in ("o", "p"):
+                return "ZY4002", "报单已成交或已撤销"
+            o["status"] = "d"
+            api = "onRecvRtn%sOrderCancel" % MARKET.get(o["inst"], {"api": "Defer"})["api"]
+            bodies = ["#ApiName=%s#acct_no=%s#instID=%s#localOrderNo=%s#orderNo=%s#status=d#rspMsg=撤单成功#" %
+                      (api, ACCOUNT, o["inst"], o["local"], o["no"]), self.report(o, "d")]
+            say("BOOK " + json.dumps(o))
+            mode = self.cancel_mode
+            if mode == "hold":
+                self.held += bodies
+                return "ZY0000", "处理成功"
+        if mode != "drop":
+            self.later(bodies)
+        return "ZY0000", "处理成功"
+
+
+class SimServer(trade_server.TradeServer):
+    def __init__(self, opts, scripts, book):
+        self.book = book
+        super().__init__(opts, scripts)
+
+    def run(self, c, steps, code, body):
+        scripted = any(not st.startswith("fixture") for st in steps)
+        if scripted or code not in ("400101", "406101") or not isinstance(body, dict):
+            return super().run(c, steps, code, body)
+        if code == "400101":
+            o = self.book.order(body)
+            answer = trade_server.ok({"local_order_no": o["local"], "order_no": o["no"]})
+        else:
+            rc, msg = self.book.cancel(str(body.get("order_no", "")))
+            answer = {"rsp_code": rc, "rsp_msg": msg} if rc != "ZY0000" else trade_server.ok({})
+        c.sendall(trade_server.http_reply(json.dumps(answer, ensure_ascii=False).encode("utf-8")))
+        return 0
+
+
+def commands(book):
+    for raw in sys.stdin:
+        cmd, _, arg = raw.rstrip("\n").partition(" ")
+        if cmd == "fill":
+            book.fill = arg
+        elif cmd == "delay":
+            book.delay = int(arg) / 1000.0
+        elif cmd == "cancelreport":
+            book.cancel_mode = arg
+        elif cmd == "release":
+            with book.lock:
+                held, book.held = book.held, []
+            book.later(held)
+        elif cmd == "quote":
+            inst, bid, ask = arg.split()
+            MARKET.setdefault(inst, {"api": "Defer"}).update(bid=float(bid), ask=float(ask))
+        elif cmd in ("push", "pushb", "pushq", "sync"):
+            with push_server.lock:
+                conn = push_server.connections[-1] if push_server.connections else None
+            if cmd == "sync":
+                say("SYNC")
+                continue
+            if conn is None:
+                say("NOCONN")
+                continue
+            data = {"push": lambda a: a.encode("latin-1"), "pushb": lambda a: push_server.frame(a.encode("latin-1")),
+                    "pushq": lambda a: push_server.frame(push_server.packed_quote(a))}[cmd](arg)
+            conn.add(data)
+            conn.flush()
+        else:
+            say("BADCMD " + cmd)
+            continue
+        say("DONE " + cmd)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--push-port", type=int, default=0)
+    ap.add_argument("--tls", action="store_true")
+    ap.add_argument("--dir", default="")
+    ap.add_argument("--key", default=None)
+    ap.add_argument("--delay", type=int, default=300)
+    ap.add_argument("steps", nargs="*")
+    opts = ap.parse_args()
+    if opts.key is None:
+        with open(trade_server.DEMO_KEY_FILE, encoding="ascii") as f:
+            opts.key = f.read().strip()
+    scripts = [[st for st in opts.steps if not st.startswith("set:")]] if opts.steps else []
+    book = Book(opts.delay)
+    server = SimServer(opts, [s for s in scripts if s], book)
+    listener = push_server.Listener(opts.push_port)
+    threading.Thread(target=server.serve, daemon=True).start()
+    while True:  # READY of the trading port first
+        time.sleep(0.01)
+        if server.port:
+            break
+    time.sleep(0.05)
+    say("READY %d" % listener.port)
+    threading.Thread(target=push_server.serve, args=(listener, [[]]), daemon=True).start()
+    commands(book)
+    while True:
+        time.sleep(3600)
+
+
+if __name__ == "__main__":
+    main()
