@@ -61,6 +61,7 @@ set(ZY_TEST_NO_UNITY "" CACHE STRING "Test programs whose units are compiled one
 # defines at file scope a name that an earlier unit of its program defines too, or reads a
 # header after another unit's using-directive made its names ambiguous.
 set(ZY_TEST_UNITY_ALONE
+  app/tests/start_trade.cpp
   controls/set/tests/menus_items.cpp
   controls/set/tests/menus_loop.cpp
   controls/set/tests/tabs_layout.cpp
