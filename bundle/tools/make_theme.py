@@ -1268,6 +1268,8 @@ def bank_xml():
 TRADE_PORT = 18443
 PUSH_PORT = 18444
 CONFIG_INI = """[info]
+show_take_sheet_date=1
+default_take_pwd=135790
 ShowOffLine=1
 print=11
 DebugWindow=0

@@ -5,5 +5,4 @@ zy_test(trade_statement_tests LABEL statement SOURCES ${_trade_statement_tests} 
 target_include_directories(trade_statement_tests PRIVATE ${CMAKE_SOURCE_DIR}/controls/foundation/tests
   ${CMAKE_CURRENT_SOURCE_DIR}/protocol/tests ${CMAKE_SOURCE_DIR}/platform/mfc/tests ${CMAKE_SOURCE_DIR}/platform/user/tests
   ${CMAKE_SOURCE_DIR}/outside/tests)
-target_compile_definitions(trade_statement_tests PRIVATE REPORT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/query/tests/fixtures")
 add_dependencies(trade_statement_tests XlsAuto)
