@@ -264,8 +264,10 @@ class Flow : public ::testing::Test {
     }
     return r;
   }
-  // The arguments the updater started the client with ("" when it started none).
+  // The arguments the updater started the client with ("" when it started none), once every
+  // start it logged has written its line.
   std::string restarted_with() {
+    await_started();
     std::string r;
     for (auto& l : client_lines()) {
       int pid = atoi(l.c_str());
