@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "AboutDlg.h"
+#include "BankTransfer.h"
 #include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
@@ -142,6 +143,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
+  bank_transfer::RegisterTransferChild(m_registry);  // 16
   AddChild(new CDialogWndInfo<CClosePosTrialDlg>(28, CClosePosTrialDlg::IDD));
   AddChild(new CDialogWndInfo<CContractDetailsDlg>(30, CContractDetailsDlg::IDD));
   AddChild(new CDialogWndInfo<CTradeStateDlg>(29, CTradeStateDlg::IDD));
@@ -291,6 +293,10 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (id) {
+    case 17:
+    case 18:
+      bank_transfer::RunTransferCommand(id);
+      break;
     case 19:
     case 20: {
       CModifyPwdDlg dlg(id == 19 ? CModifyPwdDlg::KIND_LOGIN : CModifyPwdDlg::KIND_FUND, this, 5);
