@@ -22,6 +22,8 @@
 #include "LockScreenDlg.h"
 #include "MarketWindows.h"
 #include "MatchFlowDlg.h"
+#include "MenuMgr.h"
+#include "ModeQueryDlg.h"
 #include "ModifyPwdDlg.h"
 #include "OptionSettingDlg.h"
 #include "OrderHandler.h"
@@ -150,6 +152,8 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CDeliveryQtDlg>(27, CDeliveryQtDlg::IDD));
   AddChild(new CDialogWndInfo<COptionSettingDlg>(22, COptionSettingDlg::IDD));
   AddChild(new CDialogWndInfo<CCurCustomDataDlg>(34, CCurCustomDataDlg::IDD));
+  AddChild(new CDialogWndInfo<CQueryForceCosOrderDlg>(37, CModeQueryDlg::IDD));
+  AddChild(new CDialogWndInfo<CQueryMemberNoticeDlg>(38, CModeQueryDlg::IDD));
   AddChild(new CDialogWndInfo<CUserInfoDlg>(23, CUserInfoDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
@@ -333,11 +337,27 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
         popup->Show(500, 3000, 500, 2, TRUE);
       }
       break;
+    case 1000:
+      ShowModeQuery(HIWORD(wParam));
+      break;
     default:
       ShowPopupChild(GetChildWnd(id));
       break;
   }
   return 0;
+}
+
+void CTradeMainDlg::ShowModeQuery(UINT menuId) {
+  const int id = 1000 + static_cast<int>(menuId);
+  if (m_registry.Find(id)) {
+    if (auto* query = dynamic_cast<CModeQueryDlg*>(GetChildWnd(id))) ShowPopupChild(query);
+    return;
+  }
+  // the query menu's item names the definition
+  const ZYNS::CMenuItemData* data = ZYNS::menu_mgr.GetMenuItemData(3, menuId);
+  if (!data) return;
+  AddChild(new CModeDialogInfo(id, static_cast<LPCSTR>(data->GetQueryId())));
+  ShowPopupChild(GetChildWnd(id));
 }
 
 int CTradeMainDlg::ShowSettleReport(const std::string& report, const std::string& date) {

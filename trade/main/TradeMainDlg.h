@@ -66,6 +66,8 @@ class ZYTRADE_API CTradeMainDlg : public ZYNS::CBaseDialog {
   void InitChildWndInfo();
   void AddChild(CWndInfo* info);
   void ClearCache();
+  // Template query of a query-menu item: child 1000 + menuId, registered on its first request.
+  void ShowModeQuery(UINT menuId);
   void LockScreen(BOOL lock);
   void HideOtherWnds();
   HWND MessageBoxParent() const;

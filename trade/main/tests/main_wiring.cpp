@@ -1,10 +1,12 @@
 // The trade main window's children and commands of the query windows: bank transfers (child 16,
-// commands 17 and 18).
+// commands 17 and 18), the forced-close and bulletin queries (37, 38) and the query menu's
+// template queries (1000 + menu id).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "BankTransfer.h"
+#include "ModeQueryDlg.h"
 #include "TradeModule.h"
 #include "SPTransferFundDlg.h"
 #include "TransferFundDlg.h"
@@ -115,6 +117,62 @@ TEST_F(Wiring, BankTransferChildAndCommands) {
     DestroyTradeMain();
     StopThreads();
   }
+}
+
+TEST_F(Wiring, TemplateQueriesFromTheRegistryAndTheQueryMenu) {
+  CTradeMainDlg* main = OpenAs("bj");
+  ASSERT_NE(main, nullptr);
+  // 37 and 38: the forced-close and bulletin queries, template 529, children of the window
+  struct Row {
+    int id;
+    std::function<bool(CDialog*)> is;
+  } rows[] = {{37, [](CDialog* d) { return dynamic_cast<CQueryForceCosOrderDlg*>(d) != nullptr; }},
+              {38, [](CDialog* d) { return dynamic_cast<CQueryMemberNoticeDlg*>(d) != nullptr; }}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    CWndInfo* info = main->GetRegistry().Find(r.id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetTemplateId(), (int)CModeQueryDlg::IDD);
+    main->SendMessage(global_msg::popup_child_dlg, r.id, 0);
+    hl::pump();
+    CDialog* d = info->GetWndPtr();
+    ASSERT_TRUE(d && r.is(d));
+    EXPECT_TRUE(d->IsWindowVisible());
+    // a pop-up made under the trade main window: owned by the program's top window
+    EXPECT_EQ(::GetWindow(d->m_hWnd, GW_OWNER), program.m_hWnd);
+  }
+  // menu command 26 ("历史委托查询", query_id AcctEntrFlowHis) registers child 1026 on first use
+  const size_t before = main->GetRegistry().size();
+  EXPECT_EQ(main->GetRegistry().Find(1026), nullptr);
+  EXPECT_EQ(HandMenuCommand(26), 1);
+  hl::pump();
+  auto* entry = dynamic_cast<CModeDialogInfo*>(main->GetRegistry().Find(1026));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetQueryName(), "AcctEntrFlowHis");
+  auto* query = dynamic_cast<CModeQueryDlg*>(entry->GetWndPtr());
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(query->IsWindowVisible());
+  EXPECT_EQ(query->GetQueryName(), "AcctEntrFlowHis");
+  EXPECT_EQ(Caption(query), "历史委托查询");  // the shipped definition's title
+  EXPECT_NE(query->FindControl("start_date"), nullptr);
+  hl::capture_window(query->m_hWnd, ShotsDir() + "/trade_main_template_query.png");
+  // again (hidden meanwhile): the same window shown, no new entry
+  query->ShowWindow(SW_HIDE);
+  EXPECT_EQ(HandMenuCommand(26), 1);
+  hl::pump();
+  EXPECT_EQ(main->GetRegistry().Find(1026)->GetWndPtr(), query);
+  EXPECT_TRUE(query->IsWindowVisible());
+  EXPECT_EQ(main->GetRegistry().size(), before + 1);
+  // a menu id without menu data opens nothing
+  main->SendMessage(global_msg::popup_child_dlg, MAKEWPARAM(1000, 21), 0);
+  EXPECT_EQ(main->GetRegistry().Find(1021), nullptr);
+  // an id of the range held by another kind of dialog is not shown
+  main->GetRegistry().Add(new CDialogWndInfo<CTipsDlg>(1027, trade_ui::IDD_TIPS));
+  main->SendMessage(global_msg::popup_child_dlg, MAKEWPARAM(1000, 27), 0);
+  hl::pump();
+  CDialog* tips = main->GetRegistry().Find(1027)->GetWndPtr();
+  EXPECT_TRUE(dynamic_cast<CTipsDlg*>(tips) != nullptr);
+  EXPECT_FALSE(tips->IsWindowVisible());
 }
 
 }  // namespace
