@@ -30,11 +30,14 @@
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
 #include "PreOrderMgr.h"
+#include "QueryStatementDlg.h"
+#include "ReportDlg.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
 #include "ServerDataDlg.h"
 #include "SettingMgr.h"
 #include "StopPLMgr.h"
+#include "TakeGoodDlg.h"
 #include "TestDlg.h"
 #include "TipsHandler.h"
 #include "TradeContext.h"
@@ -146,6 +149,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   bank_transfer::RegisterTransferChild(m_registry);  // 16
+  AddChild(new CDialogWndInfo<CTakeGoodDlg>(21, CTakeGoodDlg::IDD));
   AddChild(new CDialogWndInfo<CClosePosTrialDlg>(28, CClosePosTrialDlg::IDD));
   AddChild(new CDialogWndInfo<CContractDetailsDlg>(30, CContractDetailsDlg::IDD));
   AddChild(new CDialogWndInfo<CTradeStateDlg>(29, CTradeStateDlg::IDD));
@@ -155,6 +159,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CQueryForceCosOrderDlg>(37, CModeQueryDlg::IDD));
   AddChild(new CDialogWndInfo<CQueryMemberNoticeDlg>(38, CModeQueryDlg::IDD));
   AddChild(new CDialogWndInfo<CUserInfoDlg>(23, CUserInfoDlg::IDD));
+  AddChild(new CDialogWndInfo<CReportDlg>(39, CReportDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
   AddChild(lock);
@@ -328,6 +333,16 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     case 33:
       OpenAboutDlg();
       break;
+    case 35: {
+      CQueryDailyStatementDlg dlg(this);
+      dlg.DoModal();
+      break;
+    }
+    case 36: {
+      CQueryMonthlyStatementDlg dlg(this);
+      dlg.DoModal();
+      break;
+    }
     case 39:
       ShowSettleReport("RptAcctSettleCollectTrader", gTradeContext.GetSysDate());
       break;
@@ -368,10 +383,11 @@ int CTradeMainDlg::ShowSettleReport(const std::string& report, const std::string
   req.data_sources = setting.data_sources;
   Rsp600701 data;
   if (gTradeHandler.QueryReportData(req, data, 2) != 0) return 0;
-  if (CDialog* dlg = GetChildWnd(39)) {  // the report dialog comes with the statements
-    dlg->CenterWindow();
-    dlg->ShowWindow(SW_SHOWNORMAL);
-  }
+  auto* dlg = dynamic_cast<CReportDlg*>(GetChildWnd(39));
+  if (!dlg || !::IsWindow(dlg->m_hWnd)) return 0;
+  dlg->CenterWindow();
+  dlg->ShowWindow(SW_SHOWNORMAL);
+  dlg->ShowReport(true, data, date);  // the window's only settlement report is the daily one
   return 1;
 }
 

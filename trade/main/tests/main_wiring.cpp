@@ -1,12 +1,16 @@
 // The trade main window's children and commands of the query windows: bank transfers (child 16,
 // commands 17 and 18), the forced-close and bulletin queries (37, 38) and the query menu's
-// template queries (1000 + menu id).
+// template queries (1000 + menu id), take delivery (21), the statement pickers (35, 36) and the
+// settlement report (39).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "BankTransfer.h"
 #include "ModeQueryDlg.h"
+#include "QueryStatementDlg.h"
+#include "ReportDlg.h"
+#include "TakeGoodDlg.h"
 #include "TradeModule.h"
 #include "SPTransferFundDlg.h"
 #include "TransferFundDlg.h"
@@ -68,7 +72,20 @@ class Wiring : public MainFolder {
     LogIn(*peer);
     return Open();
   }
+  std::vector<std::string> Sent() {
+    std::vector<std::string> out;
+    for (const zytrade::Record& r : zytrade::Records(*peer)) out.push_back(r.exch_code);
+    return out;
+  }
+  // The codes the peer received since the last call.
+  std::vector<std::string> NewCodes() {
+    std::vector<std::string> all = Sent();
+    std::vector<std::string> out(all.begin() + std::min(m_seen, all.size()), all.end());
+    m_seen = all.size();
+    return out;
+  }
   std::unique_ptr<zytest::Peer> peer;
+  size_t m_seen = 0;
 };
 
 TEST_F(Wiring, BankTransferChildAndCommands) {
@@ -173,6 +190,86 @@ TEST_F(Wiring, TemplateQueriesFromTheRegistryAndTheQueryMenu) {
   CDialog* tips = main->GetRegistry().Find(1027)->GetWndPtr();
   EXPECT_TRUE(dynamic_cast<CTipsDlg*>(tips) != nullptr);
   EXPECT_FALSE(tips->IsWindowVisible());
+}
+
+TEST_F(Wiring, TakeDeliveryStatementsAndTheSettlementReport) {
+  CTradeMainDlg* main = OpenAs("bj");
+  ASSERT_NE(main, nullptr);
+  // 21: the take-delivery dialog, template 131, inside the trade main window
+  CWndInfo* take = main->GetRegistry().Find(21);
+  ASSERT_NE(take, nullptr);
+  EXPECT_EQ(take->GetTemplateId(), (int)CTakeGoodDlg::IDD);
+  {
+    Answers a({});
+    main->SendMessage(global_msg::popup_child_dlg, 21, 0);
+    hl::pump();
+    EXPECT_EQ(a.Texts(), std::vector<std::string>{});
+  }
+  auto* takeDlg = dynamic_cast<CTakeGoodDlg*>(take->GetWndPtr());
+  ASSERT_NE(takeDlg, nullptr);
+  EXPECT_TRUE(takeDlg->IsWindowVisible());
+  EXPECT_EQ(::GetParent(takeDlg->m_hWnd), main->m_hWnd);
+  take->Destroy();
+
+  // menu commands 18 and 19 reach 35 and 36: the modal daily and monthly pickers
+  for (auto [command, daily] : {std::pair<int, bool>{18, true}, {19, false}}) {
+    SCOPED_TRACE(command);
+    std::string kind, title;
+    ModalProbe probe([&](CWnd* w) {
+      if (dynamic_cast<CQueryDailyStatementDlg*>(w))
+        kind = "daily";
+      else if (dynamic_cast<CQueryMonthlyStatementDlg*>(w))
+        kind = "monthly";
+      else
+        return false;
+      title = Caption(w);
+      return true;
+    });
+    EXPECT_EQ(HandMenuCommand(command), 1);
+    EXPECT_EQ(probe.seen, 1);
+    EXPECT_EQ(kind, daily ? "daily" : "monthly");
+    EXPECT_EQ(title, daily ? "日结单查询" : "月结单查询");
+  }
+
+  // 39: the settlement report of the session's system date in the report dialog
+  CWndInfo* report = main->GetRegistry().Find(39);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->GetTemplateId(), (int)CReportDlg::IDD);
+  NewCodes();
+  main->SendMessage(global_msg::popup_child_dlg, 39, 0);
+  hl::pump();
+  auto* dlg = dynamic_cast<CReportDlg*>(report->GetWndPtr());
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  ASSERT_NE(dlg->GetReportView(), nullptr);
+  EXPECT_EQ(Caption(dlg), "日结单查询");
+  CRect r;
+  dlg->GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 980);
+  const std::vector<std::string> codes = NewCodes();
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], "600501");
+  EXPECT_EQ(codes[1], "600701");
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "220100"), codes.end());  // the confirm state
+  hl::capture_window(dlg->m_hWnd, ShotsDir() + "/trade_main_settle_report.png");
+  // closed (no notify window: the window goes, the entry stays) and asked again: a new window
+  dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  hl::pump();
+  EXPECT_FALSE(::IsWindow(dlg->m_hWnd));
+  main->SendMessage(global_msg::popup_child_dlg, 39, 0);
+  hl::pump();
+  ASSERT_NE(report->GetWndPtr(), nullptr);
+  EXPECT_TRUE(report->GetWndPtr()->IsWindowVisible());
+  EXPECT_NE(dynamic_cast<CReportDlg*>(report->GetWndPtr())->GetReportView(), nullptr);
+
+  // a failed settings query opens nothing
+  report->Destroy();
+  peer = nullptr;  // the server gone: 600501 fails
+  {
+    Answers a({});
+    EXPECT_EQ(main->ShowSettleReport("RptAcctSettleCollectTrader", gTradeContext.GetSysDate()), 0);
+  }
+  EXPECT_EQ(report->GetWndPtr(), nullptr);
 }
 
 }  // namespace
