@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "AboutDlg.h"
+#include "BankTransfer.h"
 #include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
@@ -21,6 +22,8 @@
 #include "LockScreenDlg.h"
 #include "MarketWindows.h"
 #include "MatchFlowDlg.h"
+#include "MenuMgr.h"
+#include "ModeQueryDlg.h"
 #include "ModifyPwdDlg.h"
 #include "OptionSettingDlg.h"
 #include "OrderHandler.h"
@@ -29,9 +32,12 @@
 #include "PreOrderMgr.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
+#include "QueryStatementDlg.h"
+#include "ReportDlg.h"
 #include "ServerDataDlg.h"
 #include "SettingMgr.h"
 #include "StopPLMgr.h"
+#include "TakeGoodDlg.h"
 #include "TestDlg.h"
 #include "TipsHandler.h"
 #include "TradeContext.h"
@@ -142,13 +148,18 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
+  bank_transfer::RegisterTransferChild(m_registry);  // 16
+  AddChild(new CDialogWndInfo<CTakeGoodDlg>(21, CTakeGoodDlg::IDD));
   AddChild(new CDialogWndInfo<CClosePosTrialDlg>(28, CClosePosTrialDlg::IDD));
   AddChild(new CDialogWndInfo<CContractDetailsDlg>(30, CContractDetailsDlg::IDD));
   AddChild(new CDialogWndInfo<CTradeStateDlg>(29, CTradeStateDlg::IDD));
   AddChild(new CDialogWndInfo<CDeliveryQtDlg>(27, CDeliveryQtDlg::IDD));
   AddChild(new CDialogWndInfo<COptionSettingDlg>(22, COptionSettingDlg::IDD));
   AddChild(new CDialogWndInfo<CCurCustomDataDlg>(34, CCurCustomDataDlg::IDD));
+  AddChild(new CDialogWndInfo<CQueryForceCosOrderDlg>(37, CModeQueryDlg::IDD));
+  AddChild(new CDialogWndInfo<CQueryMemberNoticeDlg>(38, CModeQueryDlg::IDD));
   AddChild(new CDialogWndInfo<CUserInfoDlg>(23, CUserInfoDlg::IDD));
+  AddChild(new CDialogWndInfo<CReportDlg>(39, CReportDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
   AddChild(lock);
@@ -291,6 +302,10 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (id) {
+    case 17:
+    case 18:
+      bank_transfer::RunTransferCommand(id);
+      break;
     case 19:
     case 20: {
       CModifyPwdDlg dlg(id == 19 ? CModifyPwdDlg::KIND_LOGIN : CModifyPwdDlg::KIND_FUND, this, 5);
@@ -318,6 +333,16 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
     case 33:
       OpenAboutDlg();
       break;
+    case 35: {
+      CQueryDailyStatementDlg dlg(this);
+      dlg.DoModal();
+      break;
+    }
+    case 36: {
+      CQueryMonthlyStatementDlg dlg(this);
+      dlg.DoModal();
+      break;
+    }
     case 39:
       ShowSettleReport("RptAcctSettleCollectTrader", gTradeContext.GetSysDate());
       break;
@@ -327,11 +352,27 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
         popup->Show(500, 3000, 500, 2, TRUE);
       }
       break;
+    case 1000:
+      ShowModeQuery(HIWORD(wParam));
+      break;
     default:
       ShowPopupChild(GetChildWnd(id));
       break;
   }
   return 0;
+}
+
+void CTradeMainDlg::ShowModeQuery(UINT menuId) {
+  const int id = 1000 + static_cast<int>(menuId);
+  if (m_registry.Find(id)) {
+    if (auto* query = dynamic_cast<CModeQueryDlg*>(GetChildWnd(id))) ShowPopupChild(query);
+    return;
+  }
+  // the query menu's item names the definition
+  const ZYNS::CMenuItemData* data = ZYNS::menu_mgr.GetMenuItemData(3, menuId);
+  if (!data) return;
+  AddChild(new CModeDialogInfo(id, static_cast<LPCSTR>(data->GetQueryId())));
+  ShowPopupChild(GetChildWnd(id));
 }
 
 int CTradeMainDlg::ShowSettleReport(const std::string& report, const std::string& date) {
@@ -342,10 +383,11 @@ int CTradeMainDlg::ShowSettleReport(const std::string& report, const std::string
   req.data_sources = setting.data_sources;
   Rsp600701 data;
   if (gTradeHandler.QueryReportData(req, data, 2) != 0) return 0;
-  if (CDialog* dlg = GetChildWnd(39)) {  // the report dialog comes with the statements
-    dlg->CenterWindow();
-    dlg->ShowWindow(SW_SHOWNORMAL);
-  }
+  auto* dlg = dynamic_cast<CReportDlg*>(GetChildWnd(39));
+  if (!dlg || !::IsWindow(dlg->m_hWnd)) return 0;
+  dlg->CenterWindow();
+  dlg->ShowWindow(SW_SHOWNORMAL);
+  dlg->ShowReport(true, data, date);  // the window's only settlement report is the daily one
   return 1;
 }
 

@@ -45,7 +45,8 @@ class ZYTRADE_API CTradeMainDlg : public ZYNS::CBaseDialog {
   // trade_splitter.xml of the settings folder; 1 on success, 0 otherwise.
   int LoadLayout();
   int SaveLayout();
-  // Reports 600501 then 600701 (tips on failure only); 1 when both answered.
+  // Reports 600501 then 600701 (tips on failure only), shown as a daily statement in the report
+  // dialog (child 39); 1 when both answered and the dialog shows them.
   int ShowSettleReport(const std::string& report, const std::string& date);
 
   CChildWndRegistry& GetRegistry() { return m_registry; }
@@ -66,6 +67,8 @@ class ZYTRADE_API CTradeMainDlg : public ZYNS::CBaseDialog {
   void InitChildWndInfo();
   void AddChild(CWndInfo* info);
   void ClearCache();
+  // Template query of a query-menu item: child 1000 + menuId, registered on its first request.
+  void ShowModeQuery(UINT menuId);
   void LockScreen(BOOL lock);
   void HideOtherWnds();
   HWND MessageBoxParent() const;

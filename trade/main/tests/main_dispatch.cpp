@@ -40,15 +40,15 @@ TEST_F(Dispatch, ChildTableForNormalAndBankCustomers) {
     CTradeMainDlg* main = OpenAs({std::string("area_code=") + area, "no_affirm_rpt_num=0"});
     ASSERT_NE(main, nullptr);
     const bool spd = std::string(area) == "spd";
-    // for a normal customer 28 opens the close-position trial, a dialog the box answerer would
-    // take for a box: that row is checked by the account windows' registry test
-    const std::vector<int> ids = spd ? std::vector<int>{21, 28, 35, 36} : std::vector<int>{21, 35, 36};
-    for (int id : ids) {
+    // for a normal customer these open their dialogs (28 the close-position trial, checked by the
+    // account windows' registry test; 21, 35 and 36 by the wiring tests)
+    for (int id : spd ? std::vector<int>{21, 28, 35, 36} : std::vector<int>{}) {
       SCOPED_TRACE(id);
       Answers a({IDOK});
       main->SendMessage(global_msg::popup_child_dlg, id, 0);
       hl::pump();
-      EXPECT_EQ(a.Texts(), spd ? std::vector<std::string>{"暂不支持该功能"} : std::vector<std::string>{});
+      EXPECT_EQ(a.Texts(), std::vector<std::string>{"暂不支持该功能"});
+      if (CWndInfo* info = main->GetRegistry().Find(id)) EXPECT_EQ(info->GetWndPtr(), nullptr);
     }
     // 24 asks to log out, 25 to exit (declined: nothing handed back)
     for (auto [id, caption] : {std::pair<int, const char*>{24, "系统注销提示"}, {25, "系统退出提示"}}) {
