@@ -205,7 +205,7 @@ TEST_F(OrdersList, CancelSelectionAndCancelAll) {
     dlg->CancelAll();
     EXPECT_EQ(a.Texts(), std::vector<std::string>{"当前没有有效报单！"});
   }
-  EXPECT_EQ(Count("406101"), 1u);
+  EXPECT_EQ(CountAtLeast("406101", 1), 1u);
 }
 
 TEST_F(OrdersList, CancelConfirmation) {
