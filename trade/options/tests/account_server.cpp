@@ -123,6 +123,7 @@ TEST_F(ServerData, DelayedQueriesFillThePagesOnTheAnnouncements) {
   ASSERT_TRUE(PumpUntil([&] {
     return fund.GetList().GetItemCount() == 1 && store.GetList().GetItemCount() == 1 && posi.GetList().GetItemCount() >= 1;
   }));
+  EXPECT_TRUE(PumpUntil([&] { return Count(zytrade::Records(peer), "102002") >= 1; }));
   const auto recs = zytrade::Records(peer);
   EXPECT_EQ(Count(recs, "102002"), 1);  // two RefreshList calls, one query
   EXPECT_EQ(Cell(fund, 0, "f_can_get_bal"), "1.25");
@@ -193,8 +194,9 @@ TEST_F(ServerData, RefreshSendsThePagesQueryAndAFailureLeavesTheList) {
   plat::headless::pump();
   EXPECT_EQ(store.GetList().GetItemCount(), 1);
   EXPECT_EQ(Cell(store, 0, "all_amt"), "5");
-  const auto recs = zytrade::Records(peer);
-  EXPECT_EQ(Count(recs, "102002"), 3);
+  // the peer prints a request's line before it answers, read here by another thread
+  EXPECT_TRUE(PumpUntil([&] { return Count(zytrade::Records(peer), "102002") >= 3; }));
+  EXPECT_EQ(Count(zytrade::Records(peer), "102002"), 3);
 }
 
 }  // namespace
