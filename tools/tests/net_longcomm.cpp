@@ -276,6 +276,8 @@ TEST(NetLongComm, ReconnectWhenThePeerComesBack) {
   ASSERT_TRUE(wait_until([&] { return c.Packets().size() == 1; }, 20000));
   EXPECT_EQ(S({"BACK"}), c.Packets());
   EXPECT_NE("", p.wait_line("CONN 1"));
+  // the connected state is noted after the packet may already have been handed over
+  ASSERT_TRUE(wait_until([&] { return c.States().back() == 1; }, 20000));
   V st = c.States();
   // 2,1,5,0, the Stop's 0, then tries: (2,3)... and finally 2,1.
   ASSERT_GE(st.size(), 9u);
