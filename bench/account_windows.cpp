@@ -22,7 +22,7 @@
 #include "SettingMgr.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
-#include "shipped_settings.h"
+#include "trade_settings.h"
 
 namespace {
 
@@ -36,16 +36,10 @@ std::string Code(int i) {
 
 void BM_DeliveryQtRow(benchmark::State& state) {
   zybench::ShippedSettings settings("bench_account_windows");
-  std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", settings.dir / "Res",
-                        std::filesystem::copy_options::recursive);
-  ZYNS::RegisterGlobalMessages();
-  global_func::RegisterGlobalMsg();
-  if (ZYNS::gdi_mgr.Init() != 1) {
+  if (!zybench::PrepareTradeWindows(settings)) {
     state.SkipWithError("no theme");
     return;
   }
-  gSettingMgr.Init();
-  gLanguageMgr.LoadTexts();
   for (int i = 0; i < kInstruments; ++i) {
     ProdCodeInfo p;
     p.insInfo = InsInfo(Code(i), 1);

@@ -80,8 +80,7 @@ class BenchQueryDlg : public CQueryBaseDlg {
 };
 
 void Prepare(zybench::ShippedSettings& s) {
-  std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", s.dir / "Res",
-                        std::filesystem::copy_options::recursive);
+  s.CopyImages();
   std::string ids, names, widths, aligns, user;
   for (int c = 0; c < kCols; ++c) {
     ids += std::string(kIds[c]) + "∧";

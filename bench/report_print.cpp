@@ -19,6 +19,7 @@
 #include "plat/textconv.h"
 #include "plat/userheadless.h"
 #include "plat/winspool.h"
+#include "report_util.h"
 
 namespace {
 
@@ -72,22 +73,9 @@ std::string WinPath(const std::string& host) {
   return win;
 }
 
-// The print view's begin printing on the printer DC: page size, scale, the measuring draw on a
-// screen DC, the page calculation. The page count.
+// The print view's begin printing on the printer DC. The page count.
 int Layout(CReportMgr& mgr, CPrintInfo& info, HDC printer) {
-  const int w = GetDeviceCaps(printer, HORZRES), h = GetDeviceCaps(printer, VERTRES);
-  mgr.SetPrintMode(1);
-  mgr.SetPageSize(w, h);
-  mgr.SetScaleX(static_cast<double>(w) / ::GetSystemMetrics(SM_CXSCREEN));
-  mgr.SetScaleY(static_cast<double>(h) / ::GetSystemMetrics(SM_CYSCREEN));
-  mgr.SetPageCount(1);
-  info.m_nCurPage = 1;
-  HDC screen = ::GetDC(nullptr);
-  mgr.Draw(CDC::FromHandle(screen), &info);
-  ::ReleaseDC(nullptr, screen);
-  int height = mgr.GetContentHeight();
-  mgr.CalcPageLayout(&info, height);
-  return static_cast<int>(info.GetMaxPage());
+  return reporttest::Layout(mgr, info, GetDeviceCaps(printer, HORZRES), GetDeviceCaps(printer, VERTRES));
 }
 
 void BM_StatementPrint(benchmark::State& st) {

@@ -21,6 +21,11 @@ struct ShippedSettings {
     ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
     ZYNS::name_mgr.Init();
   }
+  // The theme's images beside the settings (bundle/Res).
+  void CopyImages() {
+    std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", dir / "Res",
+                          std::filesystem::copy_options::recursive);
+  }
   ~ShippedSettings() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

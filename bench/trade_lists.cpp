@@ -24,9 +24,7 @@ using zybench::GbkText;
 
 void BM_MulLanListRepaint40x12(benchmark::State& state) {
   zybench::ShippedSettings settings("bench_trade_lists");
-  // the theme's images
-  std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", settings.dir / "Res",
-                        std::filesystem::copy_options::recursive);
+  settings.CopyImages();
   if (ZYNS::gdi_mgr.Init() != 1) {
     state.SkipWithError("no theme");
     return;

@@ -27,7 +27,7 @@
 #include "TradeContext.h"
 #include "TradeDlg.h"
 #include "ZYControlsApp.h"
-#include "shipped_settings.h"
+#include "trade_settings.h"
 
 namespace {
 
@@ -62,17 +62,11 @@ CResultTable Instruments() {
 
 void BM_OrderEntryQuote(benchmark::State& state) {
   zybench::ShippedSettings settings("bench_trade_main");
-  std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", settings.dir / "Res",
-                        std::filesystem::copy_options::recursive);
-  ZYNS::RegisterGlobalMessages();
-  global_func::RegisterGlobalMsg();
-  if (ZYNS::gdi_mgr.Init() != 1) {
+  if (!zybench::PrepareTradeWindows(settings)) {
     state.SkipWithError("no theme");
     return;
   }
   if (ZYNS::menu_data_mgr.Init() == 1) ZYNS::menu_mgr.Init();  // the price types' captions
-  gSettingMgr.Init();
-  gLanguageMgr.LoadTexts();
   gInstMgr.ParseTable(Instruments());
   gSelInstMgr.Reload();
   CWnd host;

@@ -21,7 +21,7 @@
 #include "SettingMgr.h"
 #include "TradeContext.h"
 #include "ZYControlsApp.h"
-#include "shipped_settings.h"
+#include "trade_settings.h"
 
 namespace {
 
@@ -44,14 +44,8 @@ std::string OrderBody(int i, const char* status, int remain) {
 // A host window with the orders panel over the shipped settings, the store filled.
 struct Panel {
   Panel() : settings("bench_trade_orders") {
-    std::filesystem::copy(std::filesystem::path(ZY_BENCH_SOURCE_DIR) / "bundle" / "Res", settings.dir / "Res",
-                          std::filesystem::copy_options::recursive);
-    ZYNS::RegisterGlobalMessages();
-    global_func::RegisterGlobalMsg();
-    if (ZYNS::gdi_mgr.Init() != 1) return;
-    gSettingMgr.Init();
+    if (!zybench::PrepareTradeWindows(settings)) return;
     gSettingMgr.SetSystemInt("ActiveOrder", 0);
-    gLanguageMgr.LoadTexts();
     gOrderHandler.Clear();
     for (int i = 0; i < kOrders; ++i) {
       gBroadcastHandler.OnRevPacket(Packet(OrderBody(i, "p", 2)));

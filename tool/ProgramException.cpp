@@ -96,6 +96,18 @@ void print_null_format() {
 
 LPTOP_LEVEL_EXCEPTION_FILTER keep_filter(LPTOP_LEVEL_EXCEPTION_FILTER) { return nullptr; }
 
+// The self-test: Init beside the program ("dump\\", "Dumpora.exe"), then the invalid-parameter fault.
+template <class Handler, class Info>
+void self_test() {
+  char folder[MAX_PATH + 1], file[MAX_PATH + 1];
+  GetCurrentPath(nullptr, folder, file);
+  std::string dump = std::string(folder) + "dump\\";
+  CFileManage::CreateFolderEx(dump.c_str());
+  std::string report = std::string(folder) + "Dumpora.exe";
+  Handler::CreateObject()->Init(dump.c_str(), report.c_str(), test_record<Info>(folder, file));
+  print_null_format();
+}
+
 }  // namespace
 
 // ---- CProgramException
@@ -157,15 +169,7 @@ void CProgramException::myInvalidParameterHandler(const WCHAR*, const WCHAR*, co
 
 void CProgramException::RunDumpora() { start_report(m_info, m_report, m_strDumpFolder, m_strDumpName); }
 
-void CProgramException::Test() {
-  char folder[MAX_PATH + 1], file[MAX_PATH + 1];
-  GetCurrentPath(nullptr, folder, file);
-  std::string dump = std::string(folder) + "dump\\";
-  CFileManage::CreateFolderEx(dump.c_str());
-  std::string report = std::string(folder) + "Dumpora.exe";
-  CreateObject()->Init(dump.c_str(), report.c_str(), test_record<CrashInfo>(folder, file));
-  print_null_format();
-}
+void CProgramException::Test() { self_test<CProgramException, CrashInfo>(); }
 
 // ---- CProgramExceptionX86
 
@@ -211,14 +215,6 @@ LONG CProgramExceptionX86::MyUnhandledExceptionFilter(EXCEPTION_POINTERS* info) 
 
 void CProgramExceptionX86::RunDumpora() { start_report(m_info, m_report, m_strDumpFolder, m_strDumpName); }
 
-void CProgramExceptionX86::Test() {
-  char folder[MAX_PATH + 1], file[MAX_PATH + 1];
-  GetCurrentPath(nullptr, folder, file);
-  std::string dump = std::string(folder) + "dump\\";
-  CFileManage::CreateFolderEx(dump.c_str());
-  std::string report = std::string(folder) + "Dumpora.exe";
-  CreateObject()->Init(dump.c_str(), report.c_str(), test_record<CrashInfoX86>(folder, file));
-  print_null_format();
-}
+void CProgramExceptionX86::Test() { self_test<CProgramExceptionX86, CrashInfoX86>(); }
 
 }  // namespace TOOL

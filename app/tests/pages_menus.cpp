@@ -15,6 +15,7 @@
 #include "TradeImports.h"
 #include "UISettingMgr.h"
 #include "protocol/GlobalMsg.h"
+#include "shipped_folder.h"
 #include "start_fixture.h"
 
 namespace {
@@ -25,14 +26,9 @@ namespace hl = plat::headless;
 class MainMenus : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = zytest::make_temp_dir("app_menus");
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
+    dir = ShippedFolder("app_menus");
     ZYNS::RegisterGlobalMessages();
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
-    ZYNS::name_mgr.Clear();
-    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
-    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ASSERT_NO_FATAL_FAILURE(LoadShippedTheme(dir));
     dlg = new CKWTRDlg(nullptr);
     ASSERT_TRUE(dlg->Create(CKWTRDlg::IDD, nullptr));
     dlg->ShowWindow(SW_SHOW);

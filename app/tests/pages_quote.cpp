@@ -21,6 +21,7 @@
 #include "host_fixture.h"
 #include "peer.h"
 #include "protocol/GlobalMsg.h"
+#include "shipped_folder.h"
 #include "start_fixture.h"
 
 namespace {
@@ -30,14 +31,9 @@ using namespace app_test;
 class QuoteServers : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = zytest::make_temp_dir("app_quote");
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
+    dir = ShippedFolder("app_quote");
+    ASSERT_NO_FATAL_FAILURE(LoadShippedTheme(dir));
     ZYNS::RegisterGlobalMessages();
-    ZYNS::name_mgr.Clear();
-    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
-    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
     ASSERT_EQ(InitZYQuoteDll(), 1);
     for (int i = 0; i < 3; ++i)
       peers.emplace_back(

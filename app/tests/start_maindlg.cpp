@@ -19,6 +19,7 @@
 #include "own_window.h"
 #include "protocol/GlobalMsg.h"
 #include "scribex.h"
+#include "shipped_folder.h"
 #include "start_fixture.h"
 
 namespace {
@@ -28,9 +29,7 @@ using namespace app_test;
 class MainDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = zytest::make_temp_dir("app_maindlg");
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
+    dir = ShippedFolder("app_maindlg");
     ZYNS::RegisterGlobalMessages();
     global_func::RegisterGlobalMsg();
     LoadTheme();
@@ -43,10 +42,7 @@ class MainDialog : public ::testing::Test {
   }
   void LoadTheme() {
     ZYNS::gdi_mgr.Clear();
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
-    ZYNS::name_mgr.Clear();
-    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
-    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ASSERT_NO_FATAL_FAILURE(LoadShippedTheme(dir));
   }
   // The main frame record rewritten in frame.cfg.
   void SetFrameRecord(const std::string& line) {

@@ -19,6 +19,7 @@
 #include "own_window.h"
 #include "peer.h"
 #include "protocol/GlobalMsg.h"
+#include "shipped_folder.h"
 #include "start_fixture.h"
 #include "support.h"
 
@@ -41,14 +42,9 @@ HWND OtherBox() {
 class TradeSide : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = zytest::make_temp_dir("app_trade");
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting", dir / "Setting", fs::copy_options::recursive);
-    fs::copy(fs::path(ZY_SOURCE_DIR) / "bundle" / "Res", dir / "Res", fs::copy_options::recursive);
+    dir = ShippedFolder("app_trade");
     ZYNS::RegisterGlobalMessages();
-    ZYNS::ui_setting_mgr.InitAt(plat::to_windows_path(dir.string() + "/").c_str());
-    ZYNS::name_mgr.Clear();
-    ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
-    ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
+    ASSERT_NO_FATAL_FAILURE(LoadShippedTheme(dir));
     ASSERT_EQ(InitZYTradeDll(), 1);
   }
   void TearDown() override {

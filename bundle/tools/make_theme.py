@@ -1342,21 +1342,17 @@ COLUMN_FILES = {
 }
 
 
-def column_file(columns):
+def column_ini(rows, section='Info'):
+    """A list column file: rows of (id, title, English title, width, English width, align),
+    every column shown in this order."""
     def joined(values):
         return ''.join('%s\u2227' % v for v in values)
-    idx = [str(i) for i in range(len(columns))]
-    lines = ['[Info]',
-             'AllColumnIDs=' + joined(c[0] for c in columns),
-             'AllColumnNames=' + joined(c[1] for c in columns),
-             'AllColumnNamesEn=' + joined(c[2] for c in columns),
-             'AllColumnWidths=' + joined(c[3] for c in columns),
-             'AllColumnWidthsEn=' + joined(c[4] for c in columns),
-             'AllColumnAligns=' + joined(c[5] for c in columns),
-             'DefaultColumnIndexs=' + joined(idx),
-             'ShowFlag=' + joined('0' for _ in columns),
-             'UserColumnIndexs=' + joined(idx)]
-    return '\n'.join(lines) + '\n'
+    idx = range(len(rows))
+    keys = [('AllColumnIDs', [r[0] for r in rows]), ('AllColumnNames', [r[1] for r in rows]),
+            ('AllColumnNamesEn', [r[2] for r in rows]), ('AllColumnWidths', [r[3] for r in rows]),
+            ('AllColumnWidthsEn', [r[4] for r in rows]), ('AllColumnAligns', [r[5] for r in rows]),
+            ('DefaultColumnIndexs', idx), ('ShowFlag', [0] * len(rows)), ('UserColumnIndexs', idx)]
+    return '[%s]\n' % section + ''.join('%s=%s\n' % (k, joined(v)) for k, v in keys)
 
 
 # Columns of the drawn lists (QuoteCfg/other_list_field.xml, other_list.xml): font 29, text colour 17,
@@ -1429,22 +1425,7 @@ MATCH_FLOW_COLUMNS = [
 
 
 def list_ini(columns):
-    def items(values):
-        return ''.join('%s∧' % v for v in values)
-    n = range(len(columns))
-    return '\n'.join([
-        '[info]',
-        'AllColumnIDs=' + items(c[0] for c in columns),
-        'AllColumnNames=' + items(c[1] for c in columns),
-        'AllColumnNamesEn=' + items(c[2] for c in columns),
-        'AllColumnWidths=' + items(c[3] for c in columns),
-        'AllColumnWidthsEn=' + items(c[3] + 10 for c in columns),
-        'AllColumnAligns=' + items(c[4] for c in columns),
-        'DefaultColumnIndexs=' + items(n),
-        'ShowFlag=' + items(0 for _ in n),
-        'UserColumnIndexs=' + items(n),
-        '',
-    ])
+    return column_ini([(i, n, e, w, w + 10, a) for i, n, e, w, a in columns], section='info')
 
 
 def name_convert():
@@ -1521,14 +1502,7 @@ LIST_FILES = {
 
 
 def list_file(columns):
-    def join(items):
-        return ''.join(str(i) + '\u2227' for i in items)
-    rows = [('AllColumnIDs', [c[0] for c in columns]), ('AllColumnNames', [c[1] for c in columns]),
-            ('AllColumnNamesEn', [c[2] for c in columns]), ('AllColumnWidths', [c[3] for c in columns]),
-            ('AllColumnWidthsEn', [c[3] + 20 for c in columns]), ('AllColumnAligns', [c[4] for c in columns]),
-            ('DefaultColumnIndexs', range(len(columns))), ('ShowFlag', [0] * len(columns)),
-            ('UserColumnIndexs', range(len(columns)))]
-    return '[Info]\n' + ''.join('%s=%s\n' % (k, join(v)) for k, v in rows)
+    return column_ini([(i, n, e, w, w + 20, a) for i, n, e, w, a in columns])
 
 
 def main():
@@ -1554,7 +1528,7 @@ def main():
     write('Setting/List/MatchFlow.ini', list_ini(MATCH_FLOW_COLUMNS))
     write('Setting/config_user.ini', config_user_ini())
     for name, columns in COLUMN_FILES.items():
-        write('Setting/List/%s.ini' % name, column_file(columns))
+        write('Setting/List/%s.ini' % name, column_ini(columns))
     import texts
     for fname, text in texts.language_files().items():
         write('Setting/language/' + fname, text)

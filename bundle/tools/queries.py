@@ -4,6 +4,8 @@ control writes it from the definition (section Info, default widths 100 / 120, e
 shown in order). Run from the repository: python3 bundle/tools/queries.py"""
 import os
 
+from make_theme import column_ini
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SETTING = os.path.join(os.path.dirname(HERE), 'Setting')
 
@@ -112,14 +114,8 @@ def definition(name, title, elements, columns):
 
 
 def column_file(columns):
-    ids = [c[0] for c in columns]
-    titles = [c[1] for c in columns]
-    n = len(columns)
-    keys = [('AllColumnIDs', ids), ('AllColumnNames', titles), ('AllColumnNamesEn', ['e' + t for t in titles]),
-            ('AllColumnWidths', ['100'] * n), ('AllColumnWidthsEn', ['120'] * n),
-            ('AllColumnAligns', [str(c[2]) for c in columns]), ('DefaultColumnIndexs', [str(i) for i in range(n)]),
-            ('ShowFlag', ['0'] * n), ('UserColumnIndexs', [str(i) for i in range(n)])]
-    return '[Info]\r\n' + ''.join('%s=%s\r\n' % (k, join(v, L0)) for k, v in keys)
+    rows = [(c[0], c[1], 'e' + c[1], 100, 120, c[2]) for c in columns]
+    return column_ini(rows).replace('\n', '\r\n')
 
 
 def main():

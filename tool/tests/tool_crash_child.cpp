@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ProgramException.h"
+#include "child_marker.h"
 
 namespace {
 
@@ -14,20 +15,9 @@ char g_folder[MAX_PATH + 1];
 
 std::string in_folder(const char* name) { return std::string(g_folder) + name; }
 
-void write_marker(const char* text) {
-  FILE* f = fopen(in_folder("marker.txt").c_str(), "a");
-  if (f) {
-    fputs(text, f);
-    fclose(f);
-  }
-}
+void write_marker(const char* text) { zytest::append_marker(in_folder("marker.txt"), text); }
 
-LONG previous_filter(EXCEPTION_POINTERS* ep) {
-  char t[64];
-  snprintf(t, sizeof t, "previous %08X\n", ep->ExceptionRecord->ExceptionCode);
-  write_marker(t);
-  return EXCEPTION_EXECUTE_HANDLER;
-}
+LONG previous_filter(EXCEPTION_POINTERS* ep) { return zytest::mark_previous(in_folder("marker.txt"), ep); }
 
 LONG other_filter(EXCEPTION_POINTERS*) {
   write_marker("other\n");

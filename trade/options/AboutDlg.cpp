@@ -232,12 +232,7 @@ LRESULT CAboutDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CAboutDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT r = CBaseDialog::DefWindowProc(message, wParam, lParam);
-  if (message == WM_LBUTTONDOWN) {
-    CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-    CPrimitive* hit = HitTest(pt);
-    if (!hit || !dynamic_cast<CButtonBase*>(hit) || !hit->IsShow())
-      SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
-  }
+  if (message == WM_LBUTTONDOWN) DragFromBackground(*this, lParam);
   return r;
 }
 

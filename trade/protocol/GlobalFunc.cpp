@@ -100,6 +100,15 @@ void GetListColumns(const std::string& iniPath, const std::string& userKey, bool
   }
 }
 
+std::string ListViewFields(const std::string& iniPath) {
+  std::vector<std::string> ids;
+  GetListColumns(iniPath, "UserColumnIndexs", false, ids);
+  std::string joined;
+  for (const std::string& id : ids)
+    if (id != "num") joined += id + "∧";
+  return joined;
+}
+
 void ShowWebDlg(int entry) {
   const ZYNS::CFrameProperty* cfg = ZYNS::gdi_mgr.GetFrameCfgInfo(15);
   if (!cfg || cfg->GetNumber() < 0) return;

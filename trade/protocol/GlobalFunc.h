@@ -40,6 +40,9 @@ bool ContainsNoCase(const std::string& text, const std::string& part);
 // The columns of section info at the positions listed under userKey (AllColumnNames when names
 // is set, else AllColumnIDs; both split at "∧"); positions outside the list are skipped.
 void GetListColumns(const std::string& iniPath, const std::string& userKey, bool names, std::vector<std::string>& out);
+// The shown column ids (UserColumnIndexs) but the row number "num", each followed by "∧": the
+// view fields a query sends for its list.
+std::string ListViewFields(const std::string& iniPath);
 // The raw value of a key of section info of a column file (at most 1,999 characters; "" when
 // the file or key is missing).
 std::string ReadColumnText(const std::string& path, const std::string& key);

@@ -1,6 +1,7 @@
 #include "BankTransfer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -104,6 +105,16 @@ class TransferWndInfo : public CDialogWndInfo<CTransferFundDlg> {
 };
 
 }  // namespace
+
+std::string Printf(const char* format, const std::string& a, const std::string& b) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+  return text;
+}
+
+void SetItemText(CWnd* dlg, UINT id, const char* text) {
+  if (CWnd* w = dlg->GetDlgItem(static_cast<int>(id))) w->SetWindowText(text);
+}
 
 HMODULE AddTemplates() {
   trade_ui::AddTemplateOnce(IDD_TRANSFER, [] { return TransferTemplate(kPage); });

@@ -10,6 +10,7 @@
 #include <string>
 
 class CChildWndRegistry;
+class CWnd;
 
 namespace bank_transfer {
 
@@ -18,6 +19,11 @@ enum : int { CHILD_TRANSFER = 16, CMD_DEPOSIT = 17, CMD_WITHDRAW = 18 };
 
 // The template's module (the templates are added on the first call).
 HMODULE AddTemplates();
+
+// The format with one or two texts for its %s (at most 511 characters).
+std::string Printf(const char* format, const std::string& a, const std::string& b = "");
+// The dialog child's text (nothing without the child).
+void SetItemText(CWnd* dlg, UINT id, const char* text);
 
 // The jobs a dialog has queued and not yet deleted. Added on the UI thread, removed by the
 // job's deletion on the executer thread; WaitIdle serves sent messages (a job's 2048) while it

@@ -13,7 +13,6 @@
 #include "TradeHandler.h"
 
 namespace {
-const char kViewSep[] = "∧";
 const int kBarHeight = 35;
 
 // Queries whose rows carry an instrument (the price format takes its decimals).
@@ -175,13 +174,8 @@ LRESULT CPageQueryGessDlg::OnColumnsChangedGess(WPARAM wParam, LPARAM) {
 }
 
 void CPageQueryGessDlg::BuildViewFields() {
-  std::vector<std::string> ids;
-  global_func::GetListColumns(gSettingMgr.GetListCfgFile(m_strListName), "UserColumnIndexs", false, ids);
-  std::string joined;
-  for (const std::string& id : ids)
-    if (id != "num") joined += id + kViewSep;
   m_viewFields.Clear();
-  m_viewFields.Parse(joined, 0);
+  m_viewFields.Parse(global_func::ListViewFields(gSettingMgr.GetListCfgFile(m_strListName)), 0);
 }
 
 void CPageQueryGessDlg::QueryPage(int& pageCount, int& currentPage) {

@@ -9,20 +9,12 @@
 #include "TradeHandler.h"
 #include "UiKit.h"
 
+using bank_transfer::Printf;
+using bank_transfer::SetItemText;
+
 namespace {
 
 const char kOpenedText[] = "请在跳转的浦发网银界面转账\r\n转账结束后点击[确定]按钮";
-
-std::string Printf(const char* format, const std::string& a, const std::string& b = "") {
-  char text[512];
-  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-  return text;
-}
-
-// The child's text (nothing without the child).
-void SetItemText(CWnd* dlg, UINT id, const char* text) {
-  if (CWnd* w = dlg->GetDlgItem(static_cast<int>(id))) w->SetWindowText(text);
-}
 
 }  // namespace
 

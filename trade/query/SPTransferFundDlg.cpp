@@ -20,24 +20,15 @@
 
 using namespace ZYNS;
 
+using bank_transfer::Printf;
+using bank_transfer::SetItemText;
+
 namespace {
 
-const char kViewSep[] = "∧";
 const char kQueryName[] = "出入金流水查询";
 const char kOpenedText[] = "请在跳转的浦发网银界面转账\r\n转账结束后点击[确定]按钮";
 const int kPageRows = 5;
 const double kTolerance = 0.001;
-
-std::string Printf(const char* format, const std::string& a, const std::string& b = "") {
-  char text[512];
-  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-  return text;
-}
-
-// The child's text (nothing without the child).
-void SetItemText(CWnd* dlg, UINT id, const char* text) {
-  if (CWnd* w = dlg->GetDlgItem(static_cast<int>(id))) w->SetWindowText(text);
-}
 
 }  // namespace
 
@@ -129,13 +120,8 @@ void CSPTransferFundDlg::OnSize(UINT type, int cx, int cy) {
 }
 
 void CSPTransferFundDlg::BuildViewFields() {
-  std::vector<std::string> ids;
-  global_func::GetListColumns(gSettingMgr.GetListCfgFile(m_strListName), "UserColumnIndexs", false, ids);
-  std::string joined;
-  for (const std::string& id : ids)
-    if (id != "num") joined += id + kViewSep;
   m_viewFields.Clear();
-  m_viewFields.Parse(joined, 0);
+  m_viewFields.Parse(global_func::ListViewFields(gSettingMgr.GetListCfgFile(m_strListName)), 0);
 }
 
 void CSPTransferFundDlg::DoUpdateGDI() {

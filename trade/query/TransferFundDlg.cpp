@@ -24,6 +24,8 @@
 
 using namespace ZYNS;
 
+using bank_transfer::SetItemText;
+
 namespace {
 
 const char kDeposit[] = "1";
@@ -41,11 +43,6 @@ const FlowColumn kFlowColumns[] = {
     {"access_way", 6, "access_way"}, {"exch_bal", 7, "money"},     {"check_stat", 8, "check_stat"},
     {"send_stat", 11, ""},         {"in_account_flag", 12, "yes_no"}, {"remark", 13, ""},
 };
-
-// The child's text (nothing without the child).
-void SetItemText(CWnd* dlg, UINT id, const char* text) {
-  if (CWnd* w = dlg->GetDlgItem(static_cast<int>(id))) w->SetWindowText(text);
-}
 
 // should_change_card other than 0 asks for a new card; the number 0 written as a number ("0.00")
 // and a missing member ask for none.

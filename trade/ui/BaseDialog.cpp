@@ -6,6 +6,8 @@
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "NormDialog.h"
+#include "PrimitiveButton.h"
+#include "PrimitiveHandle.h"
 #include "TradeContext.h"
 
 namespace ZYNS {
@@ -131,5 +133,11 @@ void CBaseDialog::OnDestroy() {
 void CBaseDialog::IsSetChildFont(HWND child, HFONT& font, int&) { CNormDialog::SetKindFont(child, font); }
 
 void CBaseDialog::DoEnumSubClassChildCtrl(HWND child) { CNormDialog::AttachKindObject(*this, child); }
+
+void CBaseDialog::DragFromBackground(CPrimitiveHandle& view, LPARAM lParam) {
+  CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+  CPrimitive* hit = view.HitTest(pt);
+  if (!hit || !dynamic_cast<CButtonBase*>(hit) || !hit->IsShow()) SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+}
 
 }  // namespace ZYNS

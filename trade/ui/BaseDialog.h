@@ -15,6 +15,8 @@
 
 namespace ZYNS {
 
+class CPrimitiveHandle;
+
 class ZYTRADE_API CBaseDialog : public CScrollDlg, public CSubclassChild, public CFontHandle {
   DECLARE_DYNAMIC(CBaseDialog)
 
@@ -53,6 +55,9 @@ class ZYTRADE_API CBaseDialog : public CScrollDlg, public CSubclassChild, public
   void IsSetChildFont(HWND child, HFONT& font, int& set) override;
 
  protected:
+  // After a WM_LBUTTONDOWN (lParam its point) on none of the view's shown buttons: moves the
+  // dialog as a press on its caption would.
+  void DragFromBackground(CPrimitiveHandle& view, LPARAM lParam);
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;

@@ -2,7 +2,7 @@
 # handling, multimedia timers, system information.
 add_executable(kernel2_child ${CMAKE_CURRENT_SOURCE_DIR}/kernel/tests/kernel2_child.cpp)
 set_target_properties(kernel2_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN} BUILD_RPATH "${ZY_DIST}")
-target_link_libraries(kernel2_child PRIVATE plat_kernel)
+target_link_libraries(kernel2_child PRIVATE plat_kernel zytest)
 
 zy_test(plat_kernel2_tests LABEL platform-kernel2
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/kernel/tests/kernel2_winsock.cpp

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "plat/textconv.h"
+#include "child_marker.h"
 
 #include <cerrno>
 
@@ -23,20 +24,9 @@ LONG crash_filter(EXCEPTION_POINTERS* ep) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-void write_marker(const char* text) {
-  FILE* f = fopen(g_marker.c_str(), "a");
-  if (f) {
-    fputs(text, f);
-    fclose(f);
-  }
-}
+void write_marker(const char* text) { zytest::append_marker(g_marker, text); }
 
-LONG previous_filter(EXCEPTION_POINTERS* ep) {
-  char t[64];
-  snprintf(t, sizeof t, "previous %08X\n", ep->ExceptionRecord->ExceptionCode);
-  write_marker(t);
-  return EXCEPTION_EXECUTE_HANDLER;
-}
+LONG previous_filter(EXCEPTION_POINTERS* ep) { return zytest::mark_previous(g_marker, ep); }
 
 plat::CrashProgram g_program;
 std::string g_program_args;

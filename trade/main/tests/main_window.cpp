@@ -33,6 +33,36 @@ class Window : public MainFolder {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
   }
+  // The trading peer's argument answering every order (400101) with the code.
+  std::string OrdersAnswered(const char* code) {
+    const std::string state = (dir / "state.json").string();
+    std::ofstream(state) << R"({"codes": {"400101": [")" << code << R"("]}})";
+    return "state:" + state;
+  }
+  // Logged in to the peer without confirmation questions, the window opened and an order of 1
+  // at 420.00 filled in on Au(T+D); null when a step failed.
+  CTradeDlg* OrderFilledIn(zytest::Peer& trade) {
+    LogIn(trade);
+    gSettingMgr.SetSystemInt("AskConfirm", 0);
+    if (!Open()) return nullptr;
+    CTradeDlg* entry = OrderEntry();
+    if (!entry || !PumpUntil([&] { return entry->GetCurInst().strCode == "Au(T+D)"; })) return nullptr;
+    entry->GetAmountEdit().SetText(CString("1"), false);
+    entry->GetPriceEdit().SetText(CString("420.00"), false);
+    return entry;
+  }
+  // The order button clicked: the boxes shown are added to shown and answered with the buttons
+  // in turn, until every button was given.
+  void Ask(CTradeDlg* entry, std::vector<Shown>& shown, std::vector<int> buttons) {
+    size_t answered = 0;
+    BoxAnswerer answer([&](HWND box) {
+      shown.push_back({Text(box), BoxText(box)});
+      BoxAnswerer::Click(box, buttons[answered++]);
+      return answered == buttons.size();
+    });
+    entry->OnBnClickedButtonAsk();
+    hl::pump();
+  }
 };
 
 TEST_F(Window, StartsFillsThePaneAndTakesAQuotationAndAnOrder) {
@@ -129,27 +159,11 @@ TEST_F(Window, OpensWithoutThePushServer) {
 }
 
 TEST_F(Window, StatementQuestionAfterZY4034OnTheOrderButton) {
-  const std::string state = (dir / "state.json").string();
-  std::ofstream(state) << R"({"codes": {"400101": ["ZY4034"]}})";
-  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", "state:" + state});
-  LogIn(trade);
-  gSettingMgr.SetSystemInt("AskConfirm", 0);
-  ASSERT_NE(Open(), nullptr);
-  CTradeDlg* entry = OrderEntry();
+  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", OrdersAnswered("ZY4034")});
+  CTradeDlg* entry = OrderFilledIn(trade);
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return entry->GetCurInst().strCode == "Au(T+D)"; }));
-  entry->GetAmountEdit().SetText(CString("1"), false);
-  entry->GetPriceEdit().SetText(CString("420.00"), false);
   std::vector<Shown> shown;
-  {
-    BoxAnswerer answer([&](HWND box) {
-      shown.push_back({Text(box), BoxText(box)});
-      BoxAnswerer::Click(box, shown.size() == 1 ? IDYES : IDOK);
-      return shown.size() == 2;
-    });
-    entry->OnBnClickedButtonAsk();
-    hl::pump();
-  }
+  Ask(entry, shown, {IDYES, IDOK});
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].caption, "下单");
   EXPECT_EQ(shown[0].text, "未确认日结单，请确认日结单后再下单。是否现在确认日结单？");
@@ -157,41 +171,17 @@ TEST_F(Window, StatementQuestionAfterZY4034OnTheOrderButton) {
 }
 
 TEST_F(Window, SessionEndedByTheServerAsksOnceForANewLogin) {
-  const std::string state = (dir / "state.json").string();
-  std::ofstream(state) << R"({"codes": {"400101": ["SE0001"]}})";
-  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", "state:" + state});
-  LogIn(trade);
-  gSettingMgr.SetSystemInt("AskConfirm", 0);
-  ASSERT_NE(Open(), nullptr);
-  CTradeDlg* entry = OrderEntry();
+  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", OrdersAnswered("SE0001")});
+  CTradeDlg* entry = OrderFilledIn(trade);
   ASSERT_NE(entry, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return entry->GetCurInst().strCode == "Au(T+D)"; }));
-  entry->GetAmountEdit().SetText(CString("1"), false);
-  entry->GetPriceEdit().SetText(CString("420.00"), false);
   std::vector<Shown> shown;
-  {
-    BoxAnswerer ok([&](HWND box) {
-      shown.push_back({Text(box), BoxText(box)});
-      BoxAnswerer::Click(box, IDOK);
-      return true;
-    });
-    entry->OnBnClickedButtonAsk();
-    hl::pump();
-  }
+  Ask(entry, shown, {IDOK});
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "连接超时，请重新登录!");
   ASSERT_TRUE(PumpUntil([&] { return !program.Of(global_msg::sys_shutdown).empty(); }));
   EXPECT_EQ(program.Of(global_msg::sys_shutdown)[0], (Notice{global_msg::sys_shutdown, 1, 0}));
   // a second order after the end asks no more and hands back no more
-  {
-    BoxAnswerer ok([&](HWND box) {
-      shown.push_back({Text(box), BoxText(box)});
-      BoxAnswerer::Click(box, IDOK);
-      return true;
-    });
-    entry->OnBnClickedButtonAsk();
-    hl::pump();
-  }
+  Ask(entry, shown, {IDOK});
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(program.Of(global_msg::sys_shutdown).size(), 1u);
 }

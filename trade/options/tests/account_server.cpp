@@ -73,17 +73,6 @@ class ServerData : public zytrade::HandlerFolder {
                                                    "\r\nAllColumnWidths=" + widths + "\r\nAllColumnAligns=" + aligns +
                                                    "\r\nUserColumnIndexs=" + user + "\r\n");
   }
-  void LogIn() {
-    ReqU80101 req;
-    req.user_id = "0100000001";
-    req.user_pwd = "123456";
-    RspU80101 rsp;
-    ASSERT_EQ(gTradeHandler.Login(req, rsp, 3), 0);
-    gTradeContext.SetLoginAnswer(rsp);
-    gTradeContext.SetLoginId("0100000001");
-    gHttpComm.InitHead();
-    gTradeHandler.InitAfterLogin();
-  }
   void Open() {
     ASSERT_TRUE(main.CreateEx(0, "Static", "主窗口", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, 0));
     gTradeContext.SetTradeMainWnd(main.m_hWnd);

@@ -75,17 +75,6 @@ class Trial : public zytrade::HandlerFolder {
     gTradeContext.SetTradeMainWnd(nullptr);
     HandlerFolder::TearDown();
   }
-  void LogIn() {
-    ReqU80101 req;
-    req.user_id = "0100000001";
-    req.user_pwd = "123456";
-    RspU80101 rsp;
-    ASSERT_EQ(gTradeHandler.Login(req, rsp, 3), 0);
-    gTradeContext.SetLoginAnswer(rsp);
-    gTradeContext.SetLoginId("0100000001");
-    gHttpComm.InitHead();
-    gTradeHandler.InitAfterLogin();
-  }
   // The peer's position reply, stored by the request handler in the account cache (Au(T+D):
   // usable long 2, short 1).
   void LoadPositions() {

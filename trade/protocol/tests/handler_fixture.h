@@ -161,6 +161,19 @@ class HandlerFolder : public TradeFolder {
     gTipsHandler.Clear();
     TradeFolder::TearDown();
   }
+  // The session after the peer's login answer (user 0100000001): the answer stored, the
+  // request head set, the after-login steps run.
+  void LogIn() {
+    ReqU80101 req;
+    req.user_id = "0100000001";
+    req.user_pwd = "123456";
+    RspU80101 rsp;
+    ASSERT_EQ(gTradeHandler.Login(req, rsp, 3), 0);
+    gTradeContext.SetLoginAnswer(rsp);
+    gTradeContext.SetLoginId("0100000001");
+    gHttpComm.InitHead();
+    gTradeHandler.InitAfterLogin();
+  }
 };
 
 }  // namespace zytrade

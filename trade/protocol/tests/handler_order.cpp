@@ -29,19 +29,6 @@ class Orders : public zytrade::HandlerFolder {
     gWorkThreadHandler.Stop();
     HandlerFolder::TearDown();
   }
-  // The session after the login answer of the peer (user 0100000001, area "bj").
-  void LogIn(zytest::Peer& peer) {
-    ReqU80101 req;
-    req.user_id = "0100000001";
-    req.user_pwd = "123456";
-    RspU80101 rsp;
-    ASSERT_EQ(gTradeHandler.Login(req, rsp, 3), 0);
-    gTradeContext.SetLoginAnswer(rsp);
-    gTradeContext.SetLoginId("0100000001");
-    gHttpComm.InitHead();
-    gTradeHandler.InitAfterLogin();
-    (void)peer;
-  }
   static OrderCommon DeferOpenBuy() {
     OrderCommon o;
     o.insInfo = InsInfo("Au(T+D)", 1);
@@ -68,7 +55,7 @@ TEST_F(Orders, AnOrderCarriesTheNextNumberTipSoundAndLog) {
   const std::string wav = (sounds.dir / "ok.wav").string();
   std::ofstream(wav) << "RIFF";
   ASSERT_EQ(gWorkThreadHandler.Start(), 0);
-  LogIn(peer);
+  LogIn();
   gSettingMgr.SetSystemText("TipsAndFeedBackOrderSucceedSoundFile", plat::to_windows_path(wav));
   const uint64_t next = gTradeHandler.GetNextOrderNo();
   char hex[32];
@@ -167,14 +154,14 @@ TEST_F(Orders, CancelTip) {
 TEST_F(Orders, LostRepliesAndAReloginNeverRepeatANumber) {
   zytest::Peer peer("trade_server.py", {"fixture", "next", "close", "next", "silence:7000", "next", "fixture"});
   ConfigurePeer(peer, "time_out=5\r\n");
-  LogIn(peer);
+  LogIn();
   Rsp400101 rsp;
   EXPECT_EQ(gTradeHandler.Order(rsp, DeferOpenBuy(), 3), -1);  // closed without a reply
   EXPECT_EQ(gTradeHandler.Order(rsp, DeferOpenBuy(), 3), -1);  // silence past time_out
   for (int i = 0; i < 20; ++i) EXPECT_EQ(gTradeHandler.Order(rsp, DeferOpenBuy(), 3), 0);
   // A logout and a login of the same user at once continue the numbers.
   gTradeHandler.Clear();
-  LogIn(peer);
+  LogIn();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(gTradeHandler.Order(rsp, DeferOpenBuy(), 3), 0);
   auto recs = WaitRecords(peer, 27);
   const auto serials = Serials(recs);
@@ -190,7 +177,7 @@ TEST_F(Orders, LostRepliesAndAReloginNeverRepeatANumber) {
 TEST_F(Orders, DownloadsGoThroughTheRequestApi) {
   zytest::Peer peer("trade_server.py");
   ConfigurePeer(peer, "is_down_para=1\r\n");
-  LogIn(peer);
+  LogIn();
   CCacheDataMgr mgr;
   ASSERT_TRUE(mgr.Download());
   auto recs = WaitRecords(peer, 8);
@@ -209,7 +196,7 @@ TEST_F(Orders, DownloadsGoThroughTheRequestApi) {
 TEST_F(Orders, AFailingDownloadStepShowsItsFailureTip) {
   zytest::Peer peer("trade_server.py", {"fixture", "next", "fixture", "next", "fixture", "next", "code:ZY1001"});
   ConfigurePeer(peer, "is_down_para=1\r\n");
-  LogIn(peer);
+  LogIn();
   CCacheDataMgr mgr;
   EXPECT_FALSE(mgr.Download());
   ASSERT_EQ(gTipsHandler.GetCount(), 1);

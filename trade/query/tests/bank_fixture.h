@@ -211,12 +211,7 @@ class BankFolder : public zyquery::QueryFolder {
       if (r.exch_code == code) return &r;
     return nullptr;
   }
-  static std::string Member(const zytrade::Record& r, const char* name) {
-    ZYNS::CcJSON doc;
-    if (!doc.Parse(r.json.c_str())) return "?";
-    ZYNS::CcJSONNode n(doc.FindItem(name));
-    return n.IsNull() ? "<none>" : n.GetStringEx("");
-  }
+  static std::string Member(const zytrade::Record& r, const char* name) { return zyquery::Member(r, name); }
   static std::string Text(CWnd* dlg, UINT id) {
     CString t;
     if (CWnd* w = dlg->GetDlgItem(static_cast<int>(id))) w->GetWindowText(t);

@@ -42,6 +42,11 @@ class CardTransfer : public zybank::BankFolder {
     hl::pump();
     BankFolder::TearDown();
   }
+  // The bank peer started with the answers (and the market fund query's).
+  void Serve(const std::string& answers) {
+    WriteState(State(answers));
+    StartPeer();
+  }
   // The page instance as the trade main window opens child 16, once both jobs came back.
   Dlg& OpenPage() {
     dlg = static_cast<Dlg*>(registry.GetOrCreate(bank_transfer::CHILD_TRANSFER, main.m_hWnd));
@@ -68,8 +73,7 @@ class CardTransfer : public zybank::BankFolder {
 };
 
 TEST_F(CardTransfer, PageShowsFundValuesBothButtonsAndTheFlowByColumnId) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   Dlg& d = OpenPage();
   EXPECT_EQ(d.GetMode(), Dlg::MODE_BOTH);
   EXPECT_EQ(Text(&d, Dlg::IDC_CURR_BAL), "268,500.75");
@@ -105,8 +109,7 @@ TEST_F(CardTransfer, PageShowsFundValuesBothButtonsAndTheFlowByColumnId) {
 }
 
 TEST_F(CardTransfer, JobsComeBackOnTheUiThreadWhileTheExecuterWaits) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   // a job of the dialog's kind whose window is a test window: the executer is blocked in the send
   struct Probe {
     DWORD handler = 0;
@@ -208,8 +211,7 @@ TEST_F(CardTransfer, PasswordFormByAccessWayAndParameter) {
 }
 
 TEST_F(CardTransfer, DepositConfirmsWithCapitalsAndClearsAfterSuccess) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   Dlg& d = OpenPage();
   NewRequests();
   Type("1500", "135790");
@@ -234,8 +236,7 @@ TEST_F(CardTransfer, DepositConfirmsWithCapitalsAndClearsAfterSuccess) {
 }
 
 TEST_F(CardTransfer, WithdrawalWithoutServerMessageShowsTheDefaultText) {
-  WriteState(State("\"302101\": [\"302101_nomsg\"]"));
-  StartPeer();
+  Serve("\"302101\": [\"302101_nomsg\"]");
   Dlg& d = OpenPage();
   NewRequests();
   Type("200.5", "135790");
@@ -249,8 +250,7 @@ TEST_F(CardTransfer, WithdrawalWithoutServerMessageShowsTheDefaultText) {
 }
 
 TEST_F(CardTransfer, InputChecksInOrderWithTheirFocus) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   struct Case {
     const char* user;
     const char* amount;
@@ -284,8 +284,7 @@ TEST_F(CardTransfer, InputChecksInOrderWithTheirFocus) {
 }
 
 TEST_F(CardTransfer, LettersAreNotTypedIntoTheAmount) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   Dlg& d = OpenPage();
   d.GetAmountEdit().SetFocus();
   for (char ch : std::string("12a.5b6x7"))
@@ -306,8 +305,7 @@ TEST_F(CardTransfer, CardChangeAskedTwiceOpensThePageOnceThenStopsSilently) {
   WriteFile("Setting/frame.cfg", cfg);
   ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
   (void)line;
-  WriteState(State("\"U02703\": [\"U02703_change\"]"));
-  StartPeer();
+  Serve("\"U02703\": [\"U02703_change\"]");
   Dlg& d = OpenPage();
   NewRequests();
   Type("1500", "135790");
@@ -327,8 +325,7 @@ TEST_F(CardTransfer, CardChangeAskedTwiceOpensThePageOnceThenStopsSilently) {
 }
 
 TEST_F(CardTransfer, MissingOrUnreadableCertificateSendsNothing) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   for (const char* content : {"", "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n"}) {
     SCOPED_TRACE(*content ? "unreadable" : "missing");
     std::filesystem::remove(certPath);
@@ -348,8 +345,7 @@ TEST_F(CardTransfer, MissingOrUnreadableCertificateSendsNothing) {
 }
 
 TEST_F(CardTransfer, ShortFlowRowsGiveEmptyCellsAndTheEmptyNoticeShowsOnce) {
-  WriteState(State("\"302102\": [\"302102_short\", \"302102_empty\"]"));
-  StartPeer();
+  Serve("\"302102\": [\"302102_short\", \"302102_empty\"]");
   Dlg& d = OpenPage();
   ASSERT_EQ(d.GetList().GetItemCount(), 1);
   EXPECT_EQ(Cell(0, "access_way"), "出金");
@@ -375,8 +371,7 @@ TEST_F(CardTransfer, ShortFlowRowsGiveEmptyCellsAndTheEmptyNoticeShowsOnce) {
 }
 
 TEST_F(CardTransfer, PasswordEditKeepsSixteenCharacters) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   Dlg& d = OpenPage();
   NewRequests();
   d.GetPwdEdit().Clear();
@@ -418,8 +413,7 @@ TEST_F(CardTransfer, FundPasswordIsTheMiddleSixteenMd5Digits) {
 
 TEST_F(CardTransfer, ClosingWithJobsQueuedOrRunningDeletesEachOnceAndSendsNothingAfter) {
   // the second 302102 stalls in the peer; a slow job holds the only executer first
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   gThreadedJobQ.GetQueue()->setMaxNoOfExecuter(1);
   struct Slow : CJob {
     Dlg* dlg = nullptr;
@@ -461,8 +455,7 @@ TEST_F(CardTransfer, ClosingWithJobsQueuedOrRunningDeletesEachOnceAndSendsNothin
 }
 
 TEST_F(CardTransfer, DepositCommandRunsTheModalDialogWithOneButton) {
-  WriteState(State(""));
-  StartPeer();
+  Serve("");
   bool deposit = false, withdraw = true;
   std::string title;
   UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);

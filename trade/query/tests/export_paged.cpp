@@ -27,6 +27,8 @@ inline void PrintTo(const CRect& r, std::ostream* os) {
 namespace {
 
 namespace hl = plat::headless;
+using zyquery::MainWnd;
+using zyquery::Member;
 using zyquery::QueryDef;
 
 const UINT kTemplate = 903;
@@ -44,18 +46,6 @@ class MatchFlowDlg : public CPageQueryGessDlg {
   bool HasPaging() override { return paging; }
   Conditions conditions;
   bool paging = true;
-};
-
-// The trade main window's stand-in: records list_column_setting.
-class MainWnd : public CWnd {
- public:
-  std::vector<WPARAM> settings;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == global_msg::list_column_setting) settings.push_back(wParam);
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
 };
 
 // A match-flow row of the demo market.
@@ -126,21 +116,8 @@ class PagedQuery : public zyquery::QueryFolder {
     dlg.reset();
   }
   std::vector<zytrade::Record> Records() { return zytrade::Records(*peer); }
-  // The requests sent since the last call, once at least `expected` of them have arrived (a
-  // request's record comes before its answer, so every earlier one is there by then).
-  std::vector<zytrade::Record> NewRequests(size_t expected = 1) {
-    peer->wait_count("REC ", seen + expected);
-    auto all = Records();
-    std::vector<zytrade::Record> out(all.begin() + static_cast<long>(seen), all.end());
-    seen = all.size();
-    return out;
-  }
-  static std::string Member(const zytrade::Record& r, const char* name) {
-    ZYNS::CcJSON doc;
-    if (!doc.Parse(r.json.c_str())) return "?";
-    ZYNS::CcJSONNode n(doc.FindItem(name));
-    return n.IsNull() ? "<none>" : n.GetStringEx("");
-  }
+  // The requests sent since the last call, once at least `expected` of them have arrived.
+  std::vector<zytrade::Record> NewRequests(size_t expected = 1) { return zyquery::NewRecords(*peer, seen, expected); }
   static std::string ViewFields(const zytrade::Record& r) {
     const size_t at = r.json.find("\"alm_view_field\"");
     if (at == std::string::npos) return "<none>";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CcJSON.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "QueryModeMgr.h"
@@ -60,6 +61,37 @@ struct QueryDef {
                 RESULT_SEP_LEVEL1);
   }
 };
+
+// The trade main window's stand-in: records list_column_setting.
+class MainWnd : public CWnd {
+ public:
+  std::vector<WPARAM> settings;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == global_msg::list_column_setting) settings.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A member of the request's body as text; "?" when the body is no JSON, "<none>" when absent.
+inline std::string Member(const zytrade::Record& r, const char* name) {
+  ZYNS::CcJSON doc;
+  if (!doc.Parse(r.json.c_str())) return "?";
+  ZYNS::CcJSONNode n(doc.FindItem(name));
+  return n.IsNull() ? "<none>" : n.GetStringEx("");
+}
+
+// The peer's requests after the first `seen` of them, once at least `expected` more have arrived
+// (a request's record comes before its answer, so every earlier one is there by then); seen is
+// moved past them.
+inline std::vector<zytrade::Record> NewRecords(zytest::Peer& peer, size_t& seen, size_t expected) {
+  peer.wait_count("REC ", seen + expected);
+  auto all = zytrade::Records(peer);
+  std::vector<zytrade::Record> out(all.begin() + static_cast<long>(seen), all.end());
+  seen = all.size();
+  return out;
+}
 
 class QueryFolder : public zytrade::TradeFolder {
  protected:

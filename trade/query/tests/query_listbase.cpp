@@ -10,23 +10,12 @@
 
 namespace {
 
+using zyquery::MainWnd;
 using zyquery::QueryDef;
 
 class List : public CListBase {
  public:
   void LayoutControls(int, int) override {}
-};
-
-// The trade main window's stand-in: records list_column_setting.
-class MainWnd : public CWnd {
- public:
-  std::vector<WPARAM> settings;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == global_msg::list_column_setting) settings.push_back(wParam);
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
 };
 
 class ListBaseTest : public zyquery::QueryFolder {};

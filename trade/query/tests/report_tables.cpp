@@ -5,46 +5,11 @@
 #include <plat/afxwin.h>
 
 #include "PrintTable.h"
+#include "report_util.h"
 
 namespace {
 
-// A white 32-bit surface with a black pen and the default font.
-struct Surface {
-  HDC dc;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  CDC* cdc;
-  Surface(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old = SelectObject(dc, bmp);
-    RECT r{0, 0, w, h};
-    FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    SetBkMode(dc, TRANSPARENT);
-    cdc = CDC::FromHandle(dc);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
-  bool Ink(int x, int y) const { return (GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF; }
-  // Any ink in the rectangle.
-  bool InkIn(const CRect& r) const {
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x)
-        if (Ink(x, y)) return true;
-    return false;
-  }
-};
+using reporttest::Surface;
 
 TEST(PrintTable, CoveredCellsCloseTheLastRow) {
   CPrintTable t;
@@ -59,7 +24,7 @@ TEST(PrintTable, CoveredCellsCloseTheLastRow) {
   // row 6 has lines at the cell borders x = 100 and 200; row 7 none inside
   EXPECT_TRUE(s.Ink(100, 130));
   EXPECT_TRUE(s.Ink(200, 130));
-  EXPECT_FALSE(s.InkIn(CRect(60, 142, 299, 159)));
+  EXPECT_FALSE(s.AnyInk(CRect(60, 142, 299, 159)));
   EXPECT_TRUE(s.Ink(300, 150));  // the right edge
   EXPECT_TRUE(s.Ink(10, 140));   // the row's top line
   EXPECT_TRUE(s.Ink(150, 160 - 1) || s.Ink(150, 160));  // the bottom line
@@ -75,7 +40,7 @@ TEST(PrintTable, MergeDownJoinsRows) {
   t.SetRect(CRect(0, 0, 200, 80));
   Surface s(220, 100);
   t.Draw(s.cdc);
-  EXPECT_FALSE(s.InkIn(CRect(5, 19, 95, 22)));  // no line between rows 0 and 1
+  EXPECT_FALSE(s.AnyInk(CRect(5, 19, 95, 22)));  // no line between rows 0 and 1
   EXPECT_TRUE(s.Ink(50, 40));                   // the line between rows 1 and 2
   EXPECT_TRUE(s.Ink(50, 0));
 }
@@ -89,10 +54,10 @@ TEST(PrintTable, WithoutGridLinesOnlyTexts) {
   t.SetRect(CRect(0, 0, 200, 30));
   Surface s(220, 40);
   t.Draw(s.cdc);
-  EXPECT_FALSE(s.InkIn(CRect(0, 0, 200, 2)));    // no top line
-  EXPECT_FALSE(s.InkIn(CRect(48, 0, 52, 30)));   // no line between the halves
-  EXPECT_TRUE(s.InkIn(CRect(5, 0, 48, 30)));     // the first label, at the margin
-  EXPECT_TRUE(s.InkIn(CRect(105, 0, 148, 30)));  // the second
+  EXPECT_FALSE(s.AnyInk(CRect(0, 0, 200, 2)));    // no top line
+  EXPECT_FALSE(s.AnyInk(CRect(48, 0, 52, 30)));   // no line between the halves
+  EXPECT_TRUE(s.AnyInk(CRect(5, 0, 48, 30)));     // the first label, at the margin
+  EXPECT_TRUE(s.AnyInk(CRect(105, 0, 148, 30)));  // the second
 }
 
 TEST(PrintTable, AlignmentsAndBounds) {
@@ -125,11 +90,11 @@ TEST(PrintTable, AlignmentsAndBounds) {
     t.SetGridLines(false);
     Surface s(320, 50);
     t.Draw(s.cdc);
-    EXPECT_EQ(s.InkIn(CRect(51, 0, 99, 20)), c.shown);
+    EXPECT_EQ(s.AnyInk(CRect(51, 0, 99, 20)), c.shown);
     if (c.shown) {
-      EXPECT_TRUE(s.InkIn(CRect(c.inkFrom, 0, c.inkTo, 20)));
-      EXPECT_FALSE(s.InkIn(CRect(51, 0, c.inkFrom - 3, 20)));
-      EXPECT_FALSE(s.InkIn(CRect(c.inkTo + 3, 0, 99, 20)));
+      EXPECT_TRUE(s.AnyInk(CRect(c.inkFrom, 0, c.inkTo, 20)));
+      EXPECT_FALSE(s.AnyInk(CRect(51, 0, c.inkFrom - 3, 20)));
+      EXPECT_FALSE(s.AnyInk(CRect(c.inkTo + 3, 0, 99, 20)));
     }
   }
 }
@@ -182,8 +147,8 @@ TEST(PrintListTable, AWideTextMakesItsRowTaller) {
   EXPECT_EQ(l.GetCell(2, 1)->rect, CRect(200, 80, 300, 100));
   EXPECT_EQ(bottom, 100);
   // the short text "1" is centred vertically in the tall row: no ink in its top line
-  EXPECT_FALSE(s.InkIn(CRect(2, 22, 98, 38)));
-  EXPECT_TRUE(s.InkIn(CRect(2, 40, 98, 60)));
+  EXPECT_FALSE(s.AnyInk(CRect(2, 22, 98, 38)));
+  EXPECT_TRUE(s.AnyInk(CRect(2, 40, 98, 60)));
 }
 
 TEST(PrintListTable, EveryCellIsBoxed) {
@@ -204,10 +169,10 @@ TEST(PrintListTable, EveryCellIsBoxed) {
           EXPECT_TRUE(s.Ink(mx, rc.top)) << cols << "x" << rows << " cell " << c << "," << r << " top";
           if (c == cols - 1) EXPECT_TRUE(s.Ink(rc.right, my)) << cols << "x" << rows << " row " << r << " right";
           if (r == rows - 1) EXPECT_TRUE(s.Ink(mx, rc.bottom)) << cols << "x" << rows << " col " << c << " bottom";
-          EXPECT_FALSE(s.InkIn(CRect(rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2)));  // nothing inside
+          EXPECT_FALSE(s.AnyInk(CRect(rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2)));  // nothing inside
         }
       EXPECT_EQ(bottom, 30 + 20 * rows);
-      EXPECT_FALSE(s.InkIn(CRect(0, bottom + 2, 420, 200)));  // nothing below the table
+      EXPECT_FALSE(s.AnyInk(CRect(0, bottom + 2, 420, 200)));  // nothing below the table
     }
   }
 }

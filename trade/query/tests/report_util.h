@@ -75,6 +75,7 @@ struct Surface {
       for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x) n += Ink(x, y);
     return n;
   }
+  bool AnyInk(const CRect& r) const { return InkIn(r) > 0; }
 };
 
 // The print view's begin-printing steps on the given page: page size, scale against the

@@ -60,12 +60,7 @@ class StatementFolder : public zyquery::QueryFolder {
     gTradeContext.SetLoginAnswer(login);
   }
   std::vector<zytrade::Record> Records() { return zytrade::Records(*peer); }
-  static std::string Member(const zytrade::Record& r, const char* name) {
-    ZYNS::CcJSON doc;
-    if (!doc.Parse(r.json.c_str())) return "?";
-    ZYNS::CcJSONNode n(doc.FindItem(name));
-    return n.IsNull() ? "<none>" : n.GetStringEx("");
-  }
+  static std::string Member(const zytrade::Record& r, const char* name) { return zyquery::Member(r, name); }
   // Answers the next message box, keeping its text.
   static std::unique_ptr<zytrade::BoxAnswerer> AnswerBox(std::string& text) {
     return std::make_unique<zytrade::BoxAnswerer>([&text](HWND box) {

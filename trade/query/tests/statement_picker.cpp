@@ -43,6 +43,21 @@ class StatementPicker : public StatementFolder {
   static void Click(CWnd& dlg, UINT id) {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg.m_hWnd, id));
   }
+  // The daily picker run modally, its query clicked once it shows, then closed: whether the
+  // query had opened a report by then.
+  static bool QueryOpensReport() {
+    CQueryDailyStatementDlg picker;
+    bool opened = true;
+    modal_script::run([&] {
+      if (!::IsWindow(picker.m_hWnd) || !picker.IsWindowVisible()) return false;
+      Click(picker, CQueryDailyStatementDlg::IDC_QUERY);
+      opened = picker.GetReportDlg() != nullptr;
+      picker.SendMessage(WM_CLOSE);
+      return true;
+    });
+    picker.DoModal();
+    return opened;
+  }
 };
 
 TEST_F(StatementPicker, DailyOpensTheStatementAndEndsWithIt) {
@@ -155,17 +170,7 @@ TEST_F(StatementPicker, MonthlyInJanuaryAsksForDecember) {
 
 TEST_F(StatementPicker, FailedSettingsSendNoDataRequest) {
   StartPeer({"code:ZY9999"});
-  CQueryDailyStatementDlg picker;
-  bool opened = true;
-  modal_script::run([&] {
-    if (!::IsWindow(picker.m_hWnd) || !picker.IsWindowVisible()) return false;
-    Click(picker, CQueryDailyStatementDlg::IDC_QUERY);
-    opened = picker.GetReportDlg() != nullptr;
-    picker.SendMessage(WM_CLOSE);
-    return true;
-  });
-  picker.DoModal();
-  EXPECT_FALSE(opened);
+  EXPECT_FALSE(QueryOpensReport());
   ASSERT_TRUE(peer->wait_count("REC ", 1));
   auto recs = Records();
   ASSERT_EQ(recs.size(), 1u);
@@ -174,17 +179,7 @@ TEST_F(StatementPicker, FailedSettingsSendNoDataRequest) {
 
 TEST_F(StatementPicker, FailedDataRequestOpensNothing) {
   StartPeer({"fixture", "next", "code:ZY9999"});
-  CQueryDailyStatementDlg picker;
-  bool opened = true;
-  modal_script::run([&] {
-    if (!::IsWindow(picker.m_hWnd) || !picker.IsWindowVisible()) return false;
-    Click(picker, CQueryDailyStatementDlg::IDC_QUERY);
-    opened = picker.GetReportDlg() != nullptr;
-    picker.SendMessage(WM_CLOSE);
-    return true;
-  });
-  picker.DoModal();
-  EXPECT_FALSE(opened);
+  EXPECT_FALSE(QueryOpensReport());
   ASSERT_TRUE(peer->wait_count("REC ", 2));
   EXPECT_EQ(Records().size(), 2u);
 }

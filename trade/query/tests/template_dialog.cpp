@@ -30,6 +30,8 @@
 namespace {
 
 namespace hl = plat::headless;
+using zyquery::MainWnd;
+using zyquery::Member;
 using zyquery::QueryDef;
 using zyquery::Strings;
 
@@ -63,18 +65,6 @@ std::vector<std::vector<Strings>> DatesAndProducts() {
   return {Pair("开始日期", "mode_ctrl_datetime", "start_date"), Pair("结束日期", "mode_ctrl_datetime", "end_date"),
           Pair("交易类型", "mode_ctrl_combox", "exch_code"), Pair("合约代码", "mode_ctrl_combox_prod_code", "prod_code")};
 }
-
-// The trade main window's stand-in: records list_column_setting.
-class MainWnd : public CWnd {
- public:
-  std::vector<WPARAM> settings;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == global_msg::list_column_setting) settings.push_back(wParam);
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
 
 // Answers the next shown dialog of this process other than the ones given: step gets it on a
 // timer of the modal loop and returns true once it has answered.
@@ -181,19 +171,7 @@ class TemplateQuery : public zyquery::QueryFolder {
     hl::pump();
     dlg.reset();
   }
-  std::vector<zytrade::Record> NewRequests(size_t expected = 1) {
-    peer->wait_count("REC ", seen + expected);
-    auto all = zytrade::Records(*peer);
-    std::vector<zytrade::Record> out(all.begin() + static_cast<long>(seen), all.end());
-    seen = all.size();
-    return out;
-  }
-  static std::string Member(const zytrade::Record& r, const char* name) {
-    ZYNS::CcJSON doc;
-    if (!doc.Parse(r.json.c_str())) return "?";
-    ZYNS::CcJSONNode n(doc.FindItem(name));
-    return n.IsNull() ? "<none>" : n.GetStringEx("");
-  }
+  std::vector<zytrade::Record> NewRequests(size_t expected = 1) { return zyquery::NewRecords(*peer, seen, expected); }
   // Clicks the query button through WM_COMMAND; the text of a box it shows (answered).
   std::string Query(CModeQueryDlg& d, UINT id = CQueryBaseDlg::IDC_QUERY) {
     std::string notice;
