@@ -88,7 +88,8 @@ TEST_F(CardTransfer, PageShowsFundValuesBothButtonsAndTheFlowByColumnId) {
   EXPECT_EQ(d.GetBankNo(), "0001");
   EXPECT_EQ(d.GetInPwdRule(), "1");
   EXPECT_EQ(d.GetOutPwdRule(), "");
-  EXPECT_EQ(d.LiveJobs(), 0);
+  // a handled job is deleted by the queue's thread after its answer came back
+  EXPECT_TRUE(zyquery::PumpUntil([&] { return d.LiveJobs() == 0; }));
   ASSERT_EQ(d.GetList().GetHeaderCtrl()->GetItemCount(), 9);
   ASSERT_EQ(d.GetList().GetItemCount(), 1);
   EXPECT_EQ(Cell(0, "serial_no"), "T1");
