@@ -17,6 +17,7 @@
 #include "GlobalMsg.h"
 #include "InstMgr.h"
 #include "LanguageMgr.h"
+#include "list_baseline.h"
 #include "MarketWindows.h"
 #include "QuotationMgr.h"
 #include "SettingMgr.h"
@@ -81,11 +82,10 @@ BENCHMARK(BM_DeliveryQtRow)->Unit(benchmark::kMillisecond);
 
 void BM_DeliveryQtRow_Baseline(benchmark::State& state) {
   const int w = 640, h = 24;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("SimSun 12px");
-  pango_layout_set_font_description(layout, font);
+  zybench::CairoText ct(w, h, "SimSun 12px");
+  cairo_surface_t* surface = ct.surface;
+  cairo_t* cr = ct.cr;
+  PangoLayout* layout = ct.layout;
   int n = 0;
   for (auto _ : state) {
     ++n;
@@ -108,10 +108,6 @@ void BM_DeliveryQtRow_Baseline(benchmark::State& state) {
     }
     cairo_surface_flush(surface);
   }
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_DeliveryQtRow_Baseline)->Unit(benchmark::kMillisecond);
 

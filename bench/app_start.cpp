@@ -12,6 +12,7 @@
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "KWTRDlg.h"
+#include "list_baseline.h"
 #include "NameMgr.h"
 #include "UISettingMgr.h"
 
@@ -51,11 +52,10 @@ void MainFrameResize_Baseline(benchmark::State& state) {
   int turn = 0;
   for (auto _ : state) {
     const SIZE s = kSizes[turn++ % 2];
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.cx, s.cy);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Sans 9");
-    pango_layout_set_font_description(layout, font);
+    zybench::CairoText ct(s.cx, s.cy, "Sans 9");
+    cairo_surface_t* surface = ct.surface;
+    cairo_t* cr = ct.cr;
+    PangoLayout* layout = ct.layout;
     const double rects[4][4] = {{0, 0, (double)s.cx, 40},
                                 {0, 40, 100, s.cy - 40.0},
                                 {100, s.cy - 30.0, s.cx - 100.0, 30},
@@ -75,10 +75,6 @@ void MainFrameResize_Baseline(benchmark::State& state) {
       pango_cairo_show_layout(cr, layout);
     }
     cairo_surface_flush(surface);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
   }
 }
 BENCHMARK(MainFrameResize_Baseline)->Unit(benchmark::kMillisecond);

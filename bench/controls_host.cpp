@@ -9,6 +9,7 @@
 
 #include "BasicPrimitive.h"
 #include "controls_bench_host.h"
+#include "list_baseline.h"
 
 namespace {
 
@@ -52,11 +53,10 @@ void HostPaint500Texts(benchmark::State& state) {
 BENCHMARK(HostPaint500Texts)->Unit(benchmark::kMillisecond);
 
 void HostPaint500Texts_Baseline(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Sans 9");
-  pango_layout_set_font_description(layout, font);
+  zybench::CairoText ct(kWidth, kHeight, "Sans 9");
+  cairo_surface_t* surface = ct.surface;
+  cairo_t* cr = ct.cr;
+  PangoLayout* layout = ct.layout;
   std::vector<std::string> texts;
   for (int i = 0; i < kTexts; ++i) texts.push_back(Utf8Text(i));
   for (auto _ : state) {
@@ -71,10 +71,6 @@ void HostPaint500Texts_Baseline(benchmark::State& state) {
     }
     cairo_surface_flush(surface);
   }
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(HostPaint500Texts_Baseline)->Unit(benchmark::kMillisecond);
 

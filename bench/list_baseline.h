@@ -1,6 +1,6 @@
 // The plain-library side of the list repaint benchmarks: cairo and pango drawing the cells of a
 // list straight (fills, grid lines, texts converted from GBK and laid out, the header, and one
-// copy of the buffer to a second surface).
+// copy of the buffer to a second surface), and the surface-and-layout holder of other baselines.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -18,6 +18,30 @@ inline std::string GbkText(int row, int col) {
   if (col == 0) return names[row % 4];
   return std::to_string(300 + row * 7 + col) + "." + std::to_string((row * 13 + col) % 100);
 }
+
+// An image surface with its context, a pango layout on it and the layout's font, freed in reverse.
+struct CairoText {
+  CairoText(int width, int height, const char* font_name)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+        cr(cairo_create(surface)),
+        layout(pango_cairo_create_layout(cr)),
+        font(pango_font_description_from_string(font_name)) {
+    pango_layout_set_font_description(layout, font);
+  }
+  ~CairoText() {
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  CairoText(const CairoText&) = delete;
+  CairoText& operator=(const CairoText&) = delete;
+
+  cairo_surface_t* surface;
+  cairo_t* cr;
+  PangoLayout* layout;
+  PangoFontDescription* font;
+};
 
 struct ListShape {
   int rows, cols, colWidth, rowHeight, headHeight;

@@ -19,6 +19,7 @@
 #include "GlobalMsg.h"
 #include "InstMgr.h"
 #include "LanguageMgr.h"
+#include "list_baseline.h"
 #include "MenuDataMgr.h"
 #include "MenuMgr.h"
 #include "QuotationMgr.h"
@@ -101,11 +102,10 @@ BENCHMARK(BM_OrderEntryQuote)->Unit(benchmark::kMillisecond);
 
 // The six texts (best ask and bid, their volumes, the two limits) laid out and drawn straight.
 void BM_OrderEntryQuote_Baseline(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 440);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("SimSun 12px");
-  pango_layout_set_font_description(layout, font);
+  zybench::CairoText ct(260, 440, "SimSun 12px");
+  cairo_surface_t* surface = ct.surface;
+  cairo_t* cr = ct.cr;
+  PangoLayout* layout = ct.layout;
   int i = 0;
   for (auto _ : state) {
     const double p = 420 + (i++ % kQuotes) * 0.01;
@@ -127,10 +127,6 @@ void BM_OrderEntryQuote_Baseline(benchmark::State& state) {
     }
     cairo_surface_flush(surface);
   }
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_OrderEntryQuote_Baseline)->Unit(benchmark::kMillisecond);
 

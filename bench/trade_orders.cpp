@@ -17,6 +17,7 @@
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "LanguageMgr.h"
+#include "list_baseline.h"
 #include "OrderHandler.h"
 #include "SettingMgr.h"
 #include "TradeContext.h"
@@ -116,11 +117,10 @@ BENCHMARK(BM_EntryFlowPush)->Unit(benchmark::kMillisecond);
 
 // The visible cells' texts drawn straight.
 void BM_EntryFlowRefill_Baseline(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("SimSun 12px");
-  pango_layout_set_font_description(layout, font);
+  zybench::CairoText ct(kWidth, kHeight, "SimSun 12px");
+  cairo_surface_t* surface = ct.surface;
+  cairo_t* cr = ct.cr;
+  PangoLayout* layout = ct.layout;
   const int rows = kHeight / kRowHeight;
   for (auto _ : state) {
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -136,10 +136,6 @@ void BM_EntryFlowRefill_Baseline(benchmark::State& state) {
       }
     cairo_surface_flush(surface);
   }
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_EntryFlowRefill_Baseline)->Unit(benchmark::kMillisecond);
 
