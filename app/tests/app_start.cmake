@@ -13,4 +13,4 @@ set_target_properties(app_dumpora_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${
 target_link_libraries(app_dumpora_standin PRIVATE outside_common)
 add_dependencies(app_start_tests app_crash_child app_dumpora_standin)
 # The start-up paths run the built program driven by the updater tests' script runner.
-add_dependencies(app_start_tests KWTR Patchel2 upd_flow_driver kernel2_child dist_bundle)
+add_dependencies(app_start_tests KWTR Patchel1 Patchel2 Dumpora upd_flow_driver kernel2_child dist_bundle)

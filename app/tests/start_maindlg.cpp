@@ -20,6 +20,7 @@
 #include "protocol/GlobalMsg.h"
 #include "scribex.h"
 #include "shipped_folder.h"
+#include "message_box.h"
 #include "start_fixture.h"
 
 namespace {
@@ -304,9 +305,6 @@ TEST_F(MainDialog, TipsPopupHostsTheWindowBesideTheAnchor) {
   EXPECT_FALSE(::IsWindow(popup));  // the popup goes with the dialog
 }
 
-// The message box of this process with the caption, shown.
-HWND Box(const char* caption) { return zytest::own_window("#32770", caption, true); }
-
 TEST_F(MainDialog, CloseAsksAndNoIsTheDefault) {
   CKWTRDlg modal(nullptr);
   HWND main = nullptr;
@@ -324,10 +322,7 @@ TEST_F(MainDialog, CloseAsksAndNoIsTheDefault) {
       {[&] { return Box("提示") != nullptr; },
        [&] {
          asked_twice = ::IsWindow(main);
-         HWND box = Box("提示");
-         RECT r;
-         ::GetWindowRect(::GetDlgItem(box, IDYES), &r);
-         plat::headless::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         ClickBoxButton("提示", IDYES);
        }},
   });
   EXPECT_EQ(modal.DoModal(), IDOK);

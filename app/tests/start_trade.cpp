@@ -20,6 +20,7 @@
 #include "peer.h"
 #include "protocol/GlobalMsg.h"
 #include "shipped_folder.h"
+#include "message_box.h"
 #include "start_fixture.h"
 #include "support.h"
 
@@ -155,9 +156,6 @@ TEST_F(TradeSide, OfflineLoginSetsTestModeAndReportsP001WithTheUserId) {
   unsetenv("SSL_CERT_FILE");
 }
 
-// A shown message box of this process with the caption.
-HWND Box(const char* caption) { return zytest::own_window("#32770", caption, true); }
-
 TEST_F(TradeSide, LockedScreenStopsTheHotKeys) {
   bool offered = false;
   std::string boxes;
@@ -204,26 +202,14 @@ TEST_F(TradeSide, CloseWithTheTradeMainWindowAsksOnlyTheTradeSide) {
          ::PostMessage(main, WM_CLOSE, 0, 0);
        }},
       {asked,
-       [&] {
-         HWND box = Box("系统退出提示");
-         if (!box) return;
-         RECT r;
-         ::GetWindowRect(::GetDlgItem(box, IDNO), &r);
-         hl::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-       }},
+       [] { ClickBoxButton("系统退出提示", IDNO); }},
       {[&] { return Box("系统退出提示") == nullptr; },
        [&] {
          kept_after_no = ::IsWindow(main) && ::IsWindowVisible(main) && GetTradeMain() == trade;
          ::PostMessage(main, WM_CLOSE, 0, 0);
        }},
       {asked,
-       [&] {
-         HWND box = Box("系统退出提示");
-         if (!box) return;
-         RECT r;
-         ::GetWindowRect(::GetDlgItem(box, IDYES), &r);
-         hl::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-       }},
+       [] { ClickBoxButton("系统退出提示", IDYES); }},
   });
   EXPECT_EQ(modal.DoModal(), IDOK);
   EXPECT_TRUE(script.Done());
