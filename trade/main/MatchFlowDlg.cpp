@@ -148,7 +148,6 @@ void CMatchFlowDlg::OnDestroy() {
 
 BEGIN_MESSAGE_MAP(CEntryMatchFlowDlg, ZYNS::CBaseDialog)
 ON_WM_SIZE()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CEntryMatchFlowDlg::CEntryMatchFlowDlg(CWnd* pParent) : CBaseDialog(IDD, pParent, em_option_esc | em_option_enter) {
@@ -224,5 +223,3 @@ void CEntryMatchFlowDlg::OnSize(UINT nType, int cx, int cy) {
   CBaseDialog::OnSize(nType, cx, cy);
   if (m_mover.GetCount()) m_mover.Move(cx, cy);
 }
-
-void CEntryMatchFlowDlg::OnDestroy() { CBaseDialog::OnDestroy(); }
