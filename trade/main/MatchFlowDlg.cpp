@@ -201,7 +201,7 @@ void CEntryMatchFlowDlg::FillData() {
     if (state.empty()) state = o.strStatus;
     m_orderList.SetItemTextByID(row, "instID", o.insInfo.strCode.c_str());
     m_orderList.SetItemTextByID(row, "exchType", global_func::GetTradeTypeText(o.tradeType).c_str());
-    m_orderList.SetItemTextByID(row, "price", PriceText(o.dPrice, o).c_str());
+    m_orderList.SetItemTextByID(row, "price", global_func::FormatOrderPrice(o).c_str());
     m_orderList.SetItemTextByID(row, "amount", std::to_string(o.nAmount).c_str());
     m_orderList.SetItemTextByID(row, "remainAmount", std::to_string(o.nRemainAmount).c_str());
     m_orderList.SetItemTextByID(row, "state", state.c_str());
