@@ -28,10 +28,7 @@ namespace {
 std::string Tips(const char* key, const char* def) { return gLanguageMgr.GetTips(key, def); }
 void Warn(const std::string& text) { gTradeContext.MessageBox(text.c_str(), gTradeContext.GetMainWnd()); }
 std::string Or(const std::string& text, const char* def) { return text.empty() ? std::string(def) : text; }
-COLORREF ThemeColor(int id, COLORREF def = 0) {
-  const CColorProperty* c = gdi_mgr.GetColorProperty(id);
-  return c ? c->GetColor() : def;
-}
+COLORREF ThemeColor(int id) { return GetThemeColor(id, 0); }
 bool IsValid(const std::string& status) { return global_func::IsOrderStatusInFilter(status, 1); }
 std::string StateText(const std::string& status) {
   const std::string d = gCodeTableMgr.GetCodeDesc(trade_const::kEntrStat, status);

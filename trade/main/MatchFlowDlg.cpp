@@ -148,7 +148,6 @@ void CMatchFlowDlg::OnDestroy() {
 
 BEGIN_MESSAGE_MAP(CEntryMatchFlowDlg, ZYNS::CBaseDialog)
 ON_WM_SIZE()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CEntryMatchFlowDlg::CEntryMatchFlowDlg(CWnd* pParent) : CBaseDialog(IDD, pParent, em_option_esc | em_option_enter) {
@@ -202,7 +201,7 @@ void CEntryMatchFlowDlg::FillData() {
     if (state.empty()) state = o.strStatus;
     m_orderList.SetItemTextByID(row, "instID", o.insInfo.strCode.c_str());
     m_orderList.SetItemTextByID(row, "exchType", global_func::GetTradeTypeText(o.tradeType).c_str());
-    m_orderList.SetItemTextByID(row, "price", PriceText(o.dPrice, o).c_str());
+    m_orderList.SetItemTextByID(row, "price", global_func::FormatOrderPrice(o).c_str());
     m_orderList.SetItemTextByID(row, "amount", std::to_string(o.nAmount).c_str());
     m_orderList.SetItemTextByID(row, "remainAmount", std::to_string(o.nRemainAmount).c_str());
     m_orderList.SetItemTextByID(row, "state", state.c_str());
@@ -224,5 +223,3 @@ void CEntryMatchFlowDlg::OnSize(UINT nType, int cx, int cy) {
   CBaseDialog::OnSize(nType, cx, cy);
   if (m_mover.GetCount()) m_mover.Move(cx, cy);
 }
-
-void CEntryMatchFlowDlg::OnDestroy() { CBaseDialog::OnDestroy(); }

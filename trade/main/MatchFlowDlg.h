@@ -66,7 +66,6 @@ class ZYTRADE_API CEntryMatchFlowDlg : public ZYNS::CBaseDialog {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -11,13 +11,10 @@
 #include "QuotationMgr.h"
 #include "SettingMgr.h"
 #include "TradeContext.h"
+#include "UiKit.h"
 
 namespace {
 std::string Or(const std::string& text, const char* def) { return text.empty() ? std::string(def) : text; }
-COLORREF ThemeColor(int id, COLORREF def) {
-  const ZYNS::CColorProperty* c = ZYNS::gdi_mgr.GetColorProperty(id);
-  return c ? c->GetColor() : def;
-}
 }  // namespace
 
 CModifyOrderDlg::CModifyOrderDlg(CWnd* pParent) : CBaseDialog(IDD, pParent, em_option_esc | em_option_enter) {
@@ -44,8 +41,8 @@ BOOL CModifyOrderDlg::OnInitDialog() {
   global_func::InitPriceEdit(m_editPrice, m_order.insInfo);
   m_editAmount.SetText(CString(std::to_string(m_order.nAmount).c_str()), false);
   for (CScrollEditEx* e : {&m_editAmount, &m_editPrice}) {
-    e->SetTextColor(ThemeColor(1, 0x000000));
-    e->SetBkgndColor(ThemeColor(0, 0xFFFFFF));
+    e->SetTextColor(GetThemeColor(1, 0x000000));
+    e->SetBkgndColor(GetThemeColor(0, 0xFFFFFF));
   }
   SetLanguage();
   if (!IsPricedOrder(m_order)) {

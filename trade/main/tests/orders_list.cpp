@@ -264,6 +264,7 @@ TEST_F(OrdersList, ActiveOrderNotice) {
   dlg->CheckActiveOrder();
   EXPECT_EQ(dlg->GetLastState(), 0);
   EXPECT_FALSE(page->IsMarked());
+  hl::pump();
   hl::capture_window(GetTradeMainDlg()->m_hWnd, ShotsDir() + "/trade_orders_tab.png");
   // 2047 with ActiveOrder off: the timer stops and a forced 0
   Push(OrderPush("A2", "o"));

@@ -127,6 +127,17 @@ TEST_F(MatchesList, DeliveryApplicationPriceIsDashes) {
   EXPECT_EQ(s.orderRow[1], "--");
 }
 
+TEST_F(MatchesList, MarketPriceOrderPriceIsDashes) {
+  CMatchFlowDlg* dlg = Matches();
+  Push(OrderPush("M1", "c", 0, "onRecvRtnDeferOrder", "order_type=4#"));
+  Push(MatchPush("M1", "X1"));
+  ASSERT_EQ(Keys(dlg).size(), 1u);
+  Seen s = OpenBy([&] { dlg->ShowOrderOfRow(0); });
+  ASSERT_EQ(s.orderRow.size(), 4u);
+  EXPECT_EQ(s.orderRow[1], "--");  // as in the orders list
+  EXPECT_EQ(s.matchPrices, std::vector<std::string>{"421.50"});
+}
+
 // The orders list of the layout with a partly matched order blinking over a resting one.
 TEST_F(MatchesList, OrdersListShot) {
   CEntryFlowDlg* orders = Orders();
