@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <plat/textconv.h>
+
 namespace TOOL {
 
 namespace {
@@ -12,7 +14,6 @@ namespace {
 const int kFormatStart = 512;
 const int kFormatLimit = 64 * 1024 * 1024;  // a formatter that keeps failing stops here
 
-bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 unsigned char ascii_lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c; }
 unsigned char ascii_upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 32) : c; }
 
@@ -21,7 +22,7 @@ template <class F>
 void map_single_bytes(char* p, F f) {
   for (; *p; ++p) {
     unsigned char c = (unsigned char)*p;
-    if (is_lead(c)) {
+    if (plat::is_gbk_lead(c)) {
       if (!p[1]) break;
       ++p;
       continue;
@@ -172,7 +173,7 @@ int CString::CompareNoCase(const char* text) const {
   for (;; ++a, ++b) {
     unsigned char x = trail ? *a : ascii_lower(*a), y = trail ? *b : ascii_lower(*b);
     if (x != y || !x) return (int)x - (int)y;
-    trail = !trail && is_lead(*a);
+    trail = !trail && plat::is_gbk_lead(*a);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "peer.h"
 #include "plat/textconv.h"
 #include "support.h"
 
@@ -91,8 +92,7 @@ void grid(COleDispatchDriver& r, int rows, int cols) {  // the list export's gri
 // The book's lines as openpyxl sees them, keyed by their first three fields.
 std::map<std::string, std::string> read_back(const fs::path& book) {
   std::string out = Env::home + "/dump.txt";
-  std::string py = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  int rc = outside_test::run_program(py, {std::string(ZY_SOURCE_DIR) + "/outside/tests/xlsauto_dump.py", book.string(), out});
+  int rc = outside_test::run_program(zytest::python(), {std::string(ZY_SOURCE_DIR) + "/outside/tests/xlsauto_dump.py", book.string(), out});
   EXPECT_EQ(rc, 0) << "openpyxl could not read " << book;
   std::map<std::string, std::string> m;
   std::ifstream f(out);

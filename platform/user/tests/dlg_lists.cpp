@@ -324,9 +324,9 @@ TEST_F(Lists, OwnerDrawVariableMeasuresEachItemAndDrawsStates) {
   // fixed owner-draw asked its height once, at creation
   int fixed_measures = 0;
   for (auto& m : g_seen.measures) fixed_measures += m.CtlID == ID_ODFIX;
+  EXPECT_EQ(fixed_measures, 1);
   EXPECT_EQ(send(ID_ODFIX, LB_GETITEMHEIGHT, 0), 21);
   g_seen = Seen{};
-  (void)fixed_measures;
   // no LBS_HASSTRINGS: the "string" is the item data
   for (ULONG_PTR d : {1u, 2u, 3u}) send(ID_ODV, LB_ADDSTRING, 0, (LPARAM)d);
   ASSERT_EQ(g_seen.measures.size(), 3u);

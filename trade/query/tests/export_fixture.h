@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "peer.h"
 #include "support.h"
 
 // UTF-8 text (what openpyxl prints) beside the GBK literals the calls take.
@@ -61,9 +62,8 @@ inline void ClearDocs() {
 // The book's lines as openpyxl sees them, keyed by their first three fields ("cell SHEET A1").
 inline std::map<std::string, std::string> ReadBack(const fs::path& book) {
   const std::string out = Env::home() + "/dump.txt";
-  const std::string py = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  const int rc =
-      outside_test::run_program(py, {std::string(ZY_SOURCE_DIR) + "/outside/tests/xlsauto_dump.py", book.string(), out});
+  const int rc = outside_test::run_program(zytest::python(),
+                                           {std::string(ZY_SOURCE_DIR) + "/outside/tests/xlsauto_dump.py", book.string(), out});
   EXPECT_EQ(rc, 0) << "openpyxl could not read " << book;
   std::map<std::string, std::string> m;
   std::ifstream f(out);
