@@ -1,12 +1,10 @@
 #include "RYJDReport.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "CodeTableMgr.h"
 #include "DeliveryTrans.h"
 #include "FormatHelper.h"
-#include "StatementText.h"
 
 namespace {
 
@@ -80,7 +78,7 @@ const ListDef kLists[CRYJDReport::SEC_COUNT] = {
 std::string CellText(const Column& c, const std::string& value) {
   switch (c.format) {
     case MONEY: return Money(value);
-    case STORAGE: return statement_text::StorageCell(c.field, value);
+    case STORAGE: return global_func::FormatValueByField(c.field ? c.field : "", value);
     case DATE: return global_func::FormatDateText(value);
     case ACCESS_WAY: return gCodeTableMgr.GetCodeDesc("access_way", value);
     default: return value;
@@ -163,9 +161,7 @@ void CRYJDReport::BuildFundDetail(const Rsp600701& rsp) {
     m_tblFundDetail.SetCellText(p % 3, p / 3, CPrintTable::LABEL, kLabels[p]);
     m_tblFundDetail.SetCellText(p % 3, p / 3, CPrintTable::VALUE, Money(v).c_str());
   }
-  char net[64];
-  std::snprintf(net, sizeof net, "%.2f", sum);
-  m_strNetAmount = Money(net).c_str();
+  m_strNetAmount = global_func::FormatMoney(sum, 2).c_str();
   m_tblFundDetail.SetCellText(0, 7, CPrintTable::LABEL, kLabels[21]);
   m_tblFundDetail.SetCellText(0, 7, CPrintTable::VALUE, m_strNetAmount);
   m_bHasFundDetail = true;
