@@ -1,0 +1,187 @@
+// Webvane's view through CWebClient: local pages in their charsets, what a page may not make
+// the view do, the own page, the client's messages and sizes, scrolling and links.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <plat/userheadless.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "WebClient.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "webvane_impl.h"
+
+namespace hl = plat::headless;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shots_dir() {
+  std::string d = std::string(ZY_TEST_BIN_DIR) + "/shots";
+  fs::create_directories(d);
+  return d;
+}
+
+// A UTF-8 text as bytes (the sources' narrow texts are GBK).
+std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// Handles what arrives until pred holds, at most ms.
+bool pump_until(const std::function<bool()>& pred, int ms = outside_test::kWaitMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    hl::pump();
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// A plain top-level window that records the Webvane messages it gets and, like the
+// customer-service pane, sizes the browser on msgAfterCreated.
+struct Host {
+  struct Seen {
+    int after_created = 0;
+    HWND view = nullptr;           // lParam of msgAfterCreated
+    HWND web_at_message = nullptr;  // GetWebHwnd() while it was handled
+    SIZE view_size_at_message{-1, -1};
+  };
+  static Seen seen;
+  static CWebClient* client;
+  HWND hwnd = nullptr;
+
+  static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == msgAfterCreated) {
+      ++seen.after_created;
+      seen.view = (HWND)l;
+      if (client) {
+        seen.web_at_message = client->GetWebHwnd();
+        RECT r{};
+        if (seen.web_at_message) ::GetWindowRect(seen.web_at_message, &r);
+        seen.view_size_at_message = {r.right - r.left, r.bottom - r.top};
+        RECT rc;
+        ::GetClientRect(h, &rc);
+        client->SetSize(rc);
+      }
+      return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+  }
+  Host(int w = 700, int h = 500) {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = &proc;
+      wc.lpszClassName = "WebvaneTestHost";
+      RegisterClassA(&wc);
+      registered = true;
+    }
+    seen = Seen{};
+    hwnd = CreateWindowExA(0, "WebvaneTestHost", "host", WS_POPUP | WS_VISIBLE, 20, 20, w, h, nullptr, nullptr,
+                           nullptr, nullptr);
+  }
+  ~Host() {
+    client = nullptr;
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  }
+};
+Host::Seen Host::seen;
+CWebClient* Host::client = nullptr;
+
+class WebView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = zytest::make_temp_dir("webvane");
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override { zytest::remove_temp_dir(dir_); }
+  // Writes a page (its bytes as given) and answers its Windows path.
+  std::string page(const std::string& name, const std::string& bytes) {
+    std::ofstream((dir_ / name).string(), std::ios::binary) << bytes;
+    return outside_test::win((dir_ / name).string());
+  }
+  // Opens the address in a client attached to host, sized to it.
+  void open(Host& host, CWebClient& client, const std::string& url) {
+    Host::client = &client;
+    client.SetDefUrl(url.c_str());
+    ASSERT_TRUE(client.Init());
+    ASSERT_TRUE(client.Attach(host.hwnd));
+    ASSERT_TRUE(pump_until([&] { return !webvane::view_loading(client.GetWebHwnd()); }));
+    hl::pump();
+  }
+  fs::path dir_;
+};
+
+TEST_F(WebView, AfterCreatedReachesTheParentBeforeTheFirstSize) {
+  Host host;
+  CWebClient client;
+  Host::client = &client;
+  EXPECT_FALSE(client.Attach(host.hwnd));  // not initialised
+  EXPECT_EQ(client.GetWebHwnd(), nullptr);
+  client.SetSize(RECT{0, 0, 10, 10});  // no view: nothing
+  client.SetDefUrl(page("a.html", "<p>hello</p>").c_str());
+  ASSERT_TRUE(client.Init());
+  ASSERT_TRUE(client.Attach(host.hwnd));
+  EXPECT_EQ(Host::seen.after_created, 1);
+  ASSERT_NE(client.GetWebHwnd(), nullptr);
+  EXPECT_EQ(Host::seen.view, client.GetWebHwnd());
+  EXPECT_EQ(Host::seen.web_at_message, client.GetWebHwnd());
+  EXPECT_EQ(Host::seen.view_size_at_message.cx, 0);  // not sized before the message
+  EXPECT_EQ(Host::seen.view_size_at_message.cy, 0);
+  EXPECT_EQ(GetParent(client.GetWebHwnd()), host.hwnd);
+  RECT r, c;
+  GetWindowRect(client.GetWebHwnd(), &r);
+  GetClientRect(host.hwnd, &c);
+  EXPECT_EQ(r.right - r.left, c.right);  // the handler's SetSize
+  EXPECT_EQ(r.bottom - r.top, c.bottom);
+  EXPECT_FALSE(client.Attach(host.hwnd));  // already attached
+  EXPECT_EQ(Host::seen.after_created, 1);
+  HWND view = client.GetWebHwnd();
+  client.Detach();
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_EQ(client.GetWebHwnd(), nullptr);
+  client.Detach();  // twice: nothing
+  ASSERT_TRUE(client.Attach(host.hwnd));  // again after a detach
+  EXPECT_EQ(Host::seen.after_created, 2);
+}
+
+TEST_F(WebView, LocalPagesShowTheirTextInTheDeclaredCharset) {
+  const std::string gbk_body = "<h1>黄金现货行情</h1><p>上海金交所 <b>Au99.99</b> 今日收盘</p>";
+  const std::string utf8_body = utf8(u8"<h1>黄金现货行情</h1><p>上海金交所 <b>Au99.99</b> 今日收盘</p>");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool file_address;
+  } cases[] = {
+      {"utf8_meta", utf8(u8"<html><head><meta charset=\"utf-8\"><title>客服中心</title></head><body>") + utf8_body +
+                        "</body></html>",
+       false},
+      {"gbk_http_equiv",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+       "<title>客服中心</title></head><body>" + gbk_body + "</body></html>",
+       false},
+      {"gbk_undeclared", "<title>客服中心</title>" + gbk_body, false},
+      {"utf8_file_address", utf8(u8"<meta charset=utf-8><title>客服中心</title>") + utf8_body, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = page(std::string(c.name) + ".html", c.bytes);
+    std::string url = path;
+    if (c.file_address) {
+      url = "file:///" + path;
+      for (auto& ch : url)
+        if (ch == '\\') ch = '/';
+    }
+    Host host;
+    CWebClient client;
+    open(host, client, url);
+    HWND view = client.GetWebHwnd();
+    EXPECT_EQ(webvane::view_title(view), "客服中心");
+    std::string text = webvane::view_text(view);
+    EXPECT_NE(text.find("黄金现货行情"), std::string::npos) << text;
+    EXPECT_NE(text.find("上海金交所 Au99.99 今日收盘"), std::string::npos) << text;
+    hl::capture_window(host.hwnd, shots_dir() + "/webvane_" + c.name + ".png");
+  }
+}
+
+}  // namespace
