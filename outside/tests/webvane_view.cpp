@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "HttpJson.h"
 #include "WebClient.h"
+#include "peer.h"
 #include "support.h"
 #include "temp_dir.h"
 #include "webvane_impl.h"
@@ -182,6 +184,102 @@ TEST_F(WebView, LocalPagesShowTheirTextInTheDeclaredCharset) {
     EXPECT_NE(text.find("上海金交所 Au99.99 今日收盘"), std::string::npos) << text;
     hl::capture_window(host.hwnd, shots_dir() + "/webvane_" + c.name + ".png");
   }
+}
+
+// A page that asks for scripts, images, frames, style sheets and objects shows its own text
+// only, and none of them is requested: the peer sees just the page that the view was sent to.
+TEST_F(WebView, LoadsNothingButThePageAndRunsNoScript) {
+  zytest::Peer peer("http_peer.py", {"--serve", "/news.html", (dir_ / "news.html").string()},
+                    outside_test::kPeerReadyMs);
+  const std::string at = "http://127.0.0.1:" + std::to_string(peer.port());
+  const std::string body =
+      "<html><head><meta charset=\"gbk\"><title>公告</title>"
+      "<link rel=\"stylesheet\" href=\"" + at + "/site.css\"><style>p { color: red }</style>"
+      "<script src=\"" + at + "/app.js\"></script>"
+      "<script>document.write('脚本写入'); location.href='" + at + "/moved';</script></head>"
+      "<body onload=\"location='" + at + "/onload'\"><p>交易所公告正文</p>"
+      "<img src=\"" + at + "/logo.png\" alt=\"标志\"><iframe src=\"" + at + "/frame.html\">框架备用</iframe>"
+      "<frameset><frame src=\"" + at + "/f2.html\"></frameset>"
+      "<object data=\"" + at + "/movie.swf\">对象备用</object><embed src=\"" + at + "/e.swf\">"
+      "<p>第二段<noscript>无脚本提示</noscript></p></body></html>";
+  page("news.html", body);
+  const std::string local = page("local.html", body);
+  Host host;
+  CWebClient client;
+  open(host, client, local);
+  HWND view = client.GetWebHwnd();
+  std::string text = webvane::view_text(view);
+  EXPECT_EQ(text, "交易所公告正文\n第二段无脚本提示\n");
+  // the same page over HTTP: one request, for the page
+  webvane::navigate(view, at + "/news.html");
+  ASSERT_TRUE(pump_until([&] { return !webvane::view_loading(view); }));
+  EXPECT_EQ(webvane::view_text(view), text);
+  EXPECT_NE(peer.wait_line("GET /news.html 200"), "");
+  EXPECT_EQ(peer.lines(), std::vector<std::string>{"GET /news.html 200"});
+  hl::capture_window(host.hwnd, shots_dir() + "/webvane_no_resources.png");
+}
+
+// Pages that cannot be read show the view's own page naming the address.
+TEST_F(WebView, UnreadablePagesShowTheOwnPageWithTheAddress) {
+  zytest::Peer peer("http_peer.py", {}, outside_test::kPeerReadyMs);
+  const std::string missing = outside_test::win((dir_ / "none.html").string());
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {
+      {"missing file", missing},
+      {"missing file address", "file:///" + (dir_ / "none.html").string()},
+      {"a folder", outside_test::win(dir_.string())},
+      {"not found", "http://127.0.0.1:" + std::to_string(peer.port()) + "/kefu?m=0100000001"},
+      {"nobody listening", "http://127.0.0.1:1/"},
+      {"another scheme", "ftp://127.0.0.1/a.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    CWebClient client;
+    open(host, client, c.url);
+    HWND view = client.GetWebHwnd();
+    EXPECT_EQ(webvane::view_title(view), "无法显示此页");
+    EXPECT_NE(webvane::view_text(view).find(c.url), std::string::npos) << webvane::view_text(view);
+    if (std::string(c.name) == "missing file") hl::capture_window(host.hwnd, shots_dir() + "/webvane_own_page.png");
+  }
+  EXPECT_NE(peer.wait_line("GET /kefu?m=0100000001 404"), "");
+  // no address at all: the own page says so
+  Host host;
+  CWebClient client;
+  open(host, client, "");
+  EXPECT_EQ(webvane::view_text(client.GetWebHwnd()), "没有配置页面地址。\n");
+}
+
+// https pages come only from servers whose certificate is verified.
+TEST_F(WebView, HttpsPagesAreVerified) {
+  outside_test::TestCa ca, other;
+  fs::create_directories(dir_ / "ca");
+  fs::create_directories(dir_ / "other");
+  ASSERT_TRUE(ca.make((dir_ / "ca").string()));
+  ASSERT_TRUE(other.make((dir_ / "other").string()));
+  page("kefu.html", utf8(u8"<meta charset=utf-8><p>在线客服：工作日 9:00-17:00</p>"));
+  zytest::Peer peer("http_peer.py", {"--tls", ca.cert, ca.key, "--serve", "/kefu", (dir_ / "kefu.html").string()},
+                    outside_test::kPeerReadyMs);
+  const std::string url = "https://127.0.0.1:" + std::to_string(peer.port()) + "/kefu?m=0100000001";
+  struct Case {
+    const char* name;
+    std::string ca_file;
+    bool shown;
+  } cases[] = {{"trusted", ca.ca, true}, {"other authority", other.ca, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZYNS::CHttpClient::SetCAFile(c.ca_file.c_str());
+    Host host;
+    CWebClient client;
+    open(host, client, url);
+    std::string text = webvane::view_text(client.GetWebHwnd());
+    EXPECT_EQ(text.find("在线客服：工作日 9:00-17:00") != std::string::npos, c.shown) << text;
+    EXPECT_EQ(webvane::view_title(client.GetWebHwnd()) == "无法显示此页", !c.shown);
+  }
+  ZYNS::CHttpClient::SetCAFile("");
+  EXPECT_EQ(peer.lines_with("GET /kefu?m=0100000001 200").size(), 1u);
 }
 
 }  // namespace

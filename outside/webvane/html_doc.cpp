@@ -252,7 +252,7 @@ class Reader {
       space_ = true;
     } else if (one_of(n, {"p", "div", "section", "article", "header", "footer", "nav", "aside", "main",
                           "blockquote", "center", "form", "table", "tr", "dl", "dt", "dd", "address", "figure",
-                          "figcaption", "hr", "body", "html", "caption", "fieldset", "legend", "noscript"})) {
+                          "figcaption", "hr", "body", "html", "caption", "fieldset", "legend"})) {
       finish_block();
     }
     // every other element (images, frames, links to style sheets, inline styles) adds nothing

@@ -56,6 +56,9 @@ std::string percent_decoded(std::string_view s) {
   return out;
 }
 
+// An error status fails the request: such an answer is no page to show.
+void fail_on_error_status(CURL* h) { curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L); }
+
 bool has_drive(std::string_view p) {
   return p.size() >= 2 && std::isalpha((unsigned char)p[0]) && p[1] == ':';
 }
@@ -140,11 +143,11 @@ Loaded load_http(const std::string& url) {
   size_t q = base.find('?');
   if (q != std::string::npos) query = base.substr(q + 1), base.erase(q);
   ZYNS::CHttpClient client;
-  int rc = client.Get(base.c_str(), query.c_str(), &proxy, r.bytes, nullptr, kWebTimeoutSeconds, false);
+  int rc = client.Get(base.c_str(), query.c_str(), &proxy, r.bytes, &fail_on_error_status, kWebTimeoutSeconds, false);
   r.ok = rc == 0;
   if (!r.ok) {
-    char text[64];
-    std::snprintf(text, sizeof text, "网络请求失败 (%d)", rc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%s (%d)", rc == CURLE_HTTP_RETURNED_ERROR ? "服务器返回错误" : "网络请求失败", rc);
     r.error = text;
     r.bytes.clear();
   }
