@@ -14,6 +14,10 @@
 #include "temp_dir.h"
 #include "webvane_impl.h"
 
+namespace plat::x11 {
+bool active();
+}
+
 namespace hl = plat::headless;
 namespace fs = std::filesystem;
 
@@ -280,6 +284,127 @@ TEST_F(WebView, HttpsPagesAreVerified) {
   }
   ZYNS::CHttpClient::SetCAFile("");
   EXPECT_EQ(peer.lines_with("GET /kefu?m=0100000001 200").size(), 1u);
+}
+
+// Screen point of a view's client point.
+POINT on_screen(HWND view, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(view, &p);
+  return p;
+}
+
+// A clicked http/https link goes to the system browser (recorded under the headless display);
+// other links do nothing; the view keeps its page either way.
+TEST_F(WebView, ClickedWebLinksGoToTheSystemBrowser) {
+  if (plat::x11::active()) GTEST_SKIP() << "a real display: the link would open a browser";
+  zytest::Peer peer("http_peer.py", {}, outside_test::kPeerReadyMs);
+  const std::string local_http = "http://127.0.0.1:" + std::to_string(peer.port()) + "/go";
+  struct Case {
+    const char* name;
+    std::string href;
+    bool handed;
+  } cases[] = {
+      {"https", "https://www.example.com/open?acct=1&amp;t=2", true},
+      {"http", local_http, true},
+      {"relative", "page2.html", false},
+      {"script", "javascript:location='" + local_http + "'", false},
+      {"mail", "mailto:service@example.com", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    CWebClient client;
+    open(host, client, page("links.html", "<p><a href=\"" + c.href + "\">打开网上开户页面</a> 说明文字</p>"));
+    HWND view = client.GetWebHwnd();
+    const std::string text = webvane::view_text(view), address = webvane::view_address(view);
+    const size_t before = webvane::handed_links().size();
+    POINT on_link = on_screen(view, 20, 18);
+    hl::click(on_link.x, on_link.y);
+    hl::pump();
+    std::vector<std::string> links = webvane::handed_links();
+    ASSERT_EQ(links.size(), before + (c.handed ? 1 : 0));
+    if (c.handed) {
+      std::string want = c.href;
+      size_t amp = want.find("&amp;");
+      if (amp != std::string::npos) want.replace(amp, 5, "&");
+      EXPECT_EQ(links.back(), want);
+    }
+    EXPECT_EQ(webvane::view_text(view), text);
+    EXPECT_EQ(webvane::view_address(view), address);
+    if (std::string(c.name) == "https") {
+      // pressed on the link, released beside it; a click on plain text: nothing
+      POINT beside = on_screen(view, 600, 18);
+      hl::button(on_link.x, on_link.y, 0, true);
+      hl::move(beside.x, beside.y);
+      hl::button(beside.x, beside.y, 0, false);
+      hl::click(beside.x, beside.y);
+      hl::pump();
+      EXPECT_EQ(webvane::handed_links().size(), before + 1);
+      hl::capture_window(host.hwnd, shots_dir() + "/webvane_link.png");
+    }
+  }
+  EXPECT_TRUE(peer.lines().empty());  // nothing followed by the view itself
+}
+
+// A long page scrolls by the wheel and by its scroll bar, within the document's height.
+TEST_F(WebView, ScrollsByWheelAndScrollBar) {
+  std::string body = "<meta charset=gbk><title>会员须知</title>";
+  for (int i = 1; i <= 60; ++i) body += "<p>第" + std::to_string(i) + "条：交易时间内请保持网络畅通。</p>";
+  Host host(500, 360);
+  CWebClient client;
+  open(host, client, page("long.html", body));
+  HWND view = client.GetWebHwnd();
+  auto pos = [&] {
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    GetScrollInfo(view, SB_VERT, &si);
+    return si;
+  };
+  SCROLLINFO si = pos();
+  ASSERT_EQ(si.nPos, 0);
+  ASSERT_GT(si.nMax + 1, (int)si.nPage * 3);  // sixty paragraphs: several pages
+  EXPECT_EQ(si.nPage, 360u);
+  std::vector<uint32_t> top, later;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(view, &top, &w, &h));
+  // the wheel goes to the focused window: a click on the page gives it the focus
+  POINT mid = on_screen(view, 250, 180);
+  hl::click(mid.x, mid.y);
+  hl::wheel(mid.x, mid.y, -WHEEL_DELTA);
+  hl::pump();
+  const int one_notch = pos().nPos;
+  EXPECT_GT(one_notch, 0);
+  UpdateWindow(view);
+  ASSERT_TRUE(hl::window_pixels(view, &later, &w, &h));
+  EXPECT_NE(top, later);
+  hl::wheel(mid.x, mid.y, -2 * WHEEL_DELTA);
+  hl::pump();
+  EXPECT_EQ(pos().nPos, 3 * one_notch);
+  // the scroll bar: a page down, to the end, a line up, to the start
+  SendMessageA(view, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_GT(pos().nPos, 3 * one_notch);
+  SendMessageA(view, WM_VSCROLL, SB_BOTTOM, 0);
+  si = pos();
+  EXPECT_EQ(si.nPos, si.nMax + 1 - (int)si.nPage);
+  UpdateWindow(view);
+  hl::capture_window(host.hwnd, shots_dir() + "/webvane_scrolled.png");
+  hl::wheel(mid.x, mid.y, -WHEEL_DELTA);  // past the end: stays
+  hl::pump();
+  EXPECT_EQ(pos().nPos, si.nPos);
+  SendMessageA(view, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_LT(pos().nPos, si.nPos);
+  SendMessageA(view, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(pos().nPos, 0);
+  // a click in the bar's lower part pages down
+  RECT wr;
+  GetWindowRect(view, &wr);
+  hl::click(wr.right - 6, wr.bottom - 40);
+  hl::pump();
+  EXPECT_GT(pos().nPos, 0);
+  // a view taller than the page: back at the start
+  client.SetSize(RECT{0, 0, 500, 5000});
+  si = pos();
+  EXPECT_LT(si.nMax, 5000);
+  EXPECT_EQ(si.nPos, 0);
 }
 
 }  // namespace
