@@ -28,6 +28,7 @@ namespace webvane {
 namespace {
 
 const uint16_t kWebTimeoutSeconds = 20;
+const long kMaxPageBytes = 8 << 20;  // a page larger than this is not read
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -56,8 +57,11 @@ std::string percent_decoded(std::string_view s) {
   return out;
 }
 
-// An error status fails the request: such an answer is no page to show.
-void fail_on_error_status(CURL* h) { curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L); }
+// An error status or a page over the size limit fails the request.
+void page_request_options(CURL* h) {
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE, kMaxPageBytes);
+}
 
 bool has_drive(std::string_view p) {
   return p.size() >= 2 && std::isalpha((unsigned char)p[0]) && p[1] == ':';
@@ -122,6 +126,11 @@ Loaded load_file(const std::string& host_path) {
     r.error = "找不到文件或无法读取";
     return r;
   }
+  if (st.st_size > kMaxPageBytes) {
+    std::fclose(f);
+    r.error = "文件太大";
+    return r;
+  }
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.bytes.append(buf, n);
@@ -143,7 +152,7 @@ Loaded load_http(const std::string& url) {
   size_t q = base.find('?');
   if (q != std::string::npos) query = base.substr(q + 1), base.erase(q);
   ZYNS::CHttpClient client;
-  int rc = client.Get(base.c_str(), query.c_str(), &proxy, r.bytes, &fail_on_error_status, kWebTimeoutSeconds, false);
+  int rc = client.Get(base.c_str(), query.c_str(), &proxy, r.bytes, &page_request_options, kWebTimeoutSeconds, false);
   r.ok = rc == 0;
   if (!r.ok) {
     char text[96];
