@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "HttpJson.h"
+#include "Proxy.h"
+#include "UISettingMgr.h"
 #include "WebClient.h"
 #include "peer.h"
 #include "support.h"
@@ -405,6 +407,29 @@ TEST_F(WebView, ScrollsByWheelAndScrollBar) {
   si = pos();
   EXPECT_LT(si.nMax, 5000);
   EXPECT_EQ(si.nPos, 0);
+}
+
+// Web pages go through the proxy of the user's proxy settings.
+TEST_F(WebView, WebPagesTakeTheProxySettings) {
+  page("kefu.html", "<meta charset=gbk><p>客服热线 400-820-0000</p>");
+  zytest::Peer server("http_peer.py", {"--serve", "/kefu", (dir_ / "kefu.html").string()},
+                      outside_test::kPeerReadyMs);
+  zytest::Peer proxy("proxy_http.py", {}, outside_test::kPeerReadyMs);
+  fs::create_directories(dir_ / "Setting");
+  ZYNS::ui_setting_mgr.InitAt(outside_test::win(dir_.string() + "/").c_str());
+  ZYNS::ST_PROXY_INFO info;
+  snprintf(info.ip, sizeof info.ip, "127.0.0.1");
+  info.type = 1;
+  info.port = proxy.port();
+  ZYNS::CProxy::WriteProxyCfg(ZYNS::ui_setting_mgr.GetProxyCfgFile().c_str(), info);
+  Host host;
+  CWebClient client;
+  const std::string port = std::to_string(server.port());
+  open(host, client, "http://127.0.0.1:" + port + "/kefu?m=0100000001");
+  EXPECT_EQ(webvane::view_text(client.GetWebHwnd()), "客服热线 400-820-0000\n");
+  EXPECT_NE(proxy.wait_line("127.0.0.1:" + port), "");
+  EXPECT_NE(server.wait_line("GET /kefu?m=0100000001 200"), "");
+  fs::remove(dir_ / "Setting" / "proxy.ini");  // later pages go direct again
 }
 
 }  // namespace
