@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <plat/afxdisp_ole.h>
 #include <plat/afxwin.h>
-#include <plat/oleauto.h>
 #include <plat/userheadless.h>
 
 #include <optional>
@@ -103,12 +102,7 @@ TEST_F(WebDialog, OpensAtItsSizeWithTheBrowserFillingItAndNavigates) {
 
 TEST_F(WebDialog, WithoutTheBrowserClassItOpensEmpty) {
   // the class table names the browser's library: the class is taken out for this test
-  struct Unregistered {
-    bool removed = plat::com_remove_progid("Shell.Explorer.2");
-    ~Unregistered() {
-      if (removed) plat::com_register_progid("Shell.Explorer.2", CIEExplorer::clsid, "Webvane.dll");
-    }
-  } unregistered;
+  zytest::TableClassRemoved unregistered("Shell.Explorer.2", CIEExplorer::clsid, "Webvane.dll");
   ASSERT_TRUE(unregistered.removed);
   CIeWebDlg dlg(nullptr, trade_ui::IDD_WEB);
   dlg.SetCaption("页面");
