@@ -12,7 +12,6 @@ namespace {
 
 const CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 const DISPID kDispidNavigate = 104;
-const DISPID kDispidLocationURL = 211;
 
 // The address argument of Navigate: a text, or a reference to one.
 bool text_argument(const VARIANT& v, std::string& out) {
@@ -65,7 +64,7 @@ class Browser : public IPlatControlWindow, public IDispatch {
     if (!names || !ids || count == 0) return E_INVALIDARG;
     std::string name = plat::utf16_to_gbk(names[0] ? std::u16string((const char16_t*)names[0]) : u"");
     for (auto& c : name) c = (char)std::tolower((unsigned char)c);
-    ids[0] = name == "navigate" ? kDispidNavigate : name == "locationurl" ? kDispidLocationURL : DISPID_UNKNOWN;
+    ids[0] = name == "navigate" ? kDispidNavigate : DISPID_UNKNOWN;
     for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     return ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
   }
@@ -80,14 +79,6 @@ class Browser : public IPlatControlWindow, public IDispatch {
         return DISP_E_TYPEMISMATCH;
       }
       if (view_ && ::IsWindow(view_)) webvane::navigate(view_, url);
-      return S_OK;
-    }
-    if (id == kDispidLocationURL && (flags & DISPATCH_PROPERTYGET)) {
-      if (result) {
-        VariantInit(result);
-        result->vt = VT_BSTR;
-        result->bstrVal = plat::bstr_from_gbk(webvane::view_address(view_).c_str());
-      }
       return S_OK;
     }
     return DISP_E_MEMBERNOTFOUND;
