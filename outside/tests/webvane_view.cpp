@@ -192,14 +192,15 @@ TEST_F(WebView, LocalPagesShowTheirTextInTheDeclaredCharset) {
   }
 }
 
-// A page that asks for scripts, images, frames, style sheets and objects shows its own text
-// only, and none of them is requested: the peer sees just the page that the view was sent to.
+// A page that asks for scripts, images, frames, style sheets, objects and a refresh shows its
+// own text only, and none of them is requested: the peer sees just the page the view was sent to.
 TEST_F(WebView, LoadsNothingButThePageAndRunsNoScript) {
   zytest::Peer peer("http_peer.py", {"--serve", "/news.html", (dir_ / "news.html").string()},
                     outside_test::kPeerReadyMs);
   const std::string at = "http://127.0.0.1:" + std::to_string(peer.port());
   const std::string body =
       "<html><head><meta charset=\"gbk\"><title>公告</title>"
+      "<meta http-equiv=\"refresh\" content=\"0; url=" + at + "/refresh\">"
       "<link rel=\"stylesheet\" href=\"" + at + "/site.css\"><style>p { color: red }</style>"
       "<script src=\"" + at + "/app.js\"></script>"
       "<script>document.write('脚本写入'); location.href='" + at + "/moved';</script></head>"
