@@ -433,4 +433,42 @@ TEST_F(WebView, WebPagesTakeTheProxySettings) {
   fs::remove(dir_ / "Setting" / "proxy.ini");  // later pages go direct again
 }
 
+// Long paragraphs wrap within the view's width (between words, or between Chinese
+// characters), and a narrower view makes a longer page.
+TEST_F(WebView, LongParagraphsWrapToTheWidth) {
+  std::string para;
+  for (int i = 0; i < 12; ++i) para += "Au(T+D) 延期交收合约的保证金比例调整为10%，请投资者注意风险。";
+  const std::string url = page("wrap.html", "<meta charset=gbk><p>" + para + "</p><p>Averyveryveryveryverylongwordwithoutanybreakopportunityatallinitwhatsoever</p>");
+  Host host(600, 400);
+  CWebClient client;
+  open(host, client, url);
+  HWND view = client.GetWebHwnd();
+  auto height = [&] {
+    SCROLLINFO si{sizeof si, SIF_RANGE};
+    GetScrollInfo(view, SB_VERT, &si);
+    return si.nMax;
+  };
+  // nothing drawn into the right margin
+  auto margin_clear = [&] {
+    UpdateWindow(view);
+    RECT c;
+    GetClientRect(view, &c);
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!hl::window_pixels(view, &px, &w, &h)) return false;
+    for (int y = 0; y < std::min<int>(h, c.bottom); ++y)
+      for (int x = c.right - 9; x < c.right; ++x)
+        if ((px[(size_t)(y * w + x)] & 0xFFFFFF) != 0xFFFFFF) return false;
+    return true;
+  };
+  const int wide = height();
+  EXPECT_TRUE(margin_clear());
+  hl::capture_window(host.hwnd, shots_dir() + "/webvane_wrapped_wide.png");
+  client.SetSize(RECT{0, 0, 300, 400});
+  EXPECT_GT(height(), wide * 3 / 2);
+  EXPECT_TRUE(margin_clear());
+  hl::capture_window(host.hwnd, shots_dir() + "/webvane_wrapped_narrow.png");
+  EXPECT_EQ(webvane::view_text(view).find(para), 0u);  // the text itself unchanged
+}
+
 }  // namespace

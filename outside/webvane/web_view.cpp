@@ -105,8 +105,12 @@ void free_fonts(View& v) {
 }
 
 bool is_cjk(char16_t c) { return c >= 0x2E80 && !(c >= 0xD800 && c <= 0xDFFF) && c < 0xFF00; }
+// Punctuation that never starts a line, and that never ends one.
+bool is_closing(char16_t c) { return std::u16string_view(u"，。、；：？！）》」』】〉”’,.;:?!)]%").find(c) != std::u16string_view::npos; }
+bool is_opening(char16_t c) { return std::u16string_view(u"（《「『【〈“‘([").find(c) != std::u16string_view::npos; }
 bool breakable_before(const char16_t* t, int i) {
-  return t[i - 1] == u' ' || is_cjk(t[i]) || is_cjk(t[i - 1]);
+  if (is_closing(t[i]) || is_opening(t[i - 1])) return false;
+  return t[i - 1] == u' ' || is_cjk(t[i]) || is_cjk(t[i - 1]) || (is_closing(t[i - 1]) && t[i - 1] > 0xFF);
 }
 
 // Lays the document out for a content width; pieces in reading order.
