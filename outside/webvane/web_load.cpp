@@ -140,11 +140,15 @@ Loaded load_file(const std::string& host_path) {
   return r;
 }
 
-Loaded load_http(const std::string& url) {
-  Loaded r;
+ZYNS::ST_PROXY_INFO proxy_settings() {
   ZYNS::ST_PROXY_INFO proxy;
   std::string cfg = ZYNS::ui_setting_mgr.GetProxyCfgFile();
   if (cfg.empty() || !ZYNS::CProxy::ReadProxyCfg(cfg.c_str(), proxy)) proxy.type = 0;
+  return proxy;
+}
+
+Loaded load_http(const std::string& url, const ZYNS::ST_PROXY_INFO& proxy) {
+  Loaded r;
   // the client joins the address and its query itself
   std::string base = url, query;
   size_t hash = base.find('#');

@@ -2,6 +2,7 @@
 // the wheel and the scroll bar; links are coloured and handed to the system browser.
 #include <GDIMgr.h>
 #include <GdiProperty.h>
+#include <Proxy.h>
 #include <plat/textconv.h>
 
 #include <algorithm>
@@ -471,8 +472,8 @@ void navigate(HWND h, const std::string& url) {
   auto pending = std::make_shared<Pending>();
   v->pending = pending;
   const WPARAM generation = v->generation;
-  std::thread([pending, url, h, generation] {
-    Loaded r = load_http(url);
+  std::thread([pending, url, h, generation, proxy = proxy_settings()] {
+    Loaded r = load_http(url, proxy);
     {
       std::lock_guard<std::mutex> lk(pending->m);
       pending->result = std::move(r);

@@ -9,6 +9,10 @@
 
 #include "WebClient.h"  // WEBVANE_API
 
+namespace ZYNS {
+struct ST_PROXY_INFO;
+}
+
 namespace webvane {
 
 // ---- document ------------------------------------------------------------------------------
@@ -59,9 +63,11 @@ struct Loaded {
   std::string error;
 };
 Loaded load_file(const std::string& host_path);
-// The utility library's HTTP client: certificate verified, the proxy settings, a time-out.
+// The user's proxy settings (UI thread: the settings file may be rewritten as it is read).
+ZYNS::ST_PROXY_INFO proxy_settings();
+// The utility library's HTTP client: certificate verified, through proxy, with a time-out.
 // Blocking; any thread.
-Loaded load_http(const std::string& url);
+Loaded load_http(const std::string& url, const ZYNS::ST_PROXY_INFO& proxy);
 
 // ---- view ----------------------------------------------------------------------------------
 // The view window class "WebvaneView": a child window that shows one document. Made over
