@@ -471,4 +471,22 @@ TEST_F(WebView, LongParagraphsWrapToTheWidth) {
   EXPECT_EQ(webvane::view_text(view).find(para), 0u);  // the text itself unchanged
 }
 
+// The system browser gets the address as its one argument: nothing of it reaches a shell.
+TEST_F(WebView, SystemBrowserGetsTheAddressAsOneArgument) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$1\"; } > \"$(dirname \"$0\")/args.tmp\"\n"
+                                     "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args\"\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  const std::string url = "https://www.example.com/a b?x=1&y=$(touch " + (dir_ / "ran").string() + ");z='2'`id`";
+  const bool started = webvane::start_system_browser(url);
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(pump_until([&] { return fs::exists(bin / "args"); }));
+  EXPECT_EQ(outside_test::read_all((bin / "args").string()), "1\n" + url + "\n");
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+}
+
 }  // namespace

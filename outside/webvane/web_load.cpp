@@ -172,16 +172,20 @@ void hand_to_system_browser(const std::string& url) {
     std::lock_guard<std::mutex> lk(g_links_mutex);
     g_links.push_back(url);
   }
-  if (!plat::x11::active()) return;
+  if (plat::x11::active()) start_system_browser(url);
+}
+
+bool start_system_browser(const std::string& url) {
   std::string arg = plat::gbk_to_utf8(url);
   char prog[] = "xdg-open";
   char* argv[] = {prog, arg.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
   std::thread([pid] {
     int status = 0;
     waitpid(pid, &status, 0);  // no zombie left behind
   }).detach();
+  return true;
 }
 
 std::vector<std::string> handed_links() {

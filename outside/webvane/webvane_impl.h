@@ -85,8 +85,11 @@ WEBVANE_API std::string view_text(HWND view);
 // True while a web load is outstanding.
 WEBVANE_API bool view_loading(HWND view);
 
-// Hands an http/https address to the system browser (xdg-open, one argument, no shell);
-// under the headless display only recorded. Any thread.
+// Hands an http/https address (GBK) to the system browser; under the headless display only
+// recorded (handed_links). Any thread.
 void hand_to_system_browser(const std::string& url);
+// Starts xdg-open from the PATH with the address (UTF-8 on the command line) as its one
+// argument, no shell. False when it cannot be started.
+WEBVANE_API bool start_system_browser(const std::string& url);
 
 }  // namespace webvane
