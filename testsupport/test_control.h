@@ -113,20 +113,19 @@ class TestControlClass {
 class TableClassRemoved {
  public:
   TableClassRemoved(const char* progid, const CLSID& clsid, const char* library)
-      : progid_(progid), clsid_(clsid), library_(library), removed(plat::com_remove_progid(progid)) {}
+      : progid_(progid), clsid_(clsid), library_(library), removed_(plat::com_remove_progid(progid)) {}
   ~TableClassRemoved() {
-    if (removed) plat::com_register_progid(progid_.c_str(), clsid_, library_.c_str());
+    if (removed_) plat::com_register_progid(progid_.c_str(), clsid_, library_.c_str());
   }
   TableClassRemoved(const TableClassRemoved&) = delete;
   TableClassRemoved& operator=(const TableClassRemoved&) = delete;
+  bool removed() const { return removed_; }  // false when the table did not name it
 
  private:
   std::string progid_;
   CLSID clsid_;
   std::string library_;
-
- public:
-  const bool removed;  // false when the table did not name it
+  bool removed_;
 };
 
 }  // namespace zytest
