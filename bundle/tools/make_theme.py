@@ -1500,6 +1500,11 @@ LIST_FILES = {
         ('market_id', '市场', 'Market', 70, 0)],
 }
 
+# The pay-direction query's list.
+LIST_FILES['PayDirection'] = [
+    ('exch_date', '交易日期', 'Date', 100, 0), ('prod_code', '合约代码', 'Contract', 100, 0),
+    ('pay_direction', '支付方向', 'Pay direction', 140, 0)]
+
 
 def list_file(columns):
     return column_ini([(i, n, e, w, w + 20, a) for i, n, e, w, a in columns])
