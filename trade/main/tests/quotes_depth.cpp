@@ -8,7 +8,6 @@ namespace quotes_test {
 namespace {
 
 using D = CMultiQtDlg;
-const InsInfo kAu("Au(T+D)", 1);
 
 class Depth : public QuotesFolder {
  protected:

@@ -21,6 +21,9 @@ namespace quotes_test {
 
 using namespace main_test;
 
+inline const InsInfo kAu("Au(T+D)", 1);     // deferred
+inline const InsInfo kSpot("Au99.99", 1);   // spot
+
 inline COLORREF Theme(int id) { return ZYNS::gdi_mgr.GetColorProperty(id)->GetColor(); }
 
 // A quotation with every level set: bid n = bid1 - (n-1) * step, ask n = ask1 + (n-1) * step,
@@ -50,11 +53,26 @@ struct TradeNotice {
   LPARAM lParam;
 };
 
+// The code tables of the order entry's trade kinds, the trading states and the pay directions.
+inline void LoadCodes() {
+  gCodeTableMgr.ParseTable(zytrade::Table({"code_type", "code_id", "code_desc"},
+                                          {{"exch_code", "4011", "现货买入"},
+                                           {"exch_code", "4012", "现货卖出"},
+                                           {"exch_code", "4041", "延期开多"},
+                                           {"exch_code", "4042", "延期开空"},
+                                           {"b_inst_stat", "2", "开市"},
+                                           {"b_inst_stat", "3", "连续交易"},
+                                           {"b_inst_stat", "4", "暂停交易"},
+                                           {"b_pay_direction", "1", "多付空"},
+                                           {"b_pay_direction", "2", "空付多"}}));
+}
+
 class QuotesFolder : public MainFolder {
  protected:
   void SetUp() override {
     MainFolder::SetUp();
     ASSERT_EQ(ZYNS::name_mgr.Init(), 1);
+    LoadCodes();
     gSettingMgr.SetSystemInt("MultiQtShowMode", 0);
     recorder = std::make_unique<zytrade::SubscribedWnd>(
         std::initializer_list<const UINT*>{&global_msg::update_trade}, [this](UINT, WPARAM wParam, LPARAM lParam) {
