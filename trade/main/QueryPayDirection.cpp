@@ -29,16 +29,17 @@ CQueryPayDirection::CQueryPayDirection(CWnd* pParent) : CBaseDialog(IDD, pParent
     const DWORD vis = WS_CHILD | WS_VISIBLE;
     plat::DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 549, 285,
                            "递延费方向查询", 9, "宋体");
-    t.add("Button", "查询条件", 0xFFFF, vis | BS_GROUPBOX, 7, 7, 535, 41)
-        .add("Static", "合约代码：", 0xFFFF, vis | SS_RIGHT, 17, 24, 54, 12)
+    // the group boxes last: the controls stay above their frames
+    t.add("Static", "合约代码：", 0xFFFF, vis | SS_RIGHT, 17, 24, 54, 12)
         .add("ComboBox", "", IDC_INST, vis | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 73, 22, 71, 114)
         .add("Static", "开始日期：", 0xFFFF, vis | SS_RIGHT, 173, 24, 52, 12)
         .add("SysDateTimePick32", "", IDC_START, vis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 227, 22, 80, 16)
         .add("Static", "结束日期：", 0xFFFF, vis | SS_RIGHT, 330, 24, 52, 12)
         .add("SysDateTimePick32", "", IDC_END, vis | WS_TABSTOP | DTS_SHORTDATEFORMAT, 384, 22, 80, 16)
         .add("Button", "查询", IDC_QUERY, vis | WS_TABSTOP | BS_PUSHBUTTON, 481, 21, 50, 14)
-        .add("Button", "查询结果", 0xFFFF, vis | BS_GROUPBOX, 7, 53, 535, 225)
-        .add("SysListView32", "", IDC_LIST, vis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 15, 67, 520, 203);
+        .add("SysListView32", "", IDC_LIST, vis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 15, 67, 520, 203)
+        .add("Button", "查询条件", 0xFFFF, vis | BS_GROUPBOX, 7, 7, 535, 41)
+        .add("Button", "查询结果", 0xFFFF, vis | BS_GROUPBOX, 7, 53, 535, 225);
     return t;
   });
 }
