@@ -253,5 +253,22 @@ TEST_F(DepthInWindow, ToggleHidesAndShowsGrid12) {
   EXPECT_TRUE(trades.empty());
 }
 
+TEST_F(DepthInWindow, TheOrderEntrysChoiceReachesTheDepthPanelAndTheCard) {
+  CTradeDlg* entry = OrderEntry();
+  auto* card = Child<CCardQtDlg>(6);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(card, nullptr);
+  const InsInfo ag("Ag(T+D)", 1);
+  // a user's pick: the selection, then its notification (the combo posts exchange_sel_change)
+  entry->GetInstCombo().SetCurInst(ag, false);
+  entry->SendMessage(WM_COMMAND, MAKEWPARAM(CTradeDlg::IDC_INST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(entry->GetInstCombo().m_hWnd));
+  ASSERT_TRUE(PumpUntil([&] { return depth->GetInst() == ag && card->GetInst() == ag; }));
+  ASSERT_TRUE(peer->command("qt Ag(T+D)"));
+  ASSERT_TRUE(PumpUntil([&] { return depth->GetQuotation().bid[0] > 0; }));
+  EXPECT_EQ(depth->GetElementText(D::PriceId(true, 1)), "5,420");
+  EXPECT_EQ(card->GetText(CCardQtDlg::ID_NAME)->GetText(), CString("白银延期"));
+}
+
 }  // namespace
 }  // namespace quotes_test
