@@ -42,6 +42,20 @@ MARKET = {
     "Ag(T+D)": {"api": "Defer", "bid": 5420, "ask": 5430, "tick": 1, "settle": 5401, "close": 5398},
 }
 ACCOUNT = "0100000001"
+SEND_LOCK = threading.Lock()
+
+
+def send(conn, data):
+    """Writes data to the push connection at once. Not through the connection's pending buffer:
+    the connection's own script thread flushes that buffer when it starts, and a push that shared
+    it could go out twice."""
+    with SEND_LOCK:
+        if conn.closed:
+            return
+        try:
+            conn.c.sendall(data)
+        except OSError:
+            pass
 
 
 class Book:
@@ -61,8 +75,7 @@ class Book:
         if conn is None:
             say("NOPUSH " + body)
             return
-        conn.add(push_server.frame(body.encode("gbk")))
-        conn.flush()
+        send(conn, push_server.frame(body.encode("gbk")))
         say("PUSHED %d 1" % conn.n)
 
     def push_raw(self, data):
@@ -70,8 +83,7 @@ class Book:
             conn = push_server.connections[-1] if push_server.connections else None
         if conn is None:
             return
-        conn.add(data, False)
-        conn.flush()
+        send(conn, data)
         say("PUSHED %d 1" % conn.n)
 
     def later(self, bodies):
@@ -276,8 +288,7 @@ def commands(book, quotes):
                 continue
             data = {"push": lambda a: a.encode("latin-1"), "pushb": lambda a: push_server.frame(a.encode("latin-1")),
                     "pushq": lambda a: push_server.frame(push_server.packed_quote(a))}[cmd](arg)
-            conn.add(data)
-            conn.flush()
+            send(conn, data)
         else:
             say("BADCMD " + cmd)
             continue
