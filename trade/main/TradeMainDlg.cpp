@@ -29,6 +29,7 @@
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
+#include "PreOrderFlowDlg.h"
 #include "PreOrderMgr.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
@@ -146,6 +147,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CPreOrderFlowDlg>(13, CPreOrderFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   bank_transfer::RegisterTransferChild(m_registry);  // 16
