@@ -1423,7 +1423,7 @@ MATCH_FLOW_COLUMNS = [
     ('orderNo', '报单号', 'Order no', 110, 0),
 ]
 PRE_ORDER_COLUMNS = [
-    ('Type', '预埋单类型', 'Type', 110, 0), ('State', '状态', 'State', 70, 2),
+    ('Type', '预埋单类型', 'Type', 130, 0), ('State', '状态', 'State', 70, 2),
     ('TriCondition', '触发条件', 'Trigger', 170, 0), ('ProdCode', '合约代码', 'Instrument', 80, 0),
     ('ExchType', '交易类型', 'Trade type', 90, 0), ('Price', '价格', 'Price', 90, 1),
     ('hand', '手数', 'Hands', 50, 1), ('Time', '创建时间', 'Created', 70, 2),

@@ -72,11 +72,12 @@ class ZYTRADE_API CPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   ZYNS::CTextBtn& GetDeleteBtn() { return m_btnDelete; }
   ZYNS::CTextBtn& GetSendBtn() { return m_btnSend; }
   ZYNS::CTextBtn& GetModifyBtn() { return m_btnModify; }
+  // Tab on the send button moves the focus to the filter bar.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override {}
   void OnCancel() override {}

@@ -211,7 +211,8 @@ class PreOrdersFolder : public MainFolder {
       if (r.exch_code == code) out.push_back(r);
     return out;
   }
-  // The requests the peer saw before a storage query sent now, which marks the end.
+  // The order requests (400101) the peer saw since the last call, up to a storage query sent
+  // now, which marks the end: the requests of sends that are over are all there.
   std::vector<zytrade::Record> UntilMarker() {
     Req102002 req;
     Rsp102002 rsp;
@@ -223,8 +224,11 @@ class PreOrdersFolder : public MainFolder {
       int markers = 0;
       for (const zytrade::Record& r : recs) markers += r.exch_code == "102002";
       if (markers == m_markers) {
-        for (const zytrade::Record& r : recs)
-          if (r.exch_code != "102002") out.push_back(r);
+        int seen = 0;  // those after the marker before
+        for (const zytrade::Record& r : recs) {
+          seen += r.exch_code == "102002";
+          if (r.exch_code == "400101" && seen == m_markers - 1) out.push_back(r);
+        }
         return out;
       }
       Sleep(20);
