@@ -17,6 +17,7 @@
 #include "QuotationMgr.h"
 #include "OrderText.h"
 #include "StopPLMgr.h"
+#include "TabDlg.h"
 #include "main_answers.h"
 
 namespace preorders_test {
@@ -121,6 +122,16 @@ class PreOrdersFolder : public MainFolder {
   CPreOrderFlowDlg* List() {
     CTradeMainDlg* main = GetTradeMainDlg();
     return main ? dynamic_cast<CPreOrderFlowDlg*>(main->GetChildWnd(13)) : nullptr;
+  }
+  // Selects the list's page in its tab dialog.
+  void ShowListTab() {
+    auto* tab = dynamic_cast<CTabDlg*>(CWnd::FromHandlePermanent(::GetParent(List()->m_hWnd)));
+    ASSERT_NE(tab, nullptr);
+    for (int i = 0; i < tab->GetPageCount(); ++i) {
+      auto* p = dynamic_cast<CMyTabPage*>(tab->Strip().GetPage(i));
+      if (p && reinterpret_cast<CWnd*>(p->GetData()) == List()) tab->SelectPage(i);
+    }
+    hl::pump();
   }
   // A quotation of the instrument by named fields, as the push dispatch hands it over.
   static void Quote(const std::string& code, std::initializer_list<std::pair<const char*, std::string>> fields) {

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <thread>
 
-#include "TabDlg.h"
 #include "preorders_fixture.h"
 #include "scribex.h"
 
@@ -39,15 +38,6 @@ class PreOrderList : public PreOrdersFolder {
         tab->SelectPage(i);
     }
     return page;
-  }
-  void ShowListTab() {
-    auto* tab = dynamic_cast<CTabDlg*>(CWnd::FromHandlePermanent(::GetParent(List()->m_hWnd)));
-    ASSERT_NE(tab, nullptr);
-    for (int i = 0; i < tab->GetPageCount(); ++i) {
-      auto* p = dynamic_cast<CMyTabPage*>(tab->Strip().GetPage(i));
-      if (p && reinterpret_cast<CWnd*>(p->GetData()) == List()) tab->SelectPage(i);
-    }
-    hl::pump();
   }
   ZYNS::CListControl::GridColor StateColor(int row) {
     ZYNS::CListControl::GridColor g;
@@ -335,6 +325,26 @@ TEST_F(PreOrderList, ConfirmationShowsTheRecomputedOrStoredPrice) {
     EXPECT_EQ(answers.shown()[0].text,
               "下单: Au(T+D) " + global_func::GetTradeTypeText(delivery.order.tradeType) + " 2手");
   }
+}
+
+// A send the server refuses: state 2 and, under "发送失败", the row appears at once (the peer
+// refuses 400101 here).
+TEST_F(PreOrderList, RefusedSendAppearsUnderFailed) {
+  WriteFile("state.json", "{\"codes\": {\"400101\": [\"ZY9999\"]}}");
+  StartPeer({"state:" + (dir / "state.json").string()});
+  SetFilter(2);
+  const int cond = Add(Cond(300, 1));
+  EXPECT_TRUE(Rows().empty());
+  Quote("Au(T+D)", {{"last", "300.5"}});  // the work thread sends it
+  ASSERT_TRUE(PumpUntil([&] { return Rows() == std::vector<int>{cond}; }));
+  EXPECT_EQ(StateOf(cond), PreOrderInfo::STATE_FAILED);
+  EXPECT_EQ(Cell(0, "State"), "发送失败");
+  EXPECT_EQ(StateColor(0).crText, RGB(0, 0, 0));
+  // a failed one is not sent now
+  Answers answers({IDOK});
+  List()->SendSelection(0);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{"当前项不处于未发送状态!"});
+  EXPECT_EQ(UntilMarker().size(), 1u);
 }
 
 // Send now on the UI thread and a trigger on the work thread for one pre-order at once place
