@@ -269,6 +269,16 @@ TEST_F(PreOrderList, SendNowRefusesAnythingButUnsentAndSendsWithoutConfirmation)
   EXPECT_EQ(sent[0].exch_code, "400101");
   SetFilter(1);
   EXPECT_EQ(Rows(), std::vector<int>{id});
+  // a double click on a row sends it now
+  ShowListTab();
+  SetFilter(0);
+  const int clicked = Add(Manual());
+  CRect r;
+  List()->List().GetItemRect(0, &r, LVIR_BOUNDS);
+  List()->List().ClientToScreen(&r);
+  hl::double_click(r.left + 20, r.CenterPoint().y);
+  ASSERT_TRUE(PumpUntil([&] { return StateOf(clicked) == PreOrderInfo::STATE_SENT; }));
+  EXPECT_EQ(UntilMarker().size(), 1u);
 }
 
 // With "PreOrderConfirm" on a stop pre-order's price is recomputed first; without a quotation
