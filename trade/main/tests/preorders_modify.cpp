@@ -159,6 +159,10 @@ TEST_F(PreOrderModify, OnlyOneStopPreOrderInAFreezableState) {
   List()->ModifySelection();
   Select({0});
   List()->ModifySelection();
+  // a pre-order gone between the click and the fetch: nothing
+  gPreOrderMgr.Delete(List()->GetRowId(1));
+  Select({1});
+  List()->ModifySelection();
   EXPECT_EQ(answers.Texts(), (std::vector<std::string>{"只支持止盈止损单修改!", "只支持止盈止损单修改!",
                                                         "只支持止盈止损单修改!", "改单仅支持选中一个，当前选中过多！",
                                                         "当前项不处于未发送状态!"}));
