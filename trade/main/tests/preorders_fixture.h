@@ -18,6 +18,7 @@
 #include "OrderText.h"
 #include "StopPLMgr.h"
 #include "TabDlg.h"
+#include "TipsHandler.h"
 #include "main_answers.h"
 
 namespace preorders_test {

@@ -80,6 +80,23 @@ TEST_F(PreOrderSetting, ManualAddsKindThreeWithTheTemplateAndTheTime) {
   EXPECT_TRUE(std::regex_match(all[0].strTime, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << all[0].strTime;
 }
 
+// With "checkAskCreatePreorder" on the manager's add tip follows the added pre-order.
+TEST_F(PreOrderSetting, AddTipWhenAsked) {
+  gSettingMgr.SetSystemInt("checkAskCreatePreorder", 1);
+  std::vector<Shown> others;  // the tips window that pops up
+  EXPECT_EQ(Run(Order(), {Dialog(D::IDC_MANUAL, IDOK)}, nullptr, &others), IDOK);
+  std::vector<ResultTip> tips;
+  gTipsHandler.GetTips(tips, 0);
+  int added = 0;
+  for (const ResultTip& t : tips)
+    if (t.strTitle == "添加预埋单成功") {
+      ++added;
+      EXPECT_NE(t.strMsg.find("手动预埋单（本地）"), std::string::npos) << t.strMsg;
+    }
+  EXPECT_EQ(added, 1);
+  for (const Shown& s : others) EXPECT_NE(s.caption, "交易系统") << s.text;
+}
+
 // The automatic kind: a state that allows the trade asks first (No keeps the dialog open with
 // nothing added); one that does not adds at once; the state's first character is kept.
 TEST_F(PreOrderSetting, AutomaticAsksWhileTheStateAllowsTheTrade) {
