@@ -1422,6 +1422,13 @@ MATCH_FLOW_COLUMNS = [
     ('matchNo', '成交编号', 'Match no', 100, 0), ('matchTime', '成交时间', 'Match time', 80, 2),
     ('orderNo', '报单号', 'Order no', 110, 0),
 ]
+PRE_ORDER_COLUMNS = [
+    ('Type', '预埋单类型', 'Type', 130, 0), ('State', '状态', 'State', 70, 2),
+    ('TriCondition', '触发条件', 'Trigger', 170, 0), ('ProdCode', '合约代码', 'Instrument', 80, 0),
+    ('ExchType', '交易类型', 'Trade type', 90, 0), ('Price', '价格', 'Price', 90, 1),
+    ('hand', '手数', 'Hands', 50, 1), ('Time', '创建时间', 'Created', 70, 2),
+    ('OrderType', '报单类型', 'Order type', 80, 2),
+]
 
 
 def list_ini(columns):
@@ -1531,6 +1538,7 @@ def main():
     write('Setting/Copyright.txt', COPYRIGHT_TXT)
     write('Setting/List/EntrFlow.ini', list_ini(ENTR_FLOW_COLUMNS))
     write('Setting/List/MatchFlow.ini', list_ini(MATCH_FLOW_COLUMNS))
+    write('Setting/List/PreOrder.ini', list_ini(PRE_ORDER_COLUMNS))
     write('Setting/config_user.ini', config_user_ini())
     for name, columns in COLUMN_FILES.items():
         write('Setting/List/%s.ini' % name, column_ini(columns))

@@ -19,6 +19,7 @@
 #include "MenuItem.h"
 #include "MenuMgr.h"
 #include "OrderText.h"
+#include "PreOrderSettingDlg.h"
 #include "QuotationMgr.h"
 #include "SettingMgr.h"
 #include "TradeContext.h"
@@ -102,7 +103,7 @@ void trade_main::AddOrderEntryTemplate() {
         .add("Static", "", C::IDC_ACCOUNT, vis | SS_CENTERIMAGE, 50, 134, 112, 12)
         .add("Button", "下单", C::IDC_ORDER, vis | WS_TABSTOP | BS_PUSHBUTTON, 50, 150, 58, 16)
         .add("Button", "刷新", C::IDC_CHECK_PRICE, vis | BS_PUSHBUTTON, 112, 150, 30, 16)
-        .add("Button", "预埋单", C::IDC_PRE_ORDER, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 112, 150, 50, 16);
+        .add("Button", "预埋单", C::IDC_PRE_ORDER, vis | WS_TABSTOP | BS_PUSHBUTTON, 4, 150, 42, 16);
     return t;
   });
 }
@@ -212,7 +213,6 @@ void CTradeDlg::InitCtrl() {
   InitGDI();
   InitFont();
   SetLanguage();
-  m_btnPreOrder.ShowWindow(SW_HIDE);
   // 8. the keyboard focus chain
   if (CControlFocus* focus = ctrl_focus_mgr.AddFocusInfo(m_hWnd)) {
     if (auto* f = dynamic_cast<IFocusSwitchInterface*>(&m_cmbProcode)) focus->InsertCtrl(f, 1, nullptr);
@@ -791,7 +791,9 @@ void CTradeDlg::OnBnClickedButtonPreorder() {
   const OrderCommon order = GetOrderInfoEx();
   if (!GetOrderInfo(order) || !CheckAmount(order, m_editAmount, m_nMaxAmount) || !CheckPrice(order, m_editPrice))
     return;
-  // the pre-order setting dialog opens here with the template (it comes with the pre-order pieces)
+  CPreOrderSettingDlg dlg(this);
+  dlg.SetOrder(order);
+  dlg.DoModal();
 }
 
 // ---- fill from another panel ---------------------------------------------------------------

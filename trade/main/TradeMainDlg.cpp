@@ -31,6 +31,7 @@
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
+#include "PreOrderFlowDlg.h"
 #include "PreOrderMgr.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
@@ -152,6 +153,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CMultiQtDlg>(4, CMultiQtDlg::IDD));
   AddChild(new CDialogWndInfo<CCardQtDlg>(6, CCardQtDlg::IDD));
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CPreOrderFlowDlg>(13, CPreOrderFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CUserToolDlg>(2, CUserToolDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
