@@ -8,6 +8,7 @@
 
 #include "AboutDlg.h"
 #include "BankTransfer.h"
+#include "ChartHostDlg.h"
 #include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
@@ -145,8 +146,11 @@ void CTradeMainDlg::AddChild(CWndInfo* info) { m_registry.Add(info); }
 void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
+  AddChild(new CDialogWndInfo<CDetailQtDlg>(5, CDetailQtDlg::IDD));
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CFenShiQtDlg>(7, CFenShiQtDlg::IDD));
+  AddChild(new CDialogWndInfo<CKLineQtDlg>(45, CKLineQtDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   bank_transfer::RegisterTransferChild(m_registry);  // 16
   AddChild(new CDialogWndInfo<CTakeGoodDlg>(21, CTakeGoodDlg::IDD));
