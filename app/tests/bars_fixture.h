@@ -78,6 +78,36 @@ inline bool WithMenuOpen(const std::function<void()>& open, const std::function<
   return seen;
 }
 
+// Watches the messages of a window (the main dialog) before its own procedure gets them.
+class WindowTap {
+ public:
+  using Watch = std::function<void(UINT, WPARAM, LPARAM)>;
+  WindowTap(HWND wnd, Watch watch) : m_hWnd(wnd), m_watch(std::move(watch)) {
+    Current() = this;
+    m_old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~WindowTap() {
+    if (::IsWindow(m_hWnd)) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_old));
+    Current() = nullptr;
+  }
+  WindowTap(const WindowTap&) = delete;
+  WindowTap& operator=(const WindowTap&) = delete;
+
+ private:
+  static WindowTap*& Current() {
+    static WindowTap* t = nullptr;
+    return t;
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    WindowTap* self = Current();
+    if (self->m_watch) self->m_watch(m, w, l);
+    return ::CallWindowProcA(self->m_old, h, m, w, l);
+  }
+  HWND m_hWnd;
+  Watch m_watch;
+  WNDPROC m_old = nullptr;
+};
+
 // The main dialog over the shipped settings, its menus built; Open reads the settings of `dir`,
 // which a test may edit first.
 class MainBars : public ::testing::Test {

@@ -275,36 +275,12 @@ TEST_F(TitleBar, ReLoginAndPageSwitchFollowTheTradeMainWindow) {
   EXPECT_FALSE(Title()->GetSysMsgBtn()->IsShow());
 }
 
-// The main dialog's answer to the tips request, as the title bar sends it.
-class TipsRecorder {
- public:
-  explicit TipsRecorder(HWND dlg) : m_hDlg(dlg) {
-    Current() = this;
-    m_old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(dlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
-  }
-  ~TipsRecorder() {
-    ::SetWindowLongPtrA(m_hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_old));
-    Current() = nullptr;
-  }
-  std::vector<st_main_tips_info> seen;
-
- private:
-  static TipsRecorder*& Current() {
-    static TipsRecorder* r = nullptr;
-    return r;
-  }
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    TipsRecorder* self = Current();
-    if (m == CMainTipsHandle::sm_uMsgShowTipsInfo && w) self->seen.push_back(*reinterpret_cast<st_main_tips_info*>(w));
-    return ::CallWindowProcA(self->m_old, h, m, w, l);
-  }
-  HWND m_hDlg;
-  WNDPROC m_old = nullptr;
-};
-
 TEST_F(TitleBar, AppPictureHoverAndLeaveAskTheMainDialogForTipsOfKindOne) {
   Open();
-  TipsRecorder rec(dlg->m_hWnd);
+  std::vector<st_main_tips_info> seen;
+  WindowTap tap(dlg->m_hWnd, [&](UINT m, WPARAM w, LPARAM) {
+    if (m == CMainTipsHandle::sm_uMsgShowTipsInfo && w) seen.push_back(*reinterpret_cast<st_main_tips_info*>(w));
+  });
   CRect want = El(CTitleBarWnd::IDE_APP)->GetRect();
   ::MapWindowPoints(Title()->m_hWnd, nullptr, reinterpret_cast<POINT*>(&want), 2);
   const CPoint in = want.CenterPoint();
@@ -312,17 +288,17 @@ TEST_F(TitleBar, AppPictureHoverAndLeaveAskTheMainDialogForTipsOfKindOne) {
   hl::move(away.x, away.y);
   hl::pump();
   hl::move(in.x, in.y);
-  ASSERT_TRUE(host_test::PumpUntil([&] { return rec.seen.size() >= 1; }, 60));
+  ASSERT_TRUE(host_test::PumpUntil([&] { return seen.size() >= 1; }, 60));
   hl::move(away.x, away.y);
-  ASSERT_TRUE(host_test::PumpUntil([&] { return rec.seen.size() >= 2; }, 60));
+  ASSERT_TRUE(host_test::PumpUntil([&] { return seen.size() >= 2; }, 60));
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(rec.seen[i].anchor, want);
-    EXPECT_EQ(rec.seen[i].kind, 1);
-    EXPECT_EQ(rec.seen[i].style, 1);
+    EXPECT_EQ(seen[i].anchor, want);
+    EXPECT_EQ(seen[i].kind, 1);
+    EXPECT_EQ(seen[i].style, 1);
   }
-  EXPECT_EQ(rec.seen[0].show, 1);
-  EXPECT_EQ(rec.seen[1].show, 0);
+  EXPECT_EQ(seen[0].show, 1);
+  EXPECT_EQ(seen[1].show, 0);
 }
 
 TEST_F(TitleBar, PaintsColourThreeWithLineFifteenAlongTheBottom) {
