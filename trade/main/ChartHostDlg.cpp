@@ -54,7 +54,7 @@ BOOL CChartHostDlg::OnInitDialog() {
 void CChartHostDlg::SetInst(const std::string& code, int action) {
   if (code.empty() || code == m_req.szCode) return;
   if (code.size() > em_max_code) {
-    SXL_LOG("user", 3, "合约代码过长,不请求图表:%s", code.c_str());
+    SXL_LOG("user", 3, "合约代码过长,不请求图表:%s,kind:%d", code.c_str(), m_nKind);
     return;
   }
   CRect client;

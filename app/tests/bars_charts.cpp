@@ -1,0 +1,298 @@
+// The trade window's chart hosts inside the main program (offline trading login): the request
+// block, the requests the hosts send to the main window with get_fenshi_wnd, and the chart
+// window kept over the host. Until the main dialog answers the request itself, the watch
+// below answers an action-0 request as the main program does: a hidden child of the host.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "ChartHostDlg.h"
+#include "KWTR.h"
+#include "TradeType.h"
+#include "ZYControlsApp.h"
+#include "bars_fixture.h"
+#include "host_fixture.h"
+#include "scribex.h"
+#include "ui/LoginDlg.h"
+
+namespace {
+
+using namespace bars_test;
+
+// A shown dialog box of this process other than the login window and the main window.
+HWND OtherBox() {
+  for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = ::FindWindowExA(nullptr, h, "#32770", nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == ::GetCurrentProcessId() && h != GetLoginWnd() && h != GetMainWindow() && ::IsWindowVisible(h)) return h;
+  }
+  return nullptr;
+}
+
+TEST(ChartRequestBlock, FortyEightBytesWithTheFieldsAtTheirOffsets) {
+  EXPECT_EQ(sizeof(st_fenshi_wnd_req), 48u);
+  struct Field {
+    const char* name;
+    size_t at, want;
+  };
+  const Field fields[] = {
+      {"action", offsetof(st_fenshi_wnd_req, nAction), 0}, {"kind", offsetof(st_fenshi_wnd_req, nType), 4},
+      {"code", offsetof(st_fenshi_wnd_req, szCode), 8},    {"window", offsetof(st_fenshi_wnd_req, hWnd), 20},
+      {"id", offsetof(st_fenshi_wnd_req, nCtrlId), 24},    {"rect", offsetof(st_fenshi_wnd_req, rect), 28},
+      {"parent", offsetof(st_fenshi_wnd_req, hParent), 44},
+  };
+  for (const Field& f : fields) EXPECT_EQ(f.at, f.want) << f.name;
+  // integers little-endian
+  st_fenshi_wnd_req req{};
+  req.nCtrlId = 0x01020304;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&req);
+  EXPECT_EQ(bytes[24], 0x04);
+  EXPECT_EQ(bytes[27], 0x01);
+}
+
+TEST(ChartRequestBlock, WindowHandleThroughTheThirtyTwoBitFieldAndBack) {
+  HWND wnd = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  st_fenshi_wnd_req req{};
+  req.SetWnd(wnd);
+  req.SetParent(wnd);
+  EXPECT_EQ(req.GetWnd(), wnd);
+  EXPECT_EQ(req.GetParent(), wnd);
+  EXPECT_TRUE(::IsWindow(req.GetWnd()));
+  ::DestroyWindow(wnd);
+  EXPECT_FALSE(::IsWindow(req.GetWnd()));
+}
+
+// What the hosts asked, and the chart windows made for action 0.
+struct Requests {
+  std::vector<st_fenshi_wnd_req> seen;
+  std::map<int, HWND> charts;  // by kind
+  bool answer = true;          // make the chart window when nobody else did
+  void Watch(UINT m, WPARAM w) {
+    if (m != global_msg::get_fenshi_wnd || !w) return;
+    auto* req = reinterpret_cast<st_fenshi_wnd_req*>(w);
+    seen.push_back(*req);
+  }
+  void After(UINT m, WPARAM w) {
+    if (m != global_msg::get_fenshi_wnd || !w || !answer) return;
+    auto* req = reinterpret_cast<st_fenshi_wnd_req*>(w);
+    if (req->nAction != 0 || req->hWnd) return;
+    HWND& chart = charts[req->nType];
+    if (!::IsWindow(chart)) {
+      const CRect r = req->GetRect();
+      chart = ::CreateWindowExA(0, "#32770", req->nType ? "K线图" : "分时走势", WS_CHILD, r.left, r.top, r.Width(),
+                                r.Height(), req->GetParent(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(req->nCtrlId)),
+                                nullptr, nullptr);
+    }
+    req->SetWnd(chart);
+  }
+};
+
+// Watches the main dialog's get_fenshi_wnd before and after its own handling.
+class RequestTap {
+ public:
+  RequestTap(HWND wnd, Requests& r) : m_hWnd(wnd), m_r(r) {
+    Current() = this;
+    m_old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~RequestTap() {
+    if (::IsWindow(m_hWnd)) ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_old));
+    Current() = nullptr;
+  }
+
+ private:
+  static RequestTap*& Current() {
+    static RequestTap* t = nullptr;
+    return t;
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    RequestTap* self = Current();
+    self->m_r.Watch(m, w);
+    const LRESULT r = ::CallWindowProcA(self->m_old, h, m, w, l);
+    self->m_r.After(m, w);
+    return r;
+  }
+  HWND m_hWnd;
+  Requests& m_r;
+  WNDPROC m_old = nullptr;
+};
+
+class ChartHosts : public MainBars {
+ protected:
+  void SetUp() override {
+    MainBars::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LoadSettings());
+    ASSERT_EQ(InitZYTradeDll(), 1);
+  }
+  void TearDown() override {
+    tap.reset();
+    if (dlg && ::IsWindow(dlg->m_hWnd)) dlg->DestroyWindow();
+    delete dlg;
+    dlg = nullptr;
+    DestroyTradeMain();
+    ReleaseZYTradeDll();
+    theApp.ResetLoginKind();
+    MainBars::TearDown();
+  }
+  // The offline login through the login window (its offline box ticked), then the main dialog.
+  bool LogInOffline() {
+    host_test::Script script({
+        {[] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+         [] {
+           auto* login = static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd()));
+           ZYNS::CPrimitive* box = login->GetItem(CLoginDlg::BOX_OFFLINE);
+           CRect r = box->GetRect();
+           POINT c{r.CenterPoint().x, r.CenterPoint().y};
+           ::ClientToScreen(GetLoginWnd(), &c);
+           hl::click(c.x, c.y);
+         }},
+        {[] { return true; }, [] { ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK, 0); }},
+        {[] { return !GetLoginWnd() || OtherBox() != nullptr; },
+         [] {
+           if (HWND box = OtherBox()) ::PostMessage(box, WM_CLOSE, 0, 0);
+         }},
+    });
+    theApp.ResetLoginKind();
+    return theApp.Login();
+  }
+  // The main dialog with the request watch, then the trade main window in its trade pane.
+  void OpenTrade() {
+    Open();
+    tap = std::make_unique<RequestTap>(dlg->m_hWnd, req);
+    trade = CreateTradeMain(dlg->m_hWnd);
+    ASSERT_NE(trade, nullptr);
+    hl::pump();
+  }
+  CChartHostDlg* Host(int child) {
+    CTradeMainDlg* main = GetTradeMainDlg();
+    return main ? dynamic_cast<CChartHostDlg*>(main->GetChildWnd(child)) : nullptr;
+  }
+  void Trade(const std::string& code) {
+    OrderCommon order;
+    order.insInfo = InsInfo(code);
+    ZYNS::clibc_mgr.Broadcast(global_msg::update_trade, reinterpret_cast<WPARAM>(&order), 0, false);
+  }
+  static CRect ClientOf(HWND h) {
+    CRect r;
+    ::GetClientRect(h, &r);
+    return r;
+  }
+  static CRect RectIn(HWND child, HWND parent) {
+    CRect r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  std::vector<st_fenshi_wnd_req> Of(int kind) {
+    std::vector<st_fenshi_wnd_req> out;
+    for (const auto& r : req.seen)
+      if (r.nType == kind) out.push_back(r);
+    return out;
+  }
+  Requests req;
+  std::unique_ptr<RequestTap> tap;
+  HWND trade = nullptr;
+};
+
+TEST_F(ChartHosts, TimeShareHostAsksOnceThenFollowsTheTradedInstrument) {
+  ASSERT_TRUE(LogInOffline());
+  OpenTrade();
+  CChartHostDlg* host = Host(7);
+  ASSERT_NE(host, nullptr);
+  EXPECT_NE(dynamic_cast<CFenShiQtDlg*>(host), nullptr);
+  EXPECT_TRUE(host->GetStyle() & WS_CLIPCHILDREN);
+  if (Of(0).empty()) Trade("Au(T+D)");  // no instrument selected at creation: the first choice asks
+  ASSERT_EQ(Of(0).size(), 1u);
+  const st_fenshi_wnd_req first = Of(0)[0];
+  EXPECT_EQ(first.nAction, 0);
+  EXPECT_EQ(first.nCtrlId, 1001);
+  EXPECT_EQ(first.GetParent(), host->m_hWnd);
+  CRect client;
+  host->GetClientRect(&client);
+  EXPECT_EQ(first.GetRect(), client);
+  EXPECT_GT(std::strlen(first.szCode), 0u);
+  // the chart window is shown over the whole host
+  HWND chart = host->GetChartWnd();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(chart));
+  EXPECT_EQ(RectIn(chart, host->m_hWnd), client);
+  // another instrument: one action-1 request with the new code and the old id and rectangle
+  const std::string other = std::string(first.szCode) == "Ag(T+D)" ? "Au(T+D)" : "Ag(T+D)";
+  Trade(other);
+  ASSERT_EQ(Of(0).size(), 2u);
+  const st_fenshi_wnd_req second = Of(0)[1];
+  EXPECT_EQ(second.nAction, 1);
+  EXPECT_STREQ(second.szCode, other.c_str());
+  EXPECT_EQ(second.nCtrlId, 1001);
+  EXPECT_EQ(second.GetRect(), first.GetRect());
+  EXPECT_EQ(second.GetWnd(), chart);
+  // the same instrument again, or an empty code: nothing
+  Trade(other);
+  Trade("");
+  EXPECT_EQ(Of(0).size(), 2u);
+  // a code that does not fit the block: nothing, one log line
+  sxl::Capture cap;
+  Trade("ABCDEFGHIJKL");
+  EXPECT_EQ(Of(0).size(), 2u);
+  EXPECT_EQ(cap.count("ABCDEFGHIJKL,kind:0"), 1);
+  EXPECT_STREQ(host->GetRequest().szCode, other.c_str());
+}
+
+TEST_F(ChartHosts, ResizeMovesAndHidingHidesTheChartWindow) {
+  ASSERT_TRUE(LogInOffline());
+  OpenTrade();
+  CChartHostDlg* host = Host(7);
+  ASSERT_NE(host, nullptr);
+  if (!host->GetChartWnd()) Trade("Au(T+D)");
+  HWND chart = host->GetChartWnd();
+  ASSERT_NE(chart, nullptr);
+  CRect r = RectIn(host->m_hWnd, ::GetParent(host->m_hWnd));
+  host->MoveWindow(r.left, r.top, r.Width() - 37, r.Height() - 21, TRUE);
+  EXPECT_EQ(RectIn(chart, host->m_hWnd), ClientOf(host->m_hWnd));
+  host->ShowWindow(SW_HIDE);
+  EXPECT_FALSE(::IsWindowVisible(chart));
+  EXPECT_FALSE(::GetWindowLongA(chart, GWL_STYLE) & WS_VISIBLE);
+  host->ShowWindow(SW_SHOW);
+  EXPECT_TRUE(::GetWindowLongA(chart, GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(ChartHosts, KLineHostAsksWithKindOneAndIdTenOhTwo) {
+  ASSERT_TRUE(LogInOffline());
+  OpenTrade();
+  CChartHostDlg* host = Host(45);  // made now, as when its tab is first shown
+  ASSERT_NE(host, nullptr);
+  EXPECT_NE(dynamic_cast<CKLineQtDlg*>(host), nullptr);
+  if (Of(1).empty()) Trade("Au(T+D)");
+  ASSERT_GE(Of(1).size(), 1u);
+  EXPECT_EQ(Of(1)[0].nAction, 0);
+  EXPECT_EQ(Of(1)[0].nCtrlId, 1002);
+  EXPECT_EQ(Of(1)[0].GetParent(), host->m_hWnd);
+}
+
+TEST_F(ChartHosts, HostWithoutChartWindowIgnoresSizingAndShowingAndDetailShowsItsText) {
+  ASSERT_TRUE(LogInOffline());
+  req.answer = false;  // nobody gives a chart window
+  OpenTrade();
+  CChartHostDlg* host = Host(7);
+  ASSERT_NE(host, nullptr);
+  Trade("Au(T+D)");
+  Trade("Ag(T+D)");
+  EXPECT_EQ(host->GetChartWnd(), nullptr);
+  // without a window every request stays an action-0 request
+  for (const auto& r : Of(0)) EXPECT_EQ(r.nAction, 0);
+  host->ShowWindow(SW_HIDE);
+  host->ShowWindow(SW_SHOW);
+  host->MoveCtrl();
+  EXPECT_TRUE(::IsWindow(host->m_hWnd));
+  // the tick-detail panel: its template's text only
+  CTradeMainDlg* main = GetTradeMainDlg();
+  auto* detail = dynamic_cast<CDetailQtDlg*>(main->GetChildWnd(5));
+  ASSERT_NE(detail, nullptr);
+  char text[32] = {};
+  HWND label = ::GetWindow(detail->m_hWnd, GW_CHILD);
+  ASSERT_NE(label, nullptr);
+  ::GetWindowTextA(label, text, sizeof text);
+  EXPECT_STREQ(text, "明细行情");
+}
+
+}  // namespace
