@@ -42,7 +42,8 @@ ON_MESSAGE(WM_USER + 1, OnReLogin)
 END_MESSAGE_MAP()
 
 CStatsBarWnd::~CStatsBarWnd() {
-  if (m_pLayout) m_pLayout->Reset();
+  // the layout now in use (a theme change reads a new one)
+  if (ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout)) layout->Reset();
   ReleaseIndexView();
 }
 
@@ -58,12 +59,16 @@ int CStatsBarWnd::OnCreate(LPCREATESTRUCT cs) {
 
 void CStatsBarWnd::Build() {
   SetOwnerWnd(m_hWnd);
-  m_pLayout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout);
-  if (!m_pLayout) {
+  ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout);
+  m_bBuilt = layout != nullptr;
+  if (!layout) {
+    DeleteElement(IDE_COMM);
+    DeleteElement(IDE_CLOCK);
+    ReleaseIndexView();
     SXL_LOG("sys", 1, "状态栏布局缺失,layout:%d", kLayout);
     return;
   }
-  Bind(m_pLayout, -1, this);
+  Bind(layout, -1, this);
   ReleaseIndexView();
   m_pIndexView = CreateZhiShuShowView(m_hWnd);
 
@@ -74,7 +79,7 @@ void CStatsBarWnd::Build() {
   comm->SetIcon(ZYNS::gdi_mgr.GetImageProperty(kCommIcon));
   comm->SetTipsGdi(ZYNS::gdi_mgr.GetImageProperty(kCommTips));
   comm->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-  Bind(m_pLayout, kCommItem, comm);
+  Bind(layout, kCommItem, comm);
 
   DeleteElement(IDE_CLOCK);
   auto* clock = new ZYNS::CTimeText;
@@ -83,7 +88,7 @@ void CStatsBarWnd::Build() {
   clock->SetFont(ZYNS::gdi_mgr.GetFontProperty(kClockFont));
   clock->SetStyle(ZYNS::em_text_center | ZYNS::em_text_vcenter);
   clock->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-  Bind(m_pLayout, kClockItem, clock);
+  Bind(layout, kClockItem, clock);
   clock->InitSysTime();
   Layout();
 }
@@ -92,7 +97,8 @@ void CStatsBarWnd::DeleteElement(int id) {
   auto* element = dynamic_cast<ZYNS::CPrimitive*>(GetChild(id));
   if (!element) return;
   // the item lets go of the element before it goes
-  if (m_pLayout) Bind(m_pLayout, id == IDE_COMM ? kCommItem : kClockItem, nullptr);
+  if (ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout))
+    Bind(layout, id == IDE_COMM ? kCommItem : kClockItem, nullptr);
   element->Delete();
 }
 
@@ -112,9 +118,12 @@ void CStatsBarWnd::OnSize(UINT type, int cx, int cy) {
 void CStatsBarWnd::Layout() {
   CRect client;
   GetClientRect(&client);
-  if (client.IsRectEmpty() || !m_pLayout) return;
+  if (client.IsRectEmpty() || !m_bBuilt) return;
+  ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout);
+  ZYNS::CLayoutItemInfo* bar = layout ? layout->GetItem(-1) : nullptr;
+  if (!bar || !bar->HasElement()) return;  // read again since the bar was built: OnStyleChanged builds it anew
   SetRect(client);
-  m_pLayout->ReLayout();
+  layout->ReLayout();
   if (m_pIndexView) {
     m_pIndexView->SetRect(client);
     m_pIndexView->Refresh();
@@ -194,8 +203,22 @@ void CStatsBarWnd::UpdateCommStatu(bool only_changed) {
 void CStatsBarWnd::OnDestroy() {
   CClientWnd::OnDestroy();
   ZYNS::clibc_mgr.Unsubscribe(sys_stat_change, m_hWnd);
-  if (m_pLayout) m_pLayout->Reset();
+  if (ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout)) layout->Reset();
+  m_bBuilt = false;
   DeleteElement(IDE_COMM);
   DeleteElement(IDE_CLOCK);
   ReleaseIndexView();
+}
+
+void CStatsBarWnd::OnStyleChanged() {
+  // the theme's records were read again: the bar is built from the new ones
+  if (::IsWindow(m_hWnd)) {
+    Build();
+    if (m_pIndexView && GetQuoteComm() && GetQuoteComm()->GetStat() == ZYNS::COMM_STAT_CONNECTED) {
+      m_pIndexView->DoInitMarket();
+      Layout();
+    }
+    UpdateCommStatu(false);
+  }
+  CClientWnd::OnStyleChanged();
 }

@@ -21,6 +21,7 @@ class CStatsBarWnd : public CClientWnd, public ZYNS::CPrimitiveHandle {
   ~CStatsBarWnd() override;
 
   HWND GetWnd() override { return m_hWnd; }
+  void OnStyleChanged() override;
   // Null until built and without layout 6.
   CDataShowViewInterface* GetIndexView() const { return m_pIndexView; }
   ZYNS::CCommStatu* GetCommStatu() const;
@@ -51,6 +52,6 @@ class CStatsBarWnd : public CClientWnd, public ZYNS::CPrimitiveHandle {
   void DeleteElement(int id);
   void ReleaseIndexView();
 
-  ZYNS::CLayoutCfgInfo* m_pLayout = nullptr;
+  bool m_bBuilt = false;  // layout 6 was there when the bar was built
   CDataShowViewInterface* m_pIndexView = nullptr;
 };

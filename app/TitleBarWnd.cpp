@@ -59,7 +59,8 @@ ON_MESSAGE(WM_USER + 2, OnPageSwitched)
 END_MESSAGE_MAP()
 
 CTitleBarWnd::~CTitleBarWnd() {
-  if (m_pLayout) m_pLayout->Reset();
+  // the layout now in use (a theme change reads a new one)
+  if (ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout)) layout->Reset();
 }
 
 ZYNS::CSysMsgBtn* CTitleBarWnd::GetSysMsgBtn() const { return dynamic_cast<ZYNS::CSysMsgBtn*>(GetElement(IDE_SYSMSG)); }
@@ -85,64 +86,97 @@ int CTitleBarWnd::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CTitleBarWnd::Build() {
-  m_pLayout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout);
-  if (!m_pLayout) {
+  if (!ZYNS::gdi_mgr.GetLayoutInfo(kLayout)) {
     SXL_LOG("sys", 1, "标题栏布局缺失,layout:%d", kLayout);
     return;
   }
-  Bind(m_pLayout, -1, this);
   for (const ImageButtonRow& row : kImageButtons) {
     ZYNS::CImageButton* button = ZYNS::CImageButton::New();
     button->SetId(row.id);
-    button->SetIcon(ZYNS::gdi_mgr.GetImageProperty(row.image));
     button->SetTipsText(row.tips);
     button->SetTipsStyle(1);
     button->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-    Bind(m_pLayout, row.item, button);
   }
   auto* logo = new ZYNS::CPicture;
   logo->SetId(IDE_LOGO);
-  logo->SetImage(ZYNS::gdi_mgr.GetImageProperty(kLogoImage));
   logo->CPrimitive::ModifyStyle(0, 1);
   logo->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-  Bind(m_pLayout, kLogoItem, logo);
 
   auto* product = new ZYNS::CText;
   product->SetId(IDE_PRODUCT);
   product->SetText("Kelvo");
-  product->SetFont(ZYNS::gdi_mgr.GetFontProperty(kProductFont));
-  product->SetColor(ZYNS::gdi_mgr.GetColorProperty(kProductColor));
   product->ModifyStyle(0, ZYNS::em_text_center | ZYNS::em_text_vcenter);
   product->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-  Bind(m_pLayout, kProductItem, product);
 
   auto* sysmsg = new ZYNS::CSysMsgBtn;
   sysmsg->SetId(IDE_SYSMSG);
-  sysmsg->SetIcon(ZYNS::gdi_mgr.GetImageProperty(kSysMsgIcon));
-  sysmsg->SetTipsGdi(ZYNS::gdi_mgr.GetImageProperty(kSysMsgTips));
   sysmsg->SetTitle("系统消息");
   sysmsg->CPrimitive::ModifyStyle(1 | 4, 0);
-  sysmsg->UpdateTipsInfo();
   sysmsg->SetShow(FALSE);
   sysmsg->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-  Bind(m_pLayout, kSysMsgItem, sysmsg);
 
   auto* app = new ZYNS::CPicture;
   app->SetId(IDE_APP);
-  app->SetImage(ZYNS::gdi_mgr.GetImageProperty(kAppImage));
   app->CPrimitive::ModifyStyle(0, 1);
   app->SetParent(static_cast<ZYNS::CPrimitive*>(this));
-  Bind(m_pLayout, kAppItem, app);
 
-  BuildMenuBar(m_pLayout->GetItem(kMenuBarItem));
+  BuildMenuBar();
+  m_bBuilt = true;
+  ApplyTheme();
+  sysmsg->UpdateTipsInfo();
   UpdateMaxRestore();
   MsgSubscribe(global_msg::open_trade, m_hWnd);
   MsgSubscribe(global_msg::update_tips, m_hWnd);
 }
 
-void CTitleBarWnd::BuildMenuBar(ZYNS::CLayoutItemInfo* item) {
+ZYNS::CLayoutCfgInfo* CTitleBarWnd::CurrentLayout() {
+  ZYNS::CLayoutCfgInfo* layout = m_bBuilt ? ZYNS::gdi_mgr.GetLayoutInfo(kLayout) : nullptr;
+  ZYNS::CLayoutItemInfo* bar = layout ? layout->GetItem(-1) : nullptr;
+  if (bar && !bar->HasElement()) ApplyTheme();  // read again since the bar was bound
+  return layout;
+}
+
+void CTitleBarWnd::ApplyTheme() {
+  ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout);
+  if (!layout) return;
+  Bind(layout, -1, this);
+  for (const ImageButtonRow& row : kImageButtons)
+    if (auto* button = dynamic_cast<ZYNS::CImageButton*>(GetElement(row.id))) {
+      button->SetIcon(ZYNS::gdi_mgr.GetImageProperty(row.image));
+      Bind(layout, row.item, button);
+    }
+  if (auto* logo = dynamic_cast<ZYNS::CPicture*>(GetElement(IDE_LOGO))) {
+    logo->SetImage(ZYNS::gdi_mgr.GetImageProperty(kLogoImage));
+    Bind(layout, kLogoItem, logo);
+  }
+  if (auto* product = dynamic_cast<ZYNS::CText*>(GetElement(IDE_PRODUCT))) {
+    product->SetFont(ZYNS::gdi_mgr.GetFontProperty(kProductFont));
+    product->SetColor(ZYNS::gdi_mgr.GetColorProperty(kProductColor));
+    Bind(layout, kProductItem, product);
+  }
+  if (ZYNS::CSysMsgBtn* sysmsg = GetSysMsgBtn()) {
+    sysmsg->SetIcon(ZYNS::gdi_mgr.GetImageProperty(kSysMsgIcon));
+    sysmsg->SetTipsGdi(ZYNS::gdi_mgr.GetImageProperty(kSysMsgTips));
+    Bind(layout, kSysMsgItem, sysmsg);
+  }
+  if (auto* app = dynamic_cast<ZYNS::CPicture*>(GetElement(IDE_APP))) {
+    app->SetImage(ZYNS::gdi_mgr.GetImageProperty(kAppImage));
+    Bind(layout, kAppItem, app);
+  }
+  if (m_pMenuBar) Bind(layout, kMenuBarItem, m_pMenuBar);
+}
+
+void CTitleBarWnd::OnStyleChanged() {
+  // the theme's records were read again: every element takes the new ones
+  if (m_bBuilt) {
+    ApplyTheme();
+    Layout();
+  }
+  CBaseWnd::OnStyleChanged();
+}
+
+void CTitleBarWnd::BuildMenuBar() {
   m_pMenuBar = ZYNS::CMenuBar::CreateObject();
-  if (item) item->Init(m_pMenuBar);
   m_pMenuBar->SetParent(static_cast<ZYNS::CPrimitive*>(this));
   m_pMenuBar->SetOwner(m_hWnd, m_pMenuBar->GetOffset());
   m_pMenuBar->Create(nullptr, MainWnd(), TRUE, FALSE);
@@ -167,10 +201,11 @@ void CTitleBarWnd::OnSize(UINT type, int cx, int cy) {
 void CTitleBarWnd::Layout() {
   CRect client;
   GetClientRect(&client);
-  if (client.IsRectEmpty() || !m_pLayout) return;
+  ZYNS::CLayoutCfgInfo* layout = client.IsRectEmpty() ? nullptr : CurrentLayout();
+  if (!layout) return;
   SetRect(client);
   UpdateMaxRestore();
-  m_pLayout->ReLayout();
+  layout->ReLayout();
   // the bar's captions start where its layout item puts it
   if (m_pMenuBar) m_pMenuBar->SetOffset(m_pMenuBar->CPrimitive::GetRect().TopLeft());
 }
@@ -347,7 +382,8 @@ void CTitleBarWnd::DeleteElements() {
   std::vector<ZYNS::CPrimitive*> elements;
   for (CListNode* n = get_first_child(); n; n = n->GetNext())
     if (auto* element = dynamic_cast<ZYNS::CPrimitive*>(n); element && element != m_pMenuBar) elements.push_back(element);
-  if (m_pLayout) m_pLayout->Reset();
+  if (ZYNS::CLayoutCfgInfo* layout = ZYNS::gdi_mgr.GetLayoutInfo(kLayout)) layout->Reset();
+  m_bBuilt = false;
   for (ZYNS::CPrimitive* element : elements) element->Delete();
   if (m_pMenuBar) {
     m_pMenuBar->Destroy();

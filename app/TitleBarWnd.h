@@ -34,6 +34,7 @@ class CTitleBarWnd : public CBaseWnd, public ZYNS::CPrimitiveHandle {
   ~CTitleBarWnd() override;
 
   HWND GetWnd() override { return m_hWnd; }
+  void OnStyleChanged() override;
   // Null without layout 4 (nothing built) or after destruction.
   ZYNS::CMenuBar* GetMenuBar() const { return m_pMenuBar; }
   ZYNS::CSysMsgBtn* GetSysMsgBtn() const;
@@ -58,7 +59,11 @@ class CTitleBarWnd : public CBaseWnd, public ZYNS::CPrimitiveHandle {
 
  private:
   void Build();
-  void BuildMenuBar(ZYNS::CLayoutItemInfo* item);
+  void BuildMenuBar();
+  // The theme's images, font, colour and layout 4 (again after a theme change).
+  void ApplyTheme();
+  // Layout 4 of the theme in use, bound to the elements; null when not built.
+  ZYNS::CLayoutCfgInfo* CurrentLayout();
   void Layout();
   void DeleteElements();
   // The maximise button shown exactly when the main window is not maximised, restore when it is.
@@ -70,5 +75,5 @@ class CTitleBarWnd : public CBaseWnd, public ZYNS::CPrimitiveHandle {
   HWND MainWnd() const;
 
   ZYNS::CMenuBar* m_pMenuBar = nullptr;
-  ZYNS::CLayoutCfgInfo* m_pLayout = nullptr;
+  bool m_bBuilt = false;  // layout 4 was there at creation
 };

@@ -4,6 +4,8 @@
 // below answers an action-0 request as the main program does: a hidden child of the host.
 #include <gtest/gtest.h>
 
+#include <plat/userhandles.h>
+
 #include <cstddef>
 
 #include "ChartHostDlg.h"
@@ -36,15 +38,15 @@ TEST(ChartRequestBlock, FortyEightBytesWithTheFieldsAtTheirOffsets) {
     size_t at, want;
   };
   const Field fields[] = {
-      {"action", offsetof(st_fenshi_wnd_req, nAction), 0}, {"kind", offsetof(st_fenshi_wnd_req, nType), 4},
-      {"code", offsetof(st_fenshi_wnd_req, szCode), 8},    {"window", offsetof(st_fenshi_wnd_req, hWnd), 20},
-      {"id", offsetof(st_fenshi_wnd_req, nCtrlId), 24},    {"rect", offsetof(st_fenshi_wnd_req, rect), 28},
-      {"parent", offsetof(st_fenshi_wnd_req, hParent), 44},
+      {"action", offsetof(st_fenshi_wnd_req, action), 0}, {"kind", offsetof(st_fenshi_wnd_req, kind), 4},
+      {"code", offsetof(st_fenshi_wnd_req, code), 8},    {"window", offsetof(st_fenshi_wnd_req, wnd), 20},
+      {"id", offsetof(st_fenshi_wnd_req, id), 24},    {"rect", offsetof(st_fenshi_wnd_req, rect), 28},
+      {"parent", offsetof(st_fenshi_wnd_req, parent), 44},
   };
   for (const Field& f : fields) EXPECT_EQ(f.at, f.want) << f.name;
   // integers little-endian
   st_fenshi_wnd_req req{};
-  req.nCtrlId = 0x01020304;
+  req.id = 0x01020304;
   const auto* bytes = reinterpret_cast<const unsigned char*>(&req);
   EXPECT_EQ(bytes[24], 0x04);
   EXPECT_EQ(bytes[27], 0x01);
@@ -54,13 +56,14 @@ TEST(ChartRequestBlock, WindowHandleThroughTheThirtyTwoBitFieldAndBack) {
   HWND wnd = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(wnd, nullptr);
   st_fenshi_wnd_req req{};
-  req.SetWnd(wnd);
-  req.SetParent(wnd);
-  EXPECT_EQ(req.GetWnd(), wnd);
-  EXPECT_EQ(req.GetParent(), wnd);
-  EXPECT_TRUE(::IsWindow(req.GetWnd()));
+  req.wnd = wnd;
+  req.parent = wnd;
+  EXPECT_EQ(static_cast<HWND>(req.wnd), wnd);
+  EXPECT_EQ(static_cast<HWND>(req.parent), wnd);
+  EXPECT_EQ(req.wnd.value, plat::window_own_value(wnd));
+  EXPECT_TRUE(::IsWindow(req.wnd));
   ::DestroyWindow(wnd);
-  EXPECT_FALSE(::IsWindow(req.GetWnd()));
+  EXPECT_FALSE(::IsWindow(req.wnd));
 }
 
 // What the hosts asked, and the chart windows made for action 0.
@@ -76,15 +79,15 @@ struct Requests {
   void After(UINT m, WPARAM w) {
     if (m != global_msg::get_fenshi_wnd || !w || !answer) return;
     auto* req = reinterpret_cast<st_fenshi_wnd_req*>(w);
-    if (req->nAction != 0 || req->hWnd) return;
-    HWND& chart = charts[req->nType];
+    if (req->action != 0 || req->wnd.value) return;
+    HWND& chart = charts[req->kind];
     if (!::IsWindow(chart)) {
-      const CRect r = req->GetRect();
-      chart = ::CreateWindowExA(0, "#32770", req->nType ? "K线图" : "分时走势", WS_CHILD, r.left, r.top, r.Width(),
-                                r.Height(), req->GetParent(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(req->nCtrlId)),
+      const CRect r = CRect(req->rect);
+      chart = ::CreateWindowExA(0, "#32770", req->kind ? "K线图" : "分时走势", WS_CHILD, r.left, r.top, r.Width(),
+                                r.Height(), req->parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(req->id)),
                                 nullptr, nullptr);
     }
-    req->SetWnd(chart);
+    req->wnd = chart;
   }
 };
 
@@ -186,7 +189,7 @@ class ChartHosts : public MainBars {
   std::vector<st_fenshi_wnd_req> Of(int kind) {
     std::vector<st_fenshi_wnd_req> out;
     for (const auto& r : req.seen)
-      if (r.nType == kind) out.push_back(r);
+      if (r.kind == kind) out.push_back(r);
     return out;
   }
   Requests req;
@@ -204,28 +207,28 @@ TEST_F(ChartHosts, TimeShareHostAsksOnceThenFollowsTheTradedInstrument) {
   if (Of(0).empty()) Trade("Au(T+D)");  // no instrument selected at creation: the first choice asks
   ASSERT_EQ(Of(0).size(), 1u);
   const st_fenshi_wnd_req first = Of(0)[0];
-  EXPECT_EQ(first.nAction, 0);
-  EXPECT_EQ(first.nCtrlId, 1001);
-  EXPECT_EQ(first.GetParent(), host->m_hWnd);
+  EXPECT_EQ(first.action, 0);
+  EXPECT_EQ(first.id, 1001);
+  EXPECT_EQ(static_cast<HWND>(first.parent), host->m_hWnd);
   CRect client;
   host->GetClientRect(&client);
-  EXPECT_EQ(first.GetRect(), client);
-  EXPECT_GT(std::strlen(first.szCode), 0u);
+  EXPECT_EQ(CRect(first.rect), client);
+  EXPECT_GT(std::strlen(first.code), 0u);
   // the chart window is shown over the whole host
   HWND chart = host->GetChartWnd();
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(::IsWindowVisible(chart));
   EXPECT_EQ(RectIn(chart, host->m_hWnd), client);
   // another instrument: one action-1 request with the new code and the old id and rectangle
-  const std::string other = std::string(first.szCode) == "Ag(T+D)" ? "Au(T+D)" : "Ag(T+D)";
+  const std::string other = std::string(first.code) == "Ag(T+D)" ? "Au(T+D)" : "Ag(T+D)";
   Trade(other);
   ASSERT_EQ(Of(0).size(), 2u);
   const st_fenshi_wnd_req second = Of(0)[1];
-  EXPECT_EQ(second.nAction, 1);
-  EXPECT_STREQ(second.szCode, other.c_str());
-  EXPECT_EQ(second.nCtrlId, 1001);
-  EXPECT_EQ(second.GetRect(), first.GetRect());
-  EXPECT_EQ(second.GetWnd(), chart);
+  EXPECT_EQ(second.action, 1);
+  EXPECT_STREQ(second.code, other.c_str());
+  EXPECT_EQ(second.id, 1001);
+  EXPECT_EQ(CRect(second.rect), CRect(first.rect));
+  EXPECT_EQ(static_cast<HWND>(second.wnd), chart);
   // the same instrument again, or an empty code: nothing
   Trade(other);
   Trade("");
@@ -235,7 +238,7 @@ TEST_F(ChartHosts, TimeShareHostAsksOnceThenFollowsTheTradedInstrument) {
   Trade("ABCDEFGHIJKL");
   EXPECT_EQ(Of(0).size(), 2u);
   EXPECT_EQ(cap.count("ABCDEFGHIJKL,kind:0"), 1);
-  EXPECT_STREQ(host->GetRequest().szCode, other.c_str());
+  EXPECT_STREQ(host->GetRequest().code, other.c_str());
 }
 
 TEST_F(ChartHosts, ResizeMovesAndHidingHidesTheChartWindow) {
@@ -264,9 +267,9 @@ TEST_F(ChartHosts, KLineHostAsksWithKindOneAndIdTenOhTwo) {
   EXPECT_NE(dynamic_cast<CKLineQtDlg*>(host), nullptr);
   if (Of(1).empty()) Trade("Au(T+D)");
   ASSERT_GE(Of(1).size(), 1u);
-  EXPECT_EQ(Of(1)[0].nAction, 0);
-  EXPECT_EQ(Of(1)[0].nCtrlId, 1002);
-  EXPECT_EQ(Of(1)[0].GetParent(), host->m_hWnd);
+  EXPECT_EQ(Of(1)[0].action, 0);
+  EXPECT_EQ(Of(1)[0].id, 1002);
+  EXPECT_EQ(static_cast<HWND>(Of(1)[0].parent), host->m_hWnd);
 }
 
 TEST_F(ChartHosts, HostWithoutChartWindowIgnoresSizingAndShowingAndDetailShowsItsText) {
@@ -279,7 +282,7 @@ TEST_F(ChartHosts, HostWithoutChartWindowIgnoresSizingAndShowingAndDetailShowsIt
   Trade("Ag(T+D)");
   EXPECT_EQ(host->GetChartWnd(), nullptr);
   // without a window every request stays an action-0 request
-  for (const auto& r : Of(0)) EXPECT_EQ(r.nAction, 0);
+  for (const auto& r : Of(0)) EXPECT_EQ(r.action, 0);
   host->ShowWindow(SW_HIDE);
   host->ShowWindow(SW_SHOW);
   host->MoveCtrl();

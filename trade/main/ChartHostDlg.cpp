@@ -39,7 +39,7 @@ CChartHostDlg::CChartHostDlg(int kind, int ctrlId, CWnd* pParent)
 }
 
 HWND CChartHostDlg::GetChartWnd() const {
-  HWND wnd = m_req.GetWnd();
+  HWND wnd = m_req.wnd;
   return wnd && ::IsWindow(wnd) ? wnd : nullptr;
 }
 
@@ -52,21 +52,21 @@ BOOL CChartHostDlg::OnInitDialog() {
 }
 
 void CChartHostDlg::SetInst(const std::string& code, int action) {
-  if (code.empty() || code == m_req.szCode) return;
+  if (code.empty() || code == m_req.code) return;
   if (code.size() > em_max_code) {
     SXL_LOG("user", 3, "合约代码过长,不请求图表:%s,kind:%d", code.c_str(), m_nKind);
     return;
   }
   CRect client;
   GetClientRect(&client);
-  m_req.nAction = action;
-  m_req.nType = m_nKind;
-  std::memset(m_req.szCode, 0, sizeof m_req.szCode);
-  std::memcpy(m_req.szCode, code.c_str(), code.size());
+  m_req.action = action;
+  m_req.kind = m_nKind;
+  std::memset(m_req.code, 0, sizeof m_req.code);
+  std::memcpy(m_req.code, code.c_str(), code.size());
   if (action == em_action_open) {
-    m_req.SetParent(m_hWnd);
-    m_req.nCtrlId = m_nCtrlId;
-    m_req.rect[0] = client.left, m_req.rect[1] = client.top, m_req.rect[2] = client.right, m_req.rect[3] = client.bottom;
+    m_req.parent = m_hWnd;
+    m_req.id = m_nCtrlId;
+    m_req.rect = client;
   }
   ::SendMessageA(GetMainWindow(), global_msg::get_fenshi_wnd, reinterpret_cast<WPARAM>(&m_req), 0);
   if (action != em_action_open) return;
@@ -99,7 +99,7 @@ void CChartHostDlg::OnDestroy() {
 LRESULT CChartHostDlg::OnUpdateTrade(WPARAM wParam, LPARAM) {
   const auto* order = reinterpret_cast<const OrderCommon*>(wParam);
   if (!order) return 1;
-  SetInst(order->insInfo.strCode, m_req.hWnd ? em_action_switch : em_action_open);
+  SetInst(order->insInfo.strCode, m_req.wnd.value ? em_action_switch : em_action_open);
   return 1;
 }
 

@@ -6,33 +6,12 @@
 #include <windows.h>
 #include <plat/afxwin.h>
 
-#include <cstdint>
 #include <string>
 
 #include "BaseDialog.h"
+#include "FenShiWndReq.h"
 #include "TradeSplitter.h"
 #include "ZYTradeDef.h"
-
-// The chart-window request block, handed by address with get_fenshi_wnd. 48 bytes, laid out
-// alike in both modules: 32-bit little-endian integers, window handles as their 32-bit values.
-#pragma pack(push, 4)
-struct st_fenshi_wnd_req {
-  int32_t nAction;    // 0 make the window if needed, give it back, open the code; 1 open the code
-  int32_t nType;      // 0 time-share, 1 K-line
-  char szCode[12];    // NUL-terminated, at most 11 characters
-  uint32_t hWnd;      // the chart window, written by the main program for action 0
-  int32_t nCtrlId;    // 1001 time-share, 1002 K-line
-  int32_t rect[4];    // the host's client rectangle: left, top, right, bottom
-  uint32_t hParent;   // the host's window
-
-  HWND GetWnd() const { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(hWnd)); }
-  void SetWnd(HWND wnd) { hWnd = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(wnd)); }
-  HWND GetParent() const { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(hParent)); }
-  void SetParent(HWND wnd) { hParent = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(wnd)); }
-  CRect GetRect() const { return CRect(rect[0], rect[1], rect[2], rect[3]); }
-};
-#pragma pack(pop)
-static_assert(sizeof(st_fenshi_wnd_req) == 48, "the request block is 48 bytes");
 
 // Base of the two chart hosts (template 139, option flags 3); kind and control id by class.
 class ZYTRADE_API CChartHostDlg : public ZYNS::CBaseDialog, public CCfgWnd {
