@@ -9,6 +9,8 @@
 #include "PrimitiveButton.h"
 #include "bars_fixture.h"
 #include "host_fixture.h"
+#include "BasicPrimitive.h"
+#include "protocol/TradeModule.h"
 #include "ui/SysMsgBtn.h"
 
 namespace {
@@ -328,6 +330,44 @@ TEST_F(TitleBar, WithoutLayoutFourTheBarStaysEmpty) {
   Title()->Invalidate();
   hl::pump();
   EXPECT_TRUE(::IsWindow(Title()->m_hWnd));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bars_test;
+
+// The other theme: both bars paint with its colours, and go on working.
+TEST_F(MainBars, ThemeChangeRestylesBothBars) {
+  Open();
+  auto pixel = [](HWND wnd, int x, int y) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!hl::window_pixels(wnd, &px, &w, &h) || x >= w || y >= h) return 0u;
+    return px[y * w + x] & 0xFFFFFFu;
+  };
+  auto bgr = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  const COLORREF dark = ZYNS::gdi_mgr.GetColorProperty(CTitleBarWnd::kBackColor)->GetColor() & 0xFFFFFF;
+  UpdateStyle(1);
+  hl::pump();
+  const COLORREF light = ZYNS::gdi_mgr.GetColorProperty(CTitleBarWnd::kBackColor)->GetColor() & 0xFFFFFF;
+  ASSERT_NE(dark, light);
+  CRect title, stats;
+  Title()->GetClientRect(&title);
+  Stats()->GetClientRect(&stats);
+  const int x = title.Width() / 2 + 150;
+  ASSERT_TRUE(host_test::PumpUntil([&] { return pixel(Title()->m_hWnd, x, title.Height() / 2) == bgr(light); }, 60));
+  const COLORREF stats_back = ZYNS::gdi_mgr.GetColorProperty(CStatsBarWnd::kBackColor)->GetColor() & 0xFFFFFF;
+  EXPECT_TRUE(host_test::PumpUntil([&] { return pixel(Stats()->m_hWnd, stats.Width() - 150, 2) == bgr(stats_back); }, 60));
+  // the elements are bound to the new layouts
+  EXPECT_TRUE(Title()->GetElement(CTitleBarWnd::IDE_CLOSE)->GetRect().right == title.right);
+  ASSERT_NE(Stats()->GetClock(), nullptr);
+  const std::string shown = Stats()->GetClock()->GetText().GetString();
+  EXPECT_TRUE(host_test::PumpUntil([&] { return std::string(Stats()->GetClock()->GetText().GetString()) != shown; }, 60));
+  ASSERT_TRUE(host_test::Shot(dlg->m_hWnd, "app_bars_light_theme"));
+  UpdateStyle(0);
+  hl::pump();
 }
 
 }  // namespace
