@@ -299,3 +299,75 @@ TEST_F(ChartHosts, HostWithoutChartWindowIgnoresSizingAndShowingAndDetailShowsIt
 }
 
 }  // namespace
+
+#include "AppCfg.h"
+#include "MThreadedJobQ.h"
+#include "QuoteComm.h"
+#include "ZYQuote.h"
+#include "peer.h"
+
+namespace {
+
+using namespace bars_test;
+
+// The real main program answers: the quote module's charts of the traded instrument in the hosts.
+TEST_F(ChartHosts, TheMainProgramsChartsOfTheTradedInstrument) {
+  // no trading login: an offline one would put the quote module in test mode
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  threadedJobQ.Start();
+  zytest::Peer peer("quote_server.py");
+  app_test::WriteFile(dir / "Setting" / "quote_server.xml",
+                      "<list id=\"0\" name=\"行情服务器\" sel=\"5\" auto_swith=\"0\"><server id=\"5\" name=\"A\" "
+                      "addr=\"127.0.0.1\" port=\"" + std::to_string(peer.port()) + "\"/></list>");
+  delete app_cfg_mgr;
+  app_cfg_mgr = new CAppCfgMgr;
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  req.answer = false;
+  Open();
+  int inits = 0;
+  {
+    WindowTap tap_init(dlg->m_hWnd, [&](UINT m, WPARAM, LPARAM) { inits += m == init_market; });
+    ASSERT_TRUE(host_test::PumpUntil([&] { return inits > 0; }, 60));
+  }
+  tap = std::make_unique<RequestTap>(dlg->m_hWnd, req);
+  trade = CreateTradeMain(dlg->m_hWnd);
+  ASSERT_NE(trade, nullptr);
+  hl::pump();
+  CChartHostDlg* fenshi = Host(7);
+  CChartHostDlg* kline = Host(45);
+  ASSERT_NE(fenshi, nullptr);
+  ASSERT_NE(kline, nullptr);
+  Trade("AU9999");
+  HWND chart = fenshi->GetChartWnd();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart, static_cast<HWND>(dlg->GetFenShiChart()->m_hWnd));
+  EXPECT_EQ(::GetParent(chart), fenshi->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(chart));
+  EXPECT_EQ(RectIn(chart, fenshi->m_hWnd), ClientOf(fenshi->m_hWnd));
+  char title[64] = {};
+  ::GetWindowTextA(chart, title, sizeof title);
+  EXPECT_NE(std::string(title).find("AU9999"), std::string::npos) << title;
+  // the trading side's code of another instrument: the same window switches to it
+  Trade("Au(T+D)");
+  ::GetWindowTextA(chart, title, sizeof title);
+  EXPECT_NE(std::string(title).find("AUTD"), std::string::npos) << title;
+  EXPECT_EQ(fenshi->GetChartWnd(), chart);
+  EXPECT_EQ(Of(0).back().action, 1);
+  ASSERT_NE(kline->GetChartWnd(), nullptr);
+  EXPECT_EQ(::GetParent(kline->GetChartWnd()), kline->m_hWnd);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return peer.lines_with("\"type\": \"0x0301\"").size() > 0; }, 60));
+  hl::pump();
+  // the trade window in front of the quote page, as the trade tab shows it
+  ::SetWindowPos(trade, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::RedrawWindow(trade, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  hl::pump();
+  ASSERT_TRUE(host_test::Shot(trade, "app_trade_window_charts"));
+  DestroyTradeMain();
+  dlg->DestroyWindow();
+  threadedJobQ.Stop();
+  ReleaseZYQuoteDll();
+  delete app_cfg_mgr;
+  app_cfg_mgr = nullptr;
+}
+
+}  // namespace

@@ -526,6 +526,9 @@ TEST_F(QuoteStore, MarketLookupsByConfiguredAndShownCodes) {
   EXPECT_EQ(StockCheck(buf, &market), 1);
   EXPECT_STREQ(buf, "AUTD");
   EXPECT_EQ(market, 0x6100u);
+  strcpy(buf, "Au(T+D)");  // as the trading side writes it: letter case does not count
+  EXPECT_EQ(StockCheck(buf, &market), 1);
+  EXPECT_STREQ(buf, "AUTD");
   strcpy(buf, "AUTD");  // the configured code itself is no shown code when new_code is set
   EXPECT_EQ(StockCheck(buf, nullptr), 0);
   strcpy(buf, "LONG");  // a configured code over 19 characters does not fit the buffer
