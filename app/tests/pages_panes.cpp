@@ -14,6 +14,7 @@
 
 #include "AppCfg.h"
 #include "BarWnd.h"
+#include "CustServerWnd.h"
 #include "FenShiShowView.h"
 #include "GDIMgr.h"
 #include "JSFXShowView.h"
@@ -772,6 +773,95 @@ TEST_F(Pages, MarketMessagesFanOutInOrder) {
     for (auto& e : Watch::Log()) got.push_back(e.first);
     EXPECT_EQ(got, want);
   }
+}
+
+// Tab 2 opens the customer-service window (pane 5: the tab item's name and "size") with the
+// page of Other.xml item 1; the selection stays; a second click brings the same window
+// forward; closing it removes the pane. Without an address the view's own page shows.
+TEST_F(Pages, CustomerServiceWindowShowsTheConfiguredPage) {
+  WriteFile(dir / "kefu.html",
+            "<html><head><meta charset=\"gbk\"><title>客服</title></head><body><h1>在线客服中心</h1>"
+            "<p>工作时间：交易日 8:30 至 次日 2:30。</p><p>客服热线：400-000-0000</p></body></html>");
+  zytest::Peer http("http_peer.py", {"--serve", "/kefu", (dir / "kefu.html").string()});
+  WriteFile(dir / "Setting" / "Other.xml",
+            "<item id=\"0\" svr_addr=\"\" timeout=\"30\"/><item id=\"1\" url=\"http://127.0.0.1:" +
+                std::to_string(http.port()) + "/kefu\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  Open();
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), "http://127.0.0.1:" + std::to_string(http.port()) + "/kefu");
+  EXPECT_EQ(Notify(9, 2), 2);
+  EXPECT_EQ(SelectedItem(), 3);
+  auto* pane = dynamic_cast<CCustServerWnd*>(dlg->FindPane(5));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsWindowVisible());
+  EXPECT_EQ(ClassOf(pane->m_hWnd), "#32770");
+  EXPECT_EQ(Text(pane->m_hWnd), "客服");  // the tab item's name
+  const DWORD style = pane->GetStyle();
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  EXPECT_EQ(style & WS_THICKFRAME, 0u);
+  CRect r;
+  pane->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(900, 800));  // "size" of the tab item
+  EXPECT_FALSE(http.wait_line("GET /kefu 200").empty());
+  // the browser fills the client area
+  HWND web = pane->GetWebClient().GetWebHwnd();
+  ASSERT_NE(web, nullptr);
+  CRect client, wr;
+  pane->GetClientRect(&client);
+  ::GetWindowRect(web, &wr);
+  EXPECT_EQ(wr.Size(), client.Size());
+  // the page drawn (dark text on the view's light ground)
+  auto inked = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!hl::window_pixels(web, &px, &w, &h)) return false;
+    size_t dark = 0;
+    for (uint32_t p : px) dark += (p >> 24) == 0xFF && (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60;
+    return dark > 200;
+  };
+  ASSERT_TRUE(host_test::PumpUntil(inked, 60));
+  hl::pump();
+  EXPECT_TRUE(host_test::Shot(pane->m_hWnd, "app_customer_service"));
+  pane->MoveWindow(100, 50, 700, 500);
+  pane->GetClientRect(&client);
+  ::GetWindowRect(web, &wr);
+  EXPECT_EQ(wr.Size(), client.Size());
+  // again: the same window, brought forward
+  EXPECT_EQ(Notify(9, 2), 2);
+  EXPECT_EQ(dlg->FindPane(5), pane);
+  EXPECT_EQ(http.lines_with("GET /kefu").size(), 1u);
+  const HWND h = pane->m_hWnd;
+  ::SendMessage(h, WM_CLOSE, 0, 0);
+  hl::pump();
+  EXPECT_EQ(dlg->FindPane(5), nullptr);
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_FALSE(::IsWindow(web));
+  // no "url": the built-in address, the view's own page
+  WriteFile(dir / "Setting" / "Other.xml", "<item id=\"1\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), CCustServerWnd::kBuiltInUrl);
+}
+
+// A pane 5 made for a tab item takes its "size" and name.
+TEST_F(Pages, SeparatePaneTakesTheTabItemsSizeAndName) {
+  Open();
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<item id=\"2\" name=\"在线客服\" param=\"5\" size=\"600,400\"/>"));
+  ZYNS::CLabelItemCfgInfo item;
+  item.XmlToStruct(doc.first_child());
+  CClientWnd* pane = dlg->CreatePane(5, &item);
+  ASSERT_NE(pane, nullptr);
+  CRect r;
+  pane->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(600, 400));
+  EXPECT_EQ(Text(pane->m_hWnd), "在线客服");
+  EXPECT_FALSE(pane->IsWindowVisible());  // shown by the tab
+  dlg->DestroyPane(5);
+  pane = dlg->CreatePane(5, nullptr);
+  ASSERT_NE(pane, nullptr);
+  pane->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(900, 800));
+  EXPECT_EQ(Text(pane->m_hWnd), "客服");
 }
 
 }  // namespace
