@@ -32,6 +32,7 @@
 #include "QuoteShowView.h"
 #include "QuoteWnd.h"
 #include "TradeImports.h"
+#include "ui/LoginDlg.h"
 #include "TradeWnd.h"
 #include "ZYQuote.h"
 #include "host_fixture.h"
@@ -862,6 +863,69 @@ TEST_F(Pages, SeparatePaneTakesTheTabItemsSizeAndName) {
   pane->GetWindowRect(&r);
   EXPECT_EQ(r.Size(), CSize(900, 800));
   EXPECT_EQ(Text(pane->m_hWnd), "客服");
+}
+
+// A trading login through the trade tab against the trading-server peer: the trade main window
+// fills pane 4, shown as it is; the customer-service address then ends in "?m=<login id>".
+TEST_F(Pages, TradingLoginFillsTheTradePaneAndNamesTheLoginIdToCustomerService) {
+  zytest::Peer trade("trade_server.py");
+  std::string ini = Slurp(dir / "Setting" / "config.ini");
+  const size_t at = ini.find("trade_svr=");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, ini.find('\n', at) - at, "trade_svr=http://127.0.0.1:" + std::to_string(trade.port()) + "/\r");
+  const size_t off = ini.find("ShowOffLine=1");
+  if (off != std::string::npos) ini.replace(off, 13, "ShowOffLine=0");
+  WriteFile(dir / "Setting" / "config.ini", ini);
+  ReleaseZYTradeDll();
+  ASSERT_EQ(InitZYTradeDll(), 1);
+  WriteFile(dir / "kefu.html", "<html><body><p>kefu</p></body></html>");
+  zytest::Peer http("http_peer.py", {"--serve", "/kefu", (dir / "kefu.html").string()});
+  const std::string url = "http://127.0.0.1:" + std::to_string(http.port()) + "/kefu";
+  WriteFile(dir / "Setting" / "Other.xml", "<item id=\"1\" url=\"" + url + "\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  Open();
+  auto login = [] { return static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd())); };
+  auto type_into = [](ZYNS::CWndEdit& field, const char* text) {
+    ::SetFocus(field.GetEditCtrl()->m_hWnd);
+    hl::type_text(text);
+  };
+  bool boxes_closed = false;
+  Run({
+      {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+       [&] { type_into(login()->GetUserEdit(), "13800000000"); }},
+      {[] { return true; }, [&] { type_into(login()->GetPwdEdit(), "123456"); }},
+      {[] { return true; },
+       [&] { type_into(login()->GetCodeEdit(), login()->GetCodeImage().GetVerCode().GetString()); }},
+      {[] { return true; },
+       [&] { ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK, 0); }},  // Enter: the login
+      {[&] { return OtherDialog() != nullptr && OtherDialog() != GetLoginWnd(); },
+       [&] {
+         ::PostMessage(OtherDialog(), WM_CLOSE, 0, 0);  // the last-login notice
+         boxes_closed = true;
+       }},
+  });
+  dlg->SelectTab(5, TRUE);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return boxes_closed || theApp.GetLoginKind() == 1; }, 60));
+  hl::pump();
+  ASSERT_EQ(theApp.GetLoginKind(), 1);
+  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_EQ(dlg->GetCurTabItem(), 5);
+  auto* pane = dynamic_cast<CTradeWnd*>(dlg->FindPane(4));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(dlg->GetCurPane(), pane);
+  EXPECT_TRUE(pane->IsWindowVisible());
+  HWND main = GetTradeMain();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(::GetParent(main), pane->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_FALSE(QuotePane()->IsWindowVisible());
+  char id[60] = {};
+  ASSERT_EQ(GetLoginId(id), 1);
+  EXPECT_STREQ(id, "13800000000");
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), url + "?m=13800000000");
+  EXPECT_EQ(Notify(9, 2), 2);
+  EXPECT_FALSE(http.wait_line("GET /kefu?m=13800000000 200").empty());
+  EXPECT_EQ(SelectedItem(), 5);
 }
 
 }  // namespace
