@@ -697,6 +697,15 @@ TEST_F(Pages, AnalysisMenuCommands) {
     EXPECT_EQ(shown->param3, 0);
     EXPECT_EQ(shown->window, QuotePane()->m_hWnd);
   }
+  // items 101 and 102: the technical-analysis page answers for them; the quote list does not
+  auto state = [&](unsigned long id, int start) {
+    ZYNS::CMenuItem item("x", id, -1);
+    item.Disable(start);
+    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, reinterpret_cast<WPARAM>(&item), 0);
+    return item.IsDisable();
+  };
+  EXPECT_EQ(state(102, 1), 0);
+  EXPECT_EQ(state(101, 1), 0);  // a K-line chart shows (period 8)
   ZYNS::st_quote_jsfx_page_info* before = AnalysisShown();
   Command(1045);
   EXPECT_EQ(AnalysisShown(), before);
@@ -735,6 +744,7 @@ TEST_F(Pages, AnalysisMenuCommands) {
   EXPECT_EQ(AnalysisShown()->kind, 1);
   // no current pane, or an instrument the quote module does not know: nothing
   dlg->SetCurPane(nullptr);
+  EXPECT_EQ(state(102, 0), 1);
   before = AnalysisShown();
   Command(98);
   EXPECT_EQ(AnalysisShown(), before);
