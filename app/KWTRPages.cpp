@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BarWnd.h"
+#include "CustServerWnd.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "KWTR.h"
@@ -51,6 +52,7 @@ const PaneRow kPaneTable[] = {
     {0, "行情", MakePane<CQuoteWnd>, kChildPane},
     {1, "分时走势", MakePane<CFenShiWnd>, kFramePopup},
     {4, "交易", MakePane<CTradeWnd>, kChildPane},
+    {5, "客服", MakePane<CCustServerWnd>, kDialogPopup},
     {1006, "行情测试", MakePane<CQuoteTestWnd>, kFramePopup},
 };
 

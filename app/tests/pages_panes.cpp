@@ -14,6 +14,7 @@
 
 #include "AppCfg.h"
 #include "BarWnd.h"
+#include "CustServerWnd.h"
 #include "FenShiShowView.h"
 #include "GDIMgr.h"
 #include "JSFXShowView.h"
@@ -31,6 +32,7 @@
 #include "QuoteShowView.h"
 #include "QuoteWnd.h"
 #include "TradeImports.h"
+#include "ui/LoginDlg.h"
 #include "TradeWnd.h"
 #include "ZYQuote.h"
 #include "host_fixture.h"
@@ -695,6 +697,15 @@ TEST_F(Pages, AnalysisMenuCommands) {
     EXPECT_EQ(shown->param3, 0);
     EXPECT_EQ(shown->window, QuotePane()->m_hWnd);
   }
+  // items 101 and 102: the technical-analysis page answers for them; the quote list does not
+  auto state = [&](unsigned long id, int start) {
+    ZYNS::CMenuItem item("x", id, -1);
+    item.Disable(start);
+    dlg->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, reinterpret_cast<WPARAM>(&item), 0);
+    return item.IsDisable();
+  };
+  EXPECT_EQ(state(102, 1), 0);
+  EXPECT_EQ(state(101, 1), 0);  // a K-line chart shows (period 8)
   ZYNS::st_quote_jsfx_page_info* before = AnalysisShown();
   Command(1045);
   EXPECT_EQ(AnalysisShown(), before);
@@ -733,6 +744,7 @@ TEST_F(Pages, AnalysisMenuCommands) {
   EXPECT_EQ(AnalysisShown()->kind, 1);
   // no current pane, or an instrument the quote module does not know: nothing
   dlg->SetCurPane(nullptr);
+  EXPECT_EQ(state(102, 0), 1);
   before = AnalysisShown();
   Command(98);
   EXPECT_EQ(AnalysisShown(), before);
@@ -772,6 +784,158 @@ TEST_F(Pages, MarketMessagesFanOutInOrder) {
     for (auto& e : Watch::Log()) got.push_back(e.first);
     EXPECT_EQ(got, want);
   }
+}
+
+// Tab 2 opens the customer-service window (pane 5: the tab item's name and "size") with the
+// page of Other.xml item 1; the selection stays; a second click brings the same window
+// forward; closing it removes the pane. Without an address the view's own page shows.
+TEST_F(Pages, CustomerServiceWindowShowsTheConfiguredPage) {
+  WriteFile(dir / "kefu.html",
+            "<html><head><meta charset=\"gbk\"><title>客服</title></head><body><h1>在线客服中心</h1>"
+            "<p>工作时间：交易日 8:30 至 次日 2:30。</p><p>客服热线：400-000-0000</p></body></html>");
+  zytest::Peer http("http_peer.py", {"--serve", "/kefu", (dir / "kefu.html").string()});
+  WriteFile(dir / "Setting" / "Other.xml",
+            "<item id=\"0\" svr_addr=\"\" timeout=\"30\"/><item id=\"1\" url=\"http://127.0.0.1:" +
+                std::to_string(http.port()) + "/kefu\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  Open();
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), "http://127.0.0.1:" + std::to_string(http.port()) + "/kefu");
+  EXPECT_EQ(Notify(9, 2), 2);
+  EXPECT_EQ(SelectedItem(), 3);
+  auto* pane = dynamic_cast<CCustServerWnd*>(dlg->FindPane(5));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->IsWindowVisible());
+  EXPECT_EQ(ClassOf(pane->m_hWnd), "#32770");
+  EXPECT_EQ(Text(pane->m_hWnd), "客服");  // the tab item's name
+  const DWORD style = pane->GetStyle();
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  EXPECT_EQ(style & WS_THICKFRAME, 0u);
+  CRect r;
+  pane->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(900, 800));  // "size" of the tab item
+  EXPECT_FALSE(http.wait_line("GET /kefu 200").empty());
+  // the browser fills the client area
+  HWND web = pane->GetWebClient().GetWebHwnd();
+  ASSERT_NE(web, nullptr);
+  CRect client, wr;
+  pane->GetClientRect(&client);
+  ::GetWindowRect(web, &wr);
+  EXPECT_EQ(wr.Size(), client.Size());
+  // the page drawn (dark text on the view's light ground)
+  auto inked = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!hl::window_pixels(web, &px, &w, &h)) return false;
+    size_t dark = 0;
+    for (uint32_t p : px) dark += (p >> 24) == 0xFF && (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60;
+    return dark > 200;
+  };
+  ASSERT_TRUE(host_test::PumpUntil(inked, 60));
+  hl::pump();
+  EXPECT_TRUE(host_test::Shot(pane->m_hWnd, "app_customer_service"));
+  pane->MoveWindow(100, 50, 700, 500);
+  pane->GetClientRect(&client);
+  ::GetWindowRect(web, &wr);
+  EXPECT_EQ(wr.Size(), client.Size());
+  // again: the same window, brought forward
+  EXPECT_EQ(Notify(9, 2), 2);
+  EXPECT_EQ(dlg->FindPane(5), pane);
+  EXPECT_EQ(http.lines_with("GET /kefu").size(), 1u);
+  const HWND h = pane->m_hWnd;
+  ::SendMessage(h, WM_CLOSE, 0, 0);
+  hl::pump();
+  EXPECT_EQ(dlg->FindPane(5), nullptr);
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_FALSE(::IsWindow(web));
+  // no "url": the built-in address, the view's own page
+  WriteFile(dir / "Setting" / "Other.xml", "<item id=\"1\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), CCustServerWnd::kBuiltInUrl);
+}
+
+// A pane 5 made for a tab item takes its "size" and name.
+TEST_F(Pages, SeparatePaneTakesTheTabItemsSizeAndName) {
+  Open();
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<item id=\"2\" name=\"在线客服\" param=\"5\" size=\"600,400\"/>"));
+  ZYNS::CLabelItemCfgInfo item;
+  item.XmlToStruct(doc.first_child());
+  CClientWnd* pane = dlg->CreatePane(5, &item);
+  ASSERT_NE(pane, nullptr);
+  CRect r;
+  pane->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(600, 400));
+  EXPECT_EQ(Text(pane->m_hWnd), "在线客服");
+  EXPECT_FALSE(pane->IsWindowVisible());  // shown by the tab
+  dlg->DestroyPane(5);
+  pane = dlg->CreatePane(5, nullptr);
+  ASSERT_NE(pane, nullptr);
+  pane->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), CSize(900, 800));
+  EXPECT_EQ(Text(pane->m_hWnd), "客服");
+}
+
+// A trading login through the trade tab against the trading-server peer: the trade main window
+// fills pane 4, shown as it is; the customer-service address then ends in "?m=<login id>".
+TEST_F(Pages, TradingLoginFillsTheTradePaneAndNamesTheLoginIdToCustomerService) {
+  zytest::Peer trade("trade_server.py");
+  std::string ini = Slurp(dir / "Setting" / "config.ini");
+  const size_t at = ini.find("trade_svr=");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, ini.find('\n', at) - at, "trade_svr=http://127.0.0.1:" + std::to_string(trade.port()) + "/\r");
+  const size_t off = ini.find("ShowOffLine=1");
+  if (off != std::string::npos) ini.replace(off, 13, "ShowOffLine=0");
+  WriteFile(dir / "Setting" / "config.ini", ini);
+  ReleaseZYTradeDll();
+  ASSERT_EQ(InitZYTradeDll(), 1);
+  WriteFile(dir / "kefu.html", "<html><body><p>kefu</p></body></html>");
+  zytest::Peer http("http_peer.py", {"--serve", "/kefu", (dir / "kefu.html").string()});
+  const std::string url = "http://127.0.0.1:" + std::to_string(http.port()) + "/kefu";
+  WriteFile(dir / "Setting" / "Other.xml", "<item id=\"1\" url=\"" + url + "\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  Open();
+  auto login = [] { return static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd())); };
+  auto type_into = [](ZYNS::CWndEdit& field, const char* text) {
+    ::SetFocus(field.GetEditCtrl()->m_hWnd);
+    hl::type_text(text);
+  };
+  bool boxes_closed = false;
+  Run({
+      {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+       [&] { type_into(login()->GetUserEdit(), "13800000000"); }},
+      {[] { return true; }, [&] { type_into(login()->GetPwdEdit(), "123456"); }},
+      {[] { return true; },
+       [&] { type_into(login()->GetCodeEdit(), login()->GetCodeImage().GetVerCode().GetString()); }},
+      {[] { return true; },
+       [&] { ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK, 0); }},  // Enter: the login
+      {[&] { return OtherDialog() != nullptr && OtherDialog() != GetLoginWnd(); },
+       [&] {
+         ::PostMessage(OtherDialog(), WM_CLOSE, 0, 0);  // the last-login notice
+         boxes_closed = true;
+       }},
+  });
+  dlg->SelectTab(5, TRUE);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return boxes_closed || theApp.GetLoginKind() == 1; }, 60));
+  hl::pump();
+  ASSERT_EQ(theApp.GetLoginKind(), 1);
+  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_EQ(dlg->GetCurTabItem(), 5);
+  auto* pane = dynamic_cast<CTradeWnd*>(dlg->FindPane(4));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(dlg->GetCurPane(), pane);
+  EXPECT_TRUE(pane->IsWindowVisible());
+  HWND main = GetTradeMain();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(::GetParent(main), pane->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(main));
+  EXPECT_FALSE(QuotePane()->IsWindowVisible());
+  char id[60] = {};
+  ASSERT_EQ(GetLoginId(id), 1);
+  EXPECT_STREQ(id, "13800000000");
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), url + "?m=13800000000");
+  EXPECT_EQ(Notify(9, 2), 2);
+  EXPECT_FALSE(http.wait_line("GET /kefu?m=13800000000 200").empty());
+  EXPECT_EQ(SelectedItem(), 5);
 }
 
 }  // namespace
