@@ -362,6 +362,26 @@ TEST_F(ChartHosts, TheMainProgramsChartsOfTheTradedInstrument) {
   ::RedrawWindow(trade, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   hl::pump();
   ASSERT_TRUE(host_test::Shot(trade, "app_trade_window_charts"));
+  // a second time-share host asking to open gets the same window back, left in the first host
+  {
+    const size_t asked = Of(0).size();
+    CFenShiQtDlg second(nullptr);
+    // the template is the trading module's
+    const HINSTANCE own = AfxGetResourceHandle();
+    AfxSetResourceHandle(plat::resource_module_for(reinterpret_cast<const void*>(&CreateTradeMain)));
+    const BOOL made = second.Create(CChartHostDlg::IDD, CWnd::FromHandle(trade));
+    AfxSetResourceHandle(own);
+    ASSERT_TRUE(made);  // it asks for the traded instrument as it opens
+    ASSERT_EQ(Of(0).size(), asked + 1);
+    EXPECT_EQ(Of(0).back().action, 0);
+    EXPECT_STREQ(Of(0).back().code, "Au(T+D)");
+    EXPECT_EQ(static_cast<HWND>(Of(0).back().parent), second.m_hWnd);
+    EXPECT_EQ(second.GetChartWnd(), chart);
+    EXPECT_EQ(::GetParent(chart), fenshi->m_hWnd);
+    EXPECT_EQ(fenshi->GetChartWnd(), chart);
+    second.DestroyWindow();
+  }
+  EXPECT_TRUE(::IsWindow(chart));
   DestroyTradeMain();
   dlg->DestroyWindow();
   threadedJobQ.Stop();
