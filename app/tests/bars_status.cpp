@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 
 #include "AppCfg.h"
 #include "BasicPrimitive.h"
@@ -150,6 +151,37 @@ TEST_F(StatusBar, MarketInitialisationFillsTheIndexBarAndItsPushesMoveIt) {
   Stats()->Invalidate(FALSE);
   hl::pump();
   ASSERT_TRUE(host_test::Shot(Stats()->m_hWnd, "app_status_bar"));
+}
+
+TEST_F(StatusBar, DemoMarketPushesMoveTheIndexBarEverySecondWithoutCommands) {
+  zytest::Peer peer("quote_server.py", {"--demo", std::string(ZY_SOURCE_DIR) + "/peers/demo_market.json"});
+  UseServer("A", peer.port(), 5);
+  int inits = 0;
+  Open();
+  WindowTap tap(dlg->m_hWnd, [&](UINT m, WPARAM, LPARAM) { inits += m == init_market; });
+  ASSERT_TRUE(host_test::PumpUntil([&] { return inits > 0; }, 60));
+  ::SendMessageA(Stats()->m_hWnd, init_market, 0, 0);
+  ASSERT_NE(Index(), nullptr);
+  CZhiShuCanvas& canvas = Index()->GetIndexView()->GetCanvas();
+  ASSERT_EQ(canvas.GetBarCount(), 3);
+  // the index contracts' prices change push after push, nothing asked of the peer
+  std::map<std::string, std::vector<std::string>> seen;
+  const char* const codes[] = {"AU9999", "XAU", "USDCNY"};
+  for (const char* code : codes) ASSERT_NE(canvas.GetBar(code), nullptr) << code;
+  EXPECT_TRUE(host_test::PumpUntil(
+      [&] {
+        bool all = true;
+        for (const char* code : codes) {
+          const std::string price = canvas.GetBar(code)->GetPriceText().GetText().GetString();
+          std::vector<std::string>& s = seen[code];
+          if (!price.empty() && (s.empty() || s.back() != price)) s.push_back(price);
+          all = all && s.size() >= 3;
+        }
+        return all;
+      },
+      45))
+      << seen["AU9999"].size() << " " << seen["XAU"].size() << " " << seen["USDCNY"].size();
+  EXPECT_GE(peer.lines_with("\"type\": \"0x0A02\"").size(), 1u);
 }
 
 TEST_F(StatusBar, RspDataReachesTheIndexViewAndReqDataAnswersZero) {
