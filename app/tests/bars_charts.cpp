@@ -7,6 +7,7 @@
 #include <plat/userhandles.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "ChartHostDlg.h"
 #include "KWTR.h"
@@ -383,6 +384,55 @@ TEST_F(ChartHosts, TheMainProgramsChartsOfTheTradedInstrument) {
   }
   EXPECT_TRUE(::IsWindow(chart));
   DestroyTradeMain();
+  dlg->DestroyWindow();
+  threadedJobQ.Stop();
+  ReleaseZYQuoteDll();
+  delete app_cfg_mgr;
+  app_cfg_mgr = nullptr;
+}
+
+TEST_F(ChartHosts, EveryDemoInstrumentHasItsChartsWithTheShippedQuoteConfiguration) {
+  ASSERT_EQ(InitZYQuoteDll(), 1);
+  threadedJobQ.Start();
+  zytest::Peer peer("quote_server.py", {"--demo", std::string(ZY_SOURCE_DIR) + "/peers/demo_market.json"});
+  app_test::WriteFile(dir / "Setting" / "quote_server.xml",
+                      "<list id=\"0\" name=\"行情服务器\" sel=\"5\" auto_swith=\"0\"><server id=\"5\" name=\"A\" "
+                      "addr=\"127.0.0.1\" port=\"" + std::to_string(peer.port()) + "\"/></list>");
+  delete app_cfg_mgr;
+  app_cfg_mgr = new CAppCfgMgr;
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  Open();
+  int inits = 0;
+  {
+    WindowTap tap_init(dlg->m_hWnd, [&](UINT m, WPARAM, LPARAM) { inits += m == init_market; });
+    ASSERT_TRUE(host_test::PumpUntil([&] { return inits > 0; }, 60));
+  }
+  HWND panel = ::CreateWindowExA(0, "#32770", "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, dlg->m_hWnd, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(panel, nullptr);
+  // the trading codes of the demo script and their quote contracts
+  const std::pair<const char*, const char*> instruments[] = {
+      {"Au(T+D)", "AUTD"}, {"Ag(T+D)", "AGTD"}, {"Au99.99", "AU99"}, {"Au(T+N1)", "AUTN1"}};
+  for (int kind = 0; kind < 2; ++kind) {
+    st_fenshi_wnd_req r{};
+    for (const auto& [trading, quote] : instruments) {
+      SCOPED_TRACE(std::string(trading) + " kind " + std::to_string(kind));
+      r.action = r.wnd.value ? 1 : 0;
+      r.kind = kind;
+      std::memset(r.code, 0, sizeof r.code);
+      std::strcpy(r.code, trading);
+      r.id = 1001 + kind;
+      r.rect = CRect(0, 0, 400, 300);
+      r.parent = panel;
+      EXPECT_EQ(::SendMessageA(dlg->m_hWnd, global_msg::get_fenshi_wnd, reinterpret_cast<WPARAM>(&r), 0), 0);
+      ASSERT_TRUE(::IsWindow(r.wnd));
+      char title[64] = {};
+      ::GetWindowTextA(r.wnd, title, sizeof title);
+      EXPECT_NE(std::string(title).find(quote), std::string::npos) << title;
+    }
+  }
+  // the peer answered the charts' history of the last instrument
+  EXPECT_TRUE(host_test::PumpUntil([&] { return peer.lines_with("\"type\": \"0x0301\"").size() > 0; }, 60));
   dlg->DestroyWindow();
   threadedJobQ.Stop();
   ReleaseZYQuoteDll();

@@ -57,7 +57,8 @@ class Demo(unittest.TestCase):
         st = qs.State(type("A", (), {"demo": os.path.join(PEERS, "demo_market.json"), "contracts": 0,
                                      "markets": ""})())
         keys = sorted(st.by_key)
-        self.assertEqual(keys, ["6100:AGTD", "6100:AU9999", "6100:AUTD", "6100:AUTN1", "6300:XAU", "8100:USDCNY"])
+        self.assertEqual(keys, ["6100:AGTD", "6100:AU99", "6100:AU9999", "6100:AUTD", "6100:AUTN1", "6300:XAU",
+                                "8100:USDCNY"])
         for m in st.markets:
             self.assertEqual(m.date, qs.current_trading_day())
         codes = [qs.code_bytes(0x6100, "AUTD"), qs.code_bytes(0x6300, "XAU")]
