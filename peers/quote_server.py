@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Quote server: the binary quote protocol ("2010" packets) for the quote connection's tests.
 
-Usage: quote_server.py [--port N] [--markets FILE | --contracts N] [--password TEXT]
+Usage: quote_server.py [--port N] [--markets FILE | --contracts N | --demo SCRIPT] [--password TEXT]
   Serves one connection after another (across client reconnects). Every received message
   is printed as "MSG <type> <json>": time, connection, type, index, key, flags, length, count,
   codes, hex, the inner messages of a combined request and the protocol violations found
   (also printed as "VIOLATION <conn> <text>").
 Markets: a JSON file (default quote_markets.json beside this script) or N synthetic
 contracts (child types 1 and 2, spread over 0x6100, 0x6300 and 0x8100).
+Demo (--demo SCRIPT, e.g. demo_market.json beside this script): the script's markets with its
+instruments and indexes, dated the current trading day, each contract's prices a random walk
+(its seed, tick and limits) that its history answers read; every second, without any command,
+a full push to the connection's 0x0A01 set and a short push to its 0x0A02 set.
 Commands on stdin, one a line:
   mode plain|zip|combined|combinedzip   answer form (combined: behind an 8-byte inner head)
   writes whole|split|merged             one write a packet / each packet in pieces / one write
@@ -333,6 +337,63 @@ class Contract:
         return out
 
 
+class DemoContract(Contract):
+    """A contract whose minutes are a seeded random walk from its opening price, in ticks and
+    within its limits: the same walk a day for every answer and push."""
+
+    def __init__(self, market, code, name, child, open_, seed, tick, low, high, **kw):
+        self.seed, self.tick = seed, max(1, tick)
+        self.low, self.high = low or 1, high or 1 << 30
+        self.walks = {}
+        Contract.__init__(self, market, code, name, child, open_, **kw)
+
+    def walk(self, back):
+        w = self.walks.get(back)
+        if w is None:
+            rnd = random.Random(self.seed * 7919 + back)
+            p, w = self.prev_close, []
+            for _ in range(self.total + 1):
+                w.append(p)
+                p = min(self.high, max(self.low, p + self.tick * rnd.choice((-2, -1, -1, 0, 0, 1, 1, 2))))
+            self.walks[back] = w
+        return w
+
+    def path(self, back, k):
+        w = self.walk(back)
+        return w[min(max(k, 0), len(w) - 1)]
+
+
+def current_trading_day():
+    d = datetime.date.today()
+    while d.weekday() >= 5:
+        d -= datetime.timedelta(days=1)
+    return d.year * 10000 + d.month * 100 + d.day
+
+
+def load_demo(path):
+    """The markets of a demo script: its markets with their instruments' and indexes' contracts."""
+    with open(path, encoding="utf-8") as f:
+        script = json.load(f)
+    date = current_trading_day()
+    markets = []
+    for m in script["markets"]:
+        mk = Market(dict(m, date=date, contracts=[]))
+        mk.value = int(m.get("value", 1))
+        markets.append(mk)
+    by_type = {m.type: m for m in markets}
+    seen = set()
+    for c in script.get("instruments", []) + script.get("indexes", []):
+        mk = by_type[int(str(c["market"]), 0)]
+        if (mk.type, c["code"]) in seen:
+            continue
+        seen.add((mk.type, c["code"]))
+        mk.contracts.append(DemoContract(mk.type, c["code"], c.get("name", c["code"]), int(c.get("child_type", 0)),
+                                         int(c["open"]), int(c.get("seed", 1)), int(c.get("tick", 1)),
+                                         int(c.get("limit_down", 0)), int(c.get("limit_up", 0)),
+                                         minutes=mk.minutes, unit=mk.unit, date=date, segments=mk.segments))
+    return markets
+
+
 class Market:
     def __init__(self, m):
         self.type = int(str(m["type"]), 0)
@@ -366,6 +427,8 @@ class Market:
 
 
 def load_markets(args):
+    if getattr(args, "demo", ""):
+        return load_demo(args.demo)
     if args.contracts:
         types = [0x6100, 0x6300, 0x8100]
         ms = [{"type": t, "name": "M%04X" % t, "contracts": []} for t in types]
@@ -947,6 +1010,24 @@ def end(c, abrupt):
         pass
 
 
+def demo_pushes(st):
+    """Every second: a full push to the 0x0A01 set and a short push to the 0x0A02 set."""
+    while True:
+        time.sleep(1.0)
+        c = st.conn
+        if c is None or c.closed or st.silent:
+            continue
+        try:
+            with st.lock:
+                full, short = list(c.sets[T_PUSH]), list(c.sets[T_SPUSH])
+            if full:
+                c.push(len(full))
+            if short:
+                c.short_push(short)
+        except (OSError, ValueError):
+            pass
+
+
 def read_commands(st):
     for line in sys.stdin:
         try:
@@ -970,12 +1051,15 @@ def main():
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--markets", default="")
     ap.add_argument("--contracts", type=int, default=0)
+    ap.add_argument("--demo", default="")
     ap.add_argument("--password", default=DEFAULT_PASSWORD)
     st = State(ap.parse_args())
     srv = listen(st.args.port)
     port = srv.getsockname()[1]
     say("READY %d" % port)
     threading.Thread(target=read_commands, args=(st,), daemon=True).start()
+    if st.args.demo:
+        threading.Thread(target=demo_pushes, args=(st,), daemon=True).start()
     n = 0
     while True:
         if time.time() < st.down_until:

@@ -63,7 +63,8 @@ if [ "$OFFLINE" = 0 ]; then
   # now in the program folder's Cert/ (ca_file), and the push server on the port of its
   # broadcast_svr
   for port in $(python3 scripts/quote_ports.py "$BUILD/dist/Setting/quote_server.xml"); do
-    start_peer quote "$port" "$BUILD/quote_server.$port.log" peers/quote_server.py --port "$port"
+    start_peer quote "$port" "$BUILD/quote_server.$port.log" peers/quote_server.py --port "$port" \
+      --demo peers/demo_market.json
   done
   mkdir -p "$BUILD/dist/Cert"
   # the exchange simulation: the trading server and the push server over one order book; its

@@ -76,6 +76,8 @@ class ZYCONTROLS_API CMenuBar : public CPrimitive {
   using CPrimitive::GetRect;
   void GetRect(CRect& out) const;
   CPoint GetOffset() const { return m_ptOffset; }
+  // Moves the bar inside its owner (where the owner's layout placed it).
+  void SetOffset(CPoint offset) { m_ptOffset = offset; }
   HWND GetOwner() const { return m_hOwner; }
   int GetState() const { return m_nState; }
   CMenuBarItem* GetSelItem() const { return m_pSelItem; }

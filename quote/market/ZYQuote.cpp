@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "MarketData.h"
@@ -125,7 +126,8 @@ int StockCheck(char* code, unsigned int* market) {
     quote_stock_exten_cfg_info* cfg = list.GetAt(i);
     for (auto& kv : cfg->GetItems()) {
       const quote_stock_exten_item_info* item = kv.second.get();
-      if (item->GetShowCode() != text || item->code.size() > 19) continue;
+      // codes compare ignoring case: the trading side writes "Au(T+D)" for the shown "AU(T+D)"
+      if (strcasecmp(item->GetShowCode().c_str(), text.c_str()) != 0 || item->code.size() > 19) continue;
       if (market) *market = (unsigned int)cfg->get_id();
       memcpy(code, item->code.c_str(), item->code.size() + 1);
       return 1;

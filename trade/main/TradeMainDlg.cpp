@@ -9,6 +9,7 @@
 #include "AboutDlg.h"
 #include "BankTransfer.h"
 #include "CardQtDlg.h"
+#include "ChartHostDlg.h"
 #include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
@@ -152,10 +153,13 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
   AddChild(new CDialogWndInfo<CMultiQtDlg>(4, CMultiQtDlg::IDD));
   AddChild(new CDialogWndInfo<CCardQtDlg>(6, CCardQtDlg::IDD));
+  AddChild(new CDialogWndInfo<CDetailQtDlg>(5, CDetailQtDlg::IDD));
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CPreOrderFlowDlg>(13, CPreOrderFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CUserToolDlg>(2, CUserToolDlg::IDD));
+  AddChild(new CDialogWndInfo<CFenShiQtDlg>(7, CFenShiQtDlg::IDD));
+  AddChild(new CDialogWndInfo<CKLineQtDlg>(45, CKLineQtDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   bank_transfer::RegisterTransferChild(m_registry);  // 16
   AddChild(new CDialogWndInfo<CTakeGoodDlg>(21, CTakeGoodDlg::IDD));

@@ -325,8 +325,12 @@ void MsgUnsubscribe(UINT msg, HWND wnd) { ZYNS::clibc_mgr.Unsubscribe(msg, wnd);
 
 void UpdateStyle(int theme) {
   ZYNS::ui_setting_mgr.SetStyleTheme(theme);
-  ZYNS::gdi_mgr.Clear();
-  ZYNS::gdi_mgr.Init();
+  // read in place: every window keeps its record pointers, which now hold the theme's values
+  try {
+    ZYNS::gdi_mgr.LoadGdi();
+  } catch (int error) {
+    SXL_LOG("sys", 1, "加载界面风格失败,theme:%d,error:%d", theme, error);
+  }
   ZYNS::menu_mgr.UpdateStyle();
   ZYNS::clibc_mgr.Broadcast(::update_style, 0, 0, true);
 }

@@ -9,6 +9,10 @@
 #include <scribex.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+
 #include "comm_util.h"
 #include "own_window.h"
 
@@ -423,34 +427,48 @@ TEST_F(QuoteStore, ConnectedModuleFillsTheStoreFromTheServer) {
   EXPECT_EQ(Codes(0x8100), (std::vector<std::string>{"USDCNY"}));
 }
 
+// The quote peer's markets file and its demo script (instruments and indexes): the shipped
+// extensions list exactly their contracts, with their child types.
 TEST_F(QuoteStore, ShippedExtensionsListThePeersContracts) {
-  std::ifstream in(fs::path(ZY_SOURCE_DIR) / "peers" / "quote_markets.json");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  cJSON* root = cJSON_Parse(text.c_str());
+  const auto parse = [](const char* file) {
+    std::ifstream in(fs::path(ZY_SOURCE_DIR) / "peers" / file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    return cJSON_Parse(text.c_str());
+  };
+  cJSON* root = parse("quote_markets.json");
+  cJSON* demo = parse("demo_market.json");
   ASSERT_NE(root, nullptr);
+  ASSERT_NE(demo, nullptr);
   CQuoteCfgMgr::ExtenList list;
   std::string path = (fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "QuoteCfg" / "stock_exten.xml").string();
   ASSERT_EQ(ZYNS::LoadCfg(CString(plat::to_windows_path(path).c_str()), list), 0);
+  std::map<WORD, std::set<std::string>> codes;
+  const auto check = [&](WORD type, cJSON* c) {
+    const char* code = cJSON_GetObjectItem(c, "code")->valuestring;
+    quote_stock_exten_cfg_info* cfg = list.Find(type);
+    ASSERT_NE(cfg, nullptr) << std::hex << type;
+    const quote_stock_exten_item_info* item = cfg->FindItem(code);
+    ASSERT_NE(item, nullptr) << code;
+    cJSON* child = cJSON_GetObjectItem(c, "child_type");
+    if (child || !codes[type].count(code)) EXPECT_EQ(item->child_type, child ? child->valueint : 0) << item->code;
+    codes[type].insert(code);
+  };
   int markets = 0;
   for (cJSON* m = cJSON_GetObjectItem(root, "markets")->child; m; m = m->next) {
     WORD type = (WORD)strtol(cJSON_GetObjectItem(m, "type")->valuestring, nullptr, 16);
     if (!IsQuoteMarketType(type)) continue;
     ++markets;
-    quote_stock_exten_cfg_info* cfg = list.Find(type);
-    ASSERT_NE(cfg, nullptr) << std::hex << type;
-    size_t n = 0;
-    for (cJSON* c = cJSON_GetObjectItem(m, "contracts")->child; c; c = c->next, ++n) {
-      const quote_stock_exten_item_info* item = cfg->FindItem(cJSON_GetObjectItem(c, "code")->valuestring);
-      ASSERT_NE(item, nullptr) << cJSON_GetObjectItem(c, "code")->valuestring;
-      cJSON* child = cJSON_GetObjectItem(c, "child_type");
-      EXPECT_EQ(item->child_type, child ? child->valueint : 0) << item->code;
-    }
-    EXPECT_EQ(cfg->GetItems().size(), n) << std::hex << type;
+    for (cJSON* c = cJSON_GetObjectItem(m, "contracts")->child; c; c = c->next) check(type, c);
   }
+  for (const char* group : {"instruments", "indexes"})
+    for (cJSON* c = cJSON_GetObjectItem(demo, group)->child; c; c = c->next)
+      check((WORD)strtol(cJSON_GetObjectItem(c, "market")->valuestring, nullptr, 16), c);
+  for (const auto& [type, set] : codes) EXPECT_EQ(list.Find(type)->GetItems().size(), set.size()) << std::hex << type;
   EXPECT_EQ(markets, 3);
   EXPECT_EQ(list.GetCount(), 3);
   ZYNS::ClearCfg(list);
   cJSON_Delete(root);
+  cJSON_Delete(demo);
 }
 
 TEST_F(QuoteStore, StartFailsWithoutAConfigurationFileItNeeds) {
@@ -526,6 +544,9 @@ TEST_F(QuoteStore, MarketLookupsByConfiguredAndShownCodes) {
   EXPECT_EQ(StockCheck(buf, &market), 1);
   EXPECT_STREQ(buf, "AUTD");
   EXPECT_EQ(market, 0x6100u);
+  strcpy(buf, "Au(T+D)");  // as the trading side writes it: letter case does not count
+  EXPECT_EQ(StockCheck(buf, &market), 1);
+  EXPECT_STREQ(buf, "AUTD");
   strcpy(buf, "AUTD");  // the configured code itself is no shown code when new_code is set
   EXPECT_EQ(StockCheck(buf, nullptr), 0);
   strcpy(buf, "LONG");  // a configured code over 19 characters does not fit the buffer
