@@ -67,7 +67,9 @@ struct Watch {
     if (Messages().count(m)) Log().push_back({h, m});
     return ::CallWindowProcA(Old()[h], h, m, w, l);
   }
-  static void Add(HWND h) { Old()[h] = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&Proc)); }
+  static void Add(HWND h) {
+    Old()[h] = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(h, GWLP_WNDPROC, (LONG_PTR)&Proc));
+  }
   static size_t Count(HWND h, UINT m) {
     size_t n = 0;
     for (auto& e : Log()) n += e.first == h && e.second == m;
@@ -209,7 +211,8 @@ class Pages : public ::testing::Test {
   }
   // A shown dialog box of this process that is none of the main program's windows.
   HWND OtherDialog() {
-    for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
+    for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h;
+         h = FindWindowExA(nullptr, h, "#32770", nullptr)) {
       DWORD pid = 0;
       GetWindowThreadProcessId(h, &pid);
       if (pid != GetCurrentProcessId() || h == dlg->m_hWnd || !IsWindowVisible(h)) continue;
@@ -373,7 +376,7 @@ TEST_F(Pages, ListGroupFollowsTheQuotePage) {
   EXPECT_EQ(group(), 0);  // no new page
   dlg->SendMessage(set_main_tab_changer, 3, -1);
   EXPECT_EQ(SelectedItem(), 3);
-  EXPECT_EQ(dlg->GetCurTabItem(), 4);  // highlight only
+  EXPECT_EQ(dlg->GetCurTabItem(), 4);         // highlight only
   EXPECT_EQ(QuotePane()->GetListGroup(), 2);  // -1 keeps the group
   dlg->SelectTab(3, TRUE);
   hl::pump();
@@ -771,9 +774,8 @@ TEST_F(Pages, MarketMessagesFanOutInOrder) {
   req.kind = 1;
   req.wnd = nullptr;
   dlg->SendMessage(global_msg::get_fenshi_wnd, reinterpret_cast<WPARAM>(&req), 0);
-  const std::vector<HWND> want{dlg->FindPane(0)->m_hWnd,        dlg->FindPane(1)->m_hWnd,
-                               dlg->FindPane(1006)->m_hWnd,     dlg->GetFenShiChart()->m_hWnd,
-                               dlg->GetKLineChart()->m_hWnd,    dlg->GetStatsBar()->m_hWnd};
+  const std::vector<HWND> want{dlg->FindPane(0)->m_hWnd,      dlg->FindPane(1)->m_hWnd,     dlg->FindPane(1006)->m_hWnd,
+                               dlg->GetFenShiChart()->m_hWnd, dlg->GetKLineChart()->m_hWnd, dlg->GetStatsBar()->m_hWnd};
   for (HWND h : want) Watch::Add(h);
   for (UINT message : {init_market, update_stock}) {
     SCOPED_TRACE(message);
@@ -808,7 +810,8 @@ TEST_F(Pages, CustomerServiceWindowShowsTheConfiguredPage) {
   EXPECT_EQ(ClassOf(pane->m_hWnd), "#32770");
   EXPECT_EQ(Text(pane->m_hWnd), "客服");  // the tab item's name
   const DWORD style = pane->GetStyle();
-  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+            WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   EXPECT_EQ(style & WS_THICKFRAME, 0u);
   CRect r;
   pane->GetWindowRect(&r);
@@ -906,8 +909,7 @@ TEST_F(Pages, TradingLoginFillsTheTradePaneAndNamesTheLoginIdToCustomerService) 
       {[] { return true; }, [&] { type_into(login()->GetPwdEdit(), "123456"); }},
       {[] { return true; },
        [&] { type_into(login()->GetCodeEdit(), login()->GetCodeImage().GetVerCode().GetString()); }},
-      {[] { return true; },
-       [&] { ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK, 0); }},  // Enter: the login
+      {[] { return true; }, [&] { ::PostMessage(GetLoginWnd(), WM_COMMAND, IDOK, 0); }},  // Enter: the login
       {[&] { return OtherDialog() != nullptr && OtherDialog() != GetLoginWnd(); },
        [&] {
          ::PostMessage(OtherDialog(), WM_CLOSE, 0, 0);  // the last-login notice
