@@ -1,5 +1,7 @@
 #include "ScrollListCtrl.h"
 
+#include <algorithm>
+
 #include <plat/winuser_extra.h>
 
 #include "ScrollBarSetting.h"
@@ -107,6 +109,15 @@ void CScrollListCtrl::UpdateBars(bool visibleOnly) {
   }
 }
 
+// The drawn bars lie over the client's bottom and right edges; the room the platform keeps
+// for its own bars goes back to the client, so those fall outside the window and never show.
+void CScrollListCtrl::GiveBarsToClient(const RECT& window, RECT& client) const {
+  const DWORD style = GetStyle();
+  if (style & WS_VSCROLL) client.right = std::min<LONG>(client.right + ::GetSystemMetrics(SM_CXVSCROLL), window.right);
+  if (style & WS_HSCROLL)
+    client.bottom = std::min<LONG>(client.bottom + ::GetSystemMetrics(SM_CYHSCROLL), window.bottom);
+}
+
 bool CScrollListCtrl::SyncBarsToStyle() {
   const DWORD style = GetStyle();
   bool changed = false;
@@ -122,9 +133,14 @@ bool CScrollListCtrl::SyncBarsToStyle() {
 
 LRESULT CScrollListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCALCSIZE:
+    case WM_NCCALCSIZE: {
       ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
-      return CListControl::WindowProc(message, wParam, lParam);
+      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      const RECT window = r ? *r : RECT{};
+      const LRESULT result = CListControl::WindowProc(message, wParam, lParam);
+      if (r) GiveBarsToClient(window, *r);
+      return result;
+    }
     case WM_MOUSEWHEEL:
     case WM_KEYDOWN:
     case WM_KEYUP:

@@ -60,6 +60,7 @@ class ZYTRADE_API CScrollListCtrl : public CListControl {
   void UpdateBars(bool visibleOnly);
   // Shows or hides the bars by the list's scroll styles; true when either changed.
   bool SyncBarsToStyle();
+  void GiveBarsToClient(const RECT& window, RECT& client) const;
 
   CListScrollBar m_hBar;
   CListScrollBar m_vBar;

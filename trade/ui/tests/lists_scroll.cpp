@@ -51,6 +51,7 @@ TEST_F(ScrollTest, PlacementTable) {
     list->SetCornerWndWidth(c.corner);
     list->GetListHeader().m_nHeight = c.headerHeight;
     list->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    list->PlaceCornerWnd();  // the new corner width and header height
     Rows(c.rows);
     Repaint();
     CRect client, header;
@@ -66,6 +67,10 @@ TEST_F(ScrollTest, PlacementTable) {
         << c.name;
     EXPECT_EQ(InList(list->GetHScrollBar()), CRect(0, client.bottom - 20, client.right - c.corner, client.bottom))
         << c.name;
+    // the drawn bars reach the window's inner edges: no room is left for the platform's own
+    const CRect outer = InList(*list);
+    EXPECT_EQ(outer.right - client.right, -outer.left) << c.name;
+    EXPECT_EQ(outer.bottom - client.bottom, -outer.top) << c.name;
   }
   Shot("lists_scroll_both_bars");
 }
