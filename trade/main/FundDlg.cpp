@@ -11,6 +11,7 @@
 #include "MDC.h"
 #include "PosiDlg.h"
 #include "SettingMgr.h"
+#include "TradeConst.h"
 #include "TradeContext.h"
 #include "TradeHandler.h"
 #include "NameMgr.h"
@@ -22,23 +23,23 @@ using namespace ZYNS;
 
 namespace {
 std::string Or(const std::string& text, const char* def) { return text.empty() ? std::string(def) : text; }
-const char kSep[] = "\xA1\xC4";  // "∧" in GBK
 const int kValueSize = 2000;
 
 // The parts of a value split by the separator (a trailing one added, empty parts skipped).
 std::vector<std::string> Split(std::string text) {
   std::vector<std::string> out;
-  text += kSep;
+  const std::string& sep = trade_const::kListSeparator;
+  text += sep;
   size_t at = 0;
-  for (size_t next; (next = text.find(kSep, at)) != std::string::npos; at = next + 2) {
+  for (size_t next; (next = text.find(sep, at)) != std::string::npos; at = next + sep.size()) {
     if (next > at) out.push_back(text.substr(at, next - at));
   }
   return out;
 }
 
-std::string Read(const std::string& path, const char* key) {
+std::string Read(const std::string& path, const std::string& key) {
   std::vector<char> buf(kValueSize + 1, 0);
-  ::GetPrivateProfileStringA("Info", key, "", buf.data(), (DWORD)buf.size(), path.c_str());
+  ::GetPrivateProfileStringA("Info", key.c_str(), "", buf.data(), (DWORD)buf.size(), path.c_str());
   return buf.data();
 }
 }  // namespace
@@ -145,10 +146,10 @@ void CFundDlg::UpdateSurplus() {
 
 std::vector<FundItem> CFundDlg::ReadGridItems(const std::string& path, int language) {
   std::vector<FundItem> items;
-  const std::vector<std::string> indexes = Split(Read(path, "UserColumnIndexs"));
-  const std::vector<std::string> names = Split(Read(path, language != 0 ? "AllColumnNamesEn" : "AllColumnNames"));
+  const std::vector<std::string> indexes = Split(Read(path, trade_const::kUserColumnIndexs));
+  const std::vector<std::string> names = Split(Read(path, language != 0 ? trade_const::kAllColumnNamesEn : trade_const::kAllColumnNames));
   if (names.empty()) return items;
-  const std::vector<std::string> ids = Split(Read(path, "AllColumnIDs"));
+  const std::vector<std::string> ids = Split(Read(path, trade_const::kAllColumnIDs));
   for (const std::string& text : indexes) {
     const int i = atoi(text.c_str());
     if (i < 0 || (size_t)i >= ids.size() || (size_t)i >= names.size()) continue;  // no item of that index

@@ -267,7 +267,7 @@ void CPosiDlg::UpdateSurplus() {
     if (!gCustomInfo.GetPosi(posi)) continue;
     const std::string side = Trim((LPCSTR)m_list.GetItemTextByID(i, "long_short"));
     const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
-    if (part) m_list.SetItemTextByID(i, "posi_pl", global_func::FormatPriceByInst(part->floatSurplus, posi.insInfo).c_str());
+    if (part) m_list.SetItemTextByID(i, "posi_pl", global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo).c_str());
   }
   m_list.Invalidate(FALSE);
 }
