@@ -25,6 +25,7 @@ Steps:
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
   set:CODE:M=V    from the start, member M of CODE's fixture (of its "data" when it has one) is V
                   (JSON when V parses as JSON, else the text), for every request; not a reply step
+  slow:CODE=MS    every request of CODE is answered MS ms after it was recorded; not a reply step
   named:NAME      the fixture NAME whatever the code: a per-code key ("600701_monthly", "510301" ...)
                   or report/FILE, a report answer kept in trade/query/tests/fixtures/FILE.json
                   (600701_daily: two printer pages; 600701_daily_long: taller, with fund transfers;
@@ -302,6 +303,7 @@ def system_param(body, extra):
 
 
 OVERRIDES = {}  # code -> {member: value}, from the set: steps
+SLOW = {}  # code -> ms, from the slow: steps
 
 
 def fixture(code, body):
@@ -509,6 +511,8 @@ class TradeServer:
                 return 0
             path, text = req
             exch_code, body, verified = self.record(path, parse_form(text))
+            if exch_code in SLOW:
+                time.sleep(SLOW[exch_code] / 1000.0)
             with self.lock:
                 steps = self.scripts[min(self.count, len(self.scripts) - 1)]
                 self.count += 1
@@ -625,6 +629,10 @@ def main():
             except ValueError:
                 parsed = value
             OVERRIDES.setdefault(code, {})[member] = parsed
+            continue
+        if st.startswith("slow:"):
+            code, _, value = st[5:].partition("=")
+            SLOW[code] = int(value)
             continue
         if st == "next":
             scripts.append(cur)

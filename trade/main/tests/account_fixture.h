@@ -65,6 +65,7 @@ class AccountFolder : public OrdersFolder {
       gSettingMgr.SetSystemInt(key, value);
     ASSERT_TRUE(PumpUntil([] { return gCustomInfo.GetDeferPosiMap().size() == 2; }));
     ASSERT_TRUE(PumpUntil([] { return !gCustomInfo.GetStorageMap().empty(); }));
+    if (!spd) ASSERT_TRUE(PumpUntil([] { return gCustomInfo.GetRisk().risk_degree2 > -999; }));  // the last answer
     hl::pump();
   }
   CPosiDlg* Posi() { return dynamic_cast<CPosiDlg*>(GetTradeMainDlg()->GetChildWnd(8)); }
