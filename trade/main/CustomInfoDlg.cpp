@@ -104,8 +104,7 @@ void CCustomInfoDlg::BuildElements() {
   pie->SetPieFraction((float)num(0, "0.8"));
   pie->SetHoleFraction((float)num(2, "0.5"));
   pie->SetStartAngle((int)num(3, "0"));
-  pie->SetRowSpacing(bottom);
-  pie->SetNameWidth((int)num(6, "30"));
+  pie->SetRowSpacing(bottom);  // legend value 4; the pie has no setting that value 6 could take
   pie->SetMargin(side, top, side, bottom);
   for (int i = 0; i < 3; ++i) pie->AddItem(CPieChart::PieItem());
   if (m_bRisk) static_cast<CRiskDegree*>(add(new CRiskDegree, EL_GAUGE))->SetMargin(side, top, side, bottom);

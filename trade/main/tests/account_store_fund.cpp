@@ -223,7 +223,9 @@ TEST_F(FundList, ToggleToGridAndBack) {
   FundAnswer("150320.40");
   CFundDlg* dlg = Fund();
   ASSERT_TRUE(PumpUntil([&] { return FundCell(dlg, "f_curr_bal") == "268,500.75"; }));
-  dlg->SetWindowPos(nullptr, 0, 0, 420, 120, SWP_NOZORDER | SWP_NOMOVE);
+  dlg->CWnd::SetParent(nullptr);  // on its own for the picture
+  dlg->CWnd::ModifyStyle(WS_CHILD, WS_POPUP);
+  dlg->SetWindowPos(nullptr, 0, 0, 420, 120, SWP_NOZORDER | SWP_SHOWWINDOW);
   dlg->SendMessage(WM_COMMAND, CFundDlg::ID_TOGGLE, 0);
   EXPECT_FALSE(dlg->IsListMode());
   EXPECT_FALSE(dlg->GetList().GetStyle() & WS_VISIBLE);
