@@ -1,8 +1,9 @@
-// The positions list under the shipped theme and column file, 50 deferred instruments held long
-// and short (100 rows): PosiQuotation takes one quotation of a visible instrument through the
-// account cache's revaluation and the change_surplus broadcast to its two rows' floating P/L
-// cells presented; against pango drawing the same two rows' texts into a cairo surface of the
-// rows' size.
+// The positions list under the shipped theme and column file, 25 deferred instruments held long
+// and short (50 rows), with the funds list and the account summary: PosiQuotation takes one
+// quotation of a visible instrument through the account cache's revaluation, the change_surplus
+// broadcast to its two rows' floating P/L cells and change_total_surplus to the funds and summary
+// panels, all presented; against pango drawing the same changed cells' texts (two P/L cells, the
+// funds row's and the summary's P/L and equity figures) into a cairo surface of the list's size.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 #include <cairo.h>
@@ -14,6 +15,8 @@
 
 #include "AccountTrans.h"
 #include "CustomInfo.h"
+#include "CustomInfoDlg.h"
+#include "FundDlg.h"
 #include "InstMgr.h"
 #include "PosiDlg.h"
 #include "QuotationMgr.h"
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int kInstruments = 50, kWidth = 900, kHeight = 320, kRowHeight = 24, kColumns = 10;
+constexpr int kInstruments = 25, kWidth = 900, kHeight = 320, kRowHeight = 24;
 
 std::string Code(int i) {
   char c[32];
@@ -73,9 +76,33 @@ struct Panel {
     dlg->MoveWindow(0, 0, kWidth, kHeight);
     dlg->ShowWindow(SW_SHOW);
     dlg->UpdateRows();
+    fund = new CFundDlg(&host);
+    if (fund->Create(CFundDlg::IDD, &host)) {
+      fund->MoveWindow(0, kHeight, kWidth, 80);
+      fund->ShowWindow(SW_SHOW);
+    }
+    summary = new CCustomInfoDlg(&host);
+    if (summary->Create(CCustomInfoDlg::IDD, &host)) {
+      summary->MoveWindow(kWidth, 0, 200, 520);
+      summary->ShowWindow(SW_SHOW);
+    }
+    host.MoveWindow(0, 0, kWidth + 200, 520);
+    Pump();
     Present();
   }
+  static void Pump() {
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessage(&m);
+    }
+  }
   ~Panel() {
+    for (CWnd* w : {static_cast<CWnd*>(fund), static_cast<CWnd*>(summary)})
+      if (w) {
+        if (w->m_hWnd) w->DestroyWindow();
+        delete w;
+      }
     if (dlg) {
       dlg->DestroyWindow();
       delete dlg;
@@ -86,10 +113,14 @@ struct Panel {
     gQuotationMgr.Clear();
     gInstMgr.Clear();
   }
-  void Present() { ::RedrawWindow(dlg->GetList().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
+  void Present() { ::RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
+  // What the quotation changed, painted.
+  void PresentChanged() { ::RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
   zybench::ShippedSettings settings;
   CWnd host;
   CPosiDlg* dlg = nullptr;
+  CFundDlg* fund = nullptr;
+  CCustomInfoDlg* summary = nullptr;
 };
 
 void BM_PosiQuotation(benchmark::State& state) {
@@ -108,7 +139,8 @@ void BM_PosiQuotation(benchmark::State& state) {
   for (auto _ : state) {
     qt.last = 420 + (++n % 2) * 0.5;  // a changed price each time
     gCustomInfo.OnQuotation(qt);
-    ::RedrawWindow(p.dlg->GetList().m_hWnd, nullptr, nullptr, RDW_UPDATENOW);
+    Panel::Pump();  // change_total_surplus, posted to the funds and summary panels
+    p.PresentChanged();
   }
   bool changed = false;
   for (int r = 0; r < p.dlg->GetList().GetItemCount(); ++r)
@@ -119,31 +151,29 @@ void BM_PosiQuotation(benchmark::State& state) {
 }
 BENCHMARK(BM_PosiQuotation)->Unit(benchmark::kMicrosecond);
 
-// The two rows' texts drawn straight.
+// The changed cells' texts drawn straight: the two P/L cells, the funds row's P/L and equity,
+// the summary's P/L and equity.
 void BM_PosiQuotation_Baseline(benchmark::State& state) {
-  zybench::CairoText ct(kWidth, 2 * kRowHeight, "SimSun 12px");
+  zybench::CairoText ct(kWidth, kHeight, "SimSun 12px");
   cairo_surface_t* surface = ct.surface;
   cairo_t* cr = ct.cr;
   PangoLayout* layout = ct.layout;
   int n = 0;
   for (auto _ : state) {
     const double last = 420 + (++n % 2) * 0.5;
+    const double pl[2] = {(last - 418.5) * 3000, (425 - last) * 2000};
+    const double total = pl[0] + pl[1];
+    const double values[6] = {pl[0], pl[1], total, 2.5 + total, total, 2.5 + total};
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    for (int r = 0; r < 2; ++r)
-      for (int c = 0; c < kColumns; ++c) {
-        char text[32];
-        if (c == 0)
-          snprintf(text, sizeof text, "%s", Code(kInstruments - 1).c_str());
-        else if (c == 8)
-          snprintf(text, sizeof text, "%.2f", r == 0 ? (last - 418.5) * 3000 : (425 - last) * 2000);
-        else
-          snprintf(text, sizeof text, "%.2f", 418.2 + c);
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        pango_layout_set_text(layout, text, -1);
-        cairo_move_to(cr, c * 88 + 4, r * kRowHeight + 4);
-        pango_cairo_show_layout(cr, layout);
-      }
+    for (int k = 0; k < 6; ++k) {
+      char text[32];
+      snprintf(text, sizeof text, "%.2f", values[k]);
+      cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+      pango_layout_set_text(layout, text, -1);
+      cairo_move_to(cr, 700 + (k % 2) * 100, 24 + (k / 2) * kRowHeight);
+      pango_cairo_show_layout(cr, layout);
+    }
     cairo_surface_flush(surface);
   }
 }

@@ -54,11 +54,16 @@ class AccountFollowsFills(unittest.TestCase):
     def test_risk_notices(self):
         self.sim.command("risk demo")
         self.sim.command("risk other")
-        demo, other = self.sim.pushes(2)
+        notices = []  # one read may bring both (and any other push)
+        while len(notices) < 2:
+            got = self.sim.pushes(1)
+            self.assertTrue(got, "the push channel closed")
+            notices += [b for b in got if field(b, "ApiName") == "onRiskNotify"]
+        demo, other = notices[:2]
         self.assertEqual(field(demo, "ApiName"), "onRiskNotify")
         self.assertEqual((field(demo, "acct_no"), field(demo, "risk_idx1"), field(demo, "call_margin")),
                          ("0100000001", "0.8599", "2500000.5"))
-        self.assertNotEqual(field(other, "acct_no"), "0100000001")
+        self.assertNotEqual(field(other, "acct_no"), "0100000001", notices)
 
 
 if __name__ == "__main__":

@@ -60,6 +60,12 @@ LRESULT CCustomInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT r = 0;
   if (m_hWnd && HandMouseMessage(message, wParam, lParam, &r) == 0 && HandOtherMessage(message, wParam, lParam, &r))
     return r;
+  if (message == WM_PAINT) {
+    if (!::GetUpdateRect(m_hWnd, &m_rcUpdate, FALSE)) m_rcUpdate.SetRectEmpty();
+    const LRESULT r = CBaseDialog::WindowProc(message, wParam, lParam);
+    m_rcUpdate.SetRectEmpty();  // other paints (a print) draw everything
+    return r;
+  }
   return CBaseDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -193,24 +199,42 @@ void CCustomInfoDlg::Layout() {
 
 void CCustomInfoDlg::UpdateFund() {
   const FundInfo f = gCustomInfo.GetFund();
+  const bool shown = ::IsWindow(m_hWnd) != FALSE;
+  // Only what changed is painted again (a quotation changes the P/L figures, not the rest).
+  auto repaint = [this, shown](CPrimitive* el) {
+    if (!shown) return;
+    if (el->GetRect().IsRectEmpty())
+      Invalidate(FALSE);
+    else
+      InvalidateRect(&el->GetRect(), FALSE);
+  };
   if (CPieChart* pie = GetPie()) {
     const double values[3] = {f.GetCanUseBal(), f.exch_froz_bal, f.posi_margin};
+    bool changed = false;
     for (int i = 0; i < 3; ++i) {
       CPieChart::PieItem* item = pie->GetItem(i);
       if (!item) continue;
+      const CString text = Money(i == 0 ? values[i] : std::fabs(values[i])).c_str();
+      if (item->dValue == std::fabs(values[i]) && item->strValue == text) continue;
       item->dValue = std::fabs(values[i]);
-      item->strValue = Money(i == 0 ? values[i] : std::fabs(values[i])).c_str();
+      item->strValue = text;
+      changed = true;
     }
-    pie->CalcAngles();
+    if (changed) {
+      pie->CalcAngles();
+      repaint(pie);
+    }
   }
-  auto set = [this](int id, const std::string& text) {
-    if (auto* t = dynamic_cast<CText*>(GetElement(id))) t->SetText(text.c_str());
+  auto set = [this, &repaint](int id, const std::string& text) {
+    auto* t = dynamic_cast<CText*>(GetElement(id));
+    if (!t || t->GetText() == text.c_str()) return;
+    t->SetText(text.c_str());
+    repaint(t);
   };
   set(5, gTradeContext.GetUserId());
   set(7, Money(f.GetFloatSurplus()));
   set(11, Money(f.GetCurrBal()));
   set(9, Money(f.GetCurrBal() + f.GetFloatSurplus()));
-  if (::IsWindow(m_hWnd)) Invalidate(FALSE);
 }
 
 int CCustomInfoDlg::GetRiskLevel(double x) {
@@ -279,7 +303,21 @@ void CCustomInfoDlg::DoUpdateGDI() {
   CBaseDialog::DoUpdateGDI();
 }
 
-void CCustomInfoDlg::DoPaint(CDC* pDC) { DrawView(pDC); }
+// Only the elements the update touches are drawn (the pie is costly; a quotation changes two
+// figures); the buffer's other parts are not shown.
+void CCustomInfoDlg::DoPaint(CDC* pDC) {
+  if (m_rcUpdate.IsRectEmpty()) {
+    DrawView(pDC);
+    return;
+  }
+  for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
+    CPrimitive* child = dynamic_cast<CPrimitive*>(n);
+    if (!child || !child->IsShow()) continue;
+    CRect overlap;
+    if (!child->GetRect().IsRectEmpty() && !overlap.IntersectRect(&child->GetRect(), &m_rcUpdate)) continue;
+    child->Draw(pDC);
+  }
+}
 
 LRESULT CCustomInfoDlg::OnFundChange(WPARAM, LPARAM) {
   UpdateFund();

@@ -60,6 +60,7 @@ class ZYTRADE_API CCustomInfoDlg : public ZYNS::CBaseDialog, public CCfgWnd, pub
   DECLARE_MESSAGE_MAP()
 
  private:
+  CRect m_rcUpdate;  // the update of the WM_PAINT being handled
   void Subscribe(bool on, HWND wnd);
   void DeleteElements();
 

@@ -141,7 +141,11 @@ void CFundDlg::UpdateSurplus() {
     FundValue(id, fund, text);
     m_list.SetItemTextByID(0, id, text.c_str());
   }
-  m_list.Invalidate(FALSE);
+  CRect r;
+  if (m_list.GetItemRect(0, &r, LVIR_BOUNDS))
+    m_list.InvalidateRect(&r, FALSE);  // the row only
+  else
+    m_list.Invalidate(FALSE);
 }
 
 std::vector<FundItem> CFundDlg::ReadGridItems(const std::string& path, int language) {

@@ -262,14 +262,23 @@ void CPosiDlg::FillRowCells(int row, const PosiSide& s) {
 void CPosiDlg::UpdateSurplus() {
   if (gTradeContext.IsSpdCust() || !::IsWindow(m_list.m_hWnd)) return;
   const std::string longText = Trim(LongText()), shortText = Trim(ShortText());
+  bool changed = false;
   for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
     PosiInfo posi(InsInfo((LPCSTR)m_list.GetItemTextByID(i, "prod_code"), gCustomInfo.GetExchType()));
     if (!gCustomInfo.GetPosi(posi)) continue;
     const std::string side = Trim((LPCSTR)m_list.GetItemTextByID(i, "long_short"));
     const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
-    if (part) m_list.SetItemTextByID(i, "posi_pl", global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo).c_str());
+    if (!part) continue;
+    const std::string text = global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo);
+    if (text == (LPCSTR)m_list.GetItemTextByID(i, "posi_pl")) continue;  // only the changed cells
+    m_list.SetItemTextByID(i, "posi_pl", text.c_str());
+    CRect r;
+    if (m_list.GetItemRect(i, &r, LVIR_BOUNDS))
+      m_list.InvalidateRect(&r, FALSE);  // the changed row only
+    else
+      changed = true;
   }
-  m_list.Invalidate(FALSE);
+  if (changed) m_list.Invalidate(FALSE);
 }
 
 bool CPosiDlg::GetOrderFromRow(int row, OrderCommon& order) {
