@@ -79,6 +79,9 @@ TEST_F(PosiList, SurplusFollowsQuotations) {
   Positions({{"Au(T+D)", 3, 2}, {"Ag(T+D)", 1, 0}});
   CPosiDlg* dlg = Posi();
   ASSERT_TRUE(PumpUntil([&] { return PosiRows(dlg).size() == 3; }));
+  dlg->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOMOVE | SWP_NOZORDER);  // the P/L column in sight
+  hl::pump();
+  ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const int agRow = RowOf(dlg, "Ag(T+D)", true);
   dlg->GetList().SetItemTextByID(agRow, "long_short", "x");
   Quote("Au(T+D)", 421.25, 421.5, 420.5);
@@ -96,6 +99,10 @@ TEST_F(PosiList, SurplusFollowsQuotations) {
   ASSERT_TRUE(gCustomInfo.GetPosi(ag));
   ASSERT_NE(ag.longSide.floatSurplus, 0);
   EXPECT_EQ(Cell(dlg, agRow, "posi_pl"), global_func::FormatDouble(ag.longSide.floatSurplus, 0));  // tick 1
+  // only the changed rows are painted again: the picture shows the new figures
+  hl::pump();
+  ::RedrawWindow(dlg->GetList().m_hWnd, nullptr, nullptr, RDW_UPDATENOW);
+  hl::capture_window(dlg->m_hWnd, ShotsDir() + "/account_posi_surplus.png");
 }
 
 // A click fills the order entry with a close of the usable amount at the best bid; a click on
