@@ -20,6 +20,11 @@ Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_ser
   qt INST              pushes the instrument's quotation now (ten levels a side)
   stream MS            the quotation stream's period (0 stops it)
   state INST CODE      pushes the instrument's trading state (onRecvRtn<kind>InstStateUpdate)
+  risk demo|other      pushes a risk notice (onRiskNotify) for the demo account or for another one
+The account follows the fills: 102000 answers its deferred and forward positions (starting from
+trade_server.py's "102000_both"), 102002 its storage (Au9999: 3,000 g, 2,500 g usable); opening
+fills add to a side (average prices and a 10 % margin), closing fills take off the usable amount,
+spot sells take 1,000 g a hand off the storage.
 """
 import argparse
 import json
@@ -56,10 +61,65 @@ def send(conn, data):
             conn.c.sendall(data)
         except OSError:
             pass
+# onRiskNotify bodies in push_server.py's pushb form: the demo account's and another account's.
+RISK_NOTICES = {
+    "demo": "#ApiName=onRiskNotify#acct_no=0100000001#risk_idx1=0.8599#risk_idx2=1.1#call_margin=2500000.5"
+            "#exch_date=20261217#notify_title=风险通知书#notify_content=您的账户风险度已达到追保线，请及时追加保证金。#",
+    "other": "#ApiName=onRiskNotify#acct_no=0200000002#risk_idx1=1.3#risk_idx2=1.3#call_margin=100"
+             "#exch_date=20261217#notify_title=风险通知书#notify_content=另一账户#",
+}
+
+
+class Account:
+    """The demo account's positions and storage as the fills change them."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        start = trade_server.FIXTURES["102000_both"]["data"]["query_value_defer"]
+        self.posi = {r["prod_code"]: {k: (float(v) if k.endswith(("price", "margin")) else int(v) if k != "prod_code"
+                                          else v) for k, v in r.items()} for r in start}
+        self.storage = {"Au9999": {"curr_amt": 3000, "curr_can_use": 2500}}
+
+    def fill(self, o, volume):
+        with self.lock:
+            kind = MARKET.get(o["inst"], {"api": "Defer"})["api"]
+            price = float(o["price"] or 0)
+            if kind == "Spot":
+                if o["bs"] == "s":
+                    st = self.storage.setdefault("Au9999", {"curr_amt": 0, "curr_can_use": 0})
+                    st["curr_amt"] = max(0, st["curr_amt"] - 1000 * volume)
+                    st["curr_can_use"] = max(0, st["curr_can_use"] - 1000 * volume)
+                return
+            p = self.posi.setdefault(o["inst"], {"prod_code": o["inst"]})
+            opening = o["offset"] == "0"
+            side = ("long" if o["bs"] == "b" else "short") if opening else ("short" if o["bs"] == "b" else "long")
+            amt = p.get(side + "_amt", 0)
+            if opening:
+                for key in ("open", "posi"):
+                    avg = p.get("%s_%s_price" % (side, key), 0.0)
+                    p["%s_%s_price" % (side, key)] = round((avg * amt + price * volume) / (amt + volume), 2)
+                p[side + "_amt"] = amt + volume
+                p["can_use_" + side] = p.get("can_use_" + side, 0) + volume
+                p["day_open_" + side] = p.get("day_open_" + side, 0) + volume
+            else:
+                p[side + "_amt"] = max(0, amt - volume)
+                p["can_use_" + side] = max(0, p.get("can_use_" + side, 0) - volume)
+                p["day_open_" + side] = min(p.get("day_open_" + side, 0), p[side + "_amt"])
+            p[side + "_margin"] = round(p[side + "_amt"] * p.get(side + "_posi_price", 0.0) * 1000 * 0.1, 2)
+
+    def defer_rows(self):
+        with self.lock:
+            return [dict(p) for p in self.posi.values()]
+
+    def storage_rows(self):
+        with self.lock:
+            return [{"variety_id": v, "curr_amt": st["curr_amt"], "curr_can_use": st["curr_can_use"]}
+                    for v, st in self.storage.items()]
 
 
 class Book:
     def __init__(self, delay_ms):
+        self.account = Account()
         self.lock = threading.Lock()
         self.orders = {}  # order number -> order
         self.next_order = 1
@@ -106,6 +166,7 @@ class Book:
         no = "M%08d" % self.next_match
         self.next_match += 1
         o["remain"] -= volume
+        self.account.fill(o, volume)
         return ("#ApiName=%s#acct_no=%s#instID=%s#localOrderNo=%s#orderNo=%s#matchNo=%s#buyOrSell=%s"
                 "#offsetFlag=%s#price=%s#volume=%d#matchTime=%s#" %
                 (api, ACCOUNT, o["inst"], o["local"], o["no"], no, o["bs"], o["offset"], o["price"], volume,
@@ -242,6 +303,15 @@ class SimServer(trade_server.TradeServer):
 
     def run(self, c, steps, code, body):
         scripted = any(not st.startswith("fixture") for st in steps)
+        if not scripted and code in ("102000", "102002"):
+            answer = json.loads(json.dumps(trade_server.fixture(code, body)))
+            if answer.get("rsp_code") == "ZY0000":
+                if code == "102000":
+                    answer["data"]["query_value_defer"] = self.book.account.defer_rows()
+                else:
+                    answer["data"]["query_value"] = self.book.account.storage_rows()
+            c.sendall(trade_server.http_reply(json.dumps(answer, ensure_ascii=False).encode("utf-8")))
+            return 0
         if scripted or code not in ("400101", "406101") or not isinstance(body, dict):
             return super().run(c, steps, code, body)
         if code == "400101":
@@ -277,6 +347,11 @@ def commands(book, quotes):
         elif cmd == "state":
             inst, code = arg.split()
             book.push(state_push(inst, code))
+        elif cmd == "risk":
+            if arg not in RISK_NOTICES:
+                say("BADCMD risk " + arg)
+                continue
+            book.push(RISK_NOTICES[arg])
         elif cmd in ("push", "pushb", "pushq", "sync"):
             with push_server.lock:
                 conn = push_server.connections[-1] if push_server.connections else None

@@ -43,6 +43,7 @@ from peerlib import recv_exact, say
 
 T0 = time.monotonic()
 lock = threading.Lock()
+send_lock = threading.RLock()  # a connection's pending bytes: added and sent by more than one thread
 pushed_lines = []  # every line pushed so far, for replay
 connections = []  # open Conn objects, newest last
 
@@ -111,18 +112,20 @@ class Conn:
         self.close()
 
     def add(self, line, record=True):
-        self.pending += line
+        with send_lock:
+            self.pending += line
         if record:
             with lock:
                 pushed_lines.append(line)
 
     def flush(self):
-        if self.pending and not self.closed:
-            try:
-                self.c.sendall(self.pending)
-            except OSError:
-                pass
-        self.pending = b""
+        with send_lock:  # two flushes at once sent the same bytes twice
+            data, self.pending = self.pending, b""
+            if data and not self.closed:
+                try:
+                    self.c.sendall(data)
+                except OSError:
+                    pass
 
     def close(self, rst=False):
         if self.closed:

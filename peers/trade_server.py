@@ -25,6 +25,7 @@ Steps:
   down:MS         close without a reply, stop listening for MS ms, then listen again ("UP <port>")
   set:CODE:M=V    from the start, member M of CODE's fixture (of its "data" when it has one) is V
                   (JSON when V parses as JSON, else the text), for every request; not a reply step
+  slow:CODE=MS    every request of CODE is answered MS ms after it was recorded; not a reply step
   named:NAME      the fixture NAME whatever the code: a per-code key ("600701_monthly", "510301" ...)
                   or report/FILE, a report answer kept in trade/query/tests/fixtures/FILE.json
                   (600701_daily: two printer pages; 600701_daily_long: taller, with fund transfers;
@@ -247,6 +248,24 @@ FIXTURES = {
     "102001_market": ok({"user_id": "1100000002", "curr_bal": "268500.75", "curr_can_use": "150320.40",
                          "curr_can_get": "120000.00", "in_bal": "50000", "out_bal": "0", "exch_froz_bal": "0",
                          "posi_margin": "118180.35", "float_surplus": "0"}),
+    # the demo account with deferred (Au(T+D)) and forward (Au(T+N1)) positions of both sides
+    "102000_both": ok({"user_id": "0100000001", "curr_bal": "268500.75", "curr_can_use": "150320.40",
+                       "query_value_defer": [
+                           {"prod_code": "Au(T+D)", "long_amt": 3, "short_amt": 2, "can_use_long": 3,
+                            "can_use_short": 2, "day_open_long": 1, "day_open_short": 0,
+                            "long_open_price": "418.20", "short_open_price": "425.10",
+                            "long_posi_price": "418.50", "short_posi_price": "425.00",
+                            "long_margin": "125550.00", "short_margin": "85000.00"},
+                           {"prod_code": "Au(T+N1)", "long_amt": 2, "short_amt": 1, "can_use_long": 2,
+                            "can_use_short": 1, "day_open_long": 0, "day_open_short": 1,
+                            "long_open_price": "419.00", "short_open_price": "423.00",
+                            "long_posi_price": "419.00", "short_posi_price": "423.00",
+                            "long_margin": "83800.00", "short_margin": "42300.00"}],
+                       "query_value_ls_margin": []}),
+    # a bank e-account ("spd") customer: its funds carry the floating profit and loss
+    "102001_spd": ok({"user_id": "0100000001", "curr_bal": "50000.00", "curr_can_use": "42000.00",
+                      "curr_can_get": "40000.00", "exch_froz_bal": "1000.00", "posi_margin": "7000.00",
+                      "float_surplus": "-350.25"}),
     "302102_short": ok({"query_value": [["T2", "20261216", "", "", "6222000000001234", "张三", "2", "250.5"]]}),
     "302102_empty": ok({"query_value": []}),
     "302101_nomsg": {"rsp_code": "ZY0000", "rsp_msg": "", "data": {"serial_no": "X2"}},
@@ -286,6 +305,7 @@ def system_param(body, extra):
 
 
 OVERRIDES = {}  # code -> {member: value}, from the set: steps
+SLOW = {}  # code -> ms, from the slow: steps
 
 
 def fixture(code, body):
@@ -493,6 +513,8 @@ class TradeServer:
                 return 0
             path, text = req
             exch_code, body, verified = self.record(path, parse_form(text))
+            if exch_code in SLOW:
+                time.sleep(SLOW[exch_code] / 1000.0)
             with self.lock:
                 steps = self.scripts[min(self.count, len(self.scripts) - 1)]
                 self.count += 1
@@ -609,6 +631,10 @@ def main():
             except ValueError:
                 parsed = value
             OVERRIDES.setdefault(code, {})[member] = parsed
+            continue
+        if st.startswith("slow:"):
+            code, _, value = st[5:].partition("=")
+            SLOW[code] = int(value)
             continue
         if st == "next":
             scripts.append(cur)

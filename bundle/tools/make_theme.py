@@ -1511,6 +1511,27 @@ LIST_FILES = {
 LIST_FILES['PayDirection'] = [
     ('exch_date', '交易日期', 'Date', 100, 0), ('prod_code', '合约代码', 'Contract', 100, 0),
     ('pay_direction', '支付方向', 'Pay direction', 140, 0)]
+# The account panels of the trade main window: positions, storage, funds and the tips list.
+LIST_FILES.update({
+    'Posi': [
+        ('prod_code', '合约代码', 'Contract', 90, 0), ('long_short', '多空', 'Side', 60, 2),
+        ('all_posi', '持仓量', 'Position', 70, 1), ('yes_posi', '昨仓', 'Earlier', 60, 1),
+        ('tod_posi', '今仓', 'Today', 60, 1), ('useful_posi', '可用', 'Usable', 60, 1),
+        ('open_avg', '开仓均价', 'Open avg', 90, 1), ('avg_price', '持仓均价', 'Posi avg', 90, 1),
+        ('posi_pl', '浮动盈亏', 'Float P/L', 100, 1), ('gua_money', '占用保证金', 'Margin', 100, 1)],
+    'Store': [
+        ('prod_code', '品种', 'Variety', 90, 0), ('all_amt', '库存总量', 'Total', 100, 1),
+        ('useful_amt', '可用库存', 'Usable', 100, 1), ('exch_freeze', '交易冻结', 'Trade frozen', 100, 1),
+        ('s_offset_froz', '充抵冻结', 'Offset frozen', 100, 1)],
+    'Fund': [
+        ('f_curr_bal', '当前余额', 'Balance', 110, 1), ('f_can_use_bal', '可用资金', 'Usable', 110, 1),
+        ('f_exch_froz_bal', '交易冻结', 'Trade frozen', 100, 1), ('r_surplus', '浮动盈亏', 'Float P/L', 100, 1),
+        ('f_offset_quota', '充抵额度', 'Offset quota', 100, 1),
+        ('f_avaliable_offset_quota', '可用充抵额度', 'Usable offset quota', 110, 1)],
+    'QueryTips': [
+        ('num', '序号', 'No.', 50, 2), ('title', '标题', 'Title', 120, 0), ('content', '内容', 'Content', 560, 0),
+        ('status', '状态', 'Status', 60, 2)],
+})
 
 
 def list_file(columns):

@@ -12,9 +12,11 @@
 #include "ChartHostDlg.h"
 #include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
+#include "CustomInfoDlg.h"
 #include "DialogTemplates.h"
 #include "DelayReqHandler.h"
 #include "EntryFlowDlg.h"
+#include "FundDlg.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
@@ -32,16 +34,20 @@
 #include "OrderHandler.h"
 #include "OrderQuery.h"
 #include "PopupMessageDlg.h"
+#include "PosiDlg.h"
 #include "PreOrderFlowDlg.h"
 #include "PreOrderMgr.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
 #include "QueryPayDirection.h"
+#include "QueryTipsDlg.h"
 #include "QueryStatementDlg.h"
 #include "ReportDlg.h"
+#include "RiskNotifyDlg.h"
 #include "ServerDataDlg.h"
 #include "SettingMgr.h"
 #include "StopPLMgr.h"
+#include "StoreDlg.h"
 #include "TakeGoodDlg.h"
 #include "TestDlg.h"
 #include "TipsHandler.h"
@@ -157,10 +163,15 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CPreOrderFlowDlg>(13, CPreOrderFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CPosiDlg>(8, CPosiDlg::IDD));
+  AddChild(new CDialogWndInfo<CStoreDlg>(9, CStoreDlg::IDD));
+  AddChild(new CDialogWndInfo<CFundDlg>(10, CFundDlg::IDD));
+  AddChild(new CDialogWndInfo<CCustomInfoDlg>(1, CCustomInfoDlg::IDD));
   AddChild(new CDialogWndInfo<CUserToolDlg>(2, CUserToolDlg::IDD));
   AddChild(new CDialogWndInfo<CFenShiQtDlg>(7, CFenShiQtDlg::IDD));
   AddChild(new CDialogWndInfo<CKLineQtDlg>(45, CKLineQtDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
+  AddChild(new CDialogWndInfo<CQueryTipsDlg>(15, CQueryTipsDlg::IDD));
   bank_transfer::RegisterTransferChild(m_registry);  // 16
   AddChild(new CDialogWndInfo<CTakeGoodDlg>(21, CTakeGoodDlg::IDD));
   AddChild(new CDialogWndInfo<CClosePosTrialDlg>(28, CClosePosTrialDlg::IDD));
@@ -178,6 +189,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   auto* lock = new CDialogWndInfo<CLockScreenDlg>(26, CLockScreenDlg::IDD);
   AddChild(lock);
   if (lock->GetWnd()) lock->Create(m_hWnd);  // made at once: it counts the idle time
+  AddChild(new CDialogWndInfo<CRiskNotifyDlg>(40, CRiskNotifyDlg::IDD));
   if (gSettingMgr.IsDebugWindow()) AddChild(new CDialogWndInfo<CTestDlg>(43, CTestDlg::IDD));
 }
 
@@ -366,6 +378,12 @@ LRESULT CTradeMainDlg::OnPopupChildDlg(WPARAM wParam, LPARAM lParam) {
         popup->Show(500, 3000, 500, 2, TRUE);
       }
       break;
+    case 40:
+      if (auto* notice = dynamic_cast<CRiskNotifyDlg*>(GetChildWnd(40))) {
+        if (!notice->IsWindowVisible()) notice->ShowWindow(SW_SHOWNORMAL);
+        if (lParam) notice->SetNotice(*reinterpret_cast<const RiskNotice*>(lParam));
+      }
+      break;
     case 1000:
       ShowModeQuery(HIWORD(wParam));
       break;
@@ -543,14 +561,15 @@ LRESULT CTradeMainDlg::OnShowTips(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CTradeMainDlg::OnQueryTips(WPARAM, LPARAM) {
-  CDialog* list = GetChildWnd(15);  // the notices list comes with the risk notices
+LRESULT CTradeMainDlg::OnQueryTips(WPARAM, LPARAM lParam) {
+  CDialog* list = GetChildWnd(15);
   if (list && ::IsWindow(list->m_hWnd)) {
     list->SetParent(nullptr);
     list->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION);
     list->ModifyStyleEx(0, WS_EX_APPWINDOW);
     list->CenterWindow();
     list->ShowWindow(SW_SHOW);
+    if (auto* tips = dynamic_cast<CQueryTipsDlg*>(list)) tips->SetFilter((int)lParam);
   }
   return 1;
 }
