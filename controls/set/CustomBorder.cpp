@@ -72,7 +72,7 @@ void CCustomBorder::SetWindowProc(HWND ctrl) {
 }
 
 LRESULT CALLBACK CCustomBorder::_ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = ::IsWindow(hwnd) ? reinterpret_cast<CCustomBorder*>(::GetPropA(hwnd, kBorderProp)) : nullptr;
+  auto* self = reinterpret_cast<CCustomBorder*>(::GetPropA(hwnd, kBorderProp));  // none for a window that is gone
   return self ? self->ControlProc(message, wParam, lParam) : 0;
 }
 
