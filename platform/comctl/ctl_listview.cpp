@@ -1623,7 +1623,10 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT cr;
       GetClientRect(h, &cr);
       if (wp) {
-        paint(h, (HDC)wp, cr);
+        // into the caller's DC: the rows its clipping leaves drawable
+        RECT box, clip = cr;
+        if (GetClipBox((HDC)wp, &box) != ERROR && !IntersectRect(&clip, &cr, &box)) return 0;
+        paint(h, (HDC)wp, clip);
         return 0;
       }
       PAINTSTRUCT ps;

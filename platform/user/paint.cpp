@@ -743,13 +743,30 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags) {
   return TRUE;
 }
 
-HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
+HDC GetDCEx(HWND hwnd, HRGN rgn, DWORD flags) {
   if (!hwnd) hwnd = desktop_hwnd();
   if (!IsWindow(hwnd)) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  return make_window_dc(hwnd, flags & DCX_WINDOW, nullptr);
+  const bool whole = (flags & DCX_WINDOW) != 0;
+  if (rgn && (flags & DCX_INTERSECTRGN)) {
+    // the region (screen coordinates) limits the DC to its bounding box, and what the
+    // display recomposes at ReleaseDC with it
+    RECT box{0, 0, 0, 0};
+    if (GetRgnBox(rgn, &box) == NULLREGION || box.right <= box.left || box.bottom <= box.top) box = RECT{0, 0, 0, 0};
+    POINT origin{0, 0};
+    if (whole) {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      origin = POINT{wr.left, wr.top};
+    } else {
+      ClientToScreen(hwnd, &origin);
+    }
+    if (!rect_empty(box)) box = RECT{box.left - origin.x, box.top - origin.y, box.right - origin.x, box.bottom - origin.y};
+    return whole ? make_window_dc(hwnd, true, nullptr, &box) : make_window_dc(hwnd, false, &box);
+  }
+  return make_window_dc(hwnd, whole, nullptr);
 }
 HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
 HDC plat::user::window_dc_within(HWND hwnd, const RECT& area) { return make_window_dc(hwnd, true, nullptr, &area); }

@@ -552,19 +552,24 @@ void CListControl::DoubleBufferedPaint() {
   HDC screen = ::BeginPaint(m_hWnd, &ps);
   CRect client;
   GetClientRect(&client);
-  if (client.Width() > 0 && client.Height() > 0) {
+  // only what is to be painted: the rows under the invalid part of the client, below the header
+  int top = 0;
+  if (m_header.m_hWnd && m_header.IsWindowVisible()) {
+    CRect hr;
+    m_header.GetWindowRect(&hr);
+    top = hr.Height();
+  }
+  CRect area(ps.rcPaint);
+  if (area.IsRectEmpty()) area = client;
+  area.IntersectRect(&area, CRect(0, top, client.right, client.bottom));
+  if (client.Width() > 0 && client.Height() > 0 && !area.IsRectEmpty()) {
     HDC mem = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
     HGDIOBJ old = ::SelectObject(mem, bmp);
-    FillSolid(mem, client, GetBkColor());
+    ::IntersectClipRect(mem, area.left, area.top, area.right, area.bottom);
+    FillSolid(mem, area, GetBkColor());
     DefWindowProc(WM_PAINT, (WPARAM)mem, 0);
-    int top = 0;
-    if (m_header.m_hWnd && m_header.IsWindowVisible()) {
-      CRect hr;
-      m_header.GetWindowRect(&hr);
-      top = hr.Height();
-    }
-    ::BitBlt(screen, 0, top, client.Width(), client.Height() - top, mem, 0, top, SRCCOPY);
+    ::BitBlt(screen, area.left, area.top, area.Width(), area.Height(), mem, area.left, area.top, SRCCOPY);
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
