@@ -228,7 +228,8 @@ int row_height(HWND h, Lv& s) {
 }
 
 int header_height(const Lv& s) {
-  if (!s.header || !IsWindowVisible(s.header)) return 0;
+  // the header's own style: a list that is hidden or under WM_SETREDRAW FALSE keeps its rows below it
+  if (!s.header || !(GetWindowLongA(s.header, GWL_STYLE) & WS_VISIBLE)) return 0;
   RECT r;
   GetWindowRect(s.header, &r);
   return r.bottom - r.top;
