@@ -108,8 +108,40 @@ void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
 // Composes w (its window corner at off in the frame) and its children into the frame,
 // inside clip (frame coordinates, within w's window rectangle). Where the surface does
 // not reach the frame stays white.
+// Whether a visible child covers all of clip (frame coordinates): composing it writes every
+// pixel there, so what lies beneath need not be composed first (window lock held).
+bool child_covers_locked(const Window& w, POINT off, const RECT& clip) {
+  if (w.children.empty()) return false;
+  const RECT client = offset_rect(client_in_window(w), off.x, off.y);
+  auto inside = [&](const RECT& outer) {
+    return outer.left <= clip.left && outer.top <= clip.top && outer.right >= clip.right && outer.bottom >= clip.bottom;
+  };
+  if (!inside(client)) return false;
+  const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+  for (HWND h : w.children) {
+    auto c = get_window(h);
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    const RECT r{coff.x + c->wnd.left, coff.y + c->wnd.top, coff.x + c->wnd.right, coff.y + c->wnd.bottom};
+    if (inside(r)) return true;
+  }
+  return false;
+}
+
 void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame, int fw, bool keep_alpha) {
   if (rect_empty(clip)) return;
+  if (!keep_alpha && child_covers_locked(w, off, clip)) {
+    // only the children show here
+    RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
+    POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+      auto c = get_window(*it);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      POINT o{coff.x + c->wnd.left, coff.y + c->wnd.top};
+      RECT r = rect_and(cl, RECT{o.x, o.y, o.x + (c->wnd.right - c->wnd.left), o.y + (c->wnd.bottom - c->wnd.top)});
+      compose_rect_locked(*c, o, r, frame, fw, false);
+    }
+    return;
+  }
   DibPixels px;
   bool has = w.surf_bmp && gdi_bitmap_pixels(w.surf_bmp, &px);
   RECT surf = has ? rect_and(clip, RECT{off.x, off.y, off.x + px.width, off.y + px.height}) : RECT{0, 0, 0, 0};
