@@ -374,8 +374,8 @@ LVHITTESTINFO hit_test(HWND h, Lv& s, POINT pt, bool subitems) {
 }
 
 void invalidate_row(HWND h, int i) {
-  if (!IsWindowVisible(h)) return;  // hidden or under WM_SETREDRAW FALSE: nothing to repaint
   auto s = states().get(h);
+  if (s->redraw_off || !IsWindowVisible(h)) return;  // under WM_SETREDRAW FALSE or hidden: nothing to repaint
   RECT r;
   if (!item_rect(h, *s, i, LVIR_BOUNDS, &r)) return;
   RECT cr;

@@ -199,13 +199,15 @@ POINT client_origin_screen_locked(const Window& w) {
   return parent_to_screen_locked(w, POINT{w.client.left, w.client.top});
 }
 
-LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return call_proc(get_window(hwnd), hwnd, msg, wp, lp); }
+
+LRESULT call_proc(std::shared_ptr<Window> w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   WNDPROC proc;
   {
-    auto w = get_window(hwnd);
     if (!w) return 0;
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     proc = w->proc;
+    w.reset();  // the procedure may destroy the window
   }
   if (has_hooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lp, wp, msg, hwnd};
