@@ -1,5 +1,7 @@
 #include "CustomBorder.h"
 
+#include <algorithm>
+
 #include "GDIMgr.h"
 
 namespace ZYNS {
@@ -72,7 +74,7 @@ void CCustomBorder::SetWindowProc(HWND ctrl) {
 }
 
 LRESULT CALLBACK CCustomBorder::_ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = ::IsWindow(hwnd) ? reinterpret_cast<CCustomBorder*>(::GetPropA(hwnd, kBorderProp)) : nullptr;
+  auto* self = reinterpret_cast<CCustomBorder*>(::GetPropA(hwnd, kBorderProp));  // none for a window that is gone
   return self ? self->ControlProc(message, wParam, lParam) : 0;
 }
 
@@ -143,14 +145,28 @@ void CCustomBorder::Draw() {
   SIZE border{};
   GetBorderSize(m_hCtrl, border);
   if ((border.cx == 0 && border.cy == 0) || (border.cx > 2 && border.cy > 2)) return;
-  HDC dc = ::GetWindowDC(m_hCtrl);
-  if (!dc) return;
   RECT w{};
   ::GetWindowRect(m_hCtrl, &w);
-  RECT r{0, 0, w.right - w.left, w.bottom - w.top};
-  DrawBorder(dc, &r, border.cx);
-  if (::GetFocus() == m_hCtrl) DrawHigh(dc, &r, border.cx);
-  ::ReleaseDC(m_hCtrl, dc);
+  const int width = w.right - w.left, height = w.bottom - w.top;
+  const int edge = std::max<int>(border.cx, border.cy);  // every pixel the frames draw lies this close to a side
+  const bool focused = ::GetFocus() == m_hCtrl;
+  // one window DC per side: only the four strips are drawn, and recomposed at their release
+  const RECT sides[4] = {{0, 0, width, edge},
+                         {0, height - edge, width, height},
+                         {0, edge, edge, height - edge},
+                         {width - edge, edge, width, height - edge}};
+  for (const RECT& side : sides) {
+    if (side.right <= side.left || side.bottom <= side.top) continue;
+    HRGN clip = ::CreateRectRgn(w.left + side.left, w.top + side.top, w.left + side.right, w.top + side.bottom);
+    HDC dc = ::GetDCEx(m_hCtrl, clip, DCX_WINDOW | DCX_INTERSECTRGN);
+    if (dc) {
+      RECT r{0, 0, width, height};
+      DrawBorder(dc, &r, border.cx);
+      if (focused) DrawHigh(dc, &r, border.cx);
+      ::ReleaseDC(m_hCtrl, dc);
+    }
+    if (clip) ::DeleteObject(clip);
+  }
 }
 
 }  // namespace ZYNS

@@ -43,12 +43,45 @@ struct Rect {
 };
 
 struct Sheet {
+  using Cells = std::map<std::pair<int, int>, Cell>;
   std::string name;
-  std::map<std::pair<int, int>, Cell> cells;  // (row, column)
-  std::vector<Rect> merges;                   // disjoint
-  std::map<int, double> col_width;            // characters
-  std::map<int, double> row_height;           // points
-  Cell& at(int r, int c) { return cells[{r, c}]; }
+  Cells cells;                       // (row, column); cells are added, never removed
+  std::vector<Rect> merges;          // disjoint
+  std::map<int, double> col_width;   // characters
+  std::map<int, double> row_height;  // points
+  // The cell, added when missing. Cells are mostly reached in order (row by row, left to
+  // right): the one after the last reached is found without a search.
+  Cell& at(int r, int c) {
+    const std::pair<int, int> key{r, c};
+    if (last_.set) {
+      Cells::iterator it = last_.it;
+      if (it->first == key) return it->second;
+      if (it->first < key) {
+        ++it;
+        if (it == cells.end() || key < it->first) it = cells.emplace_hint(it, key, Cell{});
+        if (it->first == key) {
+          last_.it = it;
+          return it->second;
+        }
+      }
+    }
+    last_.it = cells.try_emplace(key).first;
+    last_.set = true;
+    return last_.it->second;
+  }
+
+ private:
+  // The last cell reached; a copy of the sheet starts without one (it points into another map).
+  struct Last {
+    Cells::iterator it;
+    bool set = false;
+    Last() = default;
+    Last(const Last&) {}
+    Last& operator=(const Last&) {
+      set = false;
+      return *this;
+    }
+  } last_;
 };
 
 struct Book {

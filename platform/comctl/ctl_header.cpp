@@ -1,11 +1,13 @@
 // The header control ("SysHeader32"): items with text, width, format, image, order and
 // item data; divider tracking, column drag and drop, button clicks, owner-drawn items.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "plat/ctl_common.h"
 #include "plat/cc_listview.h"
+#include "ctl_header_internal.h"
 
 using namespace plat::user;
 
@@ -26,7 +28,14 @@ struct HItem {
 
 enum class Mode { none, track, press, drag };
 
+// Layout versions are unique across headers, so a reader never takes a new header's for an old one's.
+uint64_t next_version() {
+  static std::atomic<uint64_t> v{0};
+  return ++v;
+}
+
 struct Hdr {
+  uint64_t version = next_version();  // changes with every change of the item extents or order
   std::vector<HItem> items;
   std::vector<int> order;  // display position -> item index
   HFONT font = nullptr;
@@ -276,6 +285,7 @@ void apply_item(HItem& it, const HDITEMA& hi) {
 void move_to_position(Hdr& s, int index, int pos) {
   auto it = std::find(s.order.begin(), s.order.end(), index);
   if (it == s.order.end()) return;
+  s.version = next_version();
   s.order.erase(it);
   pos = std::clamp(pos, 0, (int)s.order.size());
   s.order.insert(s.order.begin() + pos, index);
@@ -292,6 +302,7 @@ bool set_item(HWND h, int index, HDITEMA hi) {
     auto s = states().get(h);
     if (index < 0 || (size_t)index >= s->items.size()) return false;
     apply_item(s->items[(size_t)index], hi);
+    if (hi.mask & HDI_WIDTH) s->version = next_version();
     if (hi.mask & HDI_ORDER) move_to_position(*s, index, hi.iOrder);
   }
   notify(h, HDN_ITEMCHANGEDA, index, &hi);
@@ -479,6 +490,7 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (o >= i) ++o;
       int pos = (hi->mask & HDI_ORDER) && hi->iOrder >= 0 ? std::min(hi->iOrder, n) : std::min(i, n);
       s->order.insert(s->order.begin() + pos, i);
+      s->version = next_version();
       InvalidateRect(h, nullptr, TRUE);
       return i;
     }
@@ -490,6 +502,7 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       s->order.erase(std::find(s->order.begin(), s->order.end(), i));
       for (int& o : s->order)
         if (o > i) --o;
+      s->version = next_version();
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -582,6 +595,7 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       for (size_t k = 0; k < n; ++k)
         if (check[k] != (int)k) return FALSE;  // not a permutation of the items
       s->order = next;
+      s->version = next_version();
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -635,6 +649,12 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcA(h, msg, wp, lp);
 }
+
+}  // namespace
+
+uint64_t plat::user::header_layout_version(HWND header) { return states().get(header)->version; }
+
+namespace {
 
 void register_header_class() {
   register_control_class(WC_HEADERA, header_proc, CS_DBLCLKS);

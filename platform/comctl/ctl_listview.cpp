@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
 
 #include "plat/ctl_common.h"
 #include "plat/cc_listview.h"
+#include "ctl_header_internal.h"
 
 using namespace plat::user;
 
@@ -35,8 +37,18 @@ struct Col {
   int image = 0;
 };
 
+// Column extents and display order as the header gives them, kept until the header changes.
+struct Spans {
+  uint64_t version = 0;  // the header's layout version they were read at; 0: none
+  size_t cols = 0;
+  std::vector<RECT> rect;  // header coordinates
+  std::vector<char> ok;    // the header answered for the column
+  std::vector<int> order;
+  int total = 0;
+};
+
 struct Lv {
-  std::vector<Item> items;
+  std::deque<Item> items;  // rows are often added at the top
   std::vector<Col> cols;
   HWND header = nullptr;
   DWORD ex = 0;
@@ -51,6 +63,10 @@ struct Lv {
   int row_h = 0;      // 0: measure again
   int od_height = 0;  // row height the parent gave (owner-drawn rows)
   bool in_layout = false;
+  // WM_SETREDRAW FALSE: item insertions and deletions leave the layout (bars, ranges, header)
+  // to the moment redraw is turned on or a message needs it
+  bool redraw_off = false;
+  bool layout_pending = false;
   bool has_focus = false;
   // mouse
   bool tracking = false;
@@ -61,9 +77,7 @@ struct Lv {
   int wheel_acc = 0;
   std::string search;  // typed prefix of the incremental search
   DWORD search_tick = 0;
-  // column extents in header coordinates, kept while a paint runs
-  bool spans_cached = false;
-  std::vector<RECT> spans;
+  mutable Spans spans;
 };
 CtlStates<Lv>& states() {
   static CtlStates<Lv> s;
@@ -214,7 +228,8 @@ int row_height(HWND h, Lv& s) {
 }
 
 int header_height(const Lv& s) {
-  if (!s.header || !IsWindowVisible(s.header)) return 0;
+  // the header's own style: a list that is hidden or under WM_SETREDRAW FALSE keeps its rows below it
+  if (!s.header || !(GetWindowLongA(s.header, GWL_STYLE) & WS_VISIBLE)) return 0;
   RECT r;
   GetWindowRect(s.header, &r);
   return r.bottom - r.top;
@@ -222,35 +237,39 @@ int header_height(const Lv& s) {
 
 int col_count(const Lv& s) { return (int)s.cols.size(); }
 
+// Reads the header's column extents and order again when it changed since the last read.
+const Spans& spans_of(const Lv& s) {
+  Spans& sp = s.spans;
+  const size_t n = s.cols.size();
+  const uint64_t v = s.header ? header_layout_version(s.header) : 0;
+  if (v != 0 && v == sp.version && sp.cols == n) return sp;
+  sp.rect.assign(n, RECT{0, 0, 0, 0});
+  sp.ok.assign(n, 0);
+  sp.total = 0;
+  for (size_t c = 0; c < n; ++c) {
+    sp.ok[c] = s.header && SendMessageA(s.header, HDM_GETITEMRECT, (WPARAM)c, (LPARAM)&sp.rect[c]) ? 1 : 0;
+    if (sp.ok[c]) sp.total += sp.rect[c].right - sp.rect[c].left;
+  }
+  sp.order.resize(n);
+  if (n && !(s.header && SendMessageA(s.header, HDM_GETORDERARRAY, n, (LPARAM)sp.order.data())))
+    for (size_t k = 0; k < n; ++k) sp.order[k] = (int)k;
+  sp.cols = n;
+  sp.version = v;
+  return sp;
+}
+
 // Column extent in list coordinates.
 bool col_span(const Lv& s, int col, int* x0, int* x1) {
-  RECT r{};
-  if (s.spans_cached) {
-    if (col < 0 || (size_t)col >= s.spans.size()) return false;
-    r = s.spans[(size_t)col];
-  } else if (!s.header || !SendMessageA(s.header, HDM_GETITEMRECT, (WPARAM)col, (LPARAM)&r)) {
-    return false;
-  }
-  *x0 = r.left - s.xoff;
-  *x1 = r.right - s.xoff;
+  const Spans& sp = spans_of(s);
+  if (col < 0 || (size_t)col >= sp.cols || !sp.ok[(size_t)col]) return false;
+  *x0 = sp.rect[(size_t)col].left - s.xoff;
+  *x1 = sp.rect[(size_t)col].right - s.xoff;
   return true;
 }
 
-std::vector<int> col_order(const Lv& s) {
-  std::vector<int> o((size_t)col_count(s));
-  if (!o.empty() && !SendMessageA(s.header, HDM_GETORDERARRAY, o.size(), (LPARAM)o.data()))
-    for (size_t k = 0; k < o.size(); ++k) o[k] = (int)k;
-  return o;
-}
+const std::vector<int>& col_order(const Lv& s) { return spans_of(s).order; }
 
-int total_width(const Lv& s) {
-  int w = 0;
-  for (int c = 0; c < col_count(s); ++c) {
-    int x0, x1;
-    if (col_span(s, c, &x0, &x1)) w += x1 - x0;
-  }
-  return w;
-}
+int total_width(const Lv& s) { return spans_of(s).total; }
 
 int page_rows(HWND h, Lv& s) {
   RECT cr;
@@ -355,8 +374,8 @@ LVHITTESTINFO hit_test(HWND h, Lv& s, POINT pt, bool subitems) {
 }
 
 void invalidate_row(HWND h, int i) {
-  if (!IsWindowVisible(h)) return;  // hidden or under WM_SETREDRAW FALSE: nothing to repaint
   auto s = states().get(h);
+  if (s->redraw_off || !IsWindowVisible(h)) return;  // under WM_SETREDRAW FALSE or hidden: nothing to repaint
   RECT r;
   if (!item_rect(h, *s, i, LVIR_BOUNDS, &r)) return;
   RECT cr;
@@ -424,6 +443,73 @@ void update_layout(HWND h) {
     break;
   }
   s->in_layout = false;
+}
+
+// After rows were added or removed: the layout now, or when redraw is off the whole client
+// invalidated once and the layout left to flush_layout.
+void rows_changed(HWND h) {
+  auto s = states().get(h);
+  if (!s->redraw_off) {
+    s = nullptr;
+    update_layout(h);
+    InvalidateRect(h, nullptr, TRUE);
+    return;
+  }
+  if (s->layout_pending) return;
+  s->layout_pending = true;
+  s = nullptr;
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+// The layout left while redraw was off, done before anything that depends on it.
+void flush_layout(HWND h) {
+  auto s = states().get(h);
+  if (!s->layout_pending || s->in_layout) return;
+  s->layout_pending = false;
+  s = nullptr;
+  update_layout(h);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+// Messages that neither read nor change the layout: a pending layout stays pending.
+bool leaves_layout(UINT msg) {
+  switch (msg) {
+    case LVM_INSERTITEMA:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_SETITEMA:
+    case LVM_SETITEMTEXTA:
+    case LVM_GETITEMA:
+    case LVM_GETITEMTEXTA:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETITEMSTATE:
+    case LVM_SETITEMSTATE:
+    case LVM_GETNEXTITEM:
+    case LVM_FINDITEMA:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETSELECTIONMARK:
+    case LVM_SETSELECTIONMARK:
+    case LVM_GETCALLBACKMASK:
+    case LVM_SETCALLBACKMASK:
+    case LVM_GETHEADER:
+    case LVM_GETBKCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETCOLUMNA:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETCOLUMNORDERARRAY:
+    case LVM_GETIMAGELIST:
+    case LVM_GETHOTITEM:
+    case LVM_SETHOTITEM:
+    case LVM_GETSTRINGWIDTHA:
+    case WM_SETREDRAW:
+    case WM_NOTIFY:  // the header's changes lay out themselves
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+      return true;
+  }
+  return false;
 }
 
 void scroll_to(HWND h, int top) {
@@ -661,7 +747,8 @@ void draw_row(HWND h, Lv& s, HDC dc, int i, LRESULT r0, HFONT base_font) {
     rp.sel_text = GetSysColor(s.has_focus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     RECT cr;
     GetClientRect(h, &cr);
-    for (int col : col_order(s)) {
+    const std::vector<int> order = col_order(s);  // a copy: the parent may change the columns while asked
+    for (int col : order) {
       if ((size_t)col >= s.cols.size()) continue;
       RECT cell;
       int x0, x1;
@@ -725,9 +812,6 @@ void paint_contents(HWND h, HDC dc, const RECT& clip) {
   RECT cr;
   GetClientRect(h, &cr);
   int saved = SaveDC(dc);
-  s.spans.assign((size_t)col_count(s), RECT{0, 0, 0, 0});
-  for (int c = 0; c < col_count(s); ++c) SendMessageA(s.header, HDM_GETITEMRECT, (WPARAM)c, (LPARAM)&s.spans[(size_t)c]);
-  s.spans_cached = true;
   HFONT base = font_of(s);
   SelectObject(dc, base);
   NMLVCUSTOMDRAW cd{};
@@ -761,7 +845,6 @@ void paint_contents(HWND h, HDC dc, const RECT& clip) {
     cd.nmcd.rc = cr;
     custom_draw(h, &cd, CDDS_POSTPAINT);
   }
-  s.spans_cached = false;
   RestoreDC(dc, saved);
 }
 
@@ -791,11 +874,13 @@ void paint(HWND h, HDC dc, RECT clip) {
 
 constexpr int kMaxSubItems = 1024;  // sub-item texts are kept for at most this many columns
 
-void put_text(Item& it, int col, LPCSTR t) {
+void put_text(Item& it, int col, LPCSTR t, size_t cols = 0) {
   if (col < 0 || col >= kMaxSubItems) return;
   if (it.text.size() <= (size_t)col) {
-    it.text.resize((size_t)col + 1);
-    it.callback.resize((size_t)col + 1);
+    // room for every column at once: the other cells of a new row usually follow
+    const size_t n = std::max((size_t)col + 1, std::min(cols, (size_t)kMaxSubItems));
+    it.text.resize(n);
+    it.callback.resize(n);
   }
   bool cb = t == LPSTR_TEXTCALLBACKA;
   it.callback[(size_t)col] = cb;
@@ -834,8 +919,7 @@ int insert_item(HWND h, const LVITEMA* lv) {
   if (s->mark >= pos) ++s->mark;
   LPARAM lp = s->items[(size_t)pos].param;
   s = nullptr;
-  update_layout(h);
-  InvalidateRect(h, nullptr, TRUE);
+  rows_changed(h);
   notify_lv(h, LVN_INSERTITEM, pos, 0, 0, 0, 0, POINT{0, 0}, lp);
   return pos;
 }
@@ -854,9 +938,9 @@ BOOL delete_item(HWND h, int i) {
   if (s->mark == i) s->mark = -1;
   else if (s->mark > i) --s->mark;
   if (s->press_item == i) s->press_item = -1;
+  if (s->redraw_off) s->top = std::clamp(s->top, 0, std::max(0, count(*s) - page_rows(h, *s)));
   s = nullptr;
-  update_layout(h);
-  InvalidateRect(h, nullptr, TRUE);
+  rows_changed(h);
   return TRUE;
 }
 
@@ -881,8 +965,7 @@ BOOL delete_all(HWND h) {
   s->mark = -1;
   s->press_item = -1;
   s = nullptr;
-  update_layout(h);
-  InvalidateRect(h, nullptr, TRUE);
+  rows_changed(h);
   return TRUE;
 }
 
@@ -891,14 +974,17 @@ BOOL get_item(HWND h, LVITEMA* lv) {
   auto s = states().get(h);
   int i = lv->iItem;
   if (!valid(*s, i) || lv->iSubItem < 0) return FALSE;
-  Item it = s->items[(size_t)i];
+  const Item& cur = s->items[(size_t)i];
+  const UINT state = cur.state;
+  const int image = cur.image, indent = cur.indent;
+  const LPARAM param = cur.param;
   s = nullptr;
   if (lv->mask & LVIF_TEXT) copy_text_bounded(text_of(h, i, lv->iSubItem), lv->pszText, lv->cchTextMax);
   if (lv->iSubItem == 0) {
-    if (lv->mask & LVIF_STATE) lv->state = it.state & lv->stateMask;
-    if (lv->mask & LVIF_IMAGE) lv->iImage = it.image;
-    if (lv->mask & LVIF_PARAM) lv->lParam = it.param;
-    if (lv->mask & LVIF_INDENT) lv->iIndent = it.indent;
+    if (lv->mask & LVIF_STATE) lv->state = state & lv->stateMask;
+    if (lv->mask & LVIF_IMAGE) lv->iImage = image;
+    if (lv->mask & LVIF_PARAM) lv->lParam = param;
+    if (lv->mask & LVIF_INDENT) lv->iIndent = indent;
   }
   return TRUE;
 }
@@ -911,7 +997,7 @@ BOOL set_item(HWND h, const LVITEMA* lv) {
   if (!valid(*s, i) || lv->iSubItem < 0) return FALSE;
   if (lv->iSubItem > 0) {
     if (lv->iSubItem >= kMaxSubItems) return FALSE;
-    if (lv->mask & LVIF_TEXT) put_text(s->items[(size_t)i], lv->iSubItem, lv->pszText);
+    if (lv->mask & LVIF_TEXT) put_text(s->items[(size_t)i], lv->iSubItem, lv->pszText, s->cols.size());
     s = nullptr;
     invalidate_row(h, i);
     return TRUE;
@@ -1158,8 +1244,7 @@ BOOL sort_items(HWND h, PFNLVCOMPARE cmp, LPARAM data, bool by_index) {
   }
   s = states().get(h);
   if (count(*s) != n) return FALSE;  // the comparison changed the list
-  std::vector<Item> sorted;
-  sorted.reserve((size_t)n);
+  std::deque<Item> sorted;
   int mark = -1;
   for (int k = 0; k < n; ++k) {
     if (idx[(size_t)k] == s->mark) mark = k;
@@ -1467,7 +1552,14 @@ void set_focus_state(HWND h, bool focus) {
 }
 
 LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_CREATE && msg != WM_NCDESTROY && !leaves_layout(msg)) flush_layout(h);
   switch (msg) {
+    case WM_SETREDRAW: {
+      LRESULT r = DefWindowProcA(h, msg, wp, lp);
+      states().get(h)->redraw_off = !wp;
+      if (wp) flush_layout(h);
+      return r;
+    }
     case WM_CREATE: {
       auto s = states().get(h);
       s->bk = GetSysColor(COLOR_WINDOW);
@@ -1532,7 +1624,10 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT cr;
       GetClientRect(h, &cr);
       if (wp) {
-        paint(h, (HDC)wp, cr);
+        // into the caller's DC: the rows its clipping leaves drawable
+        RECT box, clip = cr;
+        if (GetClipBox((HDC)wp, &box) != ERROR && !IntersectRect(&clip, &cr, &box)) return 0;
+        paint(h, (HDC)wp, clip);
         return 0;
       }
       PAINTSTRUCT ps;
@@ -1781,9 +1876,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s = nullptr;
         update_layout(h);
         InvalidateRect(h, nullptr, TRUE);
-      } else {
-        s->items.reserve(std::min<size_t>((size_t)n, 1u << 16));  // a hint only
-      }
+      }  // otherwise a hint only: rows are kept in blocks
       return TRUE;
     }
     case LVM_SORTITEMS: return sort_items(h, (PFNLVCOMPARE)lp, (LPARAM)wp, false);

@@ -108,8 +108,40 @@ void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
 // Composes w (its window corner at off in the frame) and its children into the frame,
 // inside clip (frame coordinates, within w's window rectangle). Where the surface does
 // not reach the frame stays white.
+// Whether a visible child covers all of clip (frame coordinates): composing it writes every
+// pixel there, so what lies beneath need not be composed first (window lock held).
+bool child_covers_locked(const Window& w, POINT off, const RECT& clip) {
+  if (w.children.empty()) return false;
+  const RECT client = offset_rect(client_in_window(w), off.x, off.y);
+  auto inside = [&](const RECT& outer) {
+    return outer.left <= clip.left && outer.top <= clip.top && outer.right >= clip.right && outer.bottom >= clip.bottom;
+  };
+  if (!inside(client)) return false;
+  const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+  for (HWND h : w.children) {
+    auto c = get_window(h);
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    const RECT r{coff.x + c->wnd.left, coff.y + c->wnd.top, coff.x + c->wnd.right, coff.y + c->wnd.bottom};
+    if (inside(r)) return true;
+  }
+  return false;
+}
+
 void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame, int fw, bool keep_alpha) {
   if (rect_empty(clip)) return;
+  if (!keep_alpha && child_covers_locked(w, off, clip)) {
+    // only the children show here
+    RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
+    POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+      auto c = get_window(*it);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      POINT o{coff.x + c->wnd.left, coff.y + c->wnd.top};
+      RECT r = rect_and(cl, RECT{o.x, o.y, o.x + (c->wnd.right - c->wnd.left), o.y + (c->wnd.bottom - c->wnd.top)});
+      compose_rect_locked(*c, o, r, frame, fw, false);
+    }
+    return;
+  }
   DibPixels px;
   bool has = w.surf_bmp && gdi_bitmap_pixels(w.surf_bmp, &px);
   RECT surf = has ? rect_and(clip, RECT{off.x, off.y, off.x + px.width, off.y + px.height}) : RECT{0, 0, 0, 0};
@@ -743,13 +775,30 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags) {
   return TRUE;
 }
 
-HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
+HDC GetDCEx(HWND hwnd, HRGN rgn, DWORD flags) {
   if (!hwnd) hwnd = desktop_hwnd();
   if (!IsWindow(hwnd)) {
     SetLastErrorUser(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  return make_window_dc(hwnd, flags & DCX_WINDOW, nullptr);
+  const bool whole = (flags & DCX_WINDOW) != 0;
+  if (rgn && (flags & DCX_INTERSECTRGN)) {
+    // the region (screen coordinates) limits the DC to its bounding box, and what the
+    // display recomposes at ReleaseDC with it
+    RECT box{0, 0, 0, 0};
+    if (GetRgnBox(rgn, &box) == NULLREGION || box.right <= box.left || box.bottom <= box.top) box = RECT{0, 0, 0, 0};
+    POINT origin{0, 0};
+    if (whole) {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      origin = POINT{wr.left, wr.top};
+    } else {
+      ClientToScreen(hwnd, &origin);
+    }
+    if (!rect_empty(box)) box = RECT{box.left - origin.x, box.top - origin.y, box.right - origin.x, box.bottom - origin.y};
+    return whole ? make_window_dc(hwnd, true, nullptr, &box) : make_window_dc(hwnd, false, &box);
+  }
+  return make_window_dc(hwnd, whole, nullptr);
 }
 HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
 HDC plat::user::window_dc_within(HWND hwnd, const RECT& area) { return make_window_dc(hwnd, true, nullptr, &area); }

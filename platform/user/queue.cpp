@@ -160,7 +160,15 @@ HandleTable<Hook>& hook_table() {
 }
 }  // namespace
 
+// Hooks installed and not removed, over all threads: without any, no queue need be looked at
+// (every message asks).
+std::atomic<int>& hooks_installed() {
+  static std::atomic<int> n{0};
+  return n;
+}
+
 bool has_hooks(int type) {
+  if (hooks_installed().load(std::memory_order_acquire) == 0) return false;
   auto q = my_queue();
   for (auto& h : q->hooks)
     if (h->type == type && !h->removed) return true;
@@ -195,6 +203,7 @@ HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE, DWORD tid) {
   h->handle = (HHOOK)(uintptr_t)v;
   auto q = my_queue();
   q->hooks.insert(q->hooks.begin(), h);
+  hooks_installed().fetch_add(1, std::memory_order_release);
   return h->handle;
 }
 HHOOK SetWindowsHookEx(int type, HOOKPROC proc, HINSTANCE mod, DWORD tid) { return SetWindowsHookExA(type, proc, mod, tid); }
@@ -205,6 +214,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
     SetLastErrorUser(ERROR_INVALID_HOOK_HANDLE);
     return FALSE;
   }
+  if (!h->removed) hooks_installed().fetch_sub(1, std::memory_order_release);
   h->removed = true;
   auto q = my_queue();
   q->hooks.erase(std::remove(q->hooks.begin(), q->hooks.end(), h), q->hooks.end());
@@ -293,7 +303,7 @@ LRESULT send_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool* ok, const 
     if (ok) *ok = false;
     return 0;
   }
-  if (w->tid == current_tid()) return call_proc(hwnd, msg, wp, lp);
+  if (w->tid == current_tid()) return call_proc(std::move(w), hwnd, msg, wp, lp);
   auto target = w->queue;
   auto me = my_queue();
   auto sm = std::make_shared<SentMsg>();

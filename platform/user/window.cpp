@@ -199,13 +199,15 @@ POINT client_origin_screen_locked(const Window& w) {
   return parent_to_screen_locked(w, POINT{w.client.left, w.client.top});
 }
 
-LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return call_proc(get_window(hwnd), hwnd, msg, wp, lp); }
+
+LRESULT call_proc(std::shared_ptr<Window> w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   WNDPROC proc;
   {
-    auto w = get_window(hwnd);
     if (!w) return 0;
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     proc = w->proc;
+    w.reset();  // the procedure may destroy the window
   }
   if (has_hooks(WH_CALLWNDPROC)) {
     CWPSTRUCT cwp{lp, wp, msg, hwnd};
@@ -851,13 +853,25 @@ BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data) {
 }
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) { return SetPropA(hwnd, name, data); }
 
+// Whether a stored key is the key of a name, without making the key (read on every message by
+// some subclassing procedures).
+static bool prop_key_is(const std::string& key, LPCSTR name) {
+  if (IS_INTRESOURCE(name)) return key == prop_key(name);
+  size_t i = 0;
+  for (; name[i]; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = (char)(c - 32);
+    if (i >= key.size() || key[i] != c) return false;
+  }
+  return i == key.size();
+}
+
 HANDLE GetPropA(HWND hwnd, LPCSTR name) {
   auto w = get_window(hwnd);
   if (!w || !name) return nullptr;
-  std::string k = prop_key(name);
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   for (auto& p : w->props)
-    if (p.first == k) return p.second;
+    if (prop_key_is(p.first, name)) return p.second;
   return nullptr;
 }
 HANDLE GetProp(HWND hwnd, LPCSTR name) { return GetPropA(hwnd, name); }

@@ -218,6 +218,8 @@ void drop_thread_windows(DWORD tid);
 
 // Calls a window procedure with the thread's WH_CALLWNDPROC bookkeeping.
 LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// The same for a window already looked up (given up before its procedure runs).
+LRESULT call_proc(std::shared_ptr<Window> w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Posts to a queue's input list in the order of the raw events (seq), merging mouse moves
 // (wait_mutex taken inside).
 void post_input(const std::shared_ptr<Queue>& q, const MSG& m, uint64_t seq);

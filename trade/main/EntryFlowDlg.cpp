@@ -1,6 +1,9 @@
 #include "EntryFlowDlg.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "CodeTableMgr.h"
 #include "ConfirmDlg.h"
@@ -35,6 +38,38 @@ std::string StateText(const std::string& status) {
   return d.empty() ? status : d;
 }
 std::string Int(int v) { return std::to_string(v); }
+
+// During a refill the rows repeat prices, times and trade types: each text is formatted once.
+// Reference data does not change while the refill runs (UI thread).
+struct RefillTexts {
+  struct PriceKey {
+    uint64_t bits;
+    int exch;
+    std::string code;
+    bool operator==(const PriceKey& o) const { return bits == o.bits && exch == o.exch && code == o.code; }
+  };
+  struct PriceHash {
+    size_t operator()(const PriceKey& k) const { return std::hash<uint64_t>()(k.bits) ^ std::hash<std::string>()(k.code) ^ (size_t)k.exch; }
+  };
+  std::unordered_map<PriceKey, std::string, PriceHash> prices;
+  std::unordered_map<std::string, std::string> times;
+};
+RefillTexts* g_refill = nullptr;
+
+std::string PriceText(double price, const InsInfo& ins) {
+  if (!g_refill) return global_func::FormatPriceByInst(price, ins);
+  uint64_t bits;
+  memcpy(&bits, &price, sizeof bits);
+  auto [it, added] = g_refill->prices.try_emplace(RefillTexts::PriceKey{bits, ins.nExchType, ins.strCode});
+  if (added) it->second = global_func::FormatPriceByInst(price, ins);
+  return it->second;
+}
+std::string TimeText(const std::string& raw) {
+  if (!g_refill) return global_func::FormatTimeText(raw);
+  auto [it, added] = g_refill->times.try_emplace(raw);
+  if (added) it->second = global_func::FormatTimeText(raw);
+  return it->second;
+}
 
 }  // namespace
 
@@ -363,7 +398,15 @@ void CEntryFlowDlg::RefreshList() {
   m_list.DeleteAllItems();
   std::vector<OrderInfo> orders;
   gOrderHandler.GetOrderList(orders, m_nFilter);
-  for (const OrderInfo& o : orders) AddOrderRow(o);
+  {
+    RefillTexts texts;
+    struct Use {
+      RefillTexts* outer;
+      explicit Use(RefillTexts* t) : outer(std::exchange(g_refill, t)) {}
+      ~Use() { g_refill = outer; }
+    } use(&texts);
+    for (const OrderInfo& o : orders) AddOrderRow(o);
+  }
   if (drawn) {
     m_list.SetRedraw(TRUE);
     m_list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
@@ -380,7 +423,7 @@ void CEntryFlowDlg::FillOrderCells(int row, const OrderInfo& o) {
   m_list.SetItemText(row, "remainAmount", Int(o.nRemainAmount).c_str());
   m_list.SetItemText(row, "state", StateText(o.strStatus).c_str());
   m_list.SetItemText(row, "orderType", global_func::GetOrderTypeText(o.strLocalOrderNo).c_str());
-  m_list.SetItemText(row, "applyTime", global_func::FormatTimeText(o.strApplyTime).c_str());
+  m_list.SetItemText(row, "applyTime", TimeText(o.strApplyTime).c_str());
   m_list.SetItemText(row, "rspMsg", o.strMsg.c_str());
   m_list.SetItemText(row, "localOrderNo", o.strLocalOrderNo.c_str());
   m_list.SetItemText(row, "orderNo", o.strOrderNo.c_str());
@@ -390,9 +433,9 @@ void CEntryFlowDlg::FillMatchCells(int row, const MatchInfo& m) {
   m_list.SetItemText(row, "instID", m.insInfo.strCode.c_str());
   m_list.SetItemText(row, "exchType", global_func::GetTradeTypeText(m.tradeType).c_str());
   m_list.SetItemText(row, "amount", Int(m.nAmount).c_str());
-  m_list.SetItemText(row, "price", global_func::FormatPriceByInst(m.dPrice, m.insInfo).c_str());
+  m_list.SetItemText(row, "price", PriceText(m.dPrice, m.insInfo).c_str());
   m_list.SetItemText(row, "matchNo", m.strMatchNo.c_str());
-  m_list.SetItemText(row, "matchTime", global_func::FormatTimeText(m.strMatchTime).c_str());
+  m_list.SetItemText(row, "matchTime", TimeText(m.strMatchTime).c_str());
 }
 
 int CEntryFlowDlg::AddOrderRow(const OrderInfo& order) {

@@ -253,10 +253,15 @@ void CListControl::DrawCellText(CDC* pDC, CRect rect, int column, int row) {
 void CListControl::RemapItems(const std::vector<int>& order) {
   std::map<int, int> moved;
   for (size_t j = 0; j < order.size(); ++j) moved[order[j]] = (int)j;
-  for (GridColor& c : m_cellColors) {
-    auto it = moved.find(c.nRow);
-    if (it != moved.end()) c.nRow = it->second;
+  std::unordered_map<int, std::vector<GridColor>> remapped;
+  for (auto& [row, colors] : m_cellColors) {
+    auto it = moved.find(row);
+    const int to = it != moved.end() ? it->second : row;
+    for (GridColor& c : colors) c.nRow = to;
+    std::vector<GridColor>& dest = remapped[to];
+    dest.insert(dest.end(), colors.begin(), colors.end());
   }
+  m_cellColors.swap(remapped);
 }
 
 void CListControl::SetAutoDeleteItemData(bool on, RowDataDeleter deleter) {
@@ -278,8 +283,17 @@ BOOL CListControl::DeleteItem(int row) {
 }
 
 BOOL CListControl::DeleteAllItems() {
-  if (m_hWnd)
-    for (int r = GetItemCount() - 1; r >= 0; --r) CListControl::DeleteItem(r);
+  if (m_hWnd) {
+    // one deletion of every row (one layout), then the rows' data freed from the last to the first
+    std::vector<DWORD_PTR> data;
+    if (m_bDeleteRowData) {
+      const int rows = GetItemCount();
+      data.reserve((size_t)std::max(0, rows));
+      for (int r = 0; r < rows; ++r) data.push_back(CListCtrl::GetItemData(r));
+    }
+    if (CListCtrl::DeleteAllItems())
+      for (auto it = data.rbegin(); it != data.rend(); ++it) FreeRowData(*it);
+  }
   ClearSortMark();
   return TRUE;
 }
@@ -345,14 +359,14 @@ CString CListControl::GetItemTextByID(int row, const std::string& id) const {
 }
 
 void CListControl::SetItemColor(int row, int column, COLORREF text, COLORREF back) {
-  auto it = std::find_if(m_cellColors.begin(), m_cellColors.end(), [&](const GridColor& c) {
-    return c.nRow == row && (c.nColumn == column || c.nColumn == -1);
-  });
-  if (it != m_cellColors.end()) {
+  std::vector<GridColor>& colors = m_cellColors[row];
+  auto it = std::find_if(colors.begin(), colors.end(),
+                         [&](const GridColor& c) { return c.nColumn == column || c.nColumn == -1; });
+  if (it != colors.end()) {
     it->crText = text;
     it->crBack = back;
   } else {
-    m_cellColors.push_back(GridColor{row, column, text, back});
+    colors.push_back(GridColor{row, column, text, back});
   }
   if (!m_hWnd) return;
   CRect r;
@@ -370,8 +384,10 @@ void CListControl::ClearItemColors() {
 }
 
 bool CListControl::FindItemColor(int row, int column, GridColor& out) const {
-  for (const GridColor& c : m_cellColors)
-    if (c.nRow == row && (c.nColumn == column || c.nColumn == -1)) {
+  auto at = m_cellColors.find(row);
+  if (at == m_cellColors.end()) return false;
+  for (const GridColor& c : at->second)
+    if (c.nColumn == column || c.nColumn == -1) {
       out = c;
       return true;
     }
@@ -536,19 +552,24 @@ void CListControl::DoubleBufferedPaint() {
   HDC screen = ::BeginPaint(m_hWnd, &ps);
   CRect client;
   GetClientRect(&client);
-  if (client.Width() > 0 && client.Height() > 0) {
+  // only what is to be painted: the rows under the invalid part of the client, below the header
+  int top = 0;
+  if (m_header.m_hWnd && m_header.IsWindowVisible()) {
+    CRect hr;
+    m_header.GetWindowRect(&hr);
+    top = hr.Height();
+  }
+  CRect area(ps.rcPaint);
+  if (area.IsRectEmpty()) area = client;
+  area.IntersectRect(&area, CRect(0, top, client.right, client.bottom));
+  if (client.Width() > 0 && client.Height() > 0 && !area.IsRectEmpty()) {
     HDC mem = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
     HGDIOBJ old = ::SelectObject(mem, bmp);
-    FillSolid(mem, client, GetBkColor());
+    ::IntersectClipRect(mem, area.left, area.top, area.right, area.bottom);
+    FillSolid(mem, area, GetBkColor());
     DefWindowProc(WM_PAINT, (WPARAM)mem, 0);
-    int top = 0;
-    if (m_header.m_hWnd && m_header.IsWindowVisible()) {
-      CRect hr;
-      m_header.GetWindowRect(&hr);
-      top = hr.Height();
-    }
-    ::BitBlt(screen, 0, top, client.Width(), client.Height() - top, mem, 0, top, SRCCOPY);
+    ::BitBlt(screen, area.left, area.top, area.Width(), area.Height(), mem, area.left, area.top, SRCCOPY);
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
     ::DeleteDC(mem);

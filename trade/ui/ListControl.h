@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CustomBorder.h"
@@ -223,7 +224,8 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   std::set<std::string> m_mergedColumns;
   std::map<std::string, ColumnInfo*> m_columnIds;  // the same records as m_columns
   std::vector<ColumnInfo*> m_columns;                // owned, in column order
-  std::list<GridColor> m_cellColors;                 // entered under m_csColors by ClearItemColors
+  // by row, each row's records in the order they were set; entered under m_csColors by ClearItemColors
+  std::unordered_map<int, std::vector<GridColor>> m_cellColors;
   CRITICAL_SECTION m_csColors;
   bool m_bEnterNotify = false;
   bool m_bArrowNotify = false;

@@ -16,7 +16,14 @@ using list_draw::Line;
 namespace {
 const char kItemSep[] = "\xA1\xC4";  // "∧"
 const int kTreeBox = 8;
+
 }  // namespace
+
+std::string& TreeTexts::operator[](const std::string& id) {
+  for (auto& [key, value] : *this)
+    if (key == id) return value;
+  return emplace_back(id, std::string()).second;
+}
 
 // ---- the column file ------------------------------------------------------------------------
 
@@ -116,6 +123,7 @@ int CTreeListCtrl::InsertItem(int row, LPCSTR text, TreeNode* parent) {
   if (!m_hWnd) return -1;
   if (!m_bTreeMode) return CListCtrl::InsertItem(row, text ? text : "");
   auto node = std::make_unique<TreeNode>();
+  node->texts.reserve(m_columns.size());
   const std::string first = GetColumnID(0);
   if (!first.empty()) node->texts[first] = text ? text : "";
   if (parent) {

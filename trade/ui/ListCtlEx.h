@@ -45,12 +45,18 @@ class ZYTRADE_API CListCtlEx : public CScrollListCtrl {
   std::string m_strColumnFile;
 };
 
+// A node's texts by column id, in the order first set (a node holds a dozen: a search beats a tree).
+struct ZYTRADE_API TreeTexts : std::vector<std::pair<std::string, std::string>> {
+  // The text of a column id, added empty when missing.
+  std::string& operator[](const std::string& id);
+};
+
 // One row of the tree: a top-level node owns its children.
 struct TreeNode {
   TreeNode* pParent = nullptr;
   std::vector<std::unique_ptr<TreeNode>> children;
   bool bExpanded = false;
-  std::map<std::string, std::string> texts;  // by column id
+  TreeTexts texts;
   DWORD_PTR dwData = 0;
 };
 

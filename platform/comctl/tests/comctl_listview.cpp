@@ -1315,3 +1315,156 @@ TEST(ListView, ShortTextBufferNeverSplitsADoubleByteCharacter) {
     EXPECT_EQ(n, (int)c.want.size()) << c.cap;
   }
 }
+
+// ---- bulk changes ----------------------------------------------------------------------
+
+namespace {
+
+// What a list shows of its rows: the vertical bar, its values and the picture.
+struct Shown {
+  bool vbar = false;
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL};
+  int top = 0;
+  std::vector<uint32_t> px;
+  bool operator==(const Shown& o) const {
+    return vbar == o.vbar && si.nMin == o.si.nMin && si.nMax == o.si.nMax && si.nPage == o.si.nPage &&
+           si.nPos == o.si.nPos && top == o.top && px == o.px;
+  }
+};
+
+Shown shown(const Fixture& f) {
+  Shown s;
+  s.vbar = (GetWindowLongA(f.list, GWL_STYLE) & WS_VSCROLL) != 0;
+  GetScrollInfo(f.list, SB_VERT, &s.si);
+  s.top = f.top();
+  int w = 0, h = 0;
+  hl::window_pixels(f.list, &s.px, &w, &h);
+  return s;
+}
+
+}  // namespace
+
+// Rows added and removed while redraw is off: messages asked in between answer from the true
+// layout, and once redraw is on the bars, their ranges and the picture are those of a list
+// changed row by row with redraw on.
+TEST(ListView, RedrawOffChangesEndAsRowByRowChanges) {
+  auto change = [](Fixture& f) {
+    for (int r = 0; r < 60; ++r) f.add_row(r);
+    SendMessageA(f.list, LVM_ENSUREVISIBLE, 59, FALSE);
+    for (int r = 0; r < 45; ++r) SendMessageA(f.list, LVM_DELETEITEM, 0, 0);
+  };
+  Shown plain;
+  int plain_page = 0, plain_top = 0;
+  {
+    Fixture f(0, LVS_EX_GRIDLINES, 3, 0, 300, 200);
+    change(f);
+    plain_page = f.page();
+    plain_top = f.top();
+    RedrawWindow(f.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    hl::pump();
+    plain = shown(f);
+  }
+  ASSERT_TRUE(plain.vbar);
+  EXPECT_EQ(plain.si.nMax, 14);
+  {
+    Fixture f(0, LVS_EX_GRIDLINES, 3, 0, 300, 200);
+    SendMessageA(f.list, WM_SETREDRAW, FALSE, 0);
+    change(f);
+    EXPECT_EQ(f.page(), plain_page);  // asked while redraw is off
+    EXPECT_EQ(f.top(), plain_top);
+    SendMessageA(f.list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(f.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    hl::pump();
+    EXPECT_TRUE(shown(f) == plain);
+  }
+  {  // a fill from empty while redraw is off: the range follows at redraw on, without a repaint asked for
+    Fixture f(0, 0, 3, 0, 300, 200);
+    SendMessageA(f.list, WM_SETREDRAW, FALSE, 0);
+    for (int r = 0; r < 30; ++r) f.add_row(r);
+    SendMessageA(f.list, WM_SETREDRAW, TRUE, 0);
+    Shown s = shown(f);
+    EXPECT_TRUE(s.vbar);
+    EXPECT_EQ(s.si.nMax, 29);
+    EXPECT_EQ((int)s.si.nPage, f.page());
+    hl::pump();
+    EXPECT_EQ(f.text(29, 1), "r29c1");
+  }
+}
+
+// Column extents follow every change of the header, also changes sent to the header itself.
+TEST(ListView, RowRectsFollowChangesSentToTheHeader) {
+  Fixture f(0, 0, 3, 2);
+  auto sub = [&](int col) {
+    RECT r{LVIR_BOUNDS, col};
+    SendMessageA(f.list, LVM_GETSUBITEMRECT, 1, (LPARAM)&r);
+    return std::make_pair((int)r.left, (int)r.right);
+  };
+  auto bounds = [&] {
+    RECT r{LVIR_BOUNDS};
+    SendMessageA(f.list, LVM_GETITEMRECT, 1, (LPARAM)&r);
+    return (int)(r.right - r.left);
+  };
+  EXPECT_EQ(sub(1), std::make_pair(80, 160));
+  EXPECT_EQ(bounds(), 240);
+  HDITEMA hi{};
+  hi.mask = HDI_WIDTH;
+  hi.cxy = 50;
+  SendMessageA(f.header, HDM_SETITEMA, 0, (LPARAM)&hi);
+  EXPECT_EQ(sub(1), std::make_pair(50, 130));
+  EXPECT_EQ(bounds(), 210);
+  int order[3] = {2, 0, 1};
+  ASSERT_TRUE(SendMessageA(f.header, HDM_SETORDERARRAY, 3, (LPARAM)order));
+  EXPECT_EQ(sub(2), std::make_pair(0, 80));
+  EXPECT_EQ(sub(1), std::make_pair(130, 210));
+  LVCOLUMNA col{};
+  col.mask = LVCF_WIDTH | LVCF_TEXT;
+  col.cx = 30;
+  char t[] = "D";
+  col.pszText = t;
+  SendMessageA(f.list, LVM_INSERTCOLUMNA, 3, (LPARAM)&col);
+  EXPECT_EQ(bounds(), 240);
+  SendMessageA(f.header, HDM_DELETEITEM, 3, 0);  // behind the list's back: the row loses the width
+  EXPECT_EQ(bounds(), 210);
+}
+
+// A paint into a clipped DC draws only the rows the clip reaches, and inside the clip the
+// pixels of a whole paint.
+TEST(ListView, PaintIntoAClippedDcDrawsTheRowsItReaches) {
+  Fixture f(LVS_OWNERDRAWFIXED, LVS_EX_FULLROWSELECT, 3, 12, 300, 260);
+  const int hh = f.header_h(), rh = f.row_h();
+  HDC screen = GetDC(f.list);
+  auto paint = [&](const RECT* clip, std::vector<uint32_t>& out) {
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 300, 260);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 300, 260};
+    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    if (clip) IntersectClipRect(mem, clip->left, clip->top, clip->right, clip->bottom);
+    g.draws.clear();
+    SendMessageA(f.list, WM_PAINT, (WPARAM)mem, 0);
+    SelectObject(mem, old);
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 300, -260, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    out.assign(300 * 260, 0);
+    GetDIBits(mem, bmp, 0, 260, out.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    std::vector<int> rows;
+    for (const DRAWITEMSTRUCT& d : g.draws) rows.push_back((int)d.itemID);
+    return rows;
+  };
+  std::vector<uint32_t> whole, part;
+  EXPECT_EQ(paint(nullptr, whole).size(), 12u);
+  const RECT clip{20, hh + 3 * rh + 2, 250, hh + 5 * rh - 1};  // rows 3 and 4
+  EXPECT_EQ(paint(&clip, part), (std::vector<int>{3, 4}));
+  int inside = 0;
+  for (int y = 0; y < 260; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool in = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+      if (!in) continue;
+      ++inside;
+      ASSERT_EQ(part[(size_t)y * 300 + x], whole[(size_t)y * 300 + x]) << x << "," << y;
+    }
+  EXPECT_GT(inside, 0);
+  ReleaseDC(f.list, screen);
+}

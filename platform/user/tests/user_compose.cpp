@@ -84,6 +84,32 @@ TEST_F(Grid, OneCellOfAChildPresentsOnlyThatCell) {
   EXPECT_EQ(shown[(size_t)(expect.top - 1) * w + expect.left] & 0xFFFFFF, 0x0A141Eu);
 }
 
+// A change inside a grandchild: what the windows beneath it show there is composed away, the
+// picture is still the full composition.
+TEST_F(Grid, AChangeInANestedChildShowsOnlyTheNestedChild) {
+  zytest::fill_colour() = RGB(90, 90, 10);
+  HWND inner = CreateWindowExA(0, "ComposeFill", "", WS_CHILD | WS_VISIBLE, 40, 30, 100, 80, kids[3], nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(inner);
+  UpdateWindow(inner);
+  presented_now();
+  zytest::fill_colour() = RGB(7, 200, 9);
+  RECT cell{10, 10, 60, 40};
+  InvalidateRect(inner, &cell, FALSE);
+  UpdateWindow(inner);
+  std::vector<uint32_t> shown;
+  auto rs = presented_now(&shown);
+  ASSERT_EQ(rs.size(), 1u);
+  std::vector<uint32_t> full;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(top, &full, &w, &h));
+  EXPECT_TRUE(shown == full);
+  const RECT c3 = child_rect(3);
+  EXPECT_EQ(shown[(size_t)(c3.top + 30 + 20) * w + c3.left + 40 + 20] & 0xFFFFFF, 0x07C809u);
+  EXPECT_EQ(shown[(size_t)(c3.top + 30 + 5) * w + c3.left + 40 + 5] & 0xFFFFFF, 0x5A5A0Au);
+  EXPECT_EQ(shown[(size_t)(c3.top + 5) * w + c3.left + 5] & 0xFFFFFF, 0x0A141Eu);
+}
+
 TEST_F(Grid, ACellOfTheParentIsClippedByTheChildrenAboveIt) {
   zytest::fill_colour() = RGB(1, 2, 3);
   // crosses the left edge of child 0 and the gap below it

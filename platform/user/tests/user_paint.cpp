@@ -514,3 +514,46 @@ TEST(UserPaint, FillsOfHandedMemoryLeaveNothingOfEarlierDrawings) {
   EXPECT_EQ(composed(a), expected(21));
   DestroyWindow(a);
 }
+
+// GetDCEx with DCX_INTERSECTRGN: the DC draws only inside the region (screen coordinates),
+// for the whole window and for the client area.
+TEST(UserPaint, IntersectingRegionLimitsTheDc) {
+  HWND h = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 100, 80, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  hl::pump();
+  const uint32_t before = pixel(h, 50, 50);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{-10, -10, 200, 200};
+  HRGN strip = CreateRectRgn(10, 10, 110, 12);  // the window's two top rows
+  HDC dc = GetDCEx(h, strip, DCX_WINDOW | DCX_INTERSECTRGN);
+  ASSERT_NE(dc, nullptr);
+  FillRect(dc, &all, red);
+  ReleaseDC(h, dc);
+  DeleteObject(strip);
+  EXPECT_EQ(pixel(h, 0, 0), bgr(RGB(255, 0, 0)));
+  EXPECT_EQ(pixel(h, 99, 1), bgr(RGB(255, 0, 0)));
+  EXPECT_NE(pixel(h, 0, 2), bgr(RGB(255, 0, 0)));
+  EXPECT_EQ(pixel(h, 50, 50), before);
+  HRGN box = CreateRectRgn(10 + 1 + 20, 10 + 1 + 30, 10 + 1 + 25, 10 + 1 + 32);  // client (20, 30) to (25, 32)
+  dc = GetDCEx(h, box, DCX_INTERSECTRGN);
+  ASSERT_NE(dc, nullptr);
+  FillRect(dc, &all, blue);
+  ReleaseDC(h, dc);
+  DeleteObject(box);
+  EXPECT_EQ(pixel(h, 21, 31), bgr(RGB(0, 0, 255)));
+  EXPECT_EQ(pixel(h, 25, 32), bgr(RGB(0, 0, 255)));
+  EXPECT_NE(pixel(h, 26, 32), bgr(RGB(0, 0, 255)));
+  EXPECT_NE(pixel(h, 21, 30), bgr(RGB(0, 0, 255)));
+  HRGN none = CreateRectRgn(0, 0, 0, 0);
+  dc = GetDCEx(h, none, DCX_WINDOW | DCX_INTERSECTRGN);
+  ASSERT_NE(dc, nullptr);
+  FillRect(dc, &all, blue);
+  ReleaseDC(h, dc);
+  DeleteObject(none);
+  EXPECT_EQ(pixel(h, 0, 0), bgr(RGB(255, 0, 0)));
+  EXPECT_EQ(pixel(h, 50, 50), before);
+  DeleteObject(red);
+  DeleteObject(blue);
+  DestroyWindow(h);
+}

@@ -217,6 +217,29 @@ TEST_F(SortTest, DeleteItemFreesRowDataAfterTheRow) {
   EXPECT_EQ(Counted::alive, 0);
 }
 
+std::vector<DWORD_PTR> g_freed;
+void RecordFree(DWORD_PTR data) { g_freed.push_back(data); }
+
+TEST_F(SortTest, DeleteAllItemsFreesEveryRowsDataFromTheLast) {
+  g_freed.clear();
+  list->SetAutoDeleteItemData(true, &RecordFree);
+  for (int r = 0; r < 300; ++r) list->InsertItemWithData(r, r % 7 == 3 ? 0 : (DWORD_PTR)(1000 + r));
+  list->SetItemColor(4, -1, 0x112233, 0x445566);
+  EXPECT_EQ(list->DeleteAllItems(), TRUE);
+  EXPECT_EQ(list->GetItemCount(), 0);
+  std::vector<DWORD_PTR> want;
+  for (int r = 299; r >= 0; --r)
+    if (r % 7 != 3) want.push_back((DWORD_PTR)(1000 + r));
+  EXPECT_EQ(g_freed, want);
+  ZYNS::CListControl::GridColor gc;
+  EXPECT_TRUE(list->FindItemColor(4, 1, gc));  // cell colours are not rows: they stay
+  SCROLLINFO si{sizeof si, SIF_RANGE};
+  GetScrollInfo(list->m_hWnd, SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 0);
+  EXPECT_EQ(list->DeleteAllItems(), TRUE);  // nothing left to free
+  EXPECT_EQ(g_freed.size(), want.size());
+}
+
 TEST_F(SortTest, ColumnIdsAndUnknownIds) {
   Fill({{"AU", "黄金", "5", "2026-12-17"}});
   EXPECT_EQ(list->GetColumnIndex("qty"), 2);
