@@ -91,7 +91,8 @@ TEST_F(PreOrderModify, PairFrozenWhileOpenAndTheNewTriggerStored) {
   // the other pair fired meanwhile: its request was the only one
   const std::vector<zytrade::Record> sent = UntilMarker();
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(StateOf(other), PreOrderInfo::STATE_SENT);
+  // the answer is handled on this thread: sending until then
+  EXPECT_TRUE(PumpUntil([&] { return StateOf(other) == PreOrderInfo::STATE_SENT; })) << StateOf(other);
 }
 
 // Cancel and an unchanged trigger (within 0.001) store nothing; the pair is unfrozen in both
