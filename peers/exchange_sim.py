@@ -24,6 +24,8 @@ Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_ser
   qt INST              pushes the instrument's quotation now (ten levels a side)
   stream MS            the quotation stream's period (0 stops it)
   state INST CODE      pushes the instrument's trading state (onRecvRtn<kind>InstStateUpdate)
+  refused INST BS PRICE AMOUNT   an order of the account refused by the exchange (another
+                       terminal's): its order report with status 2 and the refusal's code and text
 """
 import argparse
 import json
@@ -138,6 +140,17 @@ class Book:
             say("BOOK " + json.dumps(o))
         self.later(bodies)
         return o
+
+    def refused(self, inst, bs, price, amount):
+        """An order of the account refused by the exchange: its report with the refusal."""
+        with self.lock:
+            o = {"inst": inst, "bs": bs, "offset": "0", "price": price, "amount": int(amount), "remain": int(amount),
+                 "time": time.strftime("%H%M%S"), "no": "%010d" % (800000000 + self.next_order),
+                 "local": "%08d" % (20000000 + self.next_order), "status": "2"}
+            self.next_order += 1
+            self.orders[o["no"]] = o
+            say("BOOK " + json.dumps(o))
+        self.push(self.report(o, "2", "RspCode=RSP100023#RspMsg=可用资金不足#"))
 
     def cancel(self, order_no):
         with self.lock:
@@ -319,6 +332,8 @@ def commands(book, quotes):
             quotes.push(arg.strip())
         elif cmd == "stream":
             quotes.set_period(int(arg))
+        elif cmd == "refused":
+            book.refused(*arg.split())
         elif cmd == "state":
             inst, code = arg.split()
             book.push(state_push(inst, code))

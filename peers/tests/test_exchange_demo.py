@@ -91,6 +91,16 @@ class DemoMarket(unittest.TestCase):
         self.sim.request("400101", order("451.00", inst="Au(T+N1)", serial="D3"))
         self.assertEqual(field(self.sim.pushes(1)[0], "ApiName"), "onRecvRtnForwardOrder")
 
+    def test_refused_order_report_on_command(self):
+        self.sim = Sim("--demo", SCRIPT)
+        self.sim.command("refused Ag(T+D) b 5830 3")
+        body = self.sim.pushes(1)[0]
+        self.assertEqual([field(body, k) for k in ("ApiName", "acct_no", "instID", "status", "amount", "RspCode",
+                                                   "RspMsg")],
+                         ["onRecvRtnDeferOrder", "0100000001", "Ag(T+D)", "2", "3", "RSP100023", "可用资金不足"])
+        rc = self.sim.request("406101", {"order_no": field(body, "orderNo")})["rsp_code"]
+        self.assertEqual(rc, "ZY4002")  # not a live order
+
 
 if __name__ == "__main__":
     unittest.main()
