@@ -4,11 +4,15 @@ book. Orders (400101) rest, fill when they cross the market and push their repor
 (406101) of live orders push the cancel report and the "d" report.
 
 Usage: exchange_sim.py [--port N] [--push-port N] [--tls --dir DIR] [--key KEY] [--delay MS]
-                       [--quotes MS] [STEP ...]
+                       [--quotes MS] [--demo SCRIPT] [STEP ...]
   STEPs are trade_server.py's; a request whose script names "code:..." or another reply step
   is answered by it as trade_server.py would (no order is booked then).
   --quotes MS: every MS ms the book's instruments take a random step and each is pushed as a
   packed quotation with ten levels a side (0, the default: no stream).
+  --demo SCRIPT: the instruments of the demo market script (demo_market.json) in place of the
+  built-in three: their prices follow the quote peer's seeded walk of the day (each step of the
+  stream is one step of the walk, as one push is at the quote peer), best prices one tick either
+  side, the script's limits, and the reference data's (100201) ticks and limits from the script.
 Prints READY <trading port>, then READY <push port>. Records REC <json> per request (as
 trade_server.py) and PUSHED <n> <count> per push write; BOOK <json> after each order event.
 Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_server.py), and
@@ -21,6 +25,8 @@ Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_ser
   stream MS            the quotation stream's period (0 stops it)
   state INST CODE      pushes the instrument's trading state (onRecvRtn<kind>InstStateUpdate)
   risk demo|other      pushes a risk notice (onRiskNotify) for the demo account or for another one
+  refused INST BS PRICE AMOUNT   an order of the account refused by the exchange (another
+                       terminal's): its order report with status 2 and the refusal's code and text
 The account follows the fills: 102000 answers its deferred and forward positions (starting from
 trade_server.py's "102000_both"), 102002 its storage (Au9999: 3,000 g, 2,500 g usable); opening
 fills add to a side (average prices and a 10 % margin), closing fills take off the usable amount,
@@ -196,6 +202,17 @@ class Book:
         self.later(bodies)
         return o
 
+    def refused(self, inst, bs, price, amount):
+        """An order of the account refused by the exchange: its report with the refusal."""
+        with self.lock:
+            o = {"inst": inst, "bs": bs, "offset": "0", "price": price, "amount": int(amount), "remain": int(amount),
+                 "time": time.strftime("%H%M%S"), "no": "%010d" % (800000000 + self.next_order),
+                 "local": "%08d" % (20000000 + self.next_order), "status": "2"}
+            self.next_order += 1
+            self.orders[o["no"]] = o
+            say("BOOK " + json.dumps(o))
+        self.push(self.report(o, "2", "RspCode=RSP100023#RspMsg=可用资金不足#"))
+
     def cancel(self, order_no):
         with self.lock:
             o = self.orders.get(order_no)
@@ -236,6 +253,11 @@ class Quotes:
         last = round((m["bid"] + m["ask"]) / 2 / tick) * tick if m["bid"] and m["ask"] else m["bid"] or m["ask"]
         d = self.day.setdefault(inst, {"open": last, "high": last, "low": last, "volume": 0})
         d["high"], d["low"] = max(d["high"], last), min(d["low"], last)
+        walk = m.get("walk")
+        if walk is not None:  # the day of the quote peer's contract
+            high, low = walk.high_low()
+            d.update(open=walk.mins[0][0] / walk.unit, high=max(high / walk.unit, last),
+                     low=min(low / walk.unit, last), volume=walk.volume)
         return m, tick, settle, last, d
 
     def spec(self, inst):
@@ -243,7 +265,8 @@ class Quotes:
         self.seq += 1
         now = time.localtime()
         fields = [(0, settle), (1, m.get("close", settle)), (2, d["open"]), (3, d["high"]), (4, d["low"]), (5, last),
-                  (28, d["volume"]), (30, round(settle * 1.07, 2)), (31, round(settle * 0.93, 2)), (36, self.seq)]
+                  (28, d["volume"]), (30, m.get("limit_up", round(settle * 1.07, 2))),
+                  (31, m.get("limit_down", round(settle * 0.93, 2))), (36, self.seq)]
         for level in range(1, 11):
             bid, ask = m["bid"] - (level - 1) * tick, m["ask"] + (level - 1) * tick
             bid_lot, ask_lot = 5 + (level * 7 + self.seq) % 40, 3 + (level * 11 + self.seq) % 50
@@ -267,6 +290,9 @@ class Quotes:
         """A random step of every instrument's book, one tick up, down or none, spread kept."""
         with self.book.lock:
             for inst, m in MARKET.items():
+                if "walk" in m:
+                    walk_step(m)
+                    continue
                 tick = m.get("tick", 0.01)
                 move = self.rand.choice((-1, 0, 1)) * tick
                 m["bid"], m["ask"] = round(m["bid"] + move, 6), round(m["ask"] + move, 6)
@@ -289,6 +315,38 @@ class Quotes:
     def set_period(self, ms):
         self.period = ms / 1000.0
         self.wake.set()
+
+
+def walk_step(m, step=True):
+    """The instrument's best prices one tick either side of its walk's price (on the tick), after
+    one step."""
+    c = m["walk"]
+    if step:
+        c.step()
+    last = round(c.price / c.tick) * c.tick
+    m["bid"], m["ask"] = (last - c.tick) / c.unit, (last + c.tick) / c.unit
+
+
+def load_demo(path):
+    """The demo script's instruments in place of the built-in market: each with the quote peer's
+    contract (the same walk), its kind, tick, limits and last settlement in yuan."""
+    import quote_server
+    with open(path, encoding="utf-8") as f:
+        script = json.load(f)
+    contracts = {(m.type, c.code): c for m in quote_server.load_demo(path) for c in m.contracts}
+    MARKET.clear()
+    rows = {r["prod_code"]: r for r in trade_server.FIXTURES["100201"]["data"]["query_value"]}
+    for i in script["instruments"]:
+        c = contracts[(int(str(i["market"]), 0), i["code"])]
+        digits = len(str(c.unit)) - 1
+        m = {"api": i.get("kind", "Defer"), "walk": c, "tick": c.tick / c.unit, "settle": c.prev_close / c.unit,
+             "close": c.prev_close / c.unit, "limit_up": c.high / c.unit, "limit_down": c.low / c.unit}
+        walk_step(m, step=False)
+        MARKET[i["trade_code"]] = m
+        row = rows.get(i["trade_code"])
+        if row is not None:
+            row.update(tick=round(m["tick"], digits), upper_limit_value="%.*f" % (digits, m["limit_up"]),
+                       lower_limit_value="%.*f" % (digits, m["limit_down"]))
 
 
 def state_push(inst, code):
@@ -344,6 +402,8 @@ def commands(book, quotes):
             quotes.push(arg.strip())
         elif cmd == "stream":
             quotes.set_period(int(arg))
+        elif cmd == "refused":
+            book.refused(*arg.split())
         elif cmd == "state":
             inst, code = arg.split()
             book.push(state_push(inst, code))
@@ -379,8 +439,11 @@ def main():
     ap.add_argument("--key", default=None)
     ap.add_argument("--delay", type=int, default=300)
     ap.add_argument("--quotes", type=int, default=0)
+    ap.add_argument("--demo", default="")
     ap.add_argument("steps", nargs="*")
     opts = ap.parse_args()
+    if opts.demo:
+        load_demo(opts.demo)
     if opts.key is None:
         with open(trade_server.DEMO_KEY_FILE, encoding="ascii") as f:
             opts.key = f.read().strip()

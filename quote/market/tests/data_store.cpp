@@ -471,6 +471,51 @@ TEST_F(QuoteStore, ShippedExtensionsListThePeersContracts) {
   cJSON_Delete(demo);
 }
 
+// The shipped quote lists (market.xml): every instrument of the demo script in its market's list,
+// and no contract that neither the peer's markets file nor the demo script serves.
+TEST_F(QuoteStore, ShippedQuoteListsHoldTheDemoInstruments) {
+  const auto parse = [](const char* file) {
+    std::ifstream in(fs::path(ZY_SOURCE_DIR) / "peers" / file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    return cJSON_Parse(text.c_str());
+  };
+  cJSON* root = parse("quote_markets.json");
+  cJSON* demo = parse("demo_market.json");
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(demo, nullptr);
+  CQuoteCfgMgr::MarketList list;
+  std::string path = (fs::path(ZY_SOURCE_DIR) / "bundle" / "Setting" / "QuoteCfg" / "market.xml").string();
+  ASSERT_EQ(ZYNS::LoadCfg(CString(plat::to_windows_path(path).c_str()), list), 0);
+  const auto type_of = [](cJSON* o, const char* key) { return (int)strtol(cJSON_GetObjectItem(o, key)->valuestring, nullptr, 16); };
+  std::map<int, std::set<std::string>> served;
+  for (cJSON* m = cJSON_GetObjectItem(root, "markets")->child; m; m = m->next)
+    for (cJSON* c = cJSON_GetObjectItem(m, "contracts")->child; c; c = c->next)
+      served[type_of(m, "type")].insert(cJSON_GetObjectItem(c, "code")->valuestring);
+  for (const char* group : {"instruments", "indexes"})
+    for (cJSON* c = cJSON_GetObjectItem(demo, group)->child; c; c = c->next)
+      served[type_of(c, "market")].insert(cJSON_GetObjectItem(c, "code")->valuestring);
+  for (cJSON* c = cJSON_GetObjectItem(demo, "instruments")->child; c; c = c->next) {
+    const char* code = cJSON_GetObjectItem(c, "code")->valuestring;
+    market_cfg_info* m = list.Find(type_of(c, "market"));
+    ASSERT_NE(m, nullptr) << code;
+    ASSERT_NE(m->FindStock(code), nullptr) << code;
+    EXPECT_EQ(m->FindStock(code)->market, type_of(c, "market")) << code;
+  }
+  std::vector<std::string> gold;
+  for (int id : {0x6100, 0x6300, 0x8100}) {
+    market_cfg_info* m = list.Find(id);
+    ASSERT_NE(m, nullptr) << std::hex << id;
+    for (int i = 0; i < m->GetStockCount(); ++i) {
+      EXPECT_TRUE(served[id].count(m->GetStockAt(i)->code)) << m->GetStockAt(i)->code;
+      if (id == 0x6100) gold.push_back(m->GetStockAt(i)->code);
+    }
+  }
+  EXPECT_EQ(gold, (std::vector<std::string>{"AU9999", "AG9999", "AUTD", "AGTD", "AU99", "AUTN1"}));
+  ZYNS::ClearCfg(list);
+  cJSON_Delete(root);
+  cJSON_Delete(demo);
+}
+
 TEST_F(QuoteStore, StartFailsWithoutAConfigurationFileItNeeds) {
   struct Case {
     const char* missing;
