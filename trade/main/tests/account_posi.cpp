@@ -273,8 +273,8 @@ TEST(PosiCtrlLayout, Table) {
 TEST_F(PosiList, SpdCustomer) {
   Start(true);
   CPosiDlg* dlg = Posi();
+  ASSERT_TRUE(PumpUntil([&] { return RowOf(dlg, "Au(T+D)", true) >= 0; }));  // the rows follow the answers
   const int row = RowOf(dlg, "Au(T+D)", true);
-  ASSERT_GE(row, 0);
   EXPECT_EQ(Cell(dlg, row, "avg_price"), "--");
   EXPECT_EQ(Cell(dlg, row, "posi_pl"), "--");
   EXPECT_EQ(Cell(dlg, row, "gua_money"), "--");
