@@ -68,8 +68,8 @@ class NewsFolder : public main_test::MainFolder {
     hl::pump();
     MainFolder::TearDown();
   }
-  // Frame entry `number` of frame.cfg replaced by the line (null: removed), the themes reloaded.
-  void SetFrameLine(int number, const char* line) {
+  // Frame entry `number` of frame.cfg replaced by the line, the themes reloaded.
+  void SetFrameLine(int number, const std::string& line) {
     std::string text = ReadFile("Setting/frame.cfg"), out;
     const std::string mark = ";" + std::to_string(number) + ";";
     size_t at = 0;
@@ -79,7 +79,7 @@ class NewsFolder : public main_test::MainFolder {
       std::string l = text.substr(at, end - at);
       const size_t semi = l.find(';');
       if (semi != std::string::npos && l.compare(semi, mark.size(), mark) == 0) {
-        if (line) out += std::string(line) + "\r\n";
+        out += std::string(line) + "\r\n";
       } else {
         out += l;
       }
@@ -89,11 +89,16 @@ class NewsFolder : public main_test::MainFolder {
     ZYNS::gdi_mgr.Clear();
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
   }
-  // The shipped categories pointed at the peer's port.
+  // The categories' addresses pointed at the peer's port.
   void PointNewsAt(int port) {
     std::string text = ReadFile("Setting/frame.cfg");
-    const std::string from = "127.0.0.1:19130", to = "127.0.0.1:" + std::to_string(port);
-    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    const std::string host = "http://127.0.0.1:", to = std::to_string(port);
+    for (size_t at = text.find(host); at != std::string::npos; at = text.find(host, at + 1)) {
+      const size_t digits = at + host.size();
+      size_t end = digits;
+      while (end < text.size() && isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      text.replace(digits, end - digits, to);
+    }
     WriteFile("Setting/frame.cfg", text);
     ZYNS::gdi_mgr.Clear();
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
