@@ -6,6 +6,7 @@
 #include <plat/afxdisp_ole.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,14 @@ class NewsFolder : public main_test::MainFolder {
     MainFolder::SetUp();
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     AfxEnableControlContainer();
+    browser = std::make_unique<zytest::TestControlClass>(CIEExplorer::clsid);
     Configure("time_out=5\r\n");
     gThreadedJobQ.Start();
   }
   void TearDown() override {
     DestroyZiXunWnd();
     DestroyGeRenZhongXinWnd();
+    browser.reset();  // after the windows whose browser objects it made
     gThreadedJobQ.Stop();
     hl::pump();
     MainFolder::TearDown();
@@ -139,6 +142,9 @@ class NewsFolder : public main_test::MainFolder {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The web-browser control class of the article views: records what they are told.
+  std::unique_ptr<zytest::TestControlClass> browser;
+
   std::string CacheDir() const { return (dir / "cache" / "zixun").string(); }
   std::vector<std::string> CacheFiles() const {
     std::vector<std::string> out;

@@ -58,12 +58,11 @@ TEST_F(NewsPages, FrameEntryValuesMakePages) {
 TEST_F(NewsPages, FirstLoadRequestsPagesUntilTheListIsFullOrThePagesRunOut) {
   zytest::Peer peer("news_server.py", {"--total", "3", "--per-page", "2", "--times", "0,60"});
   PointNewsAt(peer.port());
-  zytest::TestControlClass browser(CIEExplorer::clsid);
   CZiXunDlg* dlg = OpenNews(150);
   ASSERT_NE(dlg, nullptr);
   CZiXunChildDlg* page = dlg->GetPages()[0];
   ASSERT_TRUE(WaitItems(page, 6));
-  ASSERT_TRUE(PumpUntil([&] { return !NewsRecords(peer, "/content").empty() && !browser.record.calls.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !NewsRecords(peer, "/content").empty() && !browser->record.calls.empty(); }));
   const auto lists = NewsRecords(peer, "/news/headline/list");
   EXPECT_EQ(Pages(lists), (std::vector<int>{1, 2, 3}));
   for (const NewsRec& r : lists) EXPECT_EQ(r.count, 10);  // 150 / 30 + 0 raised to 10
@@ -78,8 +77,8 @@ TEST_F(NewsPages, FirstLoadRequestsPagesUntilTheListIsFullOrThePagesRunOut) {
   ASSERT_EQ(contents.size(), 1u);
   EXPECT_EQ(contents[0].news_id, list.GetItem(0)->m_strNewsId);
   const std::string path = page->ArticlePath(list.GetItem(0));
-  ASSERT_FALSE(browser.record.calls.empty());
-  EXPECT_EQ(browser.record.calls.back().text, path);
+  ASSERT_FALSE(browser->record.calls.empty());
+  EXPECT_EQ(browser->record.calls.back().text, path);
   const std::string html = Slurp(plat::to_host_path(path));
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(html.find("\xe8\xb5\x84\xe8\xae\xaf"), std::string::npos);  // "资讯" of the title, in UTF-8
