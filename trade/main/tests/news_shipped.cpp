@@ -16,7 +16,12 @@ TEST_F(NewsShipped, CategoriesPointAtTheLocalNewsServiceWithTheirTemplates) {
   for (size_t i = 0; i < 3; ++i) {
     const std::string v = news->Get()[i].GetString();
     std::vector<std::string> pieces(1);
-    for (char ch : v) ch == ',' ? pieces.emplace_back() : pieces.back().push_back(ch);
+    for (char ch : v) {
+      if (ch == ',')
+        pieces.emplace_back();
+      else
+        pieces.back().push_back(ch);
+    }
     ASSERT_EQ(pieces.size(), 3u) << v;
     EXPECT_EQ(pieces[0], names[i]);
     EXPECT_EQ(pieces[1].rfind("http://127.0.0.1:19130/", 0), 0u) << pieces[1];
