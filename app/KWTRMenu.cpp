@@ -5,6 +5,7 @@
 #include "LongComm.h"
 #include "MenuEx.h"
 #include "MenuItem.h"
+#include "ManyKlineInputDlg.h"
 #include "MenuMgr.h"
 #include "QuoteComm.h"
 #include "QuoteTestDlg.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int kServerMenu = 1, kThemeMenu = 0;
 constexpr unsigned long kFirstServerItem = 47, kLastServerItem = 97;
 constexpr unsigned long kFirstTheme = 41, kLastTheme = 46;
+// 1030 + period index; 1039 the custom period; 1040..1049 do nothing here.
+constexpr int kFirstPeriodItem = 1030, kCustomPeriodItem = 1039, kDailyPeriod = 6;
 
 ZYNS::CMenuItem* PlainItem(ZYNS::CMenuEx* menu, int index) {
   return dynamic_cast<ZYNS::CMenuItem*>(menu->GetItem(index));
@@ -97,6 +100,12 @@ LRESULT CKWTRDlg::OnMenuCommand(WPARAM wParam, LPARAM) {
     if (id - static_cast<int>(kFirstTheme) != ZYNS::ui_setting_mgr.GetStyleTheme()) UpdateStyle(id - kFirstTheme);
   } else if (id == 103) {
     OpenTestDlg(nullptr);
+  } else if (id == 98 || id == 99 || id == 100) {
+    OpenAnalysisPage(id == 98 ? 1 : id == 99 ? 3 : 2, kDailyPeriod, 0, 0);
+  } else if (id >= kFirstPeriodItem && id <= kCustomPeriodItem) {
+    int unit = 0, count = 0;
+    if (id == kCustomPeriodItem && !OpenManyKlineParam(&unit, &count)) return 0;
+    OpenAnalysisPage(2, id - kFirstPeriodItem, unit, count);
   }
   return 0;
 }

@@ -13,7 +13,9 @@
 #include "MenuMgr.h"
 #include "NameMgr.h"
 #include "TradeImports.h"
+#include "protocol/TradeModule.h"
 #include "UISettingMgr.h"
+#include "host_fixture.h"
 #include "protocol/GlobalMsg.h"
 #include "shipped_folder.h"
 #include "start_fixture.h"
@@ -175,9 +177,20 @@ TEST_F(MainMenus, Commands) {
   Command(&none);
   EXPECT_FALSE(::PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
   ASSERT_EQ(SelectedItem(), 3);
+  // 3 selects the trade tab, which asks for the trading login; cancelled, tab 3 is selected again
+  bool login_shown = false;
+  host_test::Script script({
+      {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+       [&] {
+         login_shown = true;
+         ::PostMessage(GetLoginWnd(), WM_CLOSE, 0, 0);
+       }},
+  });
   ZYNS::CMenuItem open_trade("x", 3, -1);
   Command(&open_trade);
-  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_TRUE(login_shown);
+  EXPECT_EQ(SelectedItem(), 3);
+  EXPECT_EQ(dlg->GetCurTabItem(), 3);
   // 0 and the shipped exit command 109 post WM_CLOSE
   for (unsigned long id : {0ul, 109ul}) {
     ZYNS::CMenuItem exit("x", id, -1);
@@ -192,7 +205,7 @@ TEST_F(MainMenus, Commands) {
   // 1040..1049 do nothing
   ZYNS::CMenuItem period("x", 1045, -1);
   Command(&period);
-  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_EQ(SelectedItem(), 3);
   // the theme in use: nothing; the other: switched
   const int theme = ZYNS::ui_setting_mgr.GetStyleTheme();
   ZYNS::CMenuItem same("x", 41 + theme, -1), other("x", 41 + (1 - theme), -1);
