@@ -1,6 +1,7 @@
 // The main dialog's news page (pane 2) and personal-centre window (pane 3), and the personal
 // centre in the tips popup, in-process over a copy of the shipped settings with the news peer.
 #include <gtest/gtest.h>
+#include <plat/afxdisp_ole.h>
 #include <plat/userheadless.h>
 
 #include <regex>
@@ -28,6 +29,8 @@ class MainNews : public ::testing::Test {
     dir = ShippedFolder("app_news");
     ZYNS::RegisterGlobalMessages();
     global_func::RegisterGlobalMsg();
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    AfxEnableControlContainer();  // the trading module's start-up does it in the program
     const fs::path cfg = dir / "Setting" / "frame.cfg";
     WriteFile(cfg, std::regex_replace(Slurp(cfg), std::regex("127\\.0\\.0\\.1:19130"),
                                       "127.0.0.1:" + std::to_string(peer.port())));
@@ -84,8 +87,19 @@ TEST_F(MainNews, NewsPageHostsTheNewsWindowOverItsClientArea) {
   ASSERT_NE(page, nullptr);
   HWND list = ::GetDlgItem(page, 1001);
   ASSERT_NE(list, nullptr);
-  hl::pump();
-  ::UpdateWindow(pane->m_hWnd);
+  // the article shows in the page's web view: ink in the view's area
+  HWND view = ::FindWindowExA(page, nullptr, "#32770", nullptr);
+  ASSERT_NE(view, nullptr);
+  std::vector<uint32_t> px;
+  auto inked = [&] {
+    int w = 0, h = 0;
+    ::UpdateWindow(pane->m_hWnd);
+    if (!hl::window_pixels(view, &px, &w, &h) || px.empty()) return false;
+    for (uint32_t p : px)
+      if ((p & 0xFFFFFF) != (px[0] & 0xFFFFFF)) return true;
+    return false;
+  };
+  EXPECT_TRUE(host_test::PumpUntil(inked, 60));
   host_test::Shot(pane->m_hWnd, "app_news_page");
   dlg->DestroyPane(2);
   EXPECT_EQ(dlg->FindPane(2), nullptr);
