@@ -505,16 +505,18 @@ void CZiXunDlg::InitPages() {
 }
 
 void CZiXunDlg::OnSelectPage(CWnd* page) {
+  if (m_bClosing) return;
   if (auto* child = dynamic_cast<CZiXunChildDlg*>(page)) child->QueueFirstLoad();
 }
 
 void CZiXunDlg::OnDestroy() {
+  m_bClosing = true;
+  CTabDlg::OnDestroy();  // the strip empties first: its tabs name the pages
   for (CZiXunChildDlg* page : m_pages) {
     if (::IsWindow(page->m_hWnd)) page->DestroyWindow();
     delete page;
   }
   m_pages.clear();
-  CTabDlg::OnDestroy();
 }
 
 // ---- exports -------------------------------------------------------------------------------

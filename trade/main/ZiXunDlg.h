@@ -134,6 +134,7 @@ class CZiXunDlg : public CTabDlg {
 
  private:
   std::vector<CZiXunChildDlg*> m_pages;
+  bool m_bClosing = false;  // from WM_DESTROY: a page the strip selects while it empties loads nothing
 };
 
 extern "C" {

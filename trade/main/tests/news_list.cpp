@@ -103,8 +103,12 @@ TEST_F(NewsList, WheelScrollsOneRowAndReportsTopAndEnd) {
       parent.got.clear();
       Wheel(s.delta, s.inside);
       EXPECT_EQ(parent.Of(CZiXunList::sm_uMsgItemScrollState), s.states);
-      if (c.items) EXPECT_EQ(Top(0), s.firstTop);
-      if (c.items > 1) EXPECT_EQ(Top(1) - Top(0), 30);
+      if (c.items) {
+        EXPECT_EQ(Top(0), s.firstTop);
+      }
+      if (c.items > 1) {
+        EXPECT_EQ(Top(1) - Top(0), 30);
+      }
     }
     list.DestroyWindow();
   }

@@ -168,6 +168,8 @@ TEST_F(NewsPages, AFailedListReplyFailsSilentlyAndTheReloadKeepsWhatItHas) {
     const bool textTotal = c.args[0] == "--total-text";
     ASSERT_TRUE(PumpUntil([&] { return gThreadedJobQ.GuardedJobs(page->m_hWnd) == 0 && page->GetList().GetSelItem(); }));
     const std::vector<int> asked = textTotal ? std::vector<int>{1} : std::vector<int>{1, 2};
+    // (the peer's record line may come after the client saw the closed connection)
+    PumpUntil([&] { return Pages(NewsRecords(peer, "/list")) == asked; }, 5);
     EXPECT_EQ(Pages(NewsRecords(peer, "/list")), asked);
     EXPECT_EQ(page->GetList().GetItemCount(), 2);  // page 1 kept
     EXPECT_EQ(page->GetNextPage(), 2);
