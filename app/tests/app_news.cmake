@@ -8,4 +8,6 @@ target_include_directories(app_news_tests PRIVATE ${CMAKE_SOURCE_DIR}/controls/f
 add_library(app_news_driver SHARED ${CMAKE_CURRENT_SOURCE_DIR}/tests/online_driver.cpp)
 set_target_properties(app_news_driver PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZY_TEST_BIN} BUILD_RPATH "${ZY_DIST}")
 target_link_libraries(app_news_driver PRIVATE ZYTrade)
+# (it casts to classes whose type information the module keeps to itself: no vptr check)
+target_compile_options(app_news_driver PRIVATE -fno-sanitize=vptr)
 add_dependencies(app_news_tests KWTR Patchel1 Patchel2 Dumpora app_news_driver dist_bundle)

@@ -86,6 +86,8 @@ TEST_F(NewsOnline, NewsTabAndPersonalInformationAgainstThePeers) {
   for (const auto& l : trade.lines()) peers += l.substr(0, 300) + "\n";
   ASSERT_TRUE(has("DONE")) << peers;
   EXPECT_TRUE(has("EXIT"));
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exit_code, 0);
 
   // one tab page per category of frame entry 13
   std::vector<std::string> pageNames = with("PAGE "), categories{"要闻", "市场", "公告"};
