@@ -3,9 +3,9 @@
 #include "AppCfg.h"
 #include "KWTRDlg.h"
 #include "LongComm.h"
+#include "ManyKlineInputDlg.h"
 #include "MenuEx.h"
 #include "MenuItem.h"
-#include "ManyKlineInputDlg.h"
 #include "MenuMgr.h"
 #include "QuoteComm.h"
 #include "QuoteTestDlg.h"
@@ -79,7 +79,7 @@ LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
   } else if (id == 101 || id == 102) {
     const bool on = m_pCurPane && ::IsWindow(m_pCurPane->m_hWnd) &&
                     m_pCurPane->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, wParam, lParam) != 0;
-    item->Disable(on ? 0 : 1);
+    if (!on) item->Disable(1);  // an answering pane set the state itself
   }
   return 0;
 }

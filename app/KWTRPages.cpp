@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BarWnd.h"
+#include "CustServerWnd.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
 #include "KWTR.h"
@@ -54,6 +55,7 @@ const PaneRow kPaneTable[] = {
     {2, "资讯", MakePane<CZhiXunWnd>, kChildPane},
     {3, "个人中心", MakePane<CUserInfoWnd>, kToolPopup},
     {4, "交易", MakePane<CTradeWnd>, kChildPane},
+    {5, "客服", MakePane<CCustServerWnd>, kDialogPopup},
     {1006, "行情测试", MakePane<CQuoteTestWnd>, kFramePopup},
 };
 

@@ -6,6 +6,7 @@
 
 #include "AppCfg.h"
 #include "GDIMgr.h"
+#include "KWTR.h"
 #include "KWTRDlg.h"
 #include "MainTabWnd.h"
 #include "MenuEx.h"
@@ -31,6 +32,7 @@ class MainMenus : public ::testing::Test {
     dir = ShippedFolder("app_menus");
     ZYNS::RegisterGlobalMessages();
     ASSERT_NO_FATAL_FAILURE(LoadShippedTheme(dir));
+    ASSERT_EQ(InitZYTradeDll(), 1);  // the trade tab asks for the login
     dlg = new CKWTRDlg(nullptr);
     ASSERT_TRUE(dlg->Create(CKWTRDlg::IDD, nullptr));
     dlg->ShowWindow(SW_SHOW);
@@ -39,6 +41,8 @@ class MainMenus : public ::testing::Test {
   void TearDown() override {
     if (dlg && ::IsWindow(dlg->m_hWnd)) dlg->DestroyWindow();
     delete dlg;
+    ReleaseZYTradeDll();
+    theApp.ResetLoginKind();
     delete app_cfg_mgr;
     app_cfg_mgr = nullptr;
     ZYNS::gdi_mgr.Clear();
@@ -206,7 +210,9 @@ TEST_F(MainMenus, Commands) {
   ZYNS::CMenuItem period("x", 1045, -1);
   Command(&period);
   EXPECT_EQ(SelectedItem(), 3);
-  // the theme in use: nothing; the other: switched
+  // the theme in use: nothing; the other: switched. The quote page goes first: a theme switch
+  // frees the theme's records that a live page's layout still points at.
+  dlg->DestroyPane(0);
   const int theme = ZYNS::ui_setting_mgr.GetStyleTheme();
   ZYNS::CMenuItem same("x", 41 + theme, -1), other("x", 41 + (1 - theme), -1);
   Command(&same);
