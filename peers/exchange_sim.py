@@ -4,9 +4,11 @@ book. Orders (400101) rest, fill when they cross the market and push their repor
 (406101) of live orders push the cancel report and the "d" report.
 
 Usage: exchange_sim.py [--port N] [--push-port N] [--tls --dir DIR] [--key KEY] [--delay MS]
-                       [STEP ...]
+                       [--quotes MS] [STEP ...]
   STEPs are trade_server.py's; a request whose script names "code:..." or another reply step
   is answered by it as trade_server.py would (no order is booked then).
+  --quotes MS: every MS ms the book's instruments take a random step and each is pushed as a
+  packed quotation with ten levels a side (0, the default: no stream).
 Prints READY <trading port>, then READY <push port>. Records REC <json> per request (as
 trade_server.py) and PUSHED <n> <count> per push write; BOOK <json> after each order event.
 Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_server.py), and
@@ -15,10 +17,14 @@ Commands on standard input: push LINE, pushb BODY, pushq SPEC, sync (as push_ser
   cancelreport send|hold|drop   the next cancel reports go out, wait for "release", or vanish
   release              sends the held cancel reports
   quote INST BID ASK   the instrument's best prices
+  qt INST              pushes the instrument's quotation now (ten levels a side)
+  stream MS            the quotation stream's period (0 stops it)
+  state INST CODE      pushes the instrument's trading state (onRecvRtn<kind>InstStateUpdate)
 """
 import argparse
 import json
 import os
+import random
 import sys
 import threading
 import time
@@ -28,13 +34,28 @@ import push_server  # noqa: E402
 import trade_server  # noqa: E402
 from peerlib import say  # noqa: E402
 
-# The demo market: instruments of the trading fixtures with their kinds and best prices.
+# The demo market: instruments of the trading fixtures with their kinds, best prices, ticks and
+# the day's figures of their quotations.
 MARKET = {
-    "Au(T+D)": {"api": "Defer", "bid": 421.30, "ask": 421.50},
-    "Au99.99": {"api": "Spot", "bid": 421.10, "ask": 421.40},
-    "Ag(T+D)": {"api": "Defer", "bid": 5.420, "ask": 5.430},
+    "Au(T+D)": {"api": "Defer", "bid": 421.30, "ask": 421.50, "tick": 0.01, "settle": 420.80, "close": 420.60},
+    "Au99.99": {"api": "Spot", "bid": 421.10, "ask": 421.40, "tick": 0.01, "settle": 420.50, "close": 420.90},
+    "Ag(T+D)": {"api": "Defer", "bid": 5420, "ask": 5430, "tick": 1, "settle": 5401, "close": 5398},
 }
 ACCOUNT = "0100000001"
+SEND_LOCK = threading.Lock()
+
+
+def send(conn, data):
+    """Writes data to the push connection at once. Not through the connection's pending buffer:
+    the connection's own script thread flushes that buffer when it starts, and a push that shared
+    it could go out twice."""
+    with SEND_LOCK:
+        if conn.closed:
+            return
+        try:
+            conn.c.sendall(data)
+        except OSError:
+            pass
 
 
 class Book:
@@ -54,8 +75,15 @@ class Book:
         if conn is None:
             say("NOPUSH " + body)
             return
-        conn.add(push_server.frame(body.encode("gbk")))
-        conn.flush()
+        send(conn, push_server.frame(body.encode("gbk")))
+        say("PUSHED %d 1" % conn.n)
+
+    def push_raw(self, data):
+        with push_server.lock:
+            conn = push_server.connections[-1] if push_server.connections else None
+        if conn is None:
+            return
+        send(conn, data)
         say("PUSHED %d 1" % conn.n)
 
     def later(self, bodies):
@@ -128,6 +156,85 @@ class Book:
         return "ZY0000", "处理成功"
 
 
+class Quotes:
+    """The packed quotations of the book's instruments (push_server.py's pushq form): every value
+    times 1000 (volumes too), levels 1 to 5 under ids 8 to 27, levels 6 to 10 under ids 39 to 58."""
+
+    def __init__(self, book, seed=7):
+        self.book = book
+        self.rand = random.Random(seed)
+        self.seq = 0
+        self.period = 0.0
+        self.day = {}  # instrument -> open, high, low, volume
+        self.wake = threading.Event()
+
+    def figures(self, inst):
+        m = MARKET.setdefault(inst, {"api": "Defer", "bid": 0, "ask": 0})
+        tick = m.get("tick", 0.01)
+        settle = m.get("settle", m["bid"])
+        last = round((m["bid"] + m["ask"]) / 2 / tick) * tick if m["bid"] and m["ask"] else m["bid"] or m["ask"]
+        d = self.day.setdefault(inst, {"open": last, "high": last, "low": last, "volume": 0})
+        d["high"], d["low"] = max(d["high"], last), min(d["low"], last)
+        return m, tick, settle, last, d
+
+    def spec(self, inst):
+        m, tick, settle, last, d = self.figures(inst)
+        self.seq += 1
+        now = time.localtime()
+        fields = [(0, settle), (1, m.get("close", settle)), (2, d["open"]), (3, d["high"]), (4, d["low"]), (5, last),
+                  (28, d["volume"]), (30, round(settle * 1.07, 2)), (31, round(settle * 0.93, 2)), (36, self.seq)]
+        for level in range(1, 11):
+            bid, ask = m["bid"] - (level - 1) * tick, m["ask"] + (level - 1) * tick
+            bid_lot, ask_lot = 5 + (level * 7 + self.seq) % 40, 3 + (level * 11 + self.seq) % 50
+            if level <= 5:
+                fields += [(8 + 2 * (level - 1), bid), (9 + 2 * (level - 1), bid_lot),
+                           (18 + 2 * (level - 1), ask), (19 + 2 * (level - 1), ask_lot)]
+            else:
+                fields += [(39 + 2 * (level - 6), bid), (40 + 2 * (level - 6), bid_lot),
+                           (49 + 2 * (level - 6), ask), (50 + 2 * (level - 6), ask_lot)]
+        text = ",".join("%d=%d/6" % (fid, round(v * 1000)) for fid, v in fields if v >= 0)
+        text += ",37=%d,59=%d" % (now.tm_hour * 10000 + now.tm_min * 100 + now.tm_sec,
+                                  now.tm_year * 10000 + now.tm_mon * 100 + now.tm_mday)
+        return "onRecv%sQuotation|%s|%s" % (m["api"], inst, text)
+
+    def push(self, inst):
+        with self.book.lock:
+            spec = self.spec(inst)
+        self.book.push_raw(push_server.frame(push_server.packed_quote(spec)))
+
+    def step(self):
+        """A random step of every instrument's book, one tick up, down or none, spread kept."""
+        with self.book.lock:
+            for inst, m in MARKET.items():
+                tick = m.get("tick", 0.01)
+                move = self.rand.choice((-1, 0, 1)) * tick
+                m["bid"], m["ask"] = round(m["bid"] + move, 6), round(m["ask"] + move, 6)
+                d = self.figures(inst)[4]
+                d["volume"] += self.rand.randint(1, 20)
+        for inst in list(MARKET):
+            self.push(inst)
+
+    def run(self):
+        while True:
+            if self.period <= 0:
+                self.wake.wait()
+                self.wake.clear()
+                continue
+            if self.wake.wait(self.period):
+                self.wake.clear()
+                continue
+            self.step()
+
+    def set_period(self, ms):
+        self.period = ms / 1000.0
+        self.wake.set()
+
+
+def state_push(inst, code):
+    api = "onRecvRtn%sInstStateUpdate" % MARKET.get(inst, {"api": "Defer"})["api"]
+    return "#ApiName=%s#instID=%s#tradeState=%s#" % (api, inst, code)
+
+
 class SimServer(trade_server.TradeServer):
     def __init__(self, opts, scripts, book):
         self.book = book
@@ -147,7 +254,7 @@ class SimServer(trade_server.TradeServer):
         return 0
 
 
-def commands(book):
+def commands(book, quotes):
     for raw in sys.stdin:
         cmd, _, arg = raw.rstrip("\n").partition(" ")
         if cmd == "fill":
@@ -163,6 +270,13 @@ def commands(book):
         elif cmd == "quote":
             inst, bid, ask = arg.split()
             MARKET.setdefault(inst, {"api": "Defer"}).update(bid=float(bid), ask=float(ask))
+        elif cmd == "qt":
+            quotes.push(arg.strip())
+        elif cmd == "stream":
+            quotes.set_period(int(arg))
+        elif cmd == "state":
+            inst, code = arg.split()
+            book.push(state_push(inst, code))
         elif cmd in ("push", "pushb", "pushq", "sync"):
             with push_server.lock:
                 conn = push_server.connections[-1] if push_server.connections else None
@@ -174,8 +288,7 @@ def commands(book):
                 continue
             data = {"push": lambda a: a.encode("latin-1"), "pushb": lambda a: push_server.frame(a.encode("latin-1")),
                     "pushq": lambda a: push_server.frame(push_server.packed_quote(a))}[cmd](arg)
-            conn.add(data)
-            conn.flush()
+            send(conn, data)
         else:
             say("BADCMD " + cmd)
             continue
@@ -190,6 +303,7 @@ def main():
     ap.add_argument("--dir", default="")
     ap.add_argument("--key", default=None)
     ap.add_argument("--delay", type=int, default=300)
+    ap.add_argument("--quotes", type=int, default=0)
     ap.add_argument("steps", nargs="*")
     opts = ap.parse_args()
     if opts.key is None:
@@ -207,7 +321,10 @@ def main():
     time.sleep(0.05)
     say("READY %d" % listener.port)
     threading.Thread(target=push_server.serve, args=(listener, [[]]), daemon=True).start()
-    commands(book)
+    quotes = Quotes(book)
+    threading.Thread(target=quotes.run, daemon=True).start()
+    quotes.set_period(opts.quotes)
+    commands(book, quotes)
     while True:
         time.sleep(3600)
 

@@ -257,14 +257,16 @@ def serve(listener, scripts):
             n = counter[0]
             counter[0] += 1
         conn = Conn(n, c, listener.port)
-        say("CONN %d %d %d" % (n, listener.port, ms()))
         script = scripts[min(n, len(scripts) - 1)]
         if script and script[0] == "reset":
+            say("CONN %d %d %d" % (n, listener.port, ms()))
             conn.close(rst=True)
             say("EOF %d" % n)
             continue
+        # Listed before it is announced: a command sent on seeing CONN finds the connection.
         with lock:
             connections.append(conn)
+        say("CONN %d %d %d" % (n, listener.port, ms()))
         threading.Thread(target=conn.reader, daemon=True).start()
         threading.Thread(target=run_script, args=(conn, script, listener), daemon=True).start()
 

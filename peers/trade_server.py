@@ -198,7 +198,9 @@ FIXTURES = {
     "600501": ok({"report_id": "RptAcctSettleCollectTrader", "report_name": "日结单", "cell_num": 12,
                   "cell_inv_width": "30", "cell_inv_height": 20.5, "s_rdlc_ver": "3",
                   "alm_data_source": ["Title", "AcctSettleFund", 7], "alm_options": [["opt", 1], []]}),
-    "409101": ok({"htm_result": [{"exch_date": "20261216", "prod_code": "Au(T+D)", "pay_direction": "1"}]}),
+    "409101": ok({"htm_result": [{"exch_date": "20261216", "prod_code": "Au(T+D)", "pay_direction": "1"},
+                                 {"exch_date": "20261215", "prod_code": "Au(T+D)", "pay_direction": "2"},
+                                 {"exch_date": "20261214", "prod_code": "Au(T+D)", "pay_direction": "9"}]}),
     # account queries
     "102000": ok({"user_id": "0100000001", "curr_bal": 2.5, "curr_can_use": "2.500", "float_surplus": True,
                   "exch_fare": None, "posi_margin": {"x": 1},

@@ -67,9 +67,9 @@ if [ "$OFFLINE" = 0 ]; then
   done
   mkdir -p "$BUILD/dist/Cert"
   # the exchange simulation: the trading server and the push server over one order book; its
-  # second READY line is the push port's
+  # second READY line is the push port's; its quotations are pushed every second
   start_peer "exchange simulation" 18443 "$BUILD/exchange_sim.log" peers/exchange_sim.py --port 18443 \
-    --push-port 18444 --tls --dir "$BUILD/dist/Cert"
+    --push-port 18444 --tls --dir "$BUILD/dist/Cert" --quotes 1000
   for _ in $(seq 600); do
     [ "$(grep -c '^READY' "$BUILD/exchange_sim.log")" -ge 2 ] && break
     sleep 0.1

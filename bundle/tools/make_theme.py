@@ -1055,7 +1055,7 @@ h1 { margin: 0 0 6px 0; font-size: 20px; color: #1E1F22; }
 FRAME = [  # name;number;values (entry i is line i of section info)
     ('list_tab', '24;0x141'),                            # 0 list dialog tabs: page height, style (hex)
     ('depth_panel', '30;15;40;0.5'),                     # 1 five-level row, ten-level row, label width, price share
-    ('quote_card', '5;200;20;6;6;6;80;4;90;24;78;60;16;28;80;18;36;60;20;4'),  # 2 P0..P19
+    ('quote_card', '6;194;4;6;4;4;36;6;80;24;74;54;18;30;70;18;38;50;22;4'),  # 2 P0..P19
     ('tool_bar', '32;1;入金;出金;提货;日结单'),           # 3 button height, separator height, four captions
     ('auto_layout', '10;8;10;10;70;120;70;120;24;22;5'),  # 4 gaps, margins, label and edit widths, heights
     ('lock_screen', '0.45;20;10'),                       # 5 fraction, gap under the picture, row gap
@@ -1536,6 +1536,11 @@ LIST_FILES = {
         ('exch_unit', '交易单位', 'Trading unit', 90, 0), ('measure_unit', '计量单位', 'Measure unit', 80, 1),
         ('market_id', '市场', 'Market', 70, 0)],
 }
+
+# The pay-direction query's list.
+LIST_FILES['PayDirection'] = [
+    ('exch_date', '交易日期', 'Date', 100, 0), ('prod_code', '合约代码', 'Contract', 100, 0),
+    ('pay_direction', '支付方向', 'Pay direction', 140, 0)]
 
 
 def list_file(columns):

@@ -432,8 +432,9 @@ HWND find_paint_window(DWORD tid, HWND filter) {
   return found;
 }
 
-// A DC on the window's surface: client area (origin at the client corner) or whole window.
-HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
+// A DC on the window's surface: client area (origin at the client corner) or whole window,
+// optionally limited to a rectangle of the window (window coordinates, whole-window DCs).
+HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client, const RECT* within = nullptr) {
   auto w = get_window(hwnd);
   if (!w) return nullptr;
   HDC dc;
@@ -450,6 +451,7 @@ HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
              clip_client->bottom + origin.y};
       clip = rect_and(clip, c);
     }
+    if (whole && within) clip = rect_and(clip, *within);
     dc = gdi_create_surface_dc(w->surf_bmp, origin, clip);
     area = clip;
   }
@@ -750,6 +752,7 @@ HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
   return make_window_dc(hwnd, flags & DCX_WINDOW, nullptr);
 }
 HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
+HDC plat::user::window_dc_within(HWND hwnd, const RECT& area) { return make_window_dc(hwnd, true, nullptr, &area); }
 HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
 
 int ReleaseDC(HWND, HDC dc) {

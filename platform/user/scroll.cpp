@@ -272,7 +272,8 @@ void redraw(HWND hwnd, int bar) {
     UpdateWindow(hwnd);
     return;
   }
-  HDC dc = GetWindowDC(hwnd);
+  // only the bar's pixels change: the display recomposes that strip, not the whole window
+  HDC dc = window_dc_within(hwnd, f.r);
   if (!dc) return;
   draw_bar(dc, hwnd, bar, f, nullptr);
   ReleaseDC(hwnd, dc);

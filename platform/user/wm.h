@@ -282,4 +282,8 @@ struct AtomTable {
 };
 AtomTable& atom_table();
 
+// A whole-window DC that draws only inside area (window coordinates): releasing it changes
+// only that part of the picture.
+HDC window_dc_within(HWND hwnd, const RECT& area);
+
 }  // namespace plat::user

@@ -85,9 +85,8 @@ void COrderHandler::AddMatch(const MatchInfo& match) {
   bool added = false;
   {
     Guard g(m_matchMutex);
-    bool present = false;
-    for (const MatchInfo& m : m_matches) present = present || m.strMatchKey == match.strMatchKey;
-    if (!present) {
+    if (m_matchKeys.insert(match.strMatchKey).second) {
+      m_matchesByOrder[match.strOrderNo].push_back(m_matches.size());
       m_matches.push_back(match);
       added = true;
     }
@@ -102,6 +101,8 @@ void COrderHandler::Clear() {
   }
   Guard g(m_matchMutex);
   m_matches.clear();
+  m_matchKeys.clear();
+  m_matchesByOrder.clear();
 }
 
 void COrderHandler::ClearIfFlag(int flag) {
@@ -169,10 +170,7 @@ bool COrderHandler::NeedUpdateOrder(const std::string& localNo, const std::strin
 }
 
 bool COrderHandler::IsMatchExist(const std::string& matchNo, const std::string& orderNo) const {
-  const std::string key = matchNo + orderNo;
-  for (const MatchInfo& m : m_matches)
-    if (m.strMatchKey == key) return true;
-  return false;
+  return m_matchKeys.count(matchNo + orderNo) > 0;
 }
 
 void COrderHandler::GetOrderList(std::vector<OrderInfo>& out, int filter) const {
@@ -188,8 +186,9 @@ void COrderHandler::GetMatchList(std::vector<MatchInfo>& out) const {
 
 void COrderHandler::GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::string& orderNo) const {
   Guard g(m_matchMutex);
-  for (const MatchInfo& m : m_matches)
-    if (m.strOrderNo == orderNo) out.push_back(m);
+  auto it = m_matchesByOrder.find(orderNo);
+  if (it == m_matchesByOrder.end()) return;
+  for (size_t i : it->second) out.push_back(m_matches[i]);
 }
 
 void CAllMarketOrderHander::Clear() {

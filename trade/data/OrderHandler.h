@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "TradeType.h"
@@ -74,6 +76,8 @@ class COrderHandler {
  private:
   std::vector<OrderInfo> m_orders;
   std::vector<MatchInfo> m_matches;
+  std::unordered_set<std::string> m_matchKeys;                           // strMatchKey of m_matches
+  std::unordered_map<std::string, std::vector<size_t>> m_matchesByOrder;  // order number -> indexes
   mutable pthread_mutex_t m_orderMutex;
   mutable pthread_mutex_t m_matchMutex;
 };

@@ -30,6 +30,11 @@ struct QtCommon {
     if (kind >= 14 && kind <= 23) return (kind % 2 == 0 ? bid : ask)[5 + (kind - 14) / 2];
     return 0;
   }
+  // The volume of a level (1 to 10) of the bid or the ask side; 0 outside levels 1 to 10.
+  int GetLevelVolume(bool bidSide, int level) const {
+    if (level < 1 || level > 10) return 0;
+    return (bidSide ? bidLot : askLot)[level - 1];
+  }
   // The order price for a side: bid1 for a sell (2), else ask1; when that is 0, last; when that
   // is 0, lastSettle for a deferred or lastClose for a spot instrument.
   double GetPrice(int kind) const;

@@ -357,11 +357,19 @@ void CEntryFlowDlg::SetNormalColor(int row) {
 
 void CEntryFlowDlg::RefreshList() {
   ClearBlink();
+  // the rows are rebuilt without drawing; one repaint (rows, header, bars) follows
+  const bool drawn = ::IsWindow(m_list.m_hWnd) && (m_list.GetStyle() & WS_VISIBLE);
+  if (drawn) m_list.SetRedraw(FALSE);
   m_list.DeleteAllItems();
   std::vector<OrderInfo> orders;
   gOrderHandler.GetOrderList(orders, m_nFilter);
   for (const OrderInfo& o : orders) AddOrderRow(o);
-  if (::IsWindow(m_list.m_hWnd)) m_list.Invalidate(FALSE);
+  if (drawn) {
+    m_list.SetRedraw(TRUE);
+    m_list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+  } else if (::IsWindow(m_list.m_hWnd)) {
+    m_list.Invalidate(FALSE);
+  }
 }
 
 void CEntryFlowDlg::FillOrderCells(int row, const OrderInfo& o) {

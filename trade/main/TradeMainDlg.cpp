@@ -8,6 +8,7 @@
 
 #include "AboutDlg.h"
 #include "BankTransfer.h"
+#include "CardQtDlg.h"
 #include "ClosePosTrialDlg.h"
 #include "ConfirmDlg.h"
 #include "DialogTemplates.h"
@@ -25,6 +26,7 @@
 #include "MenuMgr.h"
 #include "ModeQueryDlg.h"
 #include "ModifyPwdDlg.h"
+#include "MultiQtDlg.h"
 #include "OptionSettingDlg.h"
 #include "OrderHandler.h"
 #include "OrderQuery.h"
@@ -32,6 +34,7 @@
 #include "PreOrderMgr.h"
 #include "ProcessHelper.h"
 #include "QueryModeMgr.h"
+#include "QueryPayDirection.h"
 #include "QueryStatementDlg.h"
 #include "ReportDlg.h"
 #include "ServerDataDlg.h"
@@ -46,6 +49,7 @@
 #include "TradeModule.h"
 #include "TradeThread.h"
 #include "UserInfoDlg.h"
+#include "UserToolDlg.h"
 #include "UiKit.h"
 #include "XmlCfgBase.h"
 #include "ZYControlsApp.h"
@@ -145,8 +149,11 @@ void CTradeMainDlg::AddChild(CWndInfo* info) { m_registry.Add(info); }
 void CTradeMainDlg::InitChildWndInfo() {
   // In the order of the trade window's table; the panels of later pieces join at their place.
   AddChild(new CDialogWndInfo<CTradeDlg>(3, CTradeDlg::IDD));
+  AddChild(new CDialogWndInfo<CMultiQtDlg>(4, CMultiQtDlg::IDD));
+  AddChild(new CDialogWndInfo<CCardQtDlg>(6, CCardQtDlg::IDD));
   AddChild(new CDialogWndInfo<CEntryFlowDlg>(11, CEntryFlowDlg::IDD));
   AddChild(new CDialogWndInfo<CMatchFlowDlg>(12, CMatchFlowDlg::IDD));
+  AddChild(new CDialogWndInfo<CUserToolDlg>(2, CUserToolDlg::IDD));
   AddChild(new CDialogWndInfo<CTipsDlg>(14, trade_ui::IDD_TIPS));
   bank_transfer::RegisterTransferChild(m_registry);  // 16
   AddChild(new CDialogWndInfo<CTakeGoodDlg>(21, CTakeGoodDlg::IDD));
@@ -158,6 +165,7 @@ void CTradeMainDlg::InitChildWndInfo() {
   AddChild(new CDialogWndInfo<CCurCustomDataDlg>(34, CCurCustomDataDlg::IDD));
   AddChild(new CDialogWndInfo<CQueryForceCosOrderDlg>(37, CModeQueryDlg::IDD));
   AddChild(new CDialogWndInfo<CQueryMemberNoticeDlg>(38, CModeQueryDlg::IDD));
+  AddChild(new CDialogWndInfo<CQueryPayDirection>(44, CQueryPayDirection::IDD));
   AddChild(new CDialogWndInfo<CUserInfoDlg>(23, CUserInfoDlg::IDD));
   AddChild(new CDialogWndInfo<CReportDlg>(39, CReportDlg::IDD));
   AddChild(new CDialogWndInfo<CPoupMessageExDlg>(42, trade_ui::IDD_POPUP));

@@ -392,13 +392,12 @@ void CBroadcastHandler::onConState(CBroadcastPacket& p) {
 
 void CBroadcastHandler::AddPendingOrder(const std::string& localNo) {
   std::lock_guard<std::mutex> lock(m_pendingMutex);
-  if (std::find(m_pendingOrders.begin(), m_pendingOrders.end(), localNo) == m_pendingOrders.end())
-    m_pendingOrders.push_back(localNo);
+  m_pendingOrders.insert(localNo);
 }
 
 bool CBroadcastHandler::FindPendingOrder(const std::string& localNo, bool remove) {
   std::lock_guard<std::mutex> lock(m_pendingMutex);
-  auto it = std::find(m_pendingOrders.begin(), m_pendingOrders.end(), localNo);
+  auto it = m_pendingOrders.find(localNo);
   if (it == m_pendingOrders.end()) return false;
   if (remove) m_pendingOrders.erase(it);
   return true;

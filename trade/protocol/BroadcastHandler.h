@@ -4,6 +4,7 @@
 #pragma once
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "BroadcastPacket.h"
@@ -94,7 +95,7 @@ class CBroadcastHandler {
   // True when acct_no or AcctNos is present and names another account than the session's.
   static bool IsForeignAccount(const CBroadcastPacket& p);
 
-  std::vector<std::string> m_pendingOrders;
+  std::unordered_set<std::string> m_pendingOrders;
   std::mutex m_pendingMutex;
 };
 

@@ -29,6 +29,10 @@ void CExcelAutomation::PutInt(COleDispatchDriver& obj, DISPID id, int value) {
   obj.InvokeHelper(id, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_I4), value);
 }
 
+void CExcelAutomation::PutDouble(COleDispatchDriver& obj, DISPID id, double value) {
+  obj.InvokeHelper(id, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_R8), value);
+}
+
 void CExcelAutomation::PutBool(COleDispatchDriver& obj, DISPID id, bool value) {
   obj.InvokeHelper(id, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_BOOL),
                    value ? TRUE : FALSE);

@@ -73,12 +73,14 @@ class CExcelAutomation {
   // "A1" style name of a 1-based row and a 0-based column index (0 to 701).
   static std::string GetCellName(int row, int column);
 
- private:
-  // The object of a property read (or method call) of obj, held by the returned driver.
+  // The object of a property read (or method call) of obj, held by into.
   static void Take(COleDispatchDriver& into, COleDispatchDriver& obj, DISPID id, WORD flags = DISPATCH_PROPERTYGET);
   static void PutInt(COleDispatchDriver& obj, DISPID id, int value);
+  static void PutDouble(COleDispatchDriver& obj, DISPID id, double value);
   static void PutBool(COleDispatchDriver& obj, DISPID id, bool value);
   static void PutText(COleDispatchDriver& obj, DISPID id, const std::string& value);
+
+ private:
   void ReleaseAll(bool show);
 
   COleDispatchDriver m_app;

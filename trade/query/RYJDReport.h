@@ -6,6 +6,8 @@
 
 #include "ReportBase.h"
 
+class COleDispatchDriver;
+
 class CRYJDReport : public CReportBase {
  public:
   enum Section { SEC_CUST, SEC_FUND, SEC_DETAIL, SEC_STORAGE, SEC_DEFER, SEC_SURPLUS, SEC_MATCH, SEC_FLOW, SEC_COUNT };
@@ -17,6 +19,10 @@ class CRYJDReport : public CReportBase {
   void CalcPageLayout(CPrintInfo* info, int& height) override;
   void Draw(CDC* pDC, CPrintInfo* info) override;
   void Reset();
+  // The statement into a new workbook made from the report template, the application left
+  // visible; false with a text when the spreadsheet cannot be started or a call fails, false
+  // with an empty text when a fixed block is missing (the rest blanked, the workbook shown).
+  bool ExportExcel(std::string& error) override;
 
   int m_nContentHeight = 0;
   CPrintTable m_tblCustInfo;
@@ -44,6 +50,7 @@ class CRYJDReport : public CReportBase {
   const std::vector<Page>& GetPages() const { return m_pages; }
 
  private:
+  bool WriteWorkbook(COleDispatchDriver& app);
   void BuildCustInfo(const Rsp600701& rsp);
   void BuildFundInfo(const Rsp600701& rsp);
   void BuildFundDetail(const Rsp600701& rsp);

@@ -803,11 +803,17 @@ TEST_F(Flow, UnderX11TheHostIsInFront) {
   EXPECT_EQ(wait_exit(p2), 0);
   for (int i = 0; i < kRunMs / 20 && lines(out).size() < 3; ++i) Sleep20();
   std::string focus = root_ + "focus.txt";
-  updtest::run("DISPLAY=" + display + " xdotool getwindowfocus getwindowname > '" + focus + "' 2>/dev/null");
+  const std::string want = std::string(reinterpret_cast<const char*>(u8"程序更新")) + "\n";
+  // the X server takes the focus request asynchronously: ask until it answers (or the deadline)
+  for (int i = 0; i < kRunMs / 20; ++i) {
+    updtest::run("DISPLAY=" + display + " xdotool getwindowfocus getwindowname > '" + focus + "' 2>/dev/null");
+    if (slurp(focus) == want) break;
+    Sleep20();
+  }
   write(root_ + "go", "");
   Outcome r = finish(out);
   EXPECT_EQ(r.starting("FOREGROUND"), "FOREGROUND 程序更新");
-  EXPECT_EQ(slurp(focus), std::string(reinterpret_cast<const char*>(u8"程序更新")) + "\n");
+  EXPECT_EQ(slurp(focus), want);
   EXPECT_EQ(restarted_with(), "[UUPDATE]");
   stop_started();
   kill(xvfb, SIGTERM);

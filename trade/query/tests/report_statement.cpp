@@ -299,7 +299,6 @@ TEST(StatementPages, OtherTypesIgnoredAndTheMinimumPage) {
   EXPECT_EQ(mgr.Statement().m_nPageWidth, 1654);
 
   mgr.SetReportType(CReportBase::TYPE_DAILY);
-  EXPECT_TRUE(mgr.ExportExcel(error));  // the base exports nothing and answers true
   mgr.SetPageSize(640, 480);
   EXPECT_EQ(mgr.Statement().m_nPageWidth, 900);
   EXPECT_EQ(mgr.Statement().m_nPageHeight, 600);

@@ -6,3 +6,12 @@ target_include_directories(trade_statement_tests PRIVATE ${CMAKE_SOURCE_DIR}/con
   ${CMAKE_CURRENT_SOURCE_DIR}/protocol/tests ${CMAKE_SOURCE_DIR}/platform/mfc/tests ${CMAKE_SOURCE_DIR}/platform/user/tests
   ${CMAKE_SOURCE_DIR}/outside/tests)
 add_dependencies(trade_statement_tests XlsAuto)
+
+# The statement workbook template's generator (bundle/Setting/Report/report.xls); a test runs it
+# and compares its output with the shipped file.
+add_executable(make_report_template ${CMAKE_SOURCE_DIR}/bundle/tools/make_report_template.cpp)
+set_target_properties(make_report_template PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN} BUILD_RPATH "${ZY_DIST}")
+target_include_directories(make_report_template PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/query)
+target_link_libraries(make_report_template PRIVATE ZYTrade_static)
+add_dependencies(make_report_template XlsAuto)
+add_dependencies(trade_statement_tests make_report_template)
