@@ -117,8 +117,13 @@ TEST_F(NewsOnline, NewsTabAndPersonalInformationAgainstThePeers) {
   const std::vector<std::string> files = with("FILE ");
   ASSERT_GE(files.size(), 2u);
   // the second article requested once, the first shown again from its file: two contents
-  EXPECT_EQ(contents, 2);
+  std::string contentLines;
+  for (const auto& l : news.lines())
+    if (l.find("/content\"") != std::string::npos) contentLines += l.substr(0, 200) + "\n";
+  EXPECT_EQ(contents, 2) << contentLines;
   EXPECT_TRUE(has("SELECTED 1"));
+  EXPECT_TRUE(has("SELECTED 2"));  // the second selected again, without a third request
+  EXPECT_EQ(files[0].rfind("h0100_", 0), 0u) << files[0];  // <id>_<title>.html
   // the end of the last page: the box, every article listed
   const std::vector<std::string> boxes = with("BOX ");
   ASSERT_EQ(boxes.size(), 1u);
@@ -134,6 +139,7 @@ TEST_F(NewsOnline, NewsTabAndPersonalInformationAgainstThePeers) {
   EXPECT_TRUE(shown("张*")) << all;
   EXPECT_TRUE(shown("0100000001"));
   EXPECT_TRUE(shown("138****5678"));
+  EXPECT_TRUE(has("PANEL GONE"));        // leaving the tab hides the popup and destroys the panel
   int queries = 0;
   for (const auto& l : trade.lines()) queries += l.find("201202") != std::string::npos;
   EXPECT_GE(queries, 1);

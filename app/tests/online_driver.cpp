@@ -225,7 +225,16 @@ bool Step(int step) {
       if (!Wait(1500)) return false;
       Say("SELECTED " + std::string(RowAt(NewsList(), CZiXunList::em_item_height / 2)->IsSelected() ? "1" : "0"));
       return true;
-    case 9: {  // the wheel against the end until the box
+    case 9: {  // the second article again: from its file
+      ClickAt(NewsList()->m_hWnd, {20, CZiXunList::em_item_height + CZiXunList::em_item_height / 2});
+      Say("CLICK 2");
+      return true;
+    }
+    case 10:
+      if (!Wait(1500)) return false;
+      Say("SELECTED " + std::string(RowAt(NewsList(), CZiXunList::em_item_height * 3 / 2)->IsSelected() ? "2" : "0"));
+      return true;
+    case 11: {  // the wheel against the end until the box
       if (HWND box = BoxWith("已经没有数据了")) {
         Say("BOX 已经没有数据了! after " + std::to_string(S().wheels));
         Say("ROWS " + std::to_string(NewsList()->GetItemCount()));
@@ -244,7 +253,7 @@ bool Step(int step) {
       }
       return false;
     }
-    case 10: {  // hover the personal information tab
+    case 12: {  // hover the personal information tab
       if (BoxWith("已经没有数据了") || !Wait(500)) return false;
       POINT p;
       if (!TabCentre(0, &p)) return false;
@@ -254,7 +263,7 @@ bool Step(int step) {
       Say("HOVER");
       return true;
     }
-    case 11: {  // the panel's texts once the query answered
+    case 13: {  // the panel's texts once the query answered
       if (!hGRZXWnd || !IsWindowVisible(hGRZXWnd)) return false;
       auto* panel = static_cast<CGeRenZhongXinDlg*>(CWnd::FromHandlePermanent(hGRZXWnd));
       auto* host = static_cast<ZYNS::CPrimitiveHandle*>(panel);
@@ -276,7 +285,22 @@ bool Step(int step) {
       if (!S().shots.empty()) hl::capture_window(GetParent(hGRZXWnd), S().shots + "/app_personal_online.png");
       return true;
     }
-    case 12:
+    case 14:  // (the pointer cannot reach the popup: leaving the tab hides it at once)
+      return true;
+    case 15: {  // leaving the tab: away to the middle of the page
+      RECT r;
+      ::GetWindowRect(S().main, &r);
+      hl::move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Say("LEAVE");
+      return true;
+    }
+    case 16:
+      if (hGRZXWnd) return false;
+      Say("PANEL GONE");
+      return true;
+    case 17:
+      return true;
+    case 18:
       Say("DONE");
       PostMessageA(S().main, WM_CLOSE, 0, 0);
       return true;
@@ -301,7 +325,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (Step(S().step)) {
     ++S().step;
     S().stepStart = 0;
-  } else if (S().step <= 12 && GetTickCount() - S().stepStart > S().deadlineMs) {
+  } else if (S().step <= 18 && GetTickCount() - S().stepStart > S().deadlineMs) {
     Say("TIMEOUT " + std::to_string(S().step));
     int shown = 0;
     for (HWND h = FindWindowExA(nullptr, nullptr, nullptr, nullptr); h; h = FindWindowExA(nullptr, h, nullptr, nullptr))
