@@ -20,6 +20,7 @@
 #include "TradeImports.h"
 #include "UISettingMgr.h"
 #include "ZYQuote.h"
+#include "main/GeRenZhongXinDlg.h"
 #include "protocol/GlobalMsg.h"
 #include "scribex.h"
 
@@ -345,7 +346,14 @@ LRESULT CKWTRDlg::OnShowTipsInfo(WPARAM wParam, LPARAM) {
   auto* info = reinterpret_cast<st_main_tips_info*>(wParam);
   if (!info || !m_pTipsHandle) return 0;
   if (info->kind == 0 || info->kind == 1) {
-    if (info->show == 1) info->title = info->kind == 0 ? "个人信息" : "手机APP下载";
+    if (info->show == 1) {
+      // the personal-centre panel: information for kind 0, the app picture for kind 1
+      info->wnd = ::GetGeRenZhongXinWnd(m_hWnd, info->kind != 0);
+      info->title = info->kind == 0 ? "个人信息" : "手机APP下载";
+      ::UpdateGeRenZhongXinInfo();
+    } else {
+      ::DestroyGeRenZhongXinWnd();
+    }
   }
   m_pTipsHandle->SetTipsInfo(info);
   m_pTipsHandle->ShowTips(info->show == 1 ? ZYNS::em_show_tips : ZYNS::em_hide_tips);
@@ -385,6 +393,7 @@ void CKWTRDlg::OnDestroy() {
   DestroyOwned(m_pTabBar);
   DestroyOwned(m_pFenShiWnd);
   DestroyOwned(m_pKLineWnd);
+  ::DestroyGeRenZhongXinWnd();
   delete m_pTipsHandle;
   m_pTipsHandle = nullptr;
   for (auto& pane : m_mapPane) {

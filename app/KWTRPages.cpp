@@ -11,6 +11,7 @@
 #include "KWTRDlg.h"
 #include "Label.h"
 #include "MainTabWnd.h"
+#include "NewsWnd.h"
 #include "PageMgr.h"
 #include "QuoteWnd.h"
 #include "TextHelper.h"
@@ -51,6 +52,8 @@ struct PaneRow {
 const PaneRow kPaneTable[] = {
     {0, "行情", MakePane<CQuoteWnd>, kChildPane},
     {1, "分时走势", MakePane<CFenShiWnd>, kFramePopup},
+    {2, "资讯", MakePane<CZhiXunWnd>, kChildPane},
+    {3, "个人中心", MakePane<CUserInfoWnd>, kToolPopup},
     {4, "交易", MakePane<CTradeWnd>, kChildPane},
     {5, "客服", MakePane<CCustServerWnd>, kDialogPopup},
     {1006, "行情测试", MakePane<CQuoteTestWnd>, kFramePopup},

@@ -40,6 +40,7 @@ Steps:
                     "codes": {code: [rsp_code, ...]}  the answers of that code in turn (the last repeats)
                     "answers": {code: [fixture name, ...]}  named fixtures of that code in turn (the last
                             repeats), e.g. "U02703_change", "302101_nomsg", "GB13_fail"
+                    "delays": {code: ms}  that code answered after ms milliseconds
                     "params": {para_id: value}  system parameters of 903001 beside the built-in ones
                             (null: unset)
 A login whose user_pwd is not a 32-digit lower-case MD5 digest is refused with ZY1002.
@@ -97,7 +98,7 @@ FIXTURES = {
     "U02301": ok({}),
     "U02401": ok({}),
     "202201": ok({}),
-    "201202": ok({"cust_name": "张三", "acct_no": "0100000001", "mobile_phone": 13800000000,
+    "201202": ok({"cust_name": "张三", "acct_no": "0100000001", "mobile_phone": "13812345678",
                   "email": "demo@example.com", "area_code": "bj", "addr": "北京"}),
     "220100": ok({"affirm_date": "20261216"}),
     # orders
@@ -274,6 +275,8 @@ FIXTURES = {
     "GB13_fail": ok({"status": "01"}),
     "GB14_fail": {"rsp_code": "ZY5001", "rsp_msg": "银行系统繁忙"},
     "GB15_fail": {"rsp_code": "ZY5002", "rsp_msg": "未绑定银行卡"},
+    "201202_second": ok({"cust_name": "张三", "acct_no": "0100000009", "mobile_phone": "13998765432",
+                         "email": "demo@example.com", "area_code": "bj", "addr": "北京"}),
     # the page query: page values in data and the rows in alm_result
     "600200": ok({"paginal_num": "20", "curr_page": "1", "page_count": "3", "alm_result": PAGE_ROWS}),
     # the same query of a bank e-account customer: page values at the top, rows in data.query_value
@@ -587,6 +590,9 @@ class TradeServer:
             elif name == "state":
                 with open(arg, encoding="utf-8") as f:
                     state = json.load(f)
+                delay = state.get("delays", {}).get(code)
+                if delay:
+                    time.sleep(delay / 1000.0)
                 if code in ("600200", "6002000") and "flow" in state:
                     answer = page_answer(code, body, state)
                 else:

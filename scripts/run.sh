@@ -75,6 +75,10 @@ if [ "$OFFLINE" = 0 ]; then
     [ "$(grep -c '^READY' "$BUILD/exchange_sim.log")" -ge 2 ] && break
     sleep 0.1
   done
+  # the news service (and the customer-service page) on the port of frame entry 13
+  news_port=$(python3 scripts/news_port.py "$BUILD/dist/Setting/frame.cfg")
+  start_peer news "$news_port" "$BUILD/news_server.log" peers/news_server.py --port "$news_port"
+  echo "run: the news service's log: $BUILD/news_server.log"
   echo "run: peers started; their logs: $BUILD/quote_server.<port>.log, $BUILD/exchange_sim.log"
   echo "run: demo account: login id 0100000001, password demo1234"
 else

@@ -291,29 +291,32 @@ TEST_F(MainDialog, LogInAgainShowsTheLoginAndRefreshesTheBars) {
 
 TEST_F(MainDialog, TipsPopupHostsTheWindowBesideTheAnchor) {
   Open();
-  CWnd hosted;
-  ASSERT_TRUE(hosted.CreateEx(0, AfxRegisterWndClass(0), "hosted", WS_CHILD, CRect(0, 0, 120, 80), dlg, 0));
   st_main_tips_info info;
   info.anchor = CRect(200, 200, 260, 230);
   info.kind = 1;
   info.show = 1;
-  info.wnd = hosted.m_hWnd;
   info.style = 8;  // to the right of the anchor
   dlg->SendMessage(CMainTipsHandle::sm_uMsgShowTipsInfo, reinterpret_cast<WPARAM>(&info), 0);
   EXPECT_EQ(info.title, "手机APP下载");
-  HWND popup = ::GetParent(hosted.m_hWnd);
+  // kind 1 hosts the trading module's personal-centre panel in its picture mode
+  ASSERT_NE(hGRZXWnd, nullptr);
+  EXPECT_EQ(info.wnd, hGRZXWnd);
+  const HWND hosted = hGRZXWnd;
+  HWND popup = ::GetParent(hosted);
   ASSERT_TRUE(::IsWindow(popup));
   EXPECT_TRUE(::IsWindowVisible(popup));
   CRect pr;
   ::GetWindowRect(popup, &pr);
   EXPECT_EQ(pr.left, 265);  // the anchor's right edge and the offset of 5
-  EXPECT_TRUE(::IsWindowVisible(hosted.m_hWnd));
+  EXPECT_TRUE(::IsWindowVisible(hosted));
   ::UpdateWindow(popup);
   plat::headless::pump();
   host_test::Shot(popup, "app_tips_popup");
   info.show = 0;
   dlg->SendMessage(CMainTipsHandle::sm_uMsgShowTipsInfo, reinterpret_cast<WPARAM>(&info), 0);
   EXPECT_FALSE(::IsWindowVisible(popup));
+  EXPECT_EQ(hGRZXWnd, nullptr);  // hiding destroys the panel
+  EXPECT_FALSE(::IsWindow(hosted));
   dlg->DestroyWindow();
   EXPECT_FALSE(::IsWindow(popup));  // the popup goes with the dialog
 }

@@ -1014,6 +1014,44 @@ def images(name, t):
 # ----------------------------------------------------------------------------------------------
 # Frame entries, layouts, tab strips, name groups, language and menu files.
 
+# News categories of frame entry 13 (name, service path) on the local news service, and the
+# request templates and article page every category reads.
+NEWS_URL = 'http://127.0.0.1:19130'
+NEWS_CATEGORIES = [('要闻', 'headline'), ('市场', 'market'), ('公告', 'notice')]
+
+
+def news_list_json(key):
+    return '{"count":10,"page":1,"channel":"%s","client":"KWTR"}\n' % key
+
+
+def news_content_json(key):
+    return '{"news_id":"","channel":"%s","client":"KWTR"}\n' % key
+
+
+ZIXUN_TEMPLATE = """<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>%title%</title>
+<style>
+body { margin: 0; padding: 16px 24px; background: #FFFFFF; color: #1E1F22;
+       font-family: "Microsoft YaHei", "SimSun", sans-serif; font-size: 14px; line-height: 1.7; }
+h1 { margin: 0 0 6px 0; font-size: 20px; color: #1E1F22; }
+.time { margin-bottom: 14px; padding-bottom: 8px; border-bottom: 2px solid #C27C00; color: #6B7280; font-size: 12px; }
+.content p { margin: 0 0 10px 0; text-indent: 2em; }
+.foot { margin-top: 20px; color: #A8ADB5; font-size: 12px; }
+</style>
+</head>
+<body>
+<h1>%title%</h1>
+<div class="time">发布时间：%datetime%</div>
+<div class="content">%content%</div>
+<div class="foot">以上资讯仅供参考，不构成投资建议。</div>
+</body>
+</html>
+"""
+
+
 FRAME = [  # name;number;values (entry i is line i of section info)
     ('list_tab', '24;0x141'),                            # 0 list dialog tabs: page height, style (hex)
     ('depth_panel', '30;15;40;0.5'),                     # 1 five-level row, ten-level row, label width, price share
@@ -1028,9 +1066,8 @@ FRAME = [  # name;number;values (entry i is line i of section info)
     ('menu_bar', '700,5;25;20'),                         # 10 offset size, height, text offset
     ('reserved', '0'),                                   # 11
     ('reserved', '0'),                                   # 12
-    ('news', '要闻,https://news.example.com/list/headline,https://news.example.com/article;'
-             '市场,https://news.example.com/list/market,https://news.example.com/article;'
-             '公告,https://news.example.com/list/notice,https://news.example.com/article'),  # 13 categories
+    ('news', ';'.join('%s,%s/news/%s/list,%s/news/%s/content' % (n, NEWS_URL, k, NEWS_URL, k)
+                      for n, k in NEWS_CATEGORIES)),  # 13 categories: name, list and content address
     ('personal', '10;10;80;30;4;320,160;320,200;0;300,120'),  # 14 personal centre
     ('web_pages', '帮助中心∧https://www.example.com/help∧900,600;'
                   '风险揭示∧https://www.example.com/risk∧800,600'),  # 15 web pages: title, address, size
@@ -1554,6 +1591,10 @@ def main():
     write('Setting/QuoteCfg/other_list.xml', list_xml())
     write('Setting/config.ini', CONFIG_INI)
     write('Setting/Other.xml', OTHER_XML)
+    for name, key in NEWS_CATEGORIES:
+        write('Setting/Json/%s/list.json' % name, news_list_json(key))
+        write('Setting/Json/%s/content.json' % name, news_content_json(key))
+    write('Setting/zixun_template.dat', ZIXUN_TEMPLATE)
     write('Setting/FileClear.ini', FILE_CLEAR_INI)
     write('Update.ini', UPDATE_INI)
     write('Setting/Copyright.txt', COPYRIGHT_TXT)

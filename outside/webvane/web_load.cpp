@@ -121,7 +121,7 @@ Loaded load_file(const std::string& host_path) {
   struct stat st;
   FILE* f = host_path.empty() || stat(host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
                 ? nullptr
-                : std::fopen(host_path.c_str(), "rb");
+                : (std::fopen)(host_path.c_str(), "rb");  // a host path: not the layer's fopen
   if (!f) {
     r.error = "找不到文件或无法读取";
     return r;

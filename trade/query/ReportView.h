@@ -18,7 +18,7 @@ class CReportView : public ZYNS::CBaseDialog {
  public:
   enum { IDD = 133, TIMER_REPAINT = 1000 };
   // The drawing layer's images end at 32,767 pixels: the report is kept in bands this high.
-  static const int kBandHeight = 8192;
+  static constexpr int kBandHeight = 8192;
 
   CReportView();
   ~CReportView() override;

@@ -9,6 +9,7 @@
 #include "PrimitiveButton.h"
 #include "PrimitiveHandle.h"
 #include "TradeContext.h"
+#include "TradeJob.h"
 
 namespace ZYNS {
 
@@ -125,6 +126,7 @@ void CBaseDialog::UpdateSize() {
 
 void CBaseDialog::OnDestroy() {
   HWND self = m_hWnd;
+  gThreadedJobQ.CancelJobs(self);  // no job of this dialog outlives it
   CScrollDlg::OnDestroy();
   clibc_mgr.Unsubscribe(::update_style, self);
   UnSubClassChildCtrl();
