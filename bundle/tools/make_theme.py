@@ -1438,6 +1438,11 @@ def name_convert():
 # The main program's other settings (never written by it): item 0 the usage-report server
 # (none: no reports) and its time-out in seconds; item 1 the customer-service page.
 OTHER_XML = XML_HEAD + '<item id="0" svr_addr="" timeout="30"/>\n<item id="1" url="http://127.0.0.1:19130/kefu"/>\n'
+# Log sources of the log-sending dialog (name, logging channel, folder under the program folder)
+# and the bulletin server.
+OTHER_XML += ('<item id="2" log_path="系统日志,sys,Setting\\log\\sys;业务日志,user,Setting\\log\\user;'
+              '行情日志,quote,Setting\\log\\quote"/>\n')
+OTHER_XML += '<item id="3" addr="127.0.0.1" port="15300"/>\n'
 
 # Log clean-up of the main program's log folders under the setting folder: folder, days kept,
 # file endings.
