@@ -73,6 +73,15 @@ int QueryDetail(st_bulletin_detail_req& req, st_bulletin_detail& rsp) {
   return result == 0 && rsp.code == "0" ? 0 : -1;
 }
 
+void CheckAtTimer(HWND main) {
+  bulletin_mgr.Refresh();
+  if (!bulletin_mgr.HasUnread()) return;
+  if (::MessageBoxA(main, "您有未读公告，是否现在查看？", "会员公告", MB_YESNO | MB_ICONINFORMATION) == IDYES)
+    bulletin_mgr.ShowBulletinDlg(false, CBulletinDlg::MODE_UNREAD);
+}
+
+void ShowList(bool refresh, int mode) { bulletin_mgr.ShowBulletinDlg(refresh, mode); }
+
 }  // namespace bulletin
 
 CString CBulletinMgr::ReadFilePath() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <ctime>
 
+#include "BulletinCheck.h"
 #include "BulletinPacket.h"
 #include "XmlCfgBase.h"
 
