@@ -71,9 +71,11 @@ std::vector<CString> Entries(const CString& folder, bool folders, const char* pa
   return out;
 }
 
+// The folder with everything in it.
 void DeleteFolder(const CString& folder) {
-  DWORD err = 0;
-  if (ZYNS::CFileManage::IsValid(folder)) ZYNS::CFileManage::DeleteFolder(folder, &err);
+  if (!ZYNS::CFileManage::IsValid(folder)) return;
+  ZYNS::CFileManage files;
+  files.DeleteFolder(folder, 0, nullptr);
 }
 
 bool ReadWhole(const char* path, std::string& out) {
@@ -112,17 +114,18 @@ void CLogSendDlg::RegisterTemplate() {
   static const bool done = [] {
     plat::DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_ACCEPTFILES, 0, 0, 262,
                            206, "日志", 9, "宋体");
-    t.add("Button", "日志设置", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 5, 248, 112);
     t.add("SysListView32", "", IDC_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL,
           14, 18, 150, 92);
     t.add("Static", "日志时间：", 0xFFFF, WS_CHILD | WS_VISIBLE, 172, 20, 76, 10);
     t.add("ComboBox", "", IDC_DATE, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 172, 32, 76, 120);
     t.add("Static", "日志模式切换：", 0xFFFF, WS_CHILD | WS_VISIBLE, 172, 56, 76, 10);
     t.add("Button", "设置调试模式", IDC_DEBUG, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 172, 68, 76, 16);
-    t.add("Button", "日志发送", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 122, 248, 77);
     t.add("msctls_progress32", "", IDC_PROGRESS, WS_CHILD | WS_VISIBLE | WS_BORDER, 14, 136, 234, 12);
     t.add("Static", "", IDC_STATUS, WS_CHILD | WS_VISIBLE, 14, 154, 234, 10);
     t.add("Button", "发送", IDC_SEND, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 198, 176, 50, 16);
+    // the group boxes last: below the controls they frame
+    t.add("Button", "日志设置", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 5, 248, 112);
+    t.add("Button", "日志发送", 0xFFFF, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 122, 248, 77);
     plat::resource_add(nullptr, RT_DIALOG, MAKEINTRESOURCEA(IDD), t.bytes());
     return true;
   }();

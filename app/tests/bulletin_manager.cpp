@@ -14,6 +14,7 @@
 #include "ListCfgMgr.h"
 #include "NormListView.h"
 #include "TextHelper.h"
+#include "bulletin_watchdog.h"
 #include "host_fixture.h"
 #include "message_box.h"
 #include "own_window.h"
@@ -45,26 +46,6 @@ std::string Ids(BulletinIdList& list) {
   for (int i = 0; i < list.GetCount(); ++i) out += (i ? "," : "") + std::string(list.GetKeyAt(i));
   return out;
 }
-
-// Ends every dialog of this process once 60 s have passed, so that a script stuck waiting fails
-// the test instead of hanging it.
-struct Watchdog {
-  static bool& Fired() {
-    static bool fired = false;
-    return fired;
-  }
-  UINT_PTR id;
-  Watchdog() : id(::SetTimer(nullptr, 0, 60000, &Fire)) { Fired() = false; }
-  ~Watchdog() { ::KillTimer(nullptr, id); }
-  static void CALLBACK Fire(HWND, UINT, UINT_PTR, DWORD) {
-    Fired() = true;
-    for (HWND h = ::FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = ::FindWindowExA(nullptr, h, "#32770", nullptr)) {
-      DWORD pid = 0;
-      ::GetWindowThreadProcessId(h, &pid);
-      if (pid == ::GetCurrentProcessId()) ::EndDialog(h, IDABORT);
-    }
-  }
-};
 
 class Bulletins : public ::testing::Test {
  protected:
