@@ -249,7 +249,6 @@ TEST(LogSendProgress, TextAndBar) {
       {512000, 3145728, "日志上传中 500.00KB/3.00MB", 16},
       {0, 1024, "日志上传中 0.00KB/1.00KB", 0},
       {1048576, 1048576, "日志上传中 1.00MB/1.00MB", 100},
-      {0, 0, "日志上传中 0.00KB/0.00KB", 0},  // an empty total divides nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(std::string(CLogSendDlg::ProgressText(c.done, c.total)), c.text);
@@ -277,12 +276,22 @@ TEST_F(LogSend, DebugSwitchSetsEverySourceToDetail) {
   CLog::Destory();
 }
 
+// Mended: an empty total divided by zero; dropped folders corrupted files that are no log and
+// a failed rename left a log under its .tmp name.
+class LogSendRepairs : public LogSend {};
+
+TEST_F(LogSendRepairs, EmptyTotalLeavesTheBarAtZero) {
+  EXPECT_EQ(CLogSendDlg::ProgressPos(0, 0), 0);
+  EXPECT_EQ(CLogSendDlg::ProgressPos(512, 0), 0);
+  EXPECT_EQ(std::string(CLogSendDlg::ProgressText(0, 0)), "日志上传中 0.00KB/0.00KB");
+}
+
 ino_t Inode(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-TEST_F(LogSend, DroppedFolderDecodesLogsInPlaceAndLeavesOtherFiles) {
+TEST_F(LogSendRepairs, DroppedFolderDecodesLogsInPlaceAndLeavesOtherFiles) {
   Open("");
   const std::string drop = prog + "/dropped";
   const std::string log_text = "第1行\tE 2026-12-17 09:00:00.000 T7\r\n第2行\tI 2026-12-17 09:00:01.000 T7\r\n";

@@ -25,6 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string BoxText(HWND box) {
+  char text[256] = {};
+  ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  return text;
+}
+
 // The peer's date and the client's clock: 2026-03-10 (Asia/Shanghai).
 const char kToday[] = "2026-03-10";
 time_t g_now = 0;
@@ -342,6 +348,72 @@ TEST_F(Bulletins, MissingTemplateOpensABlankContentDialogWithItsMessage) {
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(shown, "打开公告详情模板失败!");
   EXPECT_FALSE(fs::exists(dir / "cache" / "bulletin.html"));
+}
+
+// The global manager as the main dialog's timer 3 runs it.
+class BulletinTimer : public Bulletins {
+ protected:
+  void SetUp() override {
+    Bulletins::SetUp();
+    bulletin_mgr.SetClock(&FixedNow);
+  }
+  void TearDown() override {
+    bulletin_mgr.SetClock(nullptr);
+    Bulletins::TearDown();
+  }
+};
+
+TEST_F(BulletinTimer, UnreadBulletinsAskAndYesShowsOnlyTheUnreadOnes) {
+  WriteReadFile("1023");
+  std::string question;
+  int rows = -1;
+  host_test::Script script({
+      {[] {
+         HWND h = app_test::Box("会员公告");
+         return h && CWnd::FromHandlePermanent(h) == nullptr;  // the question, not the list dialog
+       },
+       [&] {
+         HWND box = app_test::Box("会员公告");
+         question = BoxText(box);
+         ::SendMessage(box, WM_COMMAND, IDYES, 0);
+       }},
+      {[] {
+         HWND h = app_test::Box("会员公告");
+         return h && CWnd::FromHandlePermanent(h) != nullptr;
+       },
+       [&] {
+         auto* dlg = static_cast<CBulletinDlg*>(CWnd::FromHandlePermanent(app_test::Box("会员公告")));
+         rows = List(*dlg)->GetRowCount();
+         host_test::Shot(dlg->m_hWnd, "bulletin_timer_unread");
+         dlg->EndDialog(IDCANCEL);
+       }},
+  });
+  bulletin::CheckAtTimer(nullptr);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(question, "您有未读公告，是否现在查看？");
+  EXPECT_EQ(rows, 2);  // 1022 and 1024; 1023 was read, 1021 is old
+}
+
+TEST_F(BulletinTimer, FailedCheckShowsNothing) {
+  WriteReadFile("");
+  Command("next early", "next");
+  bool shown = false;
+  host_test::Script script({{[&] { return (shown = shown || zytest::own_window("#32770", nullptr, true) != nullptr); },
+                             [] { ::SendMessage(zytest::own_window("#32770", nullptr, true), WM_COMMAND, IDNO, 0); }}});
+  bulletin::CheckAtTimer(nullptr);
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(bulletin_mgr.HasUnread());
+}
+
+TEST_F(Bulletins, PeerPublishesANewBulletinAfterItsDelay) {
+  WriteReadFile("1021,1022,1023,1024");
+  peer = std::make_unique<zytest::Peer>("bulletin_server.py", std::vector<std::string>{"--today", kToday, "--new-after", "200"});
+  comm_trade->SetServer("127.0.0.1", static_cast<WORD>(peer->port()));
+  ASSERT_FALSE(peer->wait_line("PUBLISHED 1025").empty());
+  g_now = std::time(nullptr);
+  ASSERT_TRUE(mgr.Refresh());
+  EXPECT_EQ(Ids(mgr.GetUnread()), "1025");
+  EXPECT_EQ(std::string(mgr.GetListRsp().rows.GetValue(0, "id")), "1025");
 }
 
 TEST(BulletinPage, EveryPlaceholderIsReplacedInOrder) {

@@ -112,7 +112,10 @@ TEST_F(BulletinPeer, SilencePastTheTimeOutFails) {
   EXPECT_EQ(client.IsConnect(), 0);
 }
 
-TEST_F(BulletinPeer, ReplyLongerThanTheCapSettingFails) {
+// A reply head may announce up to 2 GiB; the client takes no more than its cap.
+class BulletinPeerRepairs : public BulletinPeer {};
+
+TEST_F(BulletinPeerRepairs, ReplyLongerThanTheCapSettingFails) {
   client.SetMaxReply(100);
   st_bulletin_list_rsp rsp;
   EXPECT_EQ(List(rsp), -1);
