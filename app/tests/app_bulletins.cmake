@@ -10,3 +10,17 @@ set_target_properties(app_bulletin_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_
 add_dependencies(app_bulletin_tests oss_c_sdk)
 add_custom_command(TARGET app_bulletin_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:oss_c_sdk> ${_app_bulletin_bin}/)
+
+# The main job as a new user runs it, online and offline: it binds the shipped fixed ports.
+find_package(Python3 COMPONENTS Interpreter)
+foreach(_mode online offline)
+  set(_arg "")
+  if(_mode STREQUAL "offline")
+    set(_arg "--offline")
+  endif()
+  add_test(NAME e2e.run_main_job.${_mode}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/tests/run_main_job.py ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR} ${_arg})
+  set_tests_properties(e2e.run_main_job.${_mode} PROPERTIES LABELS "app-bulletins;e2e" TIMEOUT 600
+                       RESOURCE_LOCK shipped_ports ENVIRONMENT "TZ=Asia/Shanghai")
+endforeach()
