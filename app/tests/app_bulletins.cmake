@@ -24,3 +24,6 @@ foreach(_mode online offline)
   set_tests_properties(e2e.run_main_job.${_mode} PROPERTIES LABELS "app-bulletins;e2e" TIMEOUT 600
                        RESOURCE_LOCK shipped_ports ENVIRONMENT "TZ=Asia/Shanghai")
 endforeach()
+add_test(NAME app.shipped_ports COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/tests/shipped_ports_check.py
+         ${CMAKE_SOURCE_DIR})
+set_tests_properties(app.shipped_ports PROPERTIES LABELS app-bulletins TIMEOUT 60)
