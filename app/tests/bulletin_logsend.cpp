@@ -240,6 +240,28 @@ TEST_F(LogSend, RefusedUploadAsksNoRemovesTheWorkFolderYesKeepsIt) {
   }
 }
 
+TEST_F(LogSend, DateEditorOfKindOneOffersTheRowsDatesAndStoresTheChoice) {
+  LogFile("Setting/log/sys/20261216/sys.log", "x");
+  LogFile("Setting/log/sys/20261217/sys.log", "x");
+  Open("系统日志,sys,Setting\\log\\sys");
+  ZYNS::CInputListCtrl& list = dlg->GetList();
+  CWnd* editor = reinterpret_cast<CWnd*>(1);
+  dlg->CreateEditCtrl(&list, 0, 0, 0, &editor, CRect(0, 0, 100, 20), 77);
+  EXPECT_EQ(editor, nullptr);  // only kind 1 gets one
+  dlg->CreateEditCtrl(&list, 0, 0, 1, &editor, CRect(0, 0, 100, 200), 77);
+  ASSERT_NE(editor, nullptr);
+  auto* box = static_cast<CComboBox*>(editor);
+  ASSERT_EQ(box->GetCount(), 2);
+  CString first;
+  box->GetLBText(0, first);
+  EXPECT_EQ(std::string(first), "20261217");
+  EXPECT_EQ(box->GetCurSel(), -1);  // the cell holds the name, no date
+  box->SetCurSel(1);
+  dlg->DestroyEditCtrl(&list, 0, 0, 1, &editor);
+  EXPECT_EQ(editor, nullptr);
+  EXPECT_EQ(std::string(list.GetItemText(0, 0)), "20261216");
+}
+
 TEST(LogSendProgress, TextAndBar) {
   struct Case {
     int64_t done, total;
