@@ -29,9 +29,11 @@ add_test(NAME app.shipped_ports COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR
 set_tests_properties(app.shipped_ports PROPERTIES LABELS app-bulletins TIMEOUT 60)
 
 # End to end in-process: the driver runs the application object from a copy of the program folder.
-add_executable(app_e2e_driver ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_driver.cpp)
+add_executable(app_e2e_driver ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_driver.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_xinput.cpp)
 set_target_properties(app_e2e_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZY_TEST_BIN} BUILD_RPATH "${ZY_DIST}")
-target_link_libraries(app_e2e_driver PRIVATE KWTRCore)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(E2E_XTEST REQUIRED IMPORTED_TARGET x11 xtst)
+target_link_libraries(app_e2e_driver PRIVATE KWTRCore PkgConfig::E2E_XTEST)
 zy_test(app_e2e_tests LABEL app-bulletins TIMEOUT 300 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e_scenario.cpp
         LIBS zytest)
 zy_test_labels(app_e2e_tests LABELS app-bulletins e2e TESTS "EndToEnd\\..*")

@@ -3,6 +3,8 @@
 // every modal loop (login, main dialog, message boxes) dispatches. One line per step on stdout:
 // "STEP <name>" when it ran, "SHOT <path>" per screenshot, "END" after the release.
 // Arguments: screenshot folder, login id, password; "offline" as a fourth logs in offline.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <windows.h>
 #include <plat/userheadless.h>
 
@@ -14,6 +16,7 @@
 #include "GlobalMsg.h"
 #include "KWTR.h"
 #include "TradeImports.h"
+#include "e2e_xinput.h"
 
 namespace {
 
@@ -33,11 +36,41 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Under the X11 backend (DISPLAY set, ZY_HEADLESS not 1) the input goes through XTest on a
+// connection of the driver's own (e2e_xinput.cpp) and the screenshots are read from the root window.
+bool g_x = false;
+
+void Click(int x, int y) {
+  if (!g_x) return hl::click(x, y);
+  e2e_x::Click(x, y);
+}
+
+void Type(const std::string& text) {
+  if (!g_x) return hl::type_text(text.c_str());
+  e2e_x::Type(text);
+}
+
+extern "C" char** environ;
+
 void Shot(HWND wnd, const char* name) {
-  const std::string path = g_shots + "/" + name + ".png";
+  const std::string path = g_shots + "/" + name + (g_x ? "_x11" : "") + ".png";
   ::UpdateWindow(wnd);
   hl::pump();
-  if (wnd ? hl::capture_window(wnd, path) : hl::capture_screen(path)) Say("SHOT " + path);
+  bool ok = false;
+  if (g_x) {
+    e2e_x::Sync();
+    std::vector<std::string> a{"import", "-display", getenv("DISPLAY"), "-window", "root", path};
+    std::vector<char*> argv;
+    for (auto& x : a) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int st = 0;
+    ok = posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ) == 0 && waitpid(pid, &st, 0) == pid &&
+         WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  } else {
+    ok = wnd ? hl::capture_window(wnd, path) : hl::capture_screen(path);
+  }
+  if (ok) Say("SHOT " + path);
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -84,7 +117,24 @@ void ClickElement(HWND wnd, ZYNS::CPrimitive* element) {
   if (!element) return;
   CPoint c = element->GetRect().CenterPoint();
   ::ClientToScreen(wnd, &c);
-  hl::click(c.x, c.y);
+  Click(c.x, c.y);
+}
+
+std::string EditText(ZYNS::CWndEdit& edit) {
+  CString text;
+  edit.GetWindowTextA(text);
+  return text.GetString();
+}
+HWND Inner(ZYNS::CWndEdit& edit) { return edit.GetEditCtrl() ? edit.GetEditCtrl()->m_hWnd : edit.m_hWnd; }
+
+// The focus into a field; under X11 the pointer over it too, so that the X server sends the
+// keys to the window that holds it.
+void FocusField(HWND wnd) {
+  ::SetFocus(wnd);
+  if (!g_x) return;
+  RECT r;
+  ::GetWindowRect(wnd, &r);
+  e2e_x::Move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 CLoginDlg* Login() { return static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd())); }
@@ -107,19 +157,20 @@ int main(int argc, char** argv) {
          if (offline) {
            ClickElement(dlg->m_hWnd, dlg->GetItem(CLoginDlg::BOX_OFFLINE));
          } else {
-           ::SetFocus(dlg->GetUserEdit().m_hWnd);
-           hl::type_text(id.c_str());
+           FocusField(Inner(dlg->GetUserEdit()));
+           Type(id);
          }
        }},
       // each typing is taken from the queue before the focus moves on
-      {"login-password", [] { return true; },
+      {"login-password", [&] { return offline || EditText(Login()->GetUserEdit()) == id; },
        [&] {
          if (offline) return;
          Login()->GetPwdEdit().SetWindowTextA(pwd.c_str());
-         ::SetFocus(Login()->GetCodeEdit().m_hWnd);
-         hl::type_text(Login()->GetCodeImage().GetVerCode());
+         FocusField(Inner(Login()->GetCodeEdit()));
+         Type(Login()->GetCodeImage().GetVerCode().GetString());
        }},
-      {"login-click", [] { return true; },
+      {"login-click",
+       [&] { return offline || EditText(Login()->GetCodeEdit()) == Login()->GetCodeImage().GetVerCode().GetString(); },
        [] { ClickElement(Login()->m_hWnd, Login()->GetItem(CLoginDlg::BTN_LOGIN)); }},
       {"main-window",
        [] {
@@ -144,10 +195,14 @@ int main(int argc, char** argv) {
          ::SendMessage(box, WM_COMMAND, IDYES, 0);
        }},
   };
+  const char* display = getenv("DISPLAY");
+  const char* headless = getenv("ZY_HEADLESS");
+  if (display && *display && !(headless && std::string(headless) == "1")) g_x = e2e_x::Open(display);
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &Tick);
   theApp.InitInstance();
   ::KillTimer(nullptr, timer);
   theApp.ExitInstance();
+  if (g_x) e2e_x::Close();
   Say("END");
   return 0;
 }

@@ -2,7 +2,13 @@
 // program folder whose shipped configuration differs only in the ports, with a fresh home
 // folder; the driver program runs the application object in-process there.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +35,40 @@ void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::i
 void Port(const fs::path& file, int from, int to) {
   Write(file, std::regex_replace(Read(file), std::regex("\\b" + std::to_string(from) + "\\b"), std::to_string(to)));
 }
+
+// A private Xvfb (it picks a free display number), stopped with the object.
+struct Xvfb {
+  pid_t pid = -1;
+  std::string display;
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> a{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& x : a) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    const bool started = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (!started) pid = -1;
+    std::string num;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (started && poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+    close(fds[0]);
+    if (!num.empty()) display = ":" + num;
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -69,12 +109,24 @@ class EndToEnd : public ::testing::Test {
     Port(s / "Other.xml", 15300, bulletins->port());
   }
   // The driver in the program folder; its output lines.
-  std::string Drive(const std::vector<std::string>& extra) {
+  // display: the X server of the X11 backend, or empty for the headless display.
+  std::string Drive(const std::vector<std::string>& extra, const std::string& display = "") {
     std::vector<std::string> args{shots.string(), "0100000001", "demo1234"};
     args.insert(args.end(), extra.begin(), extra.end());
+    const char* saved_display = getenv("DISPLAY");
+    const char* saved_headless = getenv("ZY_HEADLESS");
+    const std::string keep_display = saved_display ? saved_display : "", keep_headless = saved_headless ? saved_headless : "";
+    if (display.empty()) {
+      setenv("ZY_HEADLESS", "1", 1);
+    } else {
+      unsetenv("ZY_HEADLESS");
+      setenv("DISPLAY", display.c_str(), 1);
+    }
     app_test::Child child(prog / "app_e2e_driver", args, dir / "driver.out",
                           {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                           "XDG_RUNTIME_DIR=" + (home / "run").string(), "ZY_HEADLESS=1"});
+                           "XDG_RUNTIME_DIR=" + (home / "run").string()});
+    saved_display ? setenv("DISPLAY", keep_display.c_str(), 1) : unsetenv("DISPLAY");
+    saved_headless ? setenv("ZY_HEADLESS", keep_headless.c_str(), 1) : unsetenv("ZY_HEADLESS");
     const app_test::ChildResult r = child.Wait(std::chrono::seconds(110));
     EXPECT_TRUE(r.ended) << r.out;
     EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -97,6 +149,19 @@ TEST_F(EndToEnd, HeadlessLoginMainWindowAndCloseAgainstThePeers) {
   EXPECT_TRUE(Has(out, "STEP close-question\n")) << out;
   EXPECT_TRUE(Has(out, "END\n")) << out;
   EXPECT_FALSE(exchange->wait_line("U80101").empty());  // the login reached the trading peer
+}
+
+TEST_F(EndToEnd, X11LoginMainWindowAndCloseAgainstThePeers) {
+  Xvfb x;
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  ASSERT_NO_FATAL_FAILURE(StartPeers());
+  const std::string out = Drive({}, x.display);
+  EXPECT_TRUE(Has(out, "SHOT " + (shots / "e2e_login_x11.png").string())) << out;
+  EXPECT_TRUE(Has(out, "STEP main-window\n")) << out;
+  EXPECT_TRUE(Has(out, "SHOT " + (shots / "e2e_main_x11.png").string())) << out;
+  EXPECT_TRUE(Has(out, "STEP close-question\n")) << out;
+  EXPECT_TRUE(Has(out, "END\n")) << out;
+  EXPECT_FALSE(exchange->wait_line("U80101").empty());
 }
 
 TEST_F(EndToEnd, OfflineLoginWithoutPeers) {
