@@ -38,6 +38,7 @@ class CClientWnd : public CBaseWnd, public ZYNS::CWindowEnum {
   ~CClientWnd() override = default;
 
   int GetPane() const { return m_nPane; }
+  void SetPaneNumber(int pane) { m_nPane = pane; }
 
   // Relays; each answers 0 or nothing by default.
   virtual void OpenPage(ZYNS::st_page_info* page) {}

@@ -107,6 +107,13 @@ ON_REGISTERED_MESSAGE(CQuoteComm::sm_uMsgQuoteComm, OnQuoteCommRetry)
 ON_REGISTERED_MESSAGE(::sys_stat_change, OnSysStatChange)
 ON_REGISTERED_MESSAGE(comm_rsp_data, OnCommRspData)
 ON_REGISTERED_MESSAGE(rsp_data, OnRspData)
+ON_REGISTERED_MESSAGE(ZYNS::CLabel::sm_uMsgTabNotifyMessage, OnTabNotify)
+ON_REGISTERED_MESSAGE(set_main_tab_changer, OnSetMainTabChanger)
+ON_REGISTERED_MESSAGE(open_page, OnOpenPage)
+ON_REGISTERED_MESSAGE(global_msg::get_fenshi_wnd, OnGetFenShiWnd)
+ON_MESSAGE(WM_USER + 2, OnDestroyPaneMsg)
+ON_REGISTERED_MESSAGE(init_market, OnInitMarket)
+ON_REGISTERED_MESSAGE(update_stock, OnUpdateStock)
 END_MESSAGE_MAP()
 
 void CKWTRDlg::RegisterTemplate() {

@@ -15,6 +15,7 @@
 
 namespace ZYNS {
 class CMenuEx;
+class CLabelItemCfgInfo;
 }
 template <class T>
 class CJobEx;
@@ -100,6 +101,19 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   // F1 key-downs are not translated; the focus manager may take keys while a pane shows.
   BOOL PreTranslateMessage(MSG* msg) override;
 
+  // Pages and panes (KWTRPages.cpp). CreatePane makes the pane of the number by its table
+  // row (null for a number without a row or a failed creation) and registers it.
+  CClientWnd* CreatePane(int pane, const ZYNS::CLabelItemCfgInfo* item);
+  CClientWnd* FindPane(int pane) const;
+  // Also WM_USER + 2 (wParam the number) from a separate pane that was closed.
+  void DestroyPane(int pane);
+  // A technical-analysis page (kind 1 to 3) of the current pane's instrument in the quote pane.
+  void OpenAnalysisPage(int kind, int period, int param1, int param2);
+  // The tab item of the page shown (-1 before any) and the pane its "param" names.
+  int GetCurTabItem() const { return m_nCurTabItem; }
+  CClientWnd* GetFenShiChart() const { return m_pFenShiWnd; }
+  CClientWnd* GetKLineChart() const { return m_pKLineWnd; }
+
  protected:
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnInitDialog() override;
@@ -136,9 +150,23 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   // 1, 2, 14 only with the trade main window, 3 only without; 41..46 checked for the theme in
   // use; 101, 102 as the current pane answers.
   afx_msg LRESULT OnMenuItemState(WPARAM wParam, LPARAM lParam);
-  // The trading module first, then 3, 0 (and 109), 47..97, 41..46, 103.
+  // The trading module first, then 3, 0 (and 109), 47..97, 41..46, 103, 98..100 and 1030..1039
+  // (technical-analysis pages).
   afx_msg LRESULT OnMenuCommand(WPARAM wParam, LPARAM lParam);
+  // Pages (KWTRPages.cpp): the navigation tab strip's notifications 6, 9, 10 and 11.
+  afx_msg LRESULT OnTabNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetMainTabChanger(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOpenPage(WPARAM wParam, LPARAM lParam);
+  // A trade panel's chart window (wParam: st_fenshi_wnd_req); -1 for an unknown instrument.
+  afx_msg LRESULT OnGetFenShiWnd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDestroyPaneMsg(WPARAM wParam, LPARAM lParam);
+  // init_market and update_stock to every pane, the chart windows and the status bar.
+  afx_msg LRESULT OnInitMarket(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateStock(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+  LRESULT OnTabSelected(const ZYNS::CLabelItemCfgInfo* item);
+  void ForwardToPanes(UINT message, WPARAM wParam, LPARAM lParam);
 
   void PutVersion();
   void CreateBars();
@@ -159,8 +187,6 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
     bool m_bLocked = false;
   };
   std::timed_mutex m_quoteLock;
-  CClientWnd* FindPane(int pane) const;
-  void DestroyPane(int pane);
 
   HICON m_hIcon = nullptr;
   std::map<int, CClientWnd*> m_mapPane;
@@ -168,7 +194,9 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   CStatsBarWnd* m_pStatsBar = nullptr;
   CTitleBarWnd* m_pTitleBar = nullptr;
   CClientWnd* m_pCurPane = nullptr;
-  const void* m_pCurTab = nullptr;
+  // The current tab record, kept as its item id and "param" (the theme's records are
+  // replaced when the theme changes).
+  int m_nCurTabItem = -1, m_nCurTabPane = -1;
   CClientWnd* m_pFenShiWnd = nullptr;
   CClientWnd* m_pKLineWnd = nullptr;
   CMainTipsHandle* m_pTipsHandle = nullptr;

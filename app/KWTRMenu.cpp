@@ -5,6 +5,7 @@
 #include "LogSendDlg.h"
 #include "KWTRDlg.h"
 #include "LongComm.h"
+#include "ManyKlineInputDlg.h"
 #include "MenuEx.h"
 #include "MenuItem.h"
 #include "MenuMgr.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr int kServerMenu = 1, kThemeMenu = 0;
 constexpr unsigned long kFirstServerItem = 47, kLastServerItem = 97;
 constexpr unsigned long kFirstTheme = 41, kLastTheme = 46;
+// 1030 + period index; 1039 the custom period; 1040..1049 do nothing here.
+constexpr int kFirstPeriodItem = 1030, kCustomPeriodItem = 1039, kDailyPeriod = 6;
 
 ZYNS::CMenuItem* PlainItem(ZYNS::CMenuEx* menu, int index) {
   return dynamic_cast<ZYNS::CMenuItem*>(menu->GetItem(index));
@@ -78,7 +81,7 @@ LRESULT CKWTRDlg::OnMenuItemState(WPARAM wParam, LPARAM lParam) {
   } else if (id == 101 || id == 102) {
     const bool on = m_pCurPane && ::IsWindow(m_pCurPane->m_hWnd) &&
                     m_pCurPane->SendMessage(ZYNS::CMenuEx::sm_uMsgMenuItemState, wParam, lParam) != 0;
-    item->Disable(on ? 0 : 1);
+    if (!on) item->Disable(1);  // an answering pane set the state itself
   }
   return 0;
 }
@@ -103,6 +106,12 @@ LRESULT CKWTRDlg::OnMenuCommand(WPARAM wParam, LPARAM) {
     bulletin::ShowList(true, 0);
   } else if (id == 104) {
     RunLogSendDlg();
+  } else if (id == 98 || id == 99 || id == 100) {
+    OpenAnalysisPage(id == 98 ? 1 : id == 99 ? 3 : 2, kDailyPeriod, 0, 0);
+  } else if (id >= kFirstPeriodItem && id <= kCustomPeriodItem) {
+    int unit = 0, count = 0;
+    if (id == kCustomPeriodItem && !OpenManyKlineParam(&unit, &count)) return 0;
+    OpenAnalysisPage(2, id - kFirstPeriodItem, unit, count);
   }
   return 0;
 }

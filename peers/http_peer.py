@@ -3,7 +3,7 @@
 
 Prints "READY <port>", then one line per request:
   POST <path> <length> <body>                 a plain post (usage report), body on one line
-  GET <path> <status>                         a download (served with --serve)
+  GET <path>[?<query>] <status>               a download (served with --serve), a query as received
   PUT <path> <length> md5=<hex>               a whole object (a folder when the path ends in /)
   INIT <path> <upload id>                     a multipart upload begins
   PART <path> <number> <length>               one part
@@ -97,14 +97,16 @@ class Handler(BaseHTTPRequestHandler):
         if self.forced("GET"):
             return
         path = self.plain_path()
+        query = self.path.split("?", 1)[1] if "?" in self.path else ""
+        shown = path + "?" + query if query else path
         f = opts["serve"].get(path)
         if f is None:
-            out("GET %s 404" % path)
+            out("GET %s 404" % shown)
             self.reply(404, b"not found")
             return
         with open(f, "rb") as fp:
             data = fp.read()
-        out("GET %s 200" % path)
+        out("GET %s 200" % shown)
         self.reply(200, data)
 
     def do_POST(self):

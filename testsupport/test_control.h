@@ -108,4 +108,24 @@ class TestControlClass {
   DWORD cookie_ = 0;
 };
 
+// Takes a class named in the layer's class table out of it for a scope (as the web-browser
+// control "Shell.Explorer.2" of "Webvane.dll"), and puts it back afterwards.
+class TableClassRemoved {
+ public:
+  TableClassRemoved(const char* progid, const CLSID& clsid, const char* library)
+      : progid_(progid), clsid_(clsid), library_(library), removed_(plat::com_remove_progid(progid)) {}
+  ~TableClassRemoved() {
+    if (removed_) plat::com_register_progid(progid_.c_str(), clsid_, library_.c_str());
+  }
+  TableClassRemoved(const TableClassRemoved&) = delete;
+  TableClassRemoved& operator=(const TableClassRemoved&) = delete;
+  bool removed() const { return removed_; }  // false when the table did not name it
+
+ private:
+  std::string progid_;
+  CLSID clsid_;
+  std::string library_;
+  bool removed_;
+};
+
 }  // namespace zytest

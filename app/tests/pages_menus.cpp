@@ -6,6 +6,7 @@
 
 #include "AppCfg.h"
 #include "GDIMgr.h"
+#include "KWTR.h"
 #include "KWTRDlg.h"
 #include "MainTabWnd.h"
 #include "MenuEx.h"
@@ -13,7 +14,9 @@
 #include "MenuMgr.h"
 #include "NameMgr.h"
 #include "TradeImports.h"
+#include "protocol/TradeModule.h"
 #include "UISettingMgr.h"
+#include "host_fixture.h"
 #include "protocol/GlobalMsg.h"
 #include "shipped_folder.h"
 #include "start_fixture.h"
@@ -29,6 +32,7 @@ class MainMenus : public ::testing::Test {
     dir = ShippedFolder("app_menus");
     ZYNS::RegisterGlobalMessages();
     ASSERT_NO_FATAL_FAILURE(LoadShippedTheme(dir));
+    ASSERT_EQ(InitZYTradeDll(), 1);  // the trade tab asks for the login
     dlg = new CKWTRDlg(nullptr);
     ASSERT_TRUE(dlg->Create(CKWTRDlg::IDD, nullptr));
     dlg->ShowWindow(SW_SHOW);
@@ -37,6 +41,8 @@ class MainMenus : public ::testing::Test {
   void TearDown() override {
     if (dlg && ::IsWindow(dlg->m_hWnd)) dlg->DestroyWindow();
     delete dlg;
+    ReleaseZYTradeDll();
+    theApp.ResetLoginKind();
     delete app_cfg_mgr;
     app_cfg_mgr = nullptr;
     ZYNS::gdi_mgr.Clear();
@@ -175,9 +181,20 @@ TEST_F(MainMenus, Commands) {
   Command(&none);
   EXPECT_FALSE(::PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
   ASSERT_EQ(SelectedItem(), 3);
+  // 3 selects the trade tab, which asks for the trading login; cancelled, tab 3 is selected again
+  bool login_shown = false;
+  host_test::Script script({
+      {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+       [&] {
+         login_shown = true;
+         ::PostMessage(GetLoginWnd(), WM_CLOSE, 0, 0);
+       }},
+  });
   ZYNS::CMenuItem open_trade("x", 3, -1);
   Command(&open_trade);
-  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_TRUE(login_shown);
+  EXPECT_EQ(SelectedItem(), 3);
+  EXPECT_EQ(dlg->GetCurTabItem(), 3);
   // 0 and the shipped exit command 109 post WM_CLOSE
   for (unsigned long id : {0ul, 109ul}) {
     ZYNS::CMenuItem exit("x", id, -1);
@@ -192,8 +209,10 @@ TEST_F(MainMenus, Commands) {
   // 1040..1049 do nothing
   ZYNS::CMenuItem period("x", 1045, -1);
   Command(&period);
-  EXPECT_EQ(SelectedItem(), 5);
-  // the theme in use: nothing; the other: switched
+  EXPECT_EQ(SelectedItem(), 3);
+  // the theme in use: nothing; the other: switched. The quote page goes first: a theme switch
+  // frees the theme's records that a live page's layout still points at.
+  dlg->DestroyPane(0);
   const int theme = ZYNS::ui_setting_mgr.GetStyleTheme();
   ZYNS::CMenuItem same("x", 41 + theme, -1), other("x", 41 + (1 - theme), -1);
   Command(&same);

@@ -1,6 +1,10 @@
 // The main dialog's quote connection against three quote-server peers: the login job, the server
 // switch and the reconnect rotation.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <plat/paths.h>
 #include <plat/userheadless.h>
 
@@ -20,6 +24,7 @@
 #include "ZYQuote.h"
 #include "host_fixture.h"
 #include "peer.h"
+#include "scribex.h"
 #include "protocol/GlobalMsg.h"
 #include "shipped_folder.h"
 #include "start_fixture.h"
@@ -159,6 +164,52 @@ TEST_F(QuoteServers, BreakRestartsReconnecting) {
   ASSERT_TRUE(WaitConn(1, 2));
   EXPECT_EQ(Sel(), 11);
   EXPECT_EQ(Conns(0) + Conns(2), 0u);
+}
+
+// A server whose connection is never accepted (its queue full): the login job blocks in the
+// connect until the time-out, holding the quote lock. A switch sent meanwhile waits for the job,
+// serving sent messages, and then logs in to the server asked for.
+TEST_F(QuoteServers, SwitchWhileTheJobIsStillConnectingWaitsForIt) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int silent_port = ntohs(addr.sin_port);
+  int filler = ::socket(AF_INET, SOCK_STREAM, 0);  // fills the accept queue
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  WriteFile(dir / "Setting" / "quote_server.xml",
+            "<list id=\"0\" name=\"行情服务器\" sel=\"20\" auto_swith=\"0\">"
+            "<server id=\"20\" name=\"silent\" addr=\"127.0.0.1\" port=\"" +
+                std::to_string(silent_port) +
+                "\"/>"
+                "<server id=\"11\" name=\"s1\" addr=\"127.0.0.1\" port=\"" +
+                std::to_string(peers[1]->port()) + "\"/></list>");
+  delete app_cfg_mgr;
+  app_cfg_mgr = new CAppCfgMgr;
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  sxl::Capture cap;
+  Open();
+  const std::string silent_line = "127.0.0.1:" + std::to_string(silent_port);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return cap.count(silent_line) > 0; }, 60));  // the job connects
+  dlg->SendMessage(WM_USER + 1, 1, 0);
+  // the switch ran after the job's connect had failed, then connected to the server asked for
+  std::vector<std::string> order;
+  for (const sxl::Line& line : cap.lines()) {
+    if (line.text.find("行情服务连接失败") != std::string::npos) order.push_back("job failed");
+    if (line.text.find("127.0.0.1:" + std::to_string(peers[1]->port())) != std::string::npos)
+      order.push_back("switch connects");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"job failed", "switch connects"}));
+  EXPECT_EQ(Sel(), 11);
+  EXPECT_TRUE(WaitConn(1));
+  EXPECT_EQ(Conns(0) + Conns(2), 0u);
+  ::close(filler);
+  ::close(listener);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "MainTabWnd.h"
 #include "NameMgr.h"
 #include "UISettingMgr.h"
+#include "protocol/TradeModule.h"
 #include "host_fixture.h"
 #include "own_window.h"
 #include "protocol/GlobalMsg.h"
@@ -176,10 +177,22 @@ TEST_F(MainDialog, OtherRecord18ValuesMoveTheBars) {
 TEST_F(MainDialog, HotKeysThroughTheKeyboardHook) {
   Open();
   ASSERT_EQ(SelectedItem(), 3);
+  // F2: the trade tab, which asks for the trading login first (cancelled: tab 3 again)
+  int logins = 0;
+  host_test::Script script({
+      {[&] { return GetLoginWnd() && ::IsWindowVisible(GetLoginWnd()); },
+       [&] {
+         ++logins;
+         ::PostMessage(GetLoginWnd(), WM_CLOSE, 0, 0);
+       }},
+  });
   Hook(WM_KEYDOWN, VK_F2, 0x003C0001);
-  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_EQ(logins, 1);
+  EXPECT_EQ(SelectedItem(), 3);
+  dlg->SelectTab(4, TRUE);
+  ASSERT_EQ(SelectedItem(), 4);
   Hook(WM_KEYDOWN, VK_F6, 0x40400001);  // a repeat (bit 30): ignored
-  EXPECT_EQ(SelectedItem(), 5);
+  EXPECT_EQ(SelectedItem(), 4);
   Hook(WM_KEYDOWN, VK_F6, 0x00400001);
   EXPECT_EQ(SelectedItem(), 3);
   Hook(WM_KEYDOWN, 'A', 0x001E0001);  // no pane: nothing
@@ -264,8 +277,8 @@ TEST_F(MainDialog, LogInAgainShowsTheLoginAndRefreshesTheBars) {
   });
   HWND title = ::GetDlgItem(dlg->m_hWnd, CKWTRDlg::IDC_TITLE_BAR);
   HWND stats = ::GetDlgItem(dlg->m_hWnd, CKWTRDlg::IDC_STATS_BAR);
-  Hook(WM_KEYDOWN, VK_F2, 0x003C0001);
-  ASSERT_EQ(SelectedItem(), 5);
+  dlg->SelectTab(4, TRUE);
+  ASSERT_EQ(SelectedItem(), 4);
   dlg->SendMessage(global_msg::sys_shutdown, 1, 0);
   EXPECT_TRUE(login_shown);
   EXPECT_EQ(theApp.GetLoginKind(), 2);

@@ -49,6 +49,8 @@ std::vector<ProgIdEntry>& progids() {
   static std::vector<ProgIdEntry> v = {
       // the spreadsheet application's automation object (stand-in in outside/)
       {"Excel.Application", {0x00024500, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}, "XlsAuto.dll"},
+      // the web-browser control (stand-in in outside/webvane)
+      {"Shell.Explorer.2", {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}}, "Webvane.dll"},
   };
   return v;
 }

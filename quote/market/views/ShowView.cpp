@@ -106,6 +106,10 @@ bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_vie
 bool GetQuoteListId(const ZYNS::st_quote_list_page_info* record, int& list_id) {
   const ZYNS::CLabelCfgInfo* tab = record ? ZYNS::gdi_mgr.GetLabelInfo(1) : nullptr;
   const ZYNS::CLabelItemCfgInfo* item = tab ? tab->GetLabelItemCfgInfo(record->tab_item_id) : nullptr;
+  if (!item && tab && record->tab_item_id == -1) {
+    list_id = -1;  // the main program's own list: the favourites, also where no item has id -1
+    return true;
+  }
   if (!item) return false;
   list_id = item->m_nParam;
   return true;

@@ -93,7 +93,8 @@ struct st_quote_list_page_info;
 // has no code); then resolved. False for a null record.
 ZYQUOTE_API bool MakeShowViewInfo(const ZYNS::st_page_info* record, int list_id, st_show_view_info& info);
 // A quote-list record's list id: the value of its item in the theme's tab strip 1, the id of
-// a market configuration; false without the strip or the item.
+// a market configuration; false without the strip or the item. Item id -1 that the strip does
+// not hold is the main program's own list, the favourites (-1).
 ZYQUOTE_API bool GetQuoteListId(const ZYNS::st_quote_list_page_info* record, int& list_id);
 // Hands the context's owner window to the page being created (the page's creation step follows).
 ZYQUOTE_API void AttachShowView(CDataShowViewInterface* page, const ZYNS::st_page_info* record);

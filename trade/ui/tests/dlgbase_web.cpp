@@ -101,6 +101,9 @@ TEST_F(WebDialog, OpensAtItsSizeWithTheBrowserFillingItAndNavigates) {
 }
 
 TEST_F(WebDialog, WithoutTheBrowserClassItOpensEmpty) {
+  // the class table names the browser's library: the class is taken out for this test
+  zytest::TableClassRemoved unregistered("Shell.Explorer.2", CIEExplorer::clsid, "Webvane.dll");
+  ASSERT_TRUE(unregistered.removed());
   CIeWebDlg dlg(nullptr, trade_ui::IDD_WEB);
   dlg.SetCaption("页面");
   dlg.SetUrl("https://www.example.com/");

@@ -177,6 +177,9 @@ TEST_F(PageHost, LivesWithTheLoginWindow) {
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_EQ(browser.record.alive, 0);
   }
+  // the class table names the browser's library: the class is taken out here
+  zytest::TableClassRemoved unregistered("Shell.Explorer.2", CIEExplorer::clsid, "Webvane.dll");
+  ASSERT_TRUE(unregistered.removed());
   CLoginDlg plain(nullptr);
   ASSERT_TRUE(plain.Create(CLoginDlg::IDD, nullptr));
   EXPECT_EQ(plain.GetBqsDlg().m_hWnd, nullptr);
