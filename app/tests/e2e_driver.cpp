@@ -2,19 +2,25 @@
 // application object in-process and drives it as a user would from a UI-thread timer, which
 // every modal loop (login, main dialog, message boxes) dispatches. One line per step on stdout:
 // "STEP <name>" when it ran, "SHOT <path>" per screenshot, "END" after the release.
-// Arguments: screenshot folder, login id, password; "offline" as a fourth logs in offline.
+// Arguments: screenshot folder, login id, password; "offline" as a fourth logs in offline,
+// "bulletin" waits on the main window for the unread-bulletin question of timer 3 (started by
+// the page switch), answers Yes, opens the list's first row and its content, then closes.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <windows.h>
 #include <plat/userheadless.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BulletinDlg.h"
 #include "GlobalMsg.h"
 #include "KWTR.h"
+#include "NormListView.h"
 #include "TradeImports.h"
 #include "e2e_xinput.h"
 
@@ -42,6 +48,12 @@ bool g_x = false;
 
 void Click(int x, int y) {
   if (!g_x) return hl::click(x, y);
+  e2e_x::Click(x, y);
+}
+
+void DoubleClick(int x, int y) {
+  if (!g_x) return hl::double_click(x, y);
+  e2e_x::Click(x, y);
   e2e_x::Click(x, y);
 }
 
@@ -73,11 +85,24 @@ void Shot(HWND wnd, const char* name) {
   if (ok) Say("SHOT " + path);
 }
 
+HWND OtherBox();
+std::string BoxText(HWND box);
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   static bool busy = false;
   if (busy || g_next >= g_steps.size()) return;
   busy = true;
   Step& s = g_steps[g_next];
+  static size_t waiting = SIZE_MAX;
+  static DWORD since = 0;
+  if (waiting != g_next) waiting = g_next, since = ::GetTickCount();
+  if (::GetTickCount() - since > 60000) {  // a step that never comes: said, and out
+    std::string boxes;
+    for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr))
+      if (::IsWindowVisible(h)) boxes += " [" + BoxText(h) + "]";
+    Say(std::string("STUCK ") + s.name + boxes);
+    std::_Exit(3);
+  }
   if (s.when()) {
     ++g_next;
     Say(std::string("STEP ") + s.name);
@@ -140,6 +165,19 @@ void FocusField(HWND wnd) {
 CLoginDlg* Login() { return static_cast<CLoginDlg*>(CWnd::FromHandlePermanent(GetLoginWnd())); }
 bool Shown(HWND h) { return h && ::IsWindowVisible(h); }
 
+// A shown dialog of the class (the headless display lists its windows in no z-order).
+template <class T>
+T* Box() {
+  for (HWND h = FindWindowExA(nullptr, nullptr, "#32770", nullptr); h; h = FindWindowExA(nullptr, h, "#32770", nullptr))
+    if (::IsWindowVisible(h))
+      if (T* dlg = dynamic_cast<T*>(CWnd::FromHandlePermanent(h))) return dlg;
+  return nullptr;
+}
+int Rows(CBulletinDlg* dlg) {
+  ZYNS::CListCanvas* list = dlg && dlg->GetListView() ? dlg->GetListView()->GetListVas() : nullptr;
+  return list ? list->GetRowCount() : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +185,7 @@ int main(int argc, char** argv) {
   g_shots = argv[1];
   const std::string id = argv[2], pwd = argv[3];
   const bool offline = argc > 4 && std::string(argv[4]) == "offline";
+  const bool bulletins = argc > 4 && std::string(argv[4]) == "bulletin";
   DWORD main_at = 0;
   std::string close_text;
   g_steps = {
@@ -183,10 +222,51 @@ int main(int argc, char** argv) {
        },
        [&] { main_at = ::GetTickCount(); }},
       {"main-shown", [&] { return ::GetTickCount() - main_at > 3000; },
-       [] {
+       [&] {
          Shot(GetMainWindow(), "e2e_main");
-         ::PostMessage(GetMainWindow(), WM_CLOSE, 0, 0);
+         if (!bulletins) ::PostMessage(GetMainWindow(), WM_CLOSE, 0, 0);
        }},
+  };
+  int rows_before = -1;
+  if (bulletins) {
+    g_steps.insert(
+        g_steps.end(),
+        {{"bulletin-question",
+          [] { return OtherBox() && BoxText(OtherBox()).find("您有未读公告") != std::string::npos; },
+          [] {
+            Say("QUESTION " + BoxText(OtherBox()));
+            Shot(OtherBox(), "e2e_bulletin_question");
+            ::SendMessage(OtherBox(), WM_COMMAND, IDYES, 0);
+          }},
+         {"bulletin-list", [] { return Rows(Box<CBulletinDlg>()) > 0; },
+          [&] {
+            CBulletinDlg* dlg = Box<CBulletinDlg>();
+            rows_before = Rows(dlg);
+            Say("LIST rows=" + std::to_string(rows_before) + " mode=" + std::to_string(dlg->GetMode()));
+            Shot(dlg->m_hWnd, "e2e_bulletin_list");
+            CRect rc;
+            if (!dlg->GetListView()->GetListVas()->GetCellRect(2, 0, rc)) return Say("NO CELL");
+            CPoint pt = rc.CenterPoint();
+            ::ClientToScreen(dlg->m_hWnd, &pt);
+            DoubleClick(pt.x, pt.y);
+          }},
+         {"bulletin-content", [] { return Box<CBulletinContentDlg>() != nullptr; },
+          [] {
+            CBulletinContentDlg* dlg = Box<CBulletinContentDlg>();
+            Say("CONTENT " + std::string(dlg->m_strTitle.GetString()));
+            Shot(dlg->m_hWnd, "e2e_bulletin_content");
+            ::PostMessage(dlg->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+          }},
+         {"bulletin-read", [] { return !Box<CBulletinContentDlg>() && Box<CBulletinDlg>(); },
+          [&] {
+            CBulletinDlg* dlg = Box<CBulletinDlg>();
+            Say("READ rows=" + std::to_string(Rows(dlg)));
+            ::PostMessage(dlg->m_hWnd, WM_COMMAND, IDCANCEL, 0);
+          }},
+         {"bulletin-closed", [] { return OtherBox() == nullptr; },
+          [] { ::PostMessage(GetMainWindow(), WM_CLOSE, 0, 0); }}});
+  }
+  g_steps.insert(g_steps.end(), {
       {"close-question", [] { return OtherBox() != nullptr; },
        [&] {
          HWND box = OtherBox();
@@ -194,7 +274,7 @@ int main(int argc, char** argv) {
          Say("CLOSE " + close_text);
          ::SendMessage(box, WM_COMMAND, IDYES, 0);
        }},
-  };
+  });
   const char* display = getenv("DISPLAY");
   const char* headless = getenv("ZY_HEADLESS");
   if (display && *display && !(headless && std::string(headless) == "1")) g_x = e2e_x::Open(display);
