@@ -164,7 +164,7 @@ TEST_F(EndToEnd, X11LoginMainWindowAndCloseAgainstThePeers) {
   EXPECT_FALSE(exchange->wait_line("U80101").empty());
 }
 
-// Timer 3 of the page switch (Part 10.106 step 8) with a read list that knows only bulletin 1:
+// Timer 3 that the switch to the trade tab starts, with a read list that knows only bulletin 1:
 // the question, Yes, the list of the unread ones, the first one's content, its row gone.
 TEST_F(EndToEnd, HeadlessBulletinQuestionListAndContentAfterLogin) {
   ASSERT_NO_FATAL_FAILURE(StartPeers());
@@ -177,6 +177,30 @@ TEST_F(EndToEnd, HeadlessBulletinQuestionListAndContentAfterLogin) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(out, m, std::regex("LIST rows=([34]) mode=1\n"))) << out;
   EXPECT_TRUE(Has(out, "SHOT " + (shots / "e2e_bulletin_list.png").string())) << out;
+  EXPECT_TRUE(Has(out, "STEP bulletin-content\n")) << out;
+  EXPECT_TRUE(Has(out, "READ rows=" + std::to_string(std::stoi(m[1]) - 1) + "\n")) << out;
+  EXPECT_TRUE(Has(out, "STEP close-question\n")) << out;
+  EXPECT_TRUE(Has(out, "END\n")) << out;
+  EXPECT_FALSE(bulletins->wait_line("topid=100510").empty());
+  EXPECT_FALSE(bulletins->wait_line("topid=100511").empty());
+  // the manager's destruction wrote the opened one to the read list
+  EXPECT_NE(Read(prog / "Setting" / "readed_bulletin.ini").find("id=1,"), std::string::npos);
+}
+
+// The same on the X11 backend (the double click as two XTest clicks).
+TEST_F(EndToEnd, X11BulletinQuestionListAndContentAfterLogin) {
+  Xvfb x;
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  ASSERT_NO_FATAL_FAILURE(StartPeers());
+  Write(prog / "Setting" / "readed_bulletin.ini", "[info]\r\nid=1\r\n");
+  const std::string out = Drive({"bulletin"}, x.display);
+  EXPECT_TRUE(Has(out, "STEP main-window\n")) << out;
+  EXPECT_TRUE(Has(out, "QUESTION 会员公告: ")) << out;
+  // the three recent ones of the peer, and the one it publishes a second after starting when
+  // the check came later
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("LIST rows=([34]) mode=1\n"))) << out;
+  EXPECT_TRUE(Has(out, "SHOT " + (shots / "e2e_bulletin_list_x11.png").string())) << out;
   EXPECT_TRUE(Has(out, "STEP bulletin-content\n")) << out;
   EXPECT_TRUE(Has(out, "READ rows=" + std::to_string(std::stoi(m[1]) - 1) + "\n")) << out;
   EXPECT_TRUE(Has(out, "STEP close-question\n")) << out;
