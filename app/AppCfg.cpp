@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "CommTrade.h"
 #include "TextHelper.h"
 #include "UISettingMgr.h"
 #include "scribex.h"
@@ -166,6 +167,7 @@ void InitAppCfg() {
     app_cfg_mgr = new CAppCfgMgr;
     app_cfg_mgr->Init();
   }
+  CreateCommTrade();
   g_bCreated = true;
 }
 
@@ -177,5 +179,6 @@ void ReleaseAppCfg() {
     delete app_cfg_mgr;
     app_cfg_mgr = nullptr;
   }
+  DeleteCommTrade();
   g_bCreated = false;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "BarWnd.h"
+#include "BulletinCheck.h"
 #include "ZYControlsApp.h"
 #include "ControlFocus.h"
 #include "FileClear.h"
@@ -292,6 +293,10 @@ void CKWTRDlg::OnSize(UINT type, int cx, int cy) {
 
 void CKWTRDlg::OnTimer(UINT_PTR id) {
   if (id == TIMER_FILE_CLEAR) RunFileClear();
+  if (id == TIMER_BULLETIN) {
+    KillTimer(TIMER_BULLETIN);
+    bulletin::CheckAtTimer(m_hWnd);
+  }
   CDialog::OnTimer(id);
 }
 

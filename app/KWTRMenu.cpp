@@ -1,6 +1,8 @@
 // The main dialog's answers to the owner-drawn menus: privilege filter, the quote-server menu,
 // item states and the commands the trading module does not take.
 #include "AppCfg.h"
+#include "BulletinCheck.h"
+#include "LogSendDlg.h"
 #include "KWTRDlg.h"
 #include "LongComm.h"
 #include "ManyKlineInputDlg.h"
@@ -100,6 +102,10 @@ LRESULT CKWTRDlg::OnMenuCommand(WPARAM wParam, LPARAM) {
     if (id - static_cast<int>(kFirstTheme) != ZYNS::ui_setting_mgr.GetStyleTheme()) UpdateStyle(id - kFirstTheme);
   } else if (id == 103) {
     OpenTestDlg(nullptr);
+  } else if (id == 21) {
+    bulletin::ShowList(true, 0);
+  } else if (id == 104) {
+    RunLogSendDlg();
   } else if (id == 98 || id == 99 || id == 100) {
     OpenAnalysisPage(id == 98 ? 1 : id == 99 ? 3 : 2, kDailyPeriod, 0, 0);
   } else if (id >= kFirstPeriodItem && id <= kCustomPeriodItem) {

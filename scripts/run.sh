@@ -22,11 +22,21 @@ unset ZY_HEADLESS
 PEERS=()
 XVFB_PID=""
 CLIENT=""
+SHOTS_PID=""
 cleanup() {
+  if [ -n "$SHOTS_PID" ]; then
+    pkill -TERM -P "$SHOTS_PID" 2>/dev/null || true  # its sleep
+    kill "$SHOTS_PID" 2>/dev/null || true
+  fi
   for p in "${PEERS[@]}"; do kill "$p" 2>/dev/null || true; done
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
-trap cleanup EXIT
+# At exit: where the peers' records, the client's logs and the screenshots are.
+summary() {
+  cleanup
+  echo "run: peer records in $BUILD/*.log; client logs in $BUILD/dist/Setting/log/; screenshots in $BUILD/run-screenshot.png and $BUILD/run/"
+}
+trap summary EXIT
 # TERM and Ctrl-C stop the client first (TERM, then KILL after 5 s); the exit trap then stops
 # the peers and the X server.
 stop_client() {
@@ -69,17 +79,22 @@ if [ "$OFFLINE" = 0 ]; then
   mkdir -p "$BUILD/dist/Cert"
   # the exchange simulation: the trading server and the push server over one order book; its
   # second READY line is the push port's; its quotations are pushed every second
-  start_peer "exchange simulation" 18443 "$BUILD/exchange_sim.log" peers/exchange_sim.py --port 18443 \
-    --push-port 18444 --tls --dir "$BUILD/dist/Cert" --quotes 1000 --demo peers/demo_market.json
+  TRADE_PORT=$(python3 scripts/shipped_ports.py "$BUILD/dist/Setting" trade)
+  PUSH_PORT=$(python3 scripts/shipped_ports.py "$BUILD/dist/Setting" push)
+  start_peer "exchange simulation" "$TRADE_PORT" "$BUILD/exchange_sim.log" peers/exchange_sim.py --port "$TRADE_PORT" \
+    --push-port "$PUSH_PORT" --tls --dir "$BUILD/dist/Cert" --quotes 1000 --demo peers/demo_market.json
   for _ in $(seq 600); do
     [ "$(grep -c '^READY' "$BUILD/exchange_sim.log")" -ge 2 ] && break
     sleep 0.1
   done
   # the news service (and the customer-service page) on the port of frame entry 13
-  news_port=$(python3 scripts/news_port.py "$BUILD/dist/Setting/frame.cfg")
+  news_port=$(python3 scripts/shipped_ports.py "$BUILD/dist/Setting" news)
   start_peer news "$news_port" "$BUILD/news_server.log" peers/news_server.py --port "$news_port"
-  echo "run: the news service's log: $BUILD/news_server.log"
-  echo "run: peers started; their logs: $BUILD/quote_server.<port>.log, $BUILD/exchange_sim.log"
+  # the bulletin server on the port of Other.xml item 3; one more bulletin dated today after 30 s
+  for port in $(python3 scripts/shipped_ports.py "$BUILD/dist/Setting" bulletin); do
+    start_peer bulletin "$port" "$BUILD/bulletin_server.log" peers/bulletin_server.py --port "$port" --new-after 30000
+  done
+  echo "run: peers started; their logs: $BUILD/quote_server.<port>.log, $BUILD/exchange_sim.log, $BUILD/news_server.log, $BUILD/bulletin_server.log"
   echo "run: demo account: login id 0100000001, password demo1234"
 else
   echo "run: offline: no peer started; choose 离线登录 in the login window"
@@ -117,6 +132,17 @@ if import -display "$DISPLAY" -window root "$BUILD/run-screenshot.png" 2>/dev/nu
 else
   echo "run: could not take a screenshot of display $DISPLAY" >&2
 fi
+# then one more every few seconds, while the client runs
+mkdir -p "$BUILD/run"
+(
+  n=0
+  while kill -0 "$CLIENT" 2>/dev/null; do
+    sleep "${RUN_SCREENSHOT_EVERY:-5}"
+    n=$((n + 1))
+    import -display "$DISPLAY" -window root "$BUILD/run/shot-$(printf %04d $n).png" 2>/dev/null || true
+  done
+) &
+SHOTS_PID=$!
 set +e
 wait "$CLIENT"
 STATUS=$?

@@ -1482,6 +1482,32 @@ def name_convert():
 # The main program's other settings (never written by it): item 0 the usage-report server
 # (none: no reports) and its time-out in seconds; item 1 the customer-service page.
 OTHER_XML = XML_HEAD + '<item id="0" svr_addr="" timeout="30"/>\n<item id="1" url="http://127.0.0.1:19130/kefu"/>\n'
+# Log sources of the log-sending dialog (name, logging channel, folder under the program folder)
+# and the bulletin server.
+OTHER_XML += ('<item id="2" log_path="系统日志,sys,Setting\\log\\sys;业务日志,user,Setting\\log\\user;'
+              '行情日志,quote,Setting\\log\\quote"/>\n')
+OTHER_XML += '<item id="3" addr="127.0.0.1" port="15300"/>\n'
+
+# The page of one member bulletin: %title%, %date% and %content% are replaced as they stand.
+BULLETIN_TEMPLATE = """<!DOCTYPE html>
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=gbk">
+<title>%title%</title>
+<style>
+body { margin: 0; background: #f4f5f7; color: #333333; font-family: "微软雅黑", "宋体", sans-serif; font-size: 14px; }
+.head { background: #1f2633; color: #e8c168; padding: 14px 20px; }
+.head h1 { margin: 0; font-size: 18px; font-weight: bold; }
+.date { color: #9aa3b2; font-size: 12px; margin-top: 6px; }
+.body { background: #ffffff; margin: 12px; padding: 16px 20px; border: 1px solid #d9dde3; line-height: 1.7; }
+</style>
+</head>
+<body>
+<div class="head"><h1>%title%</h1><div class="date">发布时间：%date%</div></div>
+<div class="body">%content%</div>
+</body>
+</html>
+"""
 
 # Log clean-up of the main program's log folders under the setting folder: folder, days kept,
 # file endings.
@@ -1596,6 +1622,7 @@ def main():
         write('Setting/Json/%s/content.json' % name, news_content_json(key))
     write('Setting/zixun_template.dat', ZIXUN_TEMPLATE)
     write('Setting/FileClear.ini', FILE_CLEAR_INI)
+    write('Setting/bulletin_template.dat', BULLETIN_TEMPLATE)
     write('Update.ini', UPDATE_INI)
     write('Setting/Copyright.txt', COPYRIGHT_TXT)
     write('Setting/List/EntrFlow.ini', list_ini(ENTR_FLOW_COLUMNS))

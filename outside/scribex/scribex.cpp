@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -406,8 +407,29 @@ const char* sxl_get_user_param(int index) {
   return copy.c_str();
 }
 
+// Whether the bytes are a log file of ours: the first entry's first line ends with the meta
+// text "\t<level letter> YYYY-MM-DD HH:MM:SS.mmm T<thread id>".
+static bool is_log_text(const char* p, size_t size) {
+  if (!p || size == 0) return false;
+  size_t eol = 0;
+  while (eol < size && p[eol] != '\r' && p[eol] != '\n') ++eol;
+  const std::string line(p, eol);
+  const size_t tab = line.rfind('\t');
+  if (tab == std::string::npos) return false;
+  const std::string meta = line.substr(tab + 1);
+  static const char kShape[] = "L 0000-00-00 00:00:00.000 T";
+  const size_t n = sizeof kShape - 1;
+  if (meta.size() <= n || !std::strchr(kLevelLetter, meta[0]) || meta[0] == 0) return false;
+  for (size_t i = 1; i < n; ++i)
+    if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(meta[i])) : meta[i] != kShape[i]) return false;
+  for (size_t i = n; i < meta.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(meta[i])) && meta[i] != '-') return false;
+  return true;
+}
+
 int sxl_decode(const void* data, size_t size, const char* target_path) {
   if (!target_path || !*target_path || (size && !data)) return 0;
+  if (!is_log_text(static_cast<const char*>(data), size)) return 0;
   std::string host = oc::host_path(target_path);
   if (host.empty()) return 0;
   return oc::write_file_atomic(host, std::string(static_cast<const char*>(data), size)) ? 1 : 0;

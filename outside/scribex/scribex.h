@@ -73,7 +73,8 @@ SXL_API void sxl_set_user_param(int index, const char* text);
 SXL_API const char* sxl_get_user_param(int index);
 // Writes the decoded text of a log file's bytes to target_path (through a temporary
 // file and a rename). 1 on success, 0 on failure. Log files are plain text, so the
-// text is the bytes themselves.
+// text is the bytes themselves; bytes that are no log file of this library (no entry
+// meta text on the first line) are refused with 0.
 SXL_API int sxl_decode(const void* data, size_t size, const char* target_path);
 // Hex text of a buffer: 16 bytes a line as "XX XX ...", lines joined by "\r\n", no
 // line end after the last. Valid until the next call on the same thread.

@@ -145,6 +145,12 @@ TEST_F(ScribexTest, DecodedLogFileIsItsText) {
   EXPECT_EQ(sxl_decode(bytes.data(), bytes.size(), win(dir_ / "no" / "x.tmp").c_str()), 0);
   EXPECT_FALSE(fs::exists(dir_ / "no"));
   EXPECT_EQ(sxl_decode(nullptr, 5, win(dir_ / "y.tmp").c_str()), 0);
+  // bytes that are no log of ours are refused, and nothing is written
+  for (const std::string other : {std::string("plain text\r\n"), std::string("\x50\x4B\x03\x04\0\0", 6), std::string(),
+                                  std::string("a\tI 2026-01-01 09:00:00 T1\r\n")}) {
+    EXPECT_EQ(sxl_decode(other.data(), other.size(), win(dir_ / "z.tmp").c_str()), 0) << other;
+    EXPECT_FALSE(fs::exists(dir_ / "z.tmp"));
+  }
 }
 
 TEST(ScribexHex, SixteenBytesALine) {

@@ -517,6 +517,58 @@ UINT WinExec(LPCSTR cmdline, UINT) {
   return 33;
 }
 
+// The shell's file manager: "explorer" (or "explorer.exe") with "/e,/select,<path>" or a
+// folder opens the folder that holds the path in the desktop's opener (xdg-open, argv, no
+// shell). Without a display, or under the headless display, it only leaves a line on stderr.
+bool is_explorer(const std::string& file) {
+  return strcasecmp(file.c_str(), "explorer") == 0 || strcasecmp(file.c_str(), "explorer.exe") == 0;
+}
+
+BOOL open_file_manager(SHELLEXECUTEINFOA* info) {
+  std::string params = info->lpParameters ? info->lpParameters : "";
+  const std::string select = "/select,";
+  size_t at = params.find(select);
+  std::string target;
+  if (at != std::string::npos) {
+    target = params.substr(at + select.size());
+    size_t cut = target.find_last_of('\\');
+    target = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  } else {
+    if (params.compare(0, 3, "/e,") == 0) params.erase(0, 3);
+    target = params;
+  }
+  std::string folder = target.empty() ? std::string() : plat::to_host_path(target);
+  struct stat st;
+  if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    info->hInstApp = (HINSTANCE)(ULONG_PTR)SE_ERR_FNF;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  const char* display = getenv("DISPLAY");
+  const char* headless = getenv("ZY_HEADLESS");
+  if (!display || !*display || (headless && strcmp(headless, "1") == 0)) {
+    fprintf(stderr, "explorer: %s\n", folder.c_str());
+    info->hInstApp = (HINSTANCE)(ULONG_PTR)42;
+    info->hProcess = nullptr;
+    return TRUE;
+  }
+  std::string prog = find_program("xdg-open");
+  if (prog.empty()) {
+    info->hInstApp = (HINSTANCE)(ULONG_PTR)SE_ERR_NOASSOC;
+    SetLastError(kErrorNoAssociation);
+    return FALSE;
+  }
+  Started s = spawn(prog, {"xdg-open", plat::utf8_to_gbk(folder)}, nullptr, false, nullptr, nullptr);
+  if (!s.proc) {
+    info->hInstApp = (HINSTANCE)(ULONG_PTR)SE_ERR_ACCESSDENIED;
+    SetLastError(s.error);
+    return FALSE;
+  }
+  info->hInstApp = (HINSTANCE)(ULONG_PTR)42;
+  info->hProcess = nullptr;
+  return TRUE;
+}
+
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   if (!info || !info->lpFile || !*info->lpFile) {
     if (info) info->hInstApp = (HINSTANCE)(ULONG_PTR)SE_ERR_FNF;
@@ -530,6 +582,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   }
   std::string file = info->lpFile;
   std::vector<std::string> args;
+  if (is_explorer(file)) return open_file_manager(info);
   std::string prog = find_program(file);
   if (!prog.empty()) {
     args.push_back(file);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,6 +118,28 @@ TEST(Kernel2Process, MissingProgramFails) {
   EXPECT_EQ(2u, WinExec("no-such-program-k2", 0));
   HINSTANCE r = ShellExecuteA(nullptr, nullptr, "Z:\\no\\such\\file.exe", nullptr, nullptr, 1);
   EXPECT_LE((ULONG_PTR)r, 32u);
+}
+
+// "explorer /e,/select,<file>" opens the file's folder; without a display only a line is left.
+TEST(Kernel2Process, ExplorerSelectOpensTheFoldersFileManagerOrLeavesALine) {
+  const std::string dir = temp_dir();
+  std::ofstream(dir + "/a.lzip") << "x";
+  const char* display = getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  const std::string win = "Z:" + std::string(dir) + "/a.lzip";
+  std::string path = win;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  testing::internal::CaptureStderr();
+  HINSTANCE r = ShellExecuteA(nullptr, "open", "explorer", ("/e,/select," + path).c_str(), nullptr, SW_SHOWNORMAL);
+  const std::string line = testing::internal::GetCapturedStderr();
+  EXPECT_GT((ULONG_PTR)r, 32u);
+  EXPECT_EQ(line, "explorer: " + dir + "\n");
+  HINSTANCE missing = ShellExecuteA(nullptr, "open", "explorer.exe", "/e,/select,Z:\\no\\such\\a.lzip", nullptr, 1);
+  EXPECT_LE((ULONG_PTR)missing, 32u);
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Kernel2Process, ShellExecuteExKeepsTheProcessHandle) {
