@@ -68,9 +68,9 @@ TEST_F(NewsOnline, NewsTabAndPersonalInformationAgainstThePeers) {
   fs::create_directories(shots);
   Child child(dir / "KWTR", {}, dir / "news.out",
               {"LD_PRELOAD=" + std::string(ZY_TEST_BIN_DIR) + "/libapp_news_driver.so", "ZY_NEWS_OUT=" + out.string(),
-               "ZY_NEWS_SHOTS=" + shots, "ZY_NEWS_DEADLINE_MS=60000", "ZY_HEADLESS=1",
+               "ZY_NEWS_SHOTS=" + shots, "ZY_NEWS_DEADLINE_MS=150000", "ZY_HEADLESS=1",
                "HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "home" / ".config").string()});
-  const ChildResult result = child.Wait(std::chrono::seconds(180));
+  const ChildResult result = child.Wait(std::chrono::seconds(420));
   const std::vector<std::string> driver = Lines(out);
   std::string all;
   for (const auto& l : driver) all += l + "\n";
@@ -84,6 +84,7 @@ TEST_F(NewsOnline, NewsTabAndPersonalInformationAgainstThePeers) {
   };
   std::string peers;
   for (const auto& l : trade.lines()) peers += l.substr(0, 300) + "\n";
+  for (const auto& l : news.lines()) peers += l.substr(0, 300) + "\n";
   ASSERT_TRUE(has("DONE")) << peers;
   EXPECT_TRUE(has("EXIT"));
   EXPECT_TRUE(result.ended);

@@ -248,8 +248,12 @@ bool Step(int step) {
       POINT c{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
       ClientToScreen(list->m_hWnd, &c);
       if (Wait(200)) {
+        // the display gives the wheel to the focus; the article's page may have taken it
+        if (::GetFocus() != list->m_hWnd) ::SetFocus(list->m_hWnd);
         hl::wheel(c.x, c.y, -WHEEL_DELTA);
-        ++S().wheels;
+        if (++S().wheels % 25 == 0)
+          Say("WHEELS " + std::to_string(S().wheels) + " rows " + std::to_string(list->GetItemCount()) + " focus " + std::to_string(::GetFocus() == list->m_hWnd) + " at " +
+              std::to_string(WindowFromPoint(c) == list->m_hWnd));
       }
       return false;
     }

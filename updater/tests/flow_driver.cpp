@@ -47,6 +47,7 @@ struct State {
   std::string out, shots;
   bool headless = true;
   bool inTick = false;
+  RECT clickRect{};  // where the control to click stood on the tick before
 };
 State& S() {
   static State* s = new State;  // never destroyed: the exit line is written after destructors
@@ -142,9 +143,19 @@ bool Step(const std::string& line) {
     if (!ctl || !Visible(ctl)) return false;
     RECT r;
     GetWindowRect(ctl, &r);
-    if (S().headless)
-      plat::headless::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    else
+    if (S().headless) {
+      // once the control has stood still for a tick (a box is placed after it shows); a
+      // control covered by another window (two boxes stacked) is clicked by message
+      const RECT last = S().clickRect;
+      S().clickRect = r;
+      const POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      if (!EqualRect(&last, &r) || !IsWindowEnabled(ctl)) return false;
+      S().clickRect = RECT{};
+      if (WindowFromPoint(c) == ctl)
+        plat::headless::click(c.x, c.y);
+      else
+        PostMessageA(ctl, BM_CLICK, 0, 0);
+    } else
       PostMessageA(ctl, BM_CLICK, 0, 0);
     return true;
   }
