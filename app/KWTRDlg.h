@@ -94,8 +94,11 @@ class CKWTRDlg : public CDialog, public ZYNS::CDrawFrame {
   // The quote connection (KWTRQuote.cpp). The login job (id 10) runs LoginQuote on a worker
   // of the shared job queue; LoginQuote connects to the chosen server ("sel" -1: a random
   // one), false without a list, a server or the connection.
+  // JobExecute runs with the quote lock that ClaimLive took for it: the job asks ClaimLive
+  // before it touches its dialog, which may be gone by then.
   void JobExecute(CJobEx<CKWTRDlg>* job);
   void JobDelete(CJobEx<CKWTRDlg>* job);
+  static bool ClaimLive(CKWTRDlg* dlg);
   bool LoginQuote();
 
   // F1 key-downs are not translated; the focus manager may take keys while a pane shows.

@@ -27,6 +27,17 @@ std::set<const CKWTRDlg*>& LiveDialogs() {
   static std::set<const CKWTRDlg*> dialogs;
   return dialogs;
 }
+
+// The login job never calls into a dialog that is gone: it claims the dialog first and
+// frees itself.
+class CQuoteLoginJob : public CJobEx<CKWTRDlg> {
+ public:
+  explicit CQuoteLoginJob(CKWTRDlg* owner) : CJobEx<CKWTRDlg>(owner, kQuoteLoginJob) {}
+  void execute() override {
+    if (CKWTRDlg::ClaimLive(GetOwner())) GetOwner()->JobExecute(this);
+  }
+  void Delete() override { delete this; }
+};
 }  // namespace
 
 CKWTRDlg::QuoteLock::QuoteLock(std::timed_mutex& m, bool serve) : m_mutex(m) {
@@ -50,7 +61,7 @@ CKWTRDlg::QuoteLock::~QuoteLock() {
 
 void CKWTRDlg::QueueQuoteLogin() {
   if (IsTestMode()) return;
-  threadedJobQ.addJob(new CJobEx<CKWTRDlg>(this, kQuoteLoginJob));
+  threadedJobQ.addJob(new CQuoteLoginJob(this));
 }
 
 void CKWTRDlg::SetLive(bool live) {
@@ -67,15 +78,16 @@ void CKWTRDlg::SetLive(bool live) {
   }
 }
 
+bool CKWTRDlg::ClaimLive(CKWTRDlg* dlg) {
+  std::lock_guard<std::mutex> guard(g_liveLock);
+  if (!LiveDialogs().count(dlg)) return false;
+  dlg->m_quoteLock.lock();
+  return true;
+}
+
 void CKWTRDlg::JobExecute(CJobEx<CKWTRDlg>* job) {
-  if (!job || job->GetParam() != kQuoteLoginJob) return;
-  {
-    // the job may outlive its dialog: only a dialog still alive is touched
-    std::lock_guard<std::mutex> guard(g_liveLock);
-    if (!LiveDialogs().count(this)) return;
-    m_quoteLock.lock();
-  }
   std::lock_guard<std::timed_mutex> lock(m_quoteLock, std::adopt_lock);
+  if (!job || job->GetParam() != kQuoteLoginJob) return;
   if (!::IsWindow(m_hWnd)) return;
   if (!LoginQuote()) SXL_LOG("sys", 3, "行情服务连接失败!可能是没有联网");
 }

@@ -12,6 +12,7 @@
 #include "HookMgr.h"
 #include "KWTR.h"
 #include "KWTRDlg.h"
+#include "MThreadedJobQ.h"
 #include "MainTabWnd.h"
 #include "NameMgr.h"
 #include "UISettingMgr.h"
@@ -319,6 +320,20 @@ TEST_F(MainDialog, TipsPopupHostsTheWindowBesideTheAnchor) {
   EXPECT_FALSE(::IsWindow(hosted));
   dlg->DestroyWindow();
   EXPECT_FALSE(::IsWindow(popup));  // the popup goes with the dialog
+}
+
+// The quote-login job runs on a worker and may find its dialog gone: it claims the dialog
+// (and its quote lock) first, which only a live dialog grants.
+TEST_F(MainDialog, TheQuoteLoginJobClaimsOnlyALiveDialog) {
+  auto* dlg = new CKWTRDlg(nullptr);
+  ASSERT_TRUE(CKWTRDlg::ClaimLive(dlg));
+  CJobEx<CKWTRDlg> other(dlg, 0);
+  dlg->JobExecute(&other);  // not the login job: only the claim is given back
+  ASSERT_TRUE(CKWTRDlg::ClaimLive(dlg));  // given back, so it can be claimed again
+  dlg->JobExecute(&other);
+  const CKWTRDlg* gone = dlg;
+  delete dlg;
+  EXPECT_FALSE(CKWTRDlg::ClaimLive(const_cast<CKWTRDlg*>(gone)));  // compared, never touched
 }
 
 TEST_F(MainDialog, CloseAsksAndNoIsTheDefault) {
