@@ -9,6 +9,7 @@
 #include "ConfirmDlg.h"
 #include "DelayReqHandler.h"
 #include "DialogTemplates.h"
+#include "FlowLayout.h"
 #include "FormatHelper.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
@@ -346,29 +347,11 @@ void CEntryFlowDlg::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CEntryFlowDlg::Layout() {
-  CRect c;
-  GetClientRect(&c);
-  const int w = c.Width(), h = c.Height(), third = h / 3;
-  if (::IsWindow(m_list.m_hWnd)) m_list.MoveWindow(0, 0, std::max(0, w - em_button_width - em_gap), h);
-  if (::IsWindow(m_btnCancel.m_hWnd)) m_btnCancel.MoveWindow(w - em_button_width, 0, em_button_width, third);
-  if (::IsWindow(m_btnCancelAll.m_hWnd)) m_btnCancelAll.MoveWindow(w - em_button_width, third, em_button_width, third);
-  if (::IsWindow(m_btnModify.m_hWnd))
-    m_btnModify.MoveWindow(w - em_button_width, 2 * third, em_button_width, third + h % 3);
-  AdjustScrollCtrl();
+  CWnd* const buttons[3] = {&m_btnCancel, &m_btnCancelAll, &m_btnModify};
+  flow_layout::Layout(*this, m_list, buttons, m_ctrlDlg, em_button_width, em_gap);
 }
 
-void CEntryFlowDlg::AdjustScrollCtrl() {
-  CRect c;
-  GetClientRect(&c);
-  const int w = std::max(0, c.Width() - em_button_width - em_gap);
-  if (!::IsWindow(m_list.m_hWnd)) return;
-  int band = 0;
-  if (::IsWindow(m_ctrlDlg.m_hWnd)) {
-    band = m_list.GetHScrollHeight();
-    if (!(m_list.GetStyle() & WS_HSCROLL)) m_ctrlDlg.MoveWindow(0, c.bottom - band, w, band);
-  }
-  m_list.MoveWindow(0, 0, w, c.Height() - band);
-}
+void CEntryFlowDlg::AdjustScrollCtrl() { flow_layout::PlaceBar(*this, m_list, m_ctrlDlg, em_button_width, em_gap); }
 
 BOOL CEntryFlowDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && msg->hwnd == m_btnModify.m_hWnd &&

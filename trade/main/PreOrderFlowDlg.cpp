@@ -6,6 +6,7 @@
 #include "CodeTableMgr.h"
 #include "ConfirmDlg.h"
 #include "EntryFlowDlg.h"
+#include "FlowLayout.h"
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "LanguageMgr.h"
@@ -195,29 +196,11 @@ void CPreOrderFlowDlg::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CPreOrderFlowDlg::Layout() {
-  CRect c;
-  GetClientRect(&c);
-  const int w = c.Width(), h = c.Height(), third = h / 3;
-  if (::IsWindow(m_list.m_hWnd)) m_list.MoveWindow(0, 0, std::max(0, w - em_button_width - em_gap), h);
-  if (::IsWindow(m_btnDelete.m_hWnd)) m_btnDelete.MoveWindow(w - em_button_width, 0, em_button_width, third);
-  if (::IsWindow(m_btnSend.m_hWnd)) m_btnSend.MoveWindow(w - em_button_width, third, em_button_width, third);
-  if (::IsWindow(m_btnModify.m_hWnd))
-    m_btnModify.MoveWindow(w - em_button_width, 2 * third, em_button_width, third + h % 3);
-  AdjustScrollCtrl();
+  CWnd* const buttons[3] = {&m_btnDelete, &m_btnSend, &m_btnModify};
+  flow_layout::Layout(*this, m_list, buttons, m_panel, em_button_width, em_gap);
 }
 
-void CPreOrderFlowDlg::AdjustScrollCtrl() {
-  CRect c;
-  GetClientRect(&c);
-  const int w = std::max(0, c.Width() - em_button_width - em_gap);
-  if (!::IsWindow(m_list.m_hWnd)) return;
-  int band = 0;
-  if (::IsWindow(m_panel.m_hWnd)) {
-    band = m_list.GetHScrollHeight();
-    if (!(m_list.GetStyle() & WS_HSCROLL)) m_panel.MoveWindow(0, c.bottom - band, w, band);
-  }
-  m_list.MoveWindow(0, 0, w, c.Height() - band);
-}
+void CPreOrderFlowDlg::AdjustScrollCtrl() { flow_layout::PlaceBar(*this, m_list, m_panel, em_button_width, em_gap); }
 
 BOOL CPreOrderFlowDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && msg->hwnd == m_btnSend.m_hWnd &&
