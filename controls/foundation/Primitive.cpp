@@ -1,6 +1,7 @@
 #include "Primitive.h"
 
 #include <set>
+#include <vector>
 
 #include "FocusMgr.h"
 #include "LockSection.h"
@@ -153,6 +154,13 @@ CPrimitive::~CPrimitive() {
 CPrimitive* CPrimitive::New() { return new CPrimitive; }
 
 void CPrimitive::Delete() { delete this; }
+
+void DeleteChildPrimitives(CTreeNode& parent) {
+  std::vector<CPrimitive*> kids;
+  for (CTreeNode* c = parent.get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
+    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
+  for (CPrimitive* p : kids) p->Delete();
+}
 
 CPrimitive* CPrimitive::GetParentPrimitive() const {
   CTreeNode* parent = GetParent();

@@ -197,4 +197,7 @@ class ZYCONTROLS_API CPrimitive : public CLayerList, public CStates, public CMes
   UINT m_uStyle = 0;
 };
 
+// Deletes every element among the direct children of a node (a window's element tree).
+ZYCONTROLS_API void DeleteChildPrimitives(CTreeNode& parent);
+
 }  // namespace ZYNS

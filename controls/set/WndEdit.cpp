@@ -278,10 +278,7 @@ CImageButton* CBtnEdit::CreateBtn(int id, int) {
 CImageButton* CBtnEdit::GetBtn(int id) { return dynamic_cast<CImageButton*>(GetChild(id)); }
 
 void CBtnEdit::DeleteButtons() {
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
 }
 
 void CBtnEdit::SetBtnImage(int id, CImageProperty* image) {

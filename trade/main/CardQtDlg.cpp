@@ -235,10 +235,7 @@ void CCardQtDlg::OnSize(UINT nType, int cx, int cy) {
 
 void CCardQtDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
   if (m_bSubscribed) Subscribe(false);
 }
 

@@ -136,10 +136,7 @@ void CCustomInfoDlg::BuildElements() {
 }
 
 void CCustomInfoDlg::DeleteElements() {
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
 }
 
 std::string CCustomInfoDlg::GetElementText(int id) {

@@ -211,11 +211,8 @@ void CGeRenZhongXinDlg::OnSize(UINT nType, int cx, int cy) {
 void CGeRenZhongXinDlg::OnDestroy() {
   HWND self = m_hWnd;
   CBaseDialog::OnDestroy();  // cancels the queries, or waits for the running one
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
   m_pHoverElement = nullptr;
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
   clibc_mgr.Unsubscribe(global_msg::view_refresh, self);
 }
 

@@ -251,10 +251,7 @@ void CMultiQtDlg::OnSize(UINT nType, int cx, int cy) {
 
 void CMultiQtDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
   if (m_bSubscribed) Subscribe(false);
 }
 

@@ -982,8 +982,5 @@ void CTradeDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
   if (m_bSubscribed) Subscribe(false);
   ctrl_focus_mgr.DelFocusInfo(m_hWnd);
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
 }

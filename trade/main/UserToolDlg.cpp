@@ -127,10 +127,7 @@ void CUserToolDlg::OnSize(UINT nType, int cx, int cy) {
 
 void CUserToolDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
 }
 
 LRESULT CUserToolDlg::OnButtonClick(WPARAM wParam, LPARAM) {

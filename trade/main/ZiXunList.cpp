@@ -227,13 +227,10 @@ int CZiXunList::OnCreate(LPCREATESTRUCT cs) {
 
 void CZiXunList::OnDestroy() {
   CWnd::OnDestroy();
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
   m_items.clear();
   m_pSelected = nullptr;
   m_pHoverElement = nullptr;
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
   for (CZiXunItem* item : m_removed) item->Delete();
   m_removed.clear();
 }

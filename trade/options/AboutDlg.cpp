@@ -255,10 +255,7 @@ LRESULT CAboutDlg::OnElementClicked(WPARAM wParam, LPARAM) {
 
 void CAboutDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
 }
 
 void OpenAboutDlg() {

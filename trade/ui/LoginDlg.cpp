@@ -573,10 +573,7 @@ void CLoginDlg::OnDestroy() {
   m_editCode.Release();
   CBaseDialog::OnDestroy();
   hLoginWnd = nullptr;
-  std::vector<CPrimitive*> kids;
-  for (CTreeNode* c = get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
-  for (CPrimitive* p : kids) p->Delete();
+  DeleteChildPrimitives(*this);
   if (::IsWindow(m_bqsDlg.m_hWnd)) m_bqsDlg.DestroyWindow();
 }
 
