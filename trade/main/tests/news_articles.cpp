@@ -123,6 +123,8 @@ TEST_F(NewsArticles, AnArticleIsRequestedOnceAndThenShownFromItsFile) {
   ASSERT_TRUE(PumpUntil([&] { return browser->record.calls.size() == 2; }));
   ClickItem(list, 0);  // its file exists: no request
   ASSERT_TRUE(PumpUntil([&] { return browser->record.calls.size() == 3; }));
+  // the peer notes a request after answering it
+  ASSERT_TRUE(PumpUntil([&] { return NewsRecords(peer, "/content").size() >= 2; }));
   const auto contents = NewsRecords(peer, "/content");
   ASSERT_EQ(contents.size(), 2u);
   EXPECT_EQ(contents[1].news_id, list.GetItem(2)->m_strNewsId);
@@ -173,6 +175,7 @@ TEST_F(NewsArticles, MissingTemplatesStopTheDisplayWithTheirMessage) {
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"打开资讯详情模板失败!"}));
+  EXPECT_TRUE(PumpUntil([&] { return !NewsRecords(peer, "/news/market/content").empty(); }));  // noted after the answer
   EXPECT_EQ(NewsRecords(peer, "/news/market/content").size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(plat::to_host_path(page->ArticlePath(page->GetList().GetItem(1)))));
 }

@@ -94,6 +94,7 @@ TEST_F(NewsPages, FirstLoadRequestsPagesUntilTheListIsFullOrThePagesRunOut) {
     ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"已经没有数据了!"}));
+  EXPECT_TRUE(PumpUntil([&] { return NewsRecords(peer, "/list").size() >= 3; }));  // noted after the answer
   EXPECT_EQ(NewsRecords(peer, "/list").size(), 3u);
   hl::capture_window(dlg->m_hWnd, ShotsDir() + "/trade_news_page.png");
 }
@@ -115,6 +116,7 @@ TEST_F(NewsPages, ScrollingAgainstTheEndLoadsTheNextPageAndAFailureIsRetried) {
   EXPECT_EQ(list.GetItemCount(), 10);
   WheelDown(list);  // the same page again
   ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() == 20; }));
+  EXPECT_TRUE(PumpUntil([&] { return NewsRecords(peer, "/list").size() >= 3; }));
   EXPECT_EQ(Pages(NewsRecords(peer, "/list")), (std::vector<int>{1, 2, 2}));
   EXPECT_EQ(page->GetNextPage(), 3);
   EXPECT_EQ(list.GetSelItem(), list.GetItem(0));  // appending keeps the selection
