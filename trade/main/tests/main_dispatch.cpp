@@ -26,11 +26,7 @@ class Dispatch : public MainFolder {
     LogIn(*peer, 1, info);
     return Open();
   }
-  size_t Count(const std::string& code) {
-    size_t n = 0;
-    for (const zytrade::Record& r : zytrade::Records(*peer)) n += r.exch_code == code;
-    return n;
-  }
+  size_t Count(const std::string& code) { return zytrade::RecordsOf(*peer, code).size(); }
   std::unique_ptr<zytest::Peer> peer;
 };
 

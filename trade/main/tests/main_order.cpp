@@ -47,11 +47,7 @@ class Entry : public MainFolder {
     gQuotationMgr.UpdateQuotation(p);
   }
   std::string Price() { return std::string(entry->GetPriceEdit().GetText()); }
-  size_t Count(const std::string& code) {
-    size_t n = 0;
-    for (const zytrade::Record& r : zytrade::Records(*peer)) n += r.exch_code == code;
-    return n;
-  }
+  size_t Count(const std::string& code) { return zytrade::RecordsOf(*peer, code).size(); }
   CRect Rect(HWND wnd) {
     CRect r;
     ::GetWindowRect(wnd, &r);

@@ -61,12 +61,7 @@ class Personal : public NewsFolder {
     WriteFile("state.json", json);
     return "state:" + (dir / "state.json").string();
   }
-  std::vector<zytrade::Record> CustInfoRecords(zytest::Peer& trade) {
-    std::vector<zytrade::Record> out;
-    for (const auto& r : zytrade::Records(trade))
-      if (r.exch_code == "201202") out.push_back(r);
-    return out;
-  }
+  std::vector<zytrade::Record> CustInfoRecords(zytest::Peer& trade) { return zytrade::RecordsOf(trade, "201202"); }
 };
 
 TEST_F(Personal, LayoutFollowsFrameEntry14) {

@@ -146,23 +146,9 @@ class OrdersFolder : public MainFolder {
   CEntryFlowDlg* Orders() { return dynamic_cast<CEntryFlowDlg*>(GetTradeMainDlg()->GetChildWnd(11)); }
   CMatchFlowDlg* Matches() { return dynamic_cast<CMatchFlowDlg*>(GetTradeMainDlg()->GetChildWnd(12)); }
   static void Push(const std::string& body) { gBroadcastHandler.OnRevPacket(zytrade::Packet(body)); }
-  // The peer prints a request's line before it answers, read here by another thread: waits
-  // (60 s at most) until the lines of n requests of code have been read, then counts them.
-  size_t CountAtLeast(const std::string& code, size_t n) {
-    for (int i = 0; i < 3000 && Count(code) < n; ++i) Sleep(20);
-    return Count(code);
-  }
-  size_t Count(const std::string& code) {
-    size_t n = 0;
-    for (const zytrade::Record& r : zytrade::Records(*peer)) n += r.exch_code == code;
-    return n;
-  }
-  std::vector<zytrade::Record> Of(const std::string& code) {
-    std::vector<zytrade::Record> out;
-    for (const zytrade::Record& r : zytrade::Records(*peer))
-      if (r.exch_code == code) out.push_back(r);
-    return out;
-  }
+  size_t CountAtLeast(const std::string& code, size_t n) { return zytrade::CountAtLeast(*peer, code, n); }
+  size_t Count(const std::string& code) { return zytrade::RecordsOf(*peer, code).size(); }
+  std::vector<zytrade::Record> Of(const std::string& code) { return zytrade::RecordsOf(*peer, code); }
   // Keys of the rows from the top ("-" before a match row's key).
   static std::vector<std::string> Rows(CEntryFlowDlg* dlg) {
     std::vector<std::string> out;

@@ -206,23 +206,9 @@ class PreOrdersFolder : public MainFolder {
     for (int r : rows) list.SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     list.SetSelectionMark(rows.empty() ? -1 : rows.front());
   }
-  // The peer prints a request's line before it answers, read by another thread: waits (60 s
-  // at most) for n requests of the code, then counts them.
-  size_t CountAtLeast(const std::string& code, size_t n) {
-    for (int i = 0; i < 3000 && Count(code) < n; ++i) Sleep(20);
-    return Count(code);
-  }
-  size_t Count(const std::string& code) {
-    size_t n = 0;
-    for (const zytrade::Record& r : zytrade::Records(*peer)) n += r.exch_code == code;
-    return n;
-  }
-  std::vector<zytrade::Record> Of(const std::string& code) {
-    std::vector<zytrade::Record> out;
-    for (const zytrade::Record& r : zytrade::Records(*peer))
-      if (r.exch_code == code) out.push_back(r);
-    return out;
-  }
+  size_t CountAtLeast(const std::string& code, size_t n) { return zytrade::CountAtLeast(*peer, code, n); }
+  size_t Count(const std::string& code) { return zytrade::RecordsOf(*peer, code).size(); }
+  std::vector<zytrade::Record> Of(const std::string& code) { return zytrade::RecordsOf(*peer, code); }
   // The order requests (400101) the peer saw since the last call, up to a storage query sent
   // now, which marks the end: the requests of sends that are over are all there.
   std::vector<zytrade::Record> UntilMarker() {

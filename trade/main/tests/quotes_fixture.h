@@ -129,11 +129,7 @@ class QuotesFolder : public MainFolder {
   static void SendQuote(CWnd* panel, const QtCommon& q) {
     panel->SendMessage(global_msg::rev_quotation, reinterpret_cast<WPARAM>(&q), 0);
   }
-  size_t Count(const std::string& code) {
-    size_t n = 0;
-    for (const zytrade::Record& r : zytrade::Records(*peer)) n += r.exch_code == code;
-    return n;
-  }
+  size_t Count(const std::string& code) { return zytrade::RecordsOf(*peer, code).size(); }
 
   std::unique_ptr<zytest::Peer> peer;
   std::unique_ptr<zytrade::SubscribedWnd> recorder;

@@ -44,12 +44,7 @@ class PayDirection : public QuotesFolder {
     EXPECT_TRUE(peer->wait_count("\"exch_code\": \"409101\"", n));
     return Requests();
   }
-  std::vector<zytrade::Record> Requests() {
-    std::vector<zytrade::Record> out;
-    for (const zytrade::Record& r : zytrade::Records(*peer))
-      if (r.exch_code == "409101") out.push_back(r);
-    return out;
-  }
+  std::vector<zytrade::Record> Requests() { return zytrade::RecordsOf(*peer, "409101"); }
 };
 
 TEST_F(PayDirection, DatesRequestAnswersAndRefusals) {

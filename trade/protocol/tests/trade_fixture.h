@@ -39,6 +39,21 @@ inline std::vector<Record> Records(zytest::Peer& peer) {
   return out;
 }
 
+// The recorded requests of one code.
+inline std::vector<Record> RecordsOf(zytest::Peer& peer, const std::string& code) {
+  std::vector<Record> out;
+  for (Record& r : Records(peer))
+    if (r.exch_code == code) out.push_back(std::move(r));
+  return out;
+}
+
+// The peer prints a request's line before it answers, read here by another thread: waits
+// (60 s at most) until the lines of n requests of the code have been read, then counts them.
+inline size_t CountAtLeast(zytest::Peer& peer, const std::string& code, size_t n) {
+  for (int i = 0; i < 3000 && RecordsOf(peer, code).size() < n; ++i) Sleep(20);
+  return RecordsOf(peer, code).size();
+}
+
 // A result table of the given columns and rows (short rows leave the later cells out).
 inline CResultTable Table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
   CResultTable t;
