@@ -785,6 +785,8 @@ BOOL plat::gdi_blt_handover(HDC hdst, int x, int y, int w, int h, HDC hsrc, int 
       Bitmap& surf = *dst->target;
       Bitmap& mem = *src->st.bmp;
       std::swap(surf.mem, mem.mem);
+      surf.writes.fetch_add(1, std::memory_order_relaxed);
+      mem.writes.fetch_add(1, std::memory_order_relaxed);
       Bitmap::Known of_surf = std::move(surf.known.on ? surf.known : surf.parked);
       Bitmap::Known of_mem = std::move(mem.known);
       surf.forget();

@@ -106,6 +106,9 @@ struct Bitmap : Object {
   uint8_t* mem = nullptr; // allocation, rows in memory order
   int mem_stride = 0;     // bytes per stored row (width*4)
   SIZE dimension{0, 0};
+  // Counts the writes announced through pixels_will_change: readers that keep a copy of
+  // the pixels tell by it whether anything drew since.
+  mutable std::atomic<uint32_t> writes{0};
   bool mono() const { return bpp == 1; }
   // top row address and signed stride (see DibPixels)
   uint8_t* top() const { return top_down || !dib ? mem : mem + (size_t)(height - 1) * mem_stride; }
@@ -149,6 +152,7 @@ struct RegionObj : Object {
 extern std::atomic<int> g_pixel_watches;
 void pixels_will_change_slow(const Bitmap& b);
 inline void pixels_will_change(const Bitmap& b) {
+  b.writes.fetch_add(1, std::memory_order_relaxed);
   if (g_pixel_watches.load(std::memory_order_acquire)) pixels_will_change_slow(b);
 }
 

@@ -458,6 +458,24 @@ bool plat::gdi_bitmap_pixels(HBITMAP bmp, DibPixels* out) {
   return true;
 }
 
+bool plat::gdi_bitmap_pixels_to_read(HBITMAP bmp, DibPixels* out, uint32_t* writes) {
+  auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
+  if (!b || !out) return false;
+  out->bits = b->top();
+  out->width = b->width;
+  out->height = b->height;
+  out->stride = b->stride();
+  out->bpp = b->bpp;
+  out->dib_section = b->dib;
+  if (writes) *writes = b->writes.load(std::memory_order_relaxed);
+  return true;
+}
+
+uint32_t plat::gdi_bitmap_writes(HBITMAP bmp) {
+  auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
+  return b ? b->writes.load(std::memory_order_relaxed) : 0;
+}
+
 // Reads/writes rows in the caller's format (BITMAPINFO) from/to the bitmap.
 static int dib_row_bytes(int w, int bpp) { return ((w * bpp + 31) / 32) * 4; }
 

@@ -50,6 +50,9 @@ struct WindowDc {
   RECT area;
   bool kept = false;
   bool whole = false;
+  // kept DCs: the surface and its write count when its area was last composed
+  HBITMAP seen_bmp = nullptr;
+  uint32_t seen_writes = 0;
 };
 std::unordered_map<HDC, WindowDc>& dc_windows() {
   static auto* m = new std::unordered_map<HDC, WindowDc>;
@@ -143,7 +146,7 @@ void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame,
     return;
   }
   DibPixels px;
-  bool has = w.surf_bmp && gdi_bitmap_pixels(w.surf_bmp, &px);
+  bool has = w.surf_bmp && gdi_bitmap_pixels_to_read(w.surf_bmp, &px);
   RECT surf = has ? rect_and(clip, RECT{off.x, off.y, off.x + px.width, off.y + px.height}) : RECT{0, 0, 0, 0};
   for (int y = clip.top; y < clip.bottom; ++y) {
     uint32_t* dst = frame + (size_t)y * fw;
@@ -257,6 +260,73 @@ void note_surface_change_locked(Window& w, const RECT* r) {
     if (!rect_empty(part)) add_dirty(*top, part);
 }
 
+namespace {
+
+// The top-level window above w and where w's parent's client area lies in its window
+// coordinates: the origin, and the part that shows inside every ancestor's client area.
+// False for a top-level w (window lock held).
+bool parent_client_in_top_locked(const Window& w, std::shared_ptr<Window>& top, POINT& origin, RECT& clip) {
+  std::vector<std::shared_ptr<Window>> chain;  // w's parent up to the top-level window
+  for (HWND p = w.parent; p;) {
+    auto a = get_window(p);
+    if (!a) return false;
+    p = a->parent;
+    chain.push_back(std::move(a));
+  }
+  if (chain.empty()) return false;
+  top = chain.back();
+  origin = POINT{0, 0};
+  clip = RECT{0, 0, top->wnd.right - top->wnd.left, top->wnd.bottom - top->wnd.top};
+  for (size_t i = chain.size(); i-- > 0;) {
+    const Window& a = *chain[i];
+    POINT corner{0, 0};  // a's window corner
+    if (i + 1 < chain.size()) corner = POINT{origin.x + a.wnd.left, origin.y + a.wnd.top};
+    origin = POINT{corner.x + a.client.left - a.wnd.left, corner.y + a.client.top - a.wnd.top};
+    clip = rect_and(clip, RECT{origin.x, origin.y, origin.x + (a.client.right - a.client.left),
+                               origin.y + (a.client.bottom - a.client.top)});
+  }
+  return true;
+}
+
+// The child's window rectangle (in its parent's client coordinates) in its top-level
+// window, clipped to what can show there (window lock held).
+bool child_area_locked(const Window& w, const RECT& wnd, std::shared_ptr<Window>& top, RECT& area) {
+  POINT o;
+  RECT clip;
+  if (!parent_client_in_top_locked(w, top, o, clip)) return false;
+  area = rect_and(offset_rect(wnd, o.x, o.y), clip);
+  return true;
+}
+
+}  // namespace
+
+void note_child_moved(HWND hwnd, const RECT* old_wnd) {
+  auto w = get_window(hwnd);
+  if (!w) return;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  std::shared_ptr<Window> top;
+  RECT area;
+  if (old_wnd && child_area_locked(*w, *old_wnd, top, area) && !rect_empty(area)) add_dirty(*top, area);
+  if ((w->style & WS_VISIBLE) && child_area_locked(*w, w->wnd, top, area) && !rect_empty(area)) add_dirty(*top, area);
+}
+
+bool child_area(HWND hwnd, HWND* top, RECT* area) {
+  auto w = get_window(hwnd);
+  if (!w) return false;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  std::shared_ptr<Window> t;
+  if (!(w->style & WS_VISIBLE) || !child_area_locked(*w, w->wnd, t, *area)) return false;
+  *top = t->hwnd;
+  return true;
+}
+
+void note_top_area(HWND top, const RECT& area) {
+  auto w = get_window(top);
+  if (!w || w->parent || rect_empty(area)) return;
+  std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  add_dirty(*w, area);
+}
+
 void note_tree_change(HWND hwnd) {
   auto w = get_window(hwnd);
   if (!w) return;
@@ -267,15 +337,21 @@ void note_tree_change(HWND hwnd) {
 namespace {
 
 // Kept DCs draw without being released: their areas in top's tree are recomposed each time.
+// Only those whose surface was written since their area was last composed.
 void note_kept_dcs_locked(Window& top) {
   std::lock_guard<std::mutex> lk(dc_mutex());
-  for (const auto& [dc, wd] : dc_windows()) {
+  for (auto& [dc, wd] : dc_windows()) {
     if (!wd.kept) continue;
     auto w = get_window(wd.hwnd);
     if (!w) continue;
+    uint32_t writes = gdi_bitmap_writes(w->surf_bmp);
+    if (wd.seen_bmp == w->surf_bmp && wd.seen_writes == writes) continue;
     std::shared_ptr<Window> root = w;
     while (root && root->parent) root = get_window(root->parent);
-    if (root.get() == &top) note_surface_change_locked(*w, &wd.area);
+    if (root.get() != &top) continue;
+    wd.seen_bmp = w->surf_bmp;
+    wd.seen_writes = writes;
+    note_surface_change_locked(*w, &wd.area);
   }
 }
 
@@ -347,6 +423,31 @@ bool mostly_changed_locked(const Window& w, int ow, int oh) {
   return area * 2 >= (int64_t)ow * oh;
 }
 
+// Whether r (frame coordinates) lies inside the pending update of a visible window of top's
+// tree: that window paints it soon, and composing it now would only be done again then.
+bool awaits_paint_locked(const Window& top, const RECT& r) {
+  const Window* w = &top;
+  POINT off{0, 0};  // w's window corner in the frame
+  while (w) {
+    if (!(w->style & WS_VISIBLE)) return false;
+    const POINT coff{off.x + w->client.left - w->wnd.left, off.y + w->client.top - w->wnd.top};
+    if (w->update && contains(offset_rect(w->update_rect, coff.x, coff.y), r)) return true;
+    const Window* inner = nullptr;
+    for (HWND h : w->children) {
+      auto c = get_window(h);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      const RECT cr = offset_rect(c->wnd, coff.x, coff.y);
+      if (rect_empty(rect_and(cr, r))) continue;
+      if (!contains(cr, r)) return false;  // r spans windows
+      inner = c.get();
+      off = POINT{cr.left, cr.top};
+      break;
+    }
+    w = inner;  // (children outlive this: the window lock is held)
+  }
+  return false;
+}
+
 }  // namespace
 
 bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
@@ -372,7 +473,14 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
     }
   }
   take_back_frame_locked(*w);
+  const bool whole = w->frame_stale || w->frame_w != ow || w->frame_h != oh;
   std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
+  if (hold && !whole) {
+    // what a window is about to paint waits for that paint
+    std::vector<RECT> now;
+    for (const RECT& r : changed) (awaits_paint_locked(*w, r) ? w->dirty : now).push_back(r);
+    changed.swap(now);
+  }
   w->frame.resize((size_t)ow * oh);  // (what a new size adds is composed below)
   for (const RECT& r : changed) compose_rect_locked(*w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
   if (present) present(w->frame.data(), ow, oh, changed);
@@ -382,7 +490,10 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
 void resize_surface_locked(Window& w) {
   int cw = std::max(1, (int)(w.wnd.right - w.wnd.left)), ch = std::max(1, (int)(w.wnd.bottom - w.wnd.top));
   if (w.surf_bmp && w.surf_w == cw && w.surf_h == ch) return;
-  note_surface_change_locked(w, nullptr);
+  std::shared_ptr<Window> top;
+  RECT area;
+  if (!w.parent) note_surface_change_locked(w, nullptr);
+  else if (child_area_locked(w, w.wnd, top, area) && !rect_empty(area)) add_dirty(*top, area);
     void* bits = nullptr;
   HBITMAP nb = gdi_create_dib32(cw, ch, true, &bits);
   if (!nb) return;
@@ -435,6 +546,25 @@ void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children) {
     }
   }
   mark_paint_pending(w->queue);
+}
+
+void invalidate_unpainted(HWND hwnd) {
+  auto w = get_window(hwnd);
+  if (!w) return;
+  std::vector<HWND> kids;
+  bool fresh;
+  {
+    std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+    fresh = !w->painted || !w->surf_bmp || (w->exstyle & WS_EX_TRANSPARENT);
+    if (fresh) w->ncpaint = true;
+    else kids = w->children;
+  }
+  if (fresh) {
+    invalidate_client(hwnd, nullptr, true, true);
+    return;
+  }
+  for (HWND k : kids)
+    if (IsWindowVisible(k)) invalidate_unpainted(k);
 }
 
 HWND find_paint_window(DWORD tid, HWND filter) {
@@ -558,10 +688,12 @@ static void validate(HWND hwnd, const RECT* rc) {
   if (!w) return;
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   if (!w->update) return;
+  // validated whole: what it holds is what it shows (a window its children cover)
   if (!rc) {
     w->update = false;
     w->erase = false;
     w->update_rect = RECT{};
+    w->painted = true;
     return;
   }
   RECT& u = w->update_rect;
@@ -570,6 +702,7 @@ static void validate(HWND hwnd, const RECT* rc) {
     w->update = false;
     w->erase = false;
     u = RECT{};
+    w->painted = true;
     return;
   }
   // the bounding rectangle shrinks when a whole side is covered
@@ -673,6 +806,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->erase = false;
     w->internal_paint = false;
     w->update_rect = RECT{};
+    w->painted = true;
     show_parent_beneath_locked(*w);
   }
   memset(ps, 0, sizeof(*ps));

@@ -192,6 +192,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   bool client_sized = (new_client.right - new_client.left) != (old_client.right - old_client.left) ||
                       (new_client.bottom - new_client.top) != (old_client.bottom - old_client.top);
   bool show = wp.flags & SWP_SHOWWINDOW, hide = wp.flags & SWP_HIDEWINDOW;
+  const bool restacked = !(wp.flags & SWP_NOZORDER), reframed = wp.flags & SWP_FRAMECHANGED;
   {
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     w->wnd = new_wnd;
@@ -209,7 +210,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     }
   }
   // what must be painted again
-  if (show) {
+  if (show && (w->style & WS_CHILD)) {
+    invalidate_unpainted(hwnd);
+  } else if (show) {
     invalidate_client(hwnd, nullptr, true, true);
     std::lock_guard<std::recursive_mutex> lk(wm_mutex());
     w->ncpaint = true;
@@ -252,7 +255,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (!sized && !client_sized) wp.flags |= SWP_NOSIZE;
   SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
   ipc_on_window_changed();
-  if (w->style & WS_CHILD) note_tree_change(hwnd);  // the composition of its top-level window changed
+  // the composition of its top-level window changed where it was and where it is
+  if ((w->style & WS_CHILD) && (moved || sized || show || hide || restacked || reframed))
+    note_child_moved(hwnd, was_visible ? &old_wnd : nullptr);
   if (!(w->style & WS_CHILD) && driver() && IsWindow(hwnd)) driver()->window_changed(hwnd);
   return TRUE;
 }

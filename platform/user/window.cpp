@@ -693,11 +693,14 @@ BOOL DestroyWindow(HWND hwnd) {
   // a drop target leaving a tree that stays: the desktop hears of it
   HWND drop_root = nullptr;
   if ((w->style & WS_CHILD) && (w->exstyle & WS_EX_ACCEPTFILES)) drop_root = GetAncestor(hwnd, GA_ROOT);
-  HWND root = (w->style & WS_CHILD) ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+  // where a child showed is composed again once it is gone
+  HWND root = nullptr;
+  RECT area{};
+  if ((w->style & WS_CHILD) && !child_area(hwnd, &root, &area)) root = nullptr;
   send_destroy(hwnd);
   if (!IsWindow(hwnd)) return TRUE;
   destroy_window_tree(hwnd);
-  if (root && root != hwnd) note_tree_change(root);
+  if (root && root != hwnd) note_top_area(root, area);
   ipc_on_window_changed();
   if (drop_root && IsWindow(drop_root) && driver()) driver()->window_changed(drop_root);
   return TRUE;

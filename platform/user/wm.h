@@ -68,6 +68,7 @@ struct Window {
   bool erase = false;
   bool ncpaint = false;
   bool internal_paint = false;
+  bool painted = false;  // its surface holds a paint (a child shown again needs none)
   // layered / shape
   HRGN rgn = nullptr;
   bool layered_attr = false;
@@ -241,10 +242,21 @@ void resize_surface_locked(Window& w);
 void refresh_kept_dcs_locked(Window& w);
 // What the next composition of the window's top-level window redoes: the part of r
 // (surface coordinates of w) not covered by windows above it; or, with r null, the whole
-// window (after moves, resizes, z-order changes and destruction).
+// window (a top-level window's new size, a picture asked for anew).
 void note_surface_change_locked(Window& w, const RECT* r);
 void note_tree_change(HWND hwnd);
+// A child window moved, was sized, shown, hidden or restacked: where it was (old_wnd, its
+// former window rectangle in its parent's client coordinates, when it showed) and where it
+// shows now are composed again.
+void note_child_moved(HWND hwnd, const RECT* old_wnd);
+// Where a visible child shows in its top-level window (window coordinates of top); false
+// when it does not show. note_top_area has that area composed again.
+bool child_area(HWND hwnd, HWND* top, RECT* area);
+void note_top_area(HWND top, const RECT& area);
 void invalidate_client(HWND hwnd, const RECT* rc, bool erase, bool children);
+// A child window shown again: its surface and its children's still hold their last paint,
+// so only those of them never painted (or drawing over what lies beneath) are invalidated.
+void invalidate_unpainted(HWND hwnd);
 
 // Input manager
 // Turns raw events into queued messages, for a read of messages first..last (0, 0: all).

@@ -57,6 +57,12 @@ struct DibPixels {
   bool dib_section = false;
 };
 bool gdi_bitmap_pixels(HBITMAP bmp, DibPixels* out);
+// The same for reading only: what the bitmap knows of its pixels stays, its watch keeps
+// running, and its write count (if asked) comes with them.
+bool gdi_bitmap_pixels_to_read(HBITMAP bmp, DibPixels* out, uint32_t* writes = nullptr);
+// How many writes the bitmap has been told of: a change of the count means its pixels may
+// have changed (0 for no bitmap).
+uint32_t gdi_bitmap_writes(HBITMAP bmp);
 inline uint32_t* gdi_pixel_row(const DibPixels& p, int y) {
   return reinterpret_cast<uint32_t*>(p.bits + (ptrdiff_t)y * p.stride);
 }

@@ -134,8 +134,10 @@ TEST_F(Grid, ACellOfTheParentIsClippedByTheChildrenAboveIt) {
   EXPECT_EQ(full[(size_t)230 * w + 160] & 0xFFFFFF, 0x010203u);
 }
 
-// After a child moves, the next present after any repaint is the whole window again.
-TEST_F(Grid, MovingAChildPresentsTheWholeWindow) {
+// After a child moves, the next present holds where it was and where it is, not the whole
+// window, and the picture is the full composition.
+TEST_F(Grid, MovingAChildPresentsWhereItWasAndWhereItIs) {
+  const RECT was = child_rect(3), now{5, 5, 205, 185};
   SetWindowPos(kids[3], nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   hl::pump();
   RECT cell{1900, 1000, 1910, 1010};  // right of the last column of children
@@ -143,13 +145,63 @@ TEST_F(Grid, MovingAChildPresentsTheWholeWindow) {
   UpdateWindow(top);
   std::vector<uint32_t> shown;
   auto rs = presented_now(&shown);
-  ASSERT_FALSE(rs.empty());
-  EXPECT_EQ(rs.back().right - rs.back().left, 1920);
-  EXPECT_EQ(rs.back().bottom - rs.back().top, 1080);
+  auto covered = [&](const RECT& want) {
+    for (int y = want.top; y < want.bottom; y += 7)
+      for (int x = want.left; x < want.right; x += 7) {
+        bool in = false;
+        for (const RECT& r : rs) in |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        if (!in) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(covered(was));
+  EXPECT_TRUE(covered(now));
+  EXPECT_TRUE(covered(cell));
+  EXPECT_LT(area(rs), 1920L * 1080 / 8);
   std::vector<uint32_t> full;
   int w = 0, h = 0;
   ASSERT_TRUE(hl::window_pixels(top, &full, &w, &h));
   EXPECT_TRUE(shown == full);
+}
+
+// A child hidden and shown again keeps its picture without a repaint; one never painted, or
+// invalidated while hidden, is painted when shown.
+TEST_F(Grid, AChildShownAgainIsRepaintedOnlyWhenItNeedsIt) {
+  zytest::fill_colour() = RGB(250, 0, 0);  // what a repaint would fill with
+  HWND fresh = CreateWindowExA(0, "ComposeFill", "", WS_CHILD, 1900, 1040, 20, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(fresh);
+  for (HWND k : {kids[5], kids[6]}) ShowWindow(k, SW_HIDE);
+  hl::pump();
+  InvalidateRect(kids[6], nullptr, FALSE);
+  for (HWND k : {kids[5], kids[6], fresh}) ShowWindow(k, SW_SHOWNA);
+  hl::pump();
+  std::vector<uint32_t> shown;
+  presented_now(&shown);
+  ASSERT_EQ(shown.size(), 1920u * 1080);
+  auto at = [&](const RECT& r) { return shown[(size_t)(r.top + r.bottom) / 2 * 1920 + (r.left + r.right) / 2] & 0xFFFFFF; };
+  EXPECT_EQ(at(child_rect(5)), 0x0A141Eu);
+  EXPECT_EQ(at(child_rect(6)), 0xFA0000u);
+  EXPECT_EQ(at(RECT{1900, 1040, 1920, 1060}), 0xFA0000u);
+  std::vector<uint32_t> full;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::window_pixels(top, &full, &w, &h));
+  EXPECT_TRUE(shown == full);
+}
+
+// A DC kept from GetDC that draws nothing adds nothing to the next composition.
+TEST_F(Grid, AKeptDcThatDrawsNothingIsNotComposedAgain) {
+  HDC kept = GetDC(kids[9]);
+  ASSERT_TRUE(kept);
+  RECT other{0, 0, 10, 10};
+  InvalidateRect(kids[0], &other, FALSE);
+  UpdateWindow(kids[0]);
+  presented_now();
+  InvalidateRect(kids[0], &other, FALSE);
+  UpdateWindow(kids[0]);
+  auto rs = presented_now();
+  const RECT c9 = child_rect(9);
+  for (const RECT& r : rs) EXPECT_FALSE(overlaps(r, c9));
+  ReleaseDC(kids[9], kept);
 }
 
 }  // namespace
