@@ -108,67 +108,57 @@ void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
   for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
 }
 
-// Composes w (its window corner at off in the frame) and its children into the frame,
-// inside clip (frame coordinates, within w's window rectangle). Where the surface does
-// not reach the frame stays white.
-// Whether a visible child covers all of clip (frame coordinates): composing it writes every
-// pixel there, so what lies beneath need not be composed first (window lock held).
-bool child_covers_locked(const Window& w, POINT off, const RECT& clip) {
-  if (w.children.empty()) return false;
-  const RECT client = offset_rect(client_in_window(w), off.x, off.y);
-  auto inside = [&](const RECT& outer) {
-    return outer.left <= clip.left && outer.top <= clip.top && outer.right >= clip.right && outer.bottom >= clip.bottom;
-  };
-  if (!inside(client)) return false;
-  const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
-  for (HWND h : w.children) {
-    auto c = get_window(h);
-    if (!c || !(c->style & WS_VISIBLE)) continue;
-    const RECT r{coff.x + c->wnd.left, coff.y + c->wnd.top, coff.x + c->wnd.right, coff.y + c->wnd.bottom};
-    if (inside(r)) return true;
-  }
-  return false;
-}
-
-void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame, int fw, bool keep_alpha) {
-  if (rect_empty(clip)) return;
-  if (!keep_alpha && child_covers_locked(w, off, clip)) {
-    // only the children show here
-    RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
-    POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
-    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-      auto c = get_window(*it);
-      if (!c || !(c->style & WS_VISIBLE)) continue;
-      POINT o{coff.x + c->wnd.left, coff.y + c->wnd.top};
-      RECT r = rect_and(cl, RECT{o.x, o.y, o.x + (c->wnd.right - c->wnd.left), o.y + (c->wnd.bottom - c->wnd.top)});
-      compose_rect_locked(*c, o, r, frame, fw, false);
-    }
-    return;
-  }
-  DibPixels px;
-  bool has = w.surf_bmp && gdi_bitmap_pixels_to_read(w.surf_bmp, &px);
-  RECT surf = has ? rect_and(clip, RECT{off.x, off.y, off.x + px.width, off.y + px.height}) : RECT{0, 0, 0, 0};
-  for (int y = clip.top; y < clip.bottom; ++y) {
+// w's own pixels inside part (frame coordinates; px its surface when has): where the
+// surface does not reach the frame stays white.
+void copy_own_pixels(const DibPixels& px, bool has, POINT off, const RECT& part, uint32_t* frame, int fw,
+                     bool keep_alpha) {
+  RECT surf = has ? rect_and(part, RECT{off.x, off.y, off.x + px.width, off.y + px.height}) : RECT{0, 0, 0, 0};
+  for (int y = part.top; y < part.bottom; ++y) {
     uint32_t* dst = frame + (size_t)y * fw;
     if (rect_empty(surf) || y < surf.top || y >= surf.bottom) {
-      std::fill(dst + clip.left, dst + clip.right, 0xFFFFFFFFu);
+      std::fill(dst + part.left, dst + part.right, 0xFFFFFFFFu);
       continue;
     }
-    std::fill(dst + clip.left, dst + surf.left, 0xFFFFFFFFu);
-    std::fill(dst + surf.right, dst + clip.right, 0xFFFFFFFFu);
+    std::fill(dst + part.left, dst + surf.left, 0xFFFFFFFFu);
+    std::fill(dst + surf.right, dst + part.right, 0xFFFFFFFFu);
     const uint32_t* src = gdi_pixel_row(px, y - off.y) - off.x;
     if (keep_alpha) std::memcpy(dst + surf.left, src + surf.left, (size_t)(surf.right - surf.left) * 4);
     else opaque_copy(dst + surf.left, src + surf.left, surf.right - surf.left);
   }
-  if (w.children.empty()) return;
-  RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
-  if (rect_empty(cl)) return;
-  POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+}
+
+// Composes w (its window corner at off in the frame) and its children into the frame,
+// inside clip (frame coordinates, within w's window rectangle). A child writes every pixel
+// of its rectangle, so w's own pixels are copied only where no visible child lies.
+void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame, int fw, bool keep_alpha) {
+  if (rect_empty(clip)) return;
+  const RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
+  const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
+  auto child_place = [&](const Window& c, POINT& o) {
+    o = POINT{coff.x + c.wnd.left, coff.y + c.wnd.top};
+    return rect_and(cl, RECT{o.x, o.y, o.x + (c.wnd.right - c.wnd.left), o.y + (c.wnd.bottom - c.wnd.top)});
+  };
+  DibPixels px;
+  const bool has = w.surf_bmp && gdi_bitmap_pixels_to_read(w.surf_bmp, &px);
+  if (keep_alpha || w.children.empty() || rect_empty(cl)) {
+    copy_own_pixels(px, has, off, clip, frame, fw, keep_alpha);
+  } else {
+    std::vector<RECT> own{clip};
+    for (HWND h : w.children) {
+      auto c = get_window(h);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      POINT o;
+      subtract_rect(own, child_place(*c, o));
+      if (own.empty()) break;
+    }
+    for (const RECT& part : own) copy_own_pixels(px, has, off, part, frame, fw, false);
+  }
+  if (w.children.empty() || rect_empty(cl)) return;
   for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
     auto c = get_window(*it);
     if (!c || !(c->style & WS_VISIBLE)) continue;
-    POINT o{coff.x + c->wnd.left, coff.y + c->wnd.top};
-    RECT r = rect_and(cl, RECT{o.x, o.y, o.x + (c->wnd.right - c->wnd.left), o.y + (c->wnd.bottom - c->wnd.top)});
+    POINT o;
+    RECT r = child_place(*c, o);
     compose_rect_locked(*c, o, r, frame, fw, false);
   }
 }
