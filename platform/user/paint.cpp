@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "internal.h"
 #include "plat/userdrv.h"
@@ -97,8 +100,7 @@ RECT client_in_window(const Window& p) {
               p.client.bottom - p.wnd.top};
 }
 
-// Surface pixels made opaque (GDI leaves alpha 0); the two never overlap.
-void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
+void opaque_copy_plain(uint32_t* d, const uint32_t* s, int n) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i a = _mm_set1_epi32((int)0xFF000000u);
@@ -106,6 +108,27 @@ void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
     _mm_storeu_si128((__m128i*)(d + i), _mm_or_si128(_mm_loadu_si128((const __m128i*)(s + i)), a));
 #endif
   for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void opaque_copy_avx2(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+  const __m256i a = _mm256_set1_epi32((int)0xFF000000u);
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256((__m256i*)(d + i), _mm256_or_si256(_mm256_loadu_si256((const __m256i*)(s + i)), a));
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+}
+#endif
+using OpaqueCopy = void (*)(uint32_t*, const uint32_t*, int);
+OpaqueCopy pick_opaque_copy() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return &opaque_copy_avx2;
+#endif
+  return &opaque_copy_plain;
+}
+// Surface pixels made opaque (GDI leaves alpha 0); the two never overlap.
+void opaque_copy(uint32_t* d, const uint32_t* s, int n) {
+  static const OpaqueCopy f = pick_opaque_copy();
+  f(d, s, n);
 }
 
 // w's own pixels inside part (frame coordinates; px its surface when has): where the
