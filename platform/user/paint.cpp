@@ -153,7 +153,8 @@ void copy_own_pixels(const DibPixels& px, bool has, POINT off, const RECT& part,
 // Composes w (its window corner at off in the frame) and its children into the frame,
 // inside clip (frame coordinates, within w's window rectangle). A child writes every pixel
 // of its rectangle, so w's own pixels are copied only where no visible child lies.
-void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame, int fw, bool keep_alpha) {
+void compose_rect_locked(const WindowPeek& peek, const Window& w, POINT off, RECT clip, uint32_t* frame, int fw,
+                         bool keep_alpha) {
   if (rect_empty(clip)) return;
   const RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
   const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
@@ -168,7 +169,7 @@ void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame,
   } else {
     std::vector<RECT> own{clip};
     for (HWND h : w.children) {
-      auto c = get_window(h);
+      const Window* c = peek(h);
       if (!c || !(c->style & WS_VISIBLE)) continue;
       POINT o;
       subtract_rect(own, child_place(*c, o));
@@ -178,11 +179,11 @@ void compose_rect_locked(const Window& w, POINT off, RECT clip, uint32_t* frame,
   }
   if (w.children.empty() || rect_empty(cl)) return;
   for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-    auto c = get_window(*it);
+    const Window* c = peek(*it);
     if (!c || !(c->style & WS_VISIBLE)) continue;
     POINT o;
     RECT r = child_place(*c, o);
-    compose_rect_locked(*c, o, r, frame, fw, false);
+    compose_rect_locked(peek, *c, o, r, frame, fw, false);
   }
 }
 
@@ -438,7 +439,7 @@ bool mostly_changed_locked(const Window& w, int ow, int oh) {
 
 // Whether r (frame coordinates) lies inside the pending update of a visible window of top's
 // tree: that window paints it soon, and composing it now would only be done again then.
-bool awaits_paint_locked(const Window& top, const RECT& r) {
+bool awaits_paint_locked(const WindowPeek& peek, const Window& top, const RECT& r) {
   const Window* w = &top;
   POINT off{0, 0};  // w's window corner in the frame
   while (w) {
@@ -447,16 +448,16 @@ bool awaits_paint_locked(const Window& top, const RECT& r) {
     if (w->update && contains(offset_rect(w->update_rect, coff.x, coff.y), r)) return true;
     const Window* inner = nullptr;
     for (HWND h : w->children) {
-      auto c = get_window(h);
+      const Window* c = peek(h);
       if (!c || !(c->style & WS_VISIBLE)) continue;
       const RECT cr = offset_rect(c->wnd, coff.x, coff.y);
       if (rect_empty(rect_and(cr, r))) continue;
       if (!contains(cr, r)) return false;  // r spans windows
-      inner = c.get();
+      inner = c;
       off = POINT{cr.left, cr.top};
       break;
     }
-    w = inner;  // (children outlive this: the window lock is held)
+    w = inner;
   }
   return false;
 }
@@ -488,14 +489,18 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   take_back_frame_locked(*w);
   const bool whole = w->frame_stale || w->frame_w != ow || w->frame_h != oh;
   std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
-  if (hold && !whole) {
-    // what a window is about to paint waits for that paint
-    std::vector<RECT> now;
-    for (const RECT& r : changed) (awaits_paint_locked(*w, r) ? w->dirty : now).push_back(r);
-    changed.swap(now);
-  }
   w->frame.resize((size_t)ow * oh);  // (what a new size adds is composed below)
-  for (const RECT& r : changed) compose_rect_locked(*w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
+  {
+    WindowPeek peek;
+    if (hold && !whole) {
+      // what a window is about to paint waits for that paint
+      std::vector<RECT> now;
+      for (const RECT& r : changed) (awaits_paint_locked(peek, *w, r) ? w->dirty : now).push_back(r);
+      changed.swap(now);
+    }
+    for (const RECT& r : changed)
+      compose_rect_locked(peek, *w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
+  }
   if (present) present(w->frame.data(), ow, oh, changed);
   return true;
 }
@@ -582,21 +587,34 @@ void invalidate_unpainted(HWND hwnd) {
 
 HWND find_paint_window(DWORD tid, HWND filter) {
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
+  const std::vector<HWND> tops = top_level_list();
   HWND found = nullptr;
-  std::function<bool(HWND)> walk = [&](HWND h) -> bool {
-    auto w = get_window(h);
-    if (!w || !(w->style & WS_VISIBLE)) return false;
-    if (w->tid == tid && (w->update || w->internal_paint || w->ncpaint) &&
-        (!filter || filter == h || IsChild(filter, h))) {
-      found = h;
-      return true;
+  {
+    // depth first, parents before their children, in the order of the lists
+    WindowPeek peek;
+    auto in_filter = [&](HWND h) {
+      if (!filter || filter == h) return true;
+      for (const Window* w = peek(h); w && (w->style & WS_CHILD) && w->parent; w = peek(w->parent))
+        if (w->parent == filter) return true;
+      return false;
+    };
+    std::vector<HWND> stack;
+    for (HWND t : tops) {
+      stack.assign(1, t);
+      while (!stack.empty()) {
+        HWND h = stack.back();
+        stack.pop_back();
+        const Window* w = peek(h);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (w->tid == tid && (w->update || w->internal_paint || w->ncpaint) && in_filter(h)) {
+          found = h;
+          break;
+        }
+        stack.insert(stack.end(), w->children.rbegin(), w->children.rend());
+      }
+      if (found) break;
     }
-    for (HWND c : w->children)
-      if (walk(c)) return true;
-    return false;
-  };
-  for (HWND t : top_level_list())
-    if (walk(t)) break;
+  }
   if (!found) {
     auto q = queue_of(tid);
     if (q && !filter) {
@@ -663,7 +681,8 @@ bool compose_window(HWND hwnd, std::vector<uint32_t>& out, int& ow, int& oh) {
   ow = std::max(1, (int)(w->wnd.right - w->wnd.left));
   oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
   out.resize((size_t)ow * oh);
-  compose_rect_locked(*w, POINT{0, 0}, RECT{0, 0, ow, oh}, out.data(), ow, layered_alpha(*w));
+  WindowPeek peek;
+  compose_rect_locked(peek, *w, POINT{0, 0}, RECT{0, 0, ow, oh}, out.data(), ow, layered_alpha(*w));
   return true;
 }
 

@@ -137,6 +137,14 @@ std::shared_ptr<Window> get_window(HWND h) {
   return w;
 }
 
+WindowPeek::WindowPeek() : lk_(windows().lock()) {}
+
+Window* WindowPeek::operator()(HWND h) const {
+  uintptr_t raw = (uintptr_t)h;
+  if (!raw || raw > 0xFFFFFFFFu) return nullptr;
+  return windows().peek(lk_, (uint32_t)raw);
+}
+
 HWND desktop_hwnd() {
   static HWND d = [] {
     auto w = std::make_shared<Window>();

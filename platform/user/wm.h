@@ -100,6 +100,17 @@ struct Window {
 
 std::recursive_mutex& wm_mutex();
 std::shared_ptr<Window> get_window(HWND h);  // null when stale
+// Window lookups for a walk over many windows, under one lock of the window table: no
+// window can be made or destroyed meanwhile, and nothing that looks windows up by handle
+// (get_window and the calls using it) may be called while it lives.
+class WindowPeek {
+ public:
+  WindowPeek();
+  Window* operator()(HWND h) const;
+
+ private:
+  std::unique_lock<std::mutex> lk_;
+};
 HWND desktop_hwnd();
 
 struct SentMsg {

@@ -45,6 +45,15 @@ class HandleTable {
     return s ? s->obj : nullptr;
   }
 
+  // Lookups for walks over many entries: while the lock is held, peek answers without
+  // taking a reference (the table keeps the object alive). Nothing that uses the table
+  // may be called meanwhile.
+  std::unique_lock<std::mutex> lock() const { return std::unique_lock<std::mutex>(m_); }
+  T* peek(const std::unique_lock<std::mutex>&, uint32_t value) const {
+    const Slot* s = find(value);
+    return s ? s->obj.get() : nullptr;
+  }
+
   // Removes the entry and returns its object (null when the value is stale).
   std::shared_ptr<T> remove(uint32_t value) {
     std::lock_guard<std::mutex> lk(m_);
