@@ -227,8 +227,19 @@ void draw_arrow(HDC dc, RECT r, int dir, bool pressed, bool disabled) {
   }
 }
 
-// A whole bar. `track` paints the page areas (null: COLOR_SCROLLBAR).
-void draw_bar(HDC dc, HWND hwnd, int bar, const Frame& f, HBRUSH track_brush) {
+// The part of a bar between its arrows.
+RECT track_rect(const Frame& f) {
+  Geo g;
+  g.len = f.vert ? f.r.bottom - f.r.top : f.r.right - f.r.left;
+  g.thick = f.vert ? f.r.right - f.r.left : f.r.bottom - f.r.top;
+  g.arrow = std::max(0, std::min(g.thick, g.len / 2));
+  if (f.vert) return RECT{f.r.left, f.r.top + g.track0(), f.r.right, f.r.top + g.track0() + g.track_len()};
+  return RECT{f.r.left + g.track0(), f.r.top, f.r.left + g.track0() + g.track_len(), f.r.bottom};
+}
+
+// A whole bar, or (arrows false) only the part between its arrows. `track` paints the page
+// areas (null: COLOR_SCROLLBAR).
+void draw_bar(HDC dc, HWND hwnd, int bar, const Frame& f, HBRUSH track_brush, bool arrows = true) {
   SCROLLINFO si{sizeof si, SIF_ALL};
   GetScrollInfo(hwnd, bar, &si);
   UINT dis = bar_disabled(hwnd, bar);
@@ -239,14 +250,16 @@ void draw_bar(HDC dc, HWND hwnd, int bar, const Frame& f, HBRUSH track_brush) {
   if (mine && t.part == kThumb && t.thumb_at >= 0 && g.thumb)  // the thumb follows the pointer
     g.thumb0 = std::clamp(t.thumb_at, g.track0(), g.track0() + g.track_len() - g.thumb_len);
   HBRUSH tb = track_brush ? track_brush : GetSysColorBrush(COLOR_SCROLLBAR);
-  RECT all = f.r;
+  RECT all = arrows ? f.r : track_rect(f);
   FillRect(dc, &all, tb);
   for (int p : {kPageUp, kPageDown}) {
     if (mine && t.part == p && t.pressed && g.thumb) fill(dc, part_rect(f, g, p), COLOR_3DDKSHADOW);
   }
-  bool up_dis = (dis & ESB_DISABLE_LTUP) != 0, dn_dis = (dis & ESB_DISABLE_RTDN) != 0;
-  draw_arrow(dc, part_rect(f, g, kArrowUp), f.vert ? 0 : 2, mine && t.part == kArrowUp && t.pressed, up_dis);
-  draw_arrow(dc, part_rect(f, g, kArrowDown), f.vert ? 1 : 3, mine && t.part == kArrowDown && t.pressed, dn_dis);
+  if (arrows) {
+    bool up_dis = (dis & ESB_DISABLE_LTUP) != 0, dn_dis = (dis & ESB_DISABLE_RTDN) != 0;
+    draw_arrow(dc, part_rect(f, g, kArrowUp), f.vert ? 0 : 2, mine && t.part == kArrowUp && t.pressed, up_dis);
+    draw_arrow(dc, part_rect(f, g, kArrowDown), f.vert ? 1 : 3, mine && t.part == kArrowDown && t.pressed, dn_dis);
+  }
   if (g.thumb) button_face(dc, part_rect(f, g, kThumb), false);
 }
 
@@ -263,7 +276,8 @@ void draw_grip(HDC dc, RECT r) {
   }
 }
 
-void redraw(HWND hwnd, int bar) {
+// arrows false: only the thumb and the page areas changed.
+void redraw(HWND hwnd, int bar, bool arrows = true) {
   if (!IsWindowVisible(hwnd)) return;  // nothing is drawn for a hidden window (or one under WM_SETREDRAW FALSE)
   Frame f;
   if (!bar_frame(hwnd, bar, &f)) return;
@@ -273,9 +287,9 @@ void redraw(HWND hwnd, int bar) {
     return;
   }
   // only the bar's pixels change: the display recomposes that strip, not the whole window
-  HDC dc = window_dc_within(hwnd, f.r);
+  HDC dc = window_dc_within(hwnd, arrows ? f.r : track_rect(f));
   if (!dc) return;
-  draw_bar(dc, hwnd, bar, f, nullptr);
+  draw_bar(dc, hwnd, bar, f, nullptr, arrows);
   ReleaseDC(hwnd, dc);
 }
 
@@ -568,7 +582,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw_now) {
   if (show >= 0) {
     ShowScrollBar(hwnd, bar, show);
   } else if (redraw_now || flags_changed) {
-    if (IsWindowVisible(hwnd)) redraw(hwnd, bar);
+    if (IsWindowVisible(hwnd)) redraw(hwnd, bar, flags_changed);  // (the arrows change only with the flags)
   }
   return pos;
 }

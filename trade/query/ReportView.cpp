@@ -108,12 +108,15 @@ void CReportView::UpdateScrollBars() {
   ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
 }
 
+void CReportView::FreeBand(Band& b) {
+  SelectObject(b.dc, b.old);
+  DeleteObject(b.bmp);
+  DeleteDC(b.dc);
+  b = Band{};
+}
+
 void CReportView::FreeBands() {
-  for (Band& b : m_bands) {
-    SelectObject(b.dc, b.old);
-    DeleteObject(b.bmp);
-    DeleteDC(b.dc);
-  }
+  for (Band& b : m_bands) FreeBand(b);
   m_bands.clear();
 }
 
@@ -122,25 +125,41 @@ void CReportView::Render() {
   GetClientRect(&rc);
   const int width = std::max<int>(rc.Width(), m_nContentWidth);
   const int height = std::max<int>(rc.Height(), m_nContentHeight);
-  FreeBands();
   const COLORREF back = BackColor();
   HDC screen = ::GetDC(m_hWnd);
+  // Bands of the same size are drawn over again (each is filled first): the second render
+  // after a resize and renders at an unchanged size allocate nothing.
+  std::vector<Band> kept;
+  kept.swap(m_bands);
+  size_t next = 0;
   for (int top = 0; top < height; top += kBandHeight) {
     Band b;
     b.top = top;
+    b.width = width;
     b.height = std::min(kBandHeight, height - top);
-    b.dc = CreateCompatibleDC(screen);
-    b.bmp = CreateCompatibleBitmap(screen, width, b.height);
-    b.old = SelectObject(b.dc, b.bmp);
+    if (next < kept.size() && kept[next].width == b.width && kept[next].height == b.height) {
+      b.dc = kept[next].dc;
+      b.bmp = kept[next].bmp;
+      b.old = kept[next].old;
+      kept[next].dc = nullptr;
+    } else {
+      b.dc = CreateCompatibleDC(screen);
+      b.bmp = CreateCompatibleBitmap(screen, width, b.height);
+      b.old = SelectObject(b.dc, b.bmp);
+    }
+    ++next;
+    const int saved = SaveDC(b.dc);  // (a kept band starts from the same state as a new one)
     Fill(b.dc, width, b.height, back);
     SetBkMode(b.dc, TRANSPARENT);
     // Every band draws the whole report shifted up by its top; the band's edges clip it.
     SetViewportOrgEx(b.dc, 0, -top, nullptr);
     m_reportMgr.Draw(CDC::FromHandle(b.dc), m_reportMgr.GetPrintInfo());
-    SetViewportOrgEx(b.dc, 0, 0, nullptr);
+    RestoreDC(b.dc, saved);
     m_bands.push_back(b);
   }
   ::ReleaseDC(m_hWnd, screen);
+  for (Band& b : kept)
+    if (b.dc) FreeBand(b);
   int content = m_reportMgr.GetContentHeight();
   m_reportMgr.CalcPageLayout(m_reportMgr.GetPrintInfo(), content);
   if (content != m_nContentHeight) {

@@ -64,8 +64,9 @@ class CReportView : public ZYNS::CBaseDialog {
     HDC dc = nullptr;
     HBITMAP bmp = nullptr;
     HGDIOBJ old = nullptr;
-    int top = 0, height = 0;
+    int top = 0, width = 0, height = 0;
   };
+  static void FreeBand(Band& b);
   void FreeBands();
   void Scroll(int bar, UINT code, int trackPos);
 

@@ -427,6 +427,24 @@ TEST_F(WinBars, ScrollInfoClampsAndReportsErrors) {
   EXPECT_EQ(SetScrollInfo(nullptr, SB_VERT, &si, TRUE), 0);
 }
 
+// A position change redraws only the track and thumb: the window then looks as after a
+// whole frame repaint at that position (the thumb moved, the disabled arrow kept).
+TEST_F(WinBars, PositionRedrawLooksAsAWholeRepaint) {
+  EnableScrollBar(w_, SB_VERT, ESB_DISABLE_UP);
+  RedrawWindow(w_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  hl::pump();
+  std::vector<uint32_t> before, moved, whole;
+  int w, h;
+  ASSERT_TRUE(hl::window_pixels(w_, &before, &w, &h));
+  SetScrollPos(w_, SB_VERT, 60, TRUE);
+  ASSERT_TRUE(hl::window_pixels(w_, &moved, &w, &h));
+  EXPECT_NE(moved, before);
+  RedrawWindow(w_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  hl::pump();
+  ASSERT_TRUE(hl::window_pixels(w_, &whole, &w, &h));
+  EXPECT_EQ(moved, whole);
+}
+
 TEST_F(WinBars, Screenshot) {
   set(SB_VERT, 0, 100, 30, 40);
   EnableScrollBar(w_, SB_HORZ, ESB_DISABLE_LEFT);
