@@ -105,8 +105,8 @@ TEST_F(Personal, TheQueryFillsTheMaskedValuesAndTheLastAnswerWins) {
   UpdateGeRenZhongXinInfo();
   ASSERT_TRUE(PumpUntil([&] { return !dlg->GetItemText(4).empty(); }));
   EXPECT_EQ(Values(dlg), (std::vector<std::string>{"张*", "0100000001", "138****5678"}));
+  ASSERT_TRUE(PumpUntil([&] { return CustInfoRecords(trade).size() == 1u; }));  // (noted after the answer)
   auto recs = CustInfoRecords(trade);
-  ASSERT_EQ(recs.size(), 1u);
   EXPECT_NE(recs[0].json.find("\"acct_no\":\"0100000001\""), std::string::npos) << recs[0].json;
   hl::capture_window(dlg->m_hWnd, ShotsDir() + "/trade_personal_centre.png");
   // the next update empties the values at once; its answer fills them again
