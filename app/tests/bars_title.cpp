@@ -366,6 +366,13 @@ TEST_F(TitleBar, HoverRepaintsItsButtonsAsTheWholeBarWould) {
     EXPECT_TRUE(hot_differs);
     EXPECT_EQ(after, whole());
   }
+  // the message button alone, drawn after the pictures that leave image stretching smooth
+  ::SendMessageA(Title()->m_hWnd, global_msg::open_trade, 0, 0);
+  const std::vector<uint32_t> shown = whole();
+  ASSERT_TRUE(El(CTitleBarWnd::IDE_SYSMSG)->IsShow());
+  El(CTitleBarWnd::IDE_SYSMSG)->Refresh(nullptr);
+  Title()->UpdateWindow();
+  EXPECT_EQ(pixels(), shown);
 }
 
 TEST_F(TitleBar, WithoutLayoutFourTheBarStaysEmpty) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "BasicPrimitive.h"
 #include "FocusMgr.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
@@ -57,7 +58,12 @@ void CPrimitiveHandle::DrawView(CDC* pDC, const CRect& area) {
     CPrimitive* child = AsPrimitive(n);
     if (!child || !child->IsShow()) continue;
     CRect meet;
-    if (meet.IntersectRect(&child->GetRect(), &area)) child->Draw(pDC);
+    if (meet.IntersectRect(&child->GetRect(), &area)) {
+      child->Draw(pDC);
+    } else if (auto* picture = dynamic_cast<CPicture*>(child)) {
+      // the elements after it look as in a whole paint
+      picture->LeaveDrawState(pDC);
+    }
   }
 }
 
