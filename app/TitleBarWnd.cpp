@@ -220,15 +220,18 @@ void CTitleBarWnd::OnPaint() {
   CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  ZYNS::CPrimitiveDC mdc(m_hWnd);
+  // only what the update region covers is drawn (a hover repaints its buttons alone)
+  CRect area;
+  area.IntersectRect(&paint.m_ps.rcPaint, &client);
+  ZYNS::CPrimitiveDC mdc(m_hWnd, area);
   CDC* dc = mdc.GetDcPtr();
   if (const ZYNS::CColorProperty* back = ZYNS::gdi_mgr.GetColorProperty(kBackColor))
-    dc->FillSolidRect(&client, back->GetColor() & 0xFFFFFF);
-  DrawView(dc);
+    dc->FillSolidRect(&area, back->GetColor() & 0xFFFFFF);
+  DrawView(dc, area);
   if (m_pMenuBar) {
-    CRect bar;
+    CRect bar, meet;
     m_pMenuBar->GetRect(bar);
-    m_pMenuBar->Paint(dc->GetSafeHdc(), bar);
+    if (meet.IntersectRect(&bar, &area)) m_pMenuBar->Paint(dc->GetSafeHdc(), bar);
   }
   if (const ZYNS::CLineProperty* line = ZYNS::gdi_mgr.GetLineProperty(kBottomLine)) {
     POINT from{client.left, client.bottom - 1}, to{client.right, client.bottom - 1};

@@ -319,6 +319,62 @@ TEST_F(TitleBar, PaintsColourThreeWithLineFifteenAlongTheBottom) {
   for (int x : {0, empty_x, w - 1}) EXPECT_EQ(rgb(x, h - 1), bgr(line)) << x;
 }
 
+// Moving from button to button repaints the two buttons alone, to the picture a repaint of the
+// whole bar gives.
+TEST_F(TitleBar, HoverRepaintsItsButtonsAsTheWholeBarWould) {
+  Open();
+  auto pixels = [&] {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(hl::window_pixels(Title()->m_hWnd, &px, &w, &h));
+    return px;
+  };
+  auto whole = [&] {
+    Title()->Invalidate(FALSE);
+    Title()->UpdateWindow();
+    return pixels();
+  };
+  auto hovered = [&](int id) { return El(id)->IsState(ZYNS::em_state_hover) != 0; };
+  int w = 0, h = 0;
+  {
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(hl::window_pixels(Title()->m_hWnd, &px, &w, &h));
+  }
+  const CPoint away = ToScreen(Title()->m_hWnd, Centre(CTitleBarWnd::IDE_PRODUCT));
+  hl::move(away.x, away.y);
+  hl::pump();
+  const std::vector<uint32_t> normal = whole();
+  for (int id : {CTitleBarWnd::IDE_MIN, CTitleBarWnd::IDE_MAX, CTitleBarWnd::IDE_MIN}) {
+    SCOPED_TRACE(id);
+    const std::vector<uint32_t> before = pixels();
+    const CPoint at = ToScreen(Title()->m_hWnd, Centre(id));
+    hl::move(at.x, at.y);
+    ASSERT_TRUE(host_test::PumpUntil([&] { return hovered(id); }, 60));
+    Title()->UpdateWindow();
+    const std::vector<uint32_t> after = pixels();
+    // only the buttons' rectangles changed, the one under the pointer drawn hot
+    CRect buttons = El(CTitleBarWnd::IDE_MIN)->GetRect();
+    buttons.UnionRect(&buttons, &El(CTitleBarWnd::IDE_MAX)->GetRect());
+    const CRect hot = El(id)->GetRect();
+    bool hot_differs = false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = (size_t)y * w + x;
+        if (after[i] != before[i]) EXPECT_TRUE(buttons.PtInRect(CPoint(x, y))) << x << "," << y;
+        hot_differs |= hot.PtInRect(CPoint(x, y)) && after[i] != normal[i];
+      }
+    EXPECT_TRUE(hot_differs);
+    EXPECT_EQ(after, whole());
+  }
+  // the message button alone, drawn after the pictures that leave image stretching smooth
+  ::SendMessageA(Title()->m_hWnd, global_msg::open_trade, 0, 0);
+  const std::vector<uint32_t> shown = whole();
+  ASSERT_TRUE(El(CTitleBarWnd::IDE_SYSMSG)->IsShow());
+  El(CTitleBarWnd::IDE_SYSMSG)->Refresh(nullptr);
+  Title()->UpdateWindow();
+  EXPECT_EQ(pixels(), shown);
+}
+
 TEST_F(TitleBar, WithoutLayoutFourTheBarStaysEmpty) {
   Edit("FrameCfg/layout.xml", "<layout id=\"4\"", "<layout id=\"94\"");
   Open();

@@ -120,9 +120,16 @@ void CPicture::Draw(CDC* pDC) {
   const CBitImage* image = m_pImage ? m_pImage->GetImage() : nullptr;
   CRect src;
   if (!dc || !image || !image->GetRect(0, src)) return;
-  SetImageDrawSmooth(dc);
+  LeaveDrawState(pDC);
   const CRect& rc = GetRect();
   AlphaBlendEx(dc, rc.left, rc.top, rc.Width(), rc.Height(), *image, src.left, src.top, src.Width(), src.Height(), 255);
+}
+
+void CPicture::LeaveDrawState(CDC* pDC) const {
+  HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+  const CBitImage* image = m_pImage ? m_pImage->GetImage() : nullptr;
+  CRect src;
+  if (dc && image && image->GetRect(0, src)) SetImageDrawSmooth(dc);
 }
 
 int CPicture::RecalcSize(CSize& size) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "BasicPrimitive.h"
 #include "FocusMgr.h"
 #include "GDIMgr.h"
 #include "GlobalMsg.h"
@@ -49,6 +50,20 @@ void CPrimitiveHandle::DrawView(CDC* pDC) {
   for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
     CPrimitive* child = AsPrimitive(n);
     if (child && child->IsShow()) child->Draw(pDC);
+  }
+}
+
+void CPrimitiveHandle::DrawView(CDC* pDC, const CRect& area) {
+  for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
+    CPrimitive* child = AsPrimitive(n);
+    if (!child || !child->IsShow()) continue;
+    CRect meet;
+    if (meet.IntersectRect(&child->GetRect(), &area)) {
+      child->Draw(pDC);
+    } else if (auto* picture = dynamic_cast<CPicture*>(child)) {
+      // the elements after it look as in a whole paint
+      picture->LeaveDrawState(pDC);
+    }
   }
 }
 
@@ -190,7 +205,7 @@ int CPrimitiveHandle::HandOtherMessage(UINT message, WPARAM wParam, LPARAM lPara
 namespace {
 
 // The paint bitmaps kept between paints of this thread, one per client size (newest first):
-// a repaint fills the whole bitmap, so what a kept one held never shows.
+// a repaint fills the whole bitmap (or the part it copies), so what a kept one held never shows.
 struct KeptBitmaps {
   static constexpr size_t kMax = 3;
   struct Entry {
@@ -245,6 +260,17 @@ CPrimitiveDC::CPrimitiveDC(HWND hwnd)
   FillBackgroud();
 }
 
+CPrimitiveDC::CPrimitiveDC(HWND hwnd, const RECT& area)
+    : CMDC(kept_bitmaps.Take(ClientSize(hwnd))), m_pDC(CDC::FromHandle(GetDC())) {
+  m_hKept = (HBITMAP)::GetCurrentObject(GetDC(), OBJ_BITMAP);
+  const SIZE size = ClientSize(hwnd);
+  const RECT client{0, 0, size.cx, size.cy};
+  ::IntersectRect(&m_rcArea, &area, &client);
+  m_bPart = !::EqualRect(&m_rcArea, &client);
+  if (m_bPart) ::IntersectClipRect(GetDC(), m_rcArea.left, m_rcArea.top, m_rcArea.right, m_rcArea.bottom);
+  FillBackgroud();
+}
+
 CPrimitiveDC::~CPrimitiveDC() { kept_bitmaps.Give(m_hKept); }
 
 void CPrimitiveDC::BitBlt(HDC target, HWND wnd) {
@@ -253,6 +279,12 @@ void CPrimitiveDC::BitBlt(HDC target, HWND wnd) {
   RECT rc{};
   ::GetClientRect(wnd, &rc);
   int w = std::min<int>(rc.right - rc.left, sz.cx), h = std::min<int>(rc.bottom - rc.top, sz.cy);
+  if (m_bPart) {
+    const RECT& a = m_rcArea;
+    if (a.right > a.left && a.bottom > a.top)
+      ::BitBlt(target, a.left, a.top, a.right - a.left, a.bottom - a.top, GetDC(), a.left, a.top, SRCCOPY);
+    return;
+  }
   plat::gdi_blt_handover(target, rc.left, rc.top, w, h, GetDC(), 0, 0);
 }
 

@@ -39,6 +39,8 @@ class ZYCONTROLS_API CPrimitiveHandle : public CTree, public CPrimitive {
   int HandOtherMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // Draws the shown top-level elements in child order.
   void DrawView(CDC* pDC);
+  // The same for the elements that meet `area` (client coordinates) only.
+  void DrawView(CDC* pDC, const CRect& area);
   // The deepest shown, enabled element under the point (client coordinates), top-most
   // first; null when none or the window does not exist.
   CPrimitive* HitTest(const CPoint& point);
@@ -62,6 +64,10 @@ class ZYCONTROLS_API CPrimitiveHandle : public CTree, public CPrimitive {
 class ZYCONTROLS_API CPrimitiveDC : public CMDC {
  public:
   explicit CPrimitiveDC(HWND hwnd);
+  // A paint of `area` (client coordinates, e.g. the paint's rcPaint) only: drawing is
+  // clipped to it, only it is filled and copied to the window; the rest of the context
+  // holds undefined pixels.
+  CPrimitiveDC(HWND hwnd, const RECT& area);
   ~CPrimitiveDC() override;
 
   CDC* GetDcPtr() const { return m_pDC; }
@@ -76,6 +82,8 @@ class ZYCONTROLS_API CPrimitiveDC : public CMDC {
  private:
   CDC* m_pDC;
   HBITMAP m_hKept = nullptr;
+  bool m_bPart = false;  // only m_rcArea is drawn
+  RECT m_rcArea{};
 };
 
 }  // namespace ZYNS

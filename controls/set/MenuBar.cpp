@@ -357,11 +357,18 @@ void CMenuBar::OnMouseMove(CPoint point) {
     TRACKMOUSEEVENT tme{sizeof(tme), flags, m_hOwner, hover};
     m_bMouseTracking = ::TrackMouseEvent(&tme);
   }
+  CMenuBarItem* item = HitTestPoint(point);
+  const bool off_items = !item || item->IsDisable();
+  // off the captions with none lit there is nothing to change: the window under the cursor
+  // is not looked for
+  if (off_items && !(m_nState == em_state_activate && m_pSelItem)) {
+    m_ptLast = point;
+    return;
+  }
   POINT cursor;
   ::GetCursorPos(&cursor);
   if (::WindowFromPoint(cursor) == m_hOwner) {
-    CMenuBarItem* item = HitTestPoint(point);
-    if (!item || item->IsDisable()) {
+    if (off_items) {
       if (m_nState == em_state_activate && m_pSelItem) UnActivateMenu();
     } else if (item != m_pSelItem && HasMenu(item)) {
       if (IsShowMenu()) {

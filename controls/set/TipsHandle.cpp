@@ -76,6 +76,8 @@ void CTipsHandle::ShowTips(E_SHOW_MODE mode) {
   DoShowTips(info);
   CTipsWndBase* wnd = info.tips_wnd;
   if (!wnd || !::IsWindow(wnd->GetSafeHwnd())) return;
+  // hiding tips that do not show: the next showing sets them afresh
+  if (mode == em_hide_tips && !::IsWindowVisible(wnd->GetSafeHwnd())) return;
   if (mode == em_refresh_tips) info.show = ::IsWindowVisible(wnd->GetSafeHwnd()) ? 1 : 0;
   if (info.text.IsEmpty()) wnd->GetWindowText(info.text);
   wnd->SetStyle((DWORD)info.style);

@@ -34,6 +34,9 @@ struct State {
   UINT next_id = 1;
   UINT running = 0;
   bool started = false;
+  // the due time the thread sleeps until (max: no timer); min while it is awake, as it
+  // looks at the queue again before sleeping
+  Clock::time_point sleeping_until = Clock::time_point::min();
   std::atomic<DWORD> thread_id{0};
 };
 
@@ -59,13 +62,17 @@ void run() {
   std::unique_lock<std::mutex> lk(s.m);
   for (;;) {
     if (s.queue.empty()) {
+      s.sleeping_until = Clock::time_point::max();
       s.wake.wait(lk);
+      s.sleeping_until = Clock::time_point::min();
       continue;
     }
     auto first = *s.queue.begin();
     auto now = Clock::now();
     if (first.first > now) {
+      s.sleeping_until = first.first;
       s.wake.wait_until(lk, first.first);
+      s.sleeping_until = Clock::time_point::min();
       continue;
     }
     s.queue.erase(s.queue.begin());
@@ -115,7 +122,8 @@ MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK cb, DWORD_PTR user, UINT 
   t->due = Clock::now() + std::chrono::milliseconds(delay);
   s.timers[t->id] = t;
   s.queue.insert({t->due, t->id});
-  s.wake.notify_one();
+  // a timer due after the thread's wake-up is found then: no switch to the thread now
+  if (t->due < s.sleeping_until) s.wake.notify_one();
   return t->id;
 }
 

@@ -135,12 +135,13 @@ std::shared_ptr<Queue> my_queue() {
   return holder.q;
 }
 
+// Raw input reaches windows only: threads that never made one are left asleep.
 void wake_all_queues(DWORD bits) {
   std::vector<std::shared_ptr<Queue>> qs;
   {
     std::lock_guard<std::mutex> lk(registry().m);
     for (auto& e : registry().by_tid)
-      if (auto q = e.second.lock()) qs.push_back(q);
+      if (auto q = e.second.lock(); q && q->input_windows.load(std::memory_order_relaxed)) qs.push_back(q);
   }
   std::lock_guard<std::mutex> lk(wait_mutex());
   for (auto& q : qs) q->post_bits_locked(bits);

@@ -504,6 +504,7 @@ HWND CreateWindowExA(DWORD exstyle, LPCSTR clsname, LPCSTR name, DWORD style, in
   w->id = (style & WS_CHILD) ? (UINT_PTR)menu : 0;
   w->tid = current_tid();
   w->queue = my_queue();
+  if (!message_only) w->queue->input_windows = true;
   w->extra.assign((size_t)cls->wnd_extra, 0);
   w->wnd = RECT{x, y, x + cx, y + cy};
   w->client = w->wnd;

@@ -168,6 +168,8 @@ struct Queue : public Waitable {
   DWORD changed_bits = 0;  // QS_ bits that arrived since the last look
   DWORD wake_mask = QS_ALLINPUT;
   bool dead = false;
+  // set once the thread made a window that can take input: only such threads hear of raw input
+  std::atomic<bool> input_windows{false};
   // the reply awaited by this thread's innermost SendMessage (or null)
   std::shared_ptr<SentMsg> awaiting;
   DWORD awaiting_tid = 0;

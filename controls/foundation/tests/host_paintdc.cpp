@@ -1,6 +1,8 @@
 // The paint context's bitmap: kept between paints of one size, made anew for another size or
 // for a paint inside a paint, and filled with the background every time; its picture copied
 // out (or handed over) exactly as the plain copy would.
+#include <optional>
+
 #include "host_fixture.h"
 
 namespace {
@@ -80,6 +82,7 @@ namespace {
 // (handover where it can) or by the plain memory-DC copy.
 struct PictureWindow : host_test::Host {
   bool plain_copy = false;
+  bool area_paint = false;  // a context of the paint's rectangle only
   int paints = 0;
   std::function<void(HDC, int)> draw;  // (memory DC, paint number)
   static LRESULT CALLBACK PictureProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -88,7 +91,8 @@ struct PictureWindow : host_test::Host {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     {
-      ZYNS::CPrimitiveDC mdc(h);
+      std::optional<ZYNS::CPrimitiveDC> part, whole;
+      ZYNS::CPrimitiveDC& mdc = self->area_paint ? part.emplace(h, ps.rcPaint) : whole.emplace(h);
       if (self->draw) self->draw(mdc.GetDC(), ++self->paints);
       if (self->plain_copy) static_cast<ZYNS::CMDC&>(mdc).BitBlt(dc, h);
       else mdc.BitBlt(dc, h);
@@ -161,3 +165,37 @@ TEST(PaintDC, APaintInsideAPaintIsOverdrawnByTheOuterOne) {
   std::vector<uint32_t> px = fast.Pixels();
   EXPECT_EQ(px[(size_t)10 * 120 + 15] & 0xFFFFFF, 0x28E107u);  // the outer square: RGB(40, 225, 7)
 }
+
+namespace {
+
+// A context of a part: filled and clipped to the part, the window gets the same picture as
+// from a context of the whole window.
+TEST(PaintDC, AContextOfAPartFillsClipsAndCopiesThePartOnly) {
+  host_test::LoadShippedTheme();
+  {
+    Host host(10, 10, 120, 80);
+    ZYNS::CPrimitiveDC dc(host.hwnd, RECT{20, 10, 70, 200});
+    RECT clip{};
+    GetClipBox(dc.GetDC(), &clip);
+    EXPECT_EQ(CRect(clip), CRect(20, 10, 70, 80));  // within the client area
+    EXPECT_EQ(GetPixel(dc.GetDC(), 25, 15), Background());
+  }
+  PictureWindow part(160, 100, false), whole(160, 100, true);
+  part.area_paint = true;
+  part.draw = whole.draw = Squares;
+  auto both = [&](const RECT* r) {
+    InvalidateRect(part.hwnd, r, FALSE);
+    InvalidateRect(whole.hwnd, r, FALSE);
+    plat::headless::pump();
+    EXPECT_EQ(part.Pixels(), whole.Pixels());
+  };
+  both(nullptr);
+  const RECT squares{20, 10, 70, 50}, corner{150, 90, 160, 100};
+  both(&squares);
+  both(&corner);
+  both(nullptr);
+  EXPECT_EQ(part.paints, whole.paints);
+  EXPECT_GE(part.paints, 4);
+}
+
+}  // namespace

@@ -148,6 +148,27 @@ TEST(Kernel2MmTimer, CallbackMayKillItsOwnTimer) {
   EXPECT_EQ(3, c.n.load());
 }
 
+// The timer thread sleeps until its first due time: a timer due earlier wakes it, a later one
+// (also behind a killed first one) is found when it wakes.
+TEST(Kernel2MmTimer, TimersSetWhileTheThreadSleepsFireInDueOrder) {
+  Counter distant_count, killed_count;
+  const UINT distant = timeSetEvent(600000, 1, count_cb, (DWORD_PTR)&distant_count, TIME_ONESHOT);
+  ASSERT_NE(0u, distant);
+  HANDLE early = CreateEventA(nullptr, TRUE, FALSE, nullptr), later = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(0u, timeSetEvent(20, 1, (LPTIMECALLBACK)(void*)early, 0, TIME_ONESHOT | TIME_CALLBACK_EVENT_SET));
+  EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(early, 60000));
+  const UINT killed = timeSetEvent(30, 1, count_cb, (DWORD_PTR)&killed_count, TIME_ONESHOT);
+  ASSERT_NE(0u, killed);
+  ASSERT_NE(0u, timeSetEvent(40, 1, (LPTIMECALLBACK)(void*)later, 0, TIME_ONESHOT | TIME_CALLBACK_EVENT_SET));
+  EXPECT_EQ((MMRESULT)TIMERR_NOERROR, timeKillEvent(killed));
+  EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(later, 60000));
+  EXPECT_EQ(0, killed_count.n.load());
+  EXPECT_EQ((MMRESULT)TIMERR_NOERROR, timeKillEvent(distant));
+  EXPECT_EQ(0, distant_count.n.load());
+  CloseHandle(early);
+  CloseHandle(later);
+}
+
 // A one-shot has left the table when its callback runs: its kill answers MMSYSERR_INVALPARAM
 // but waits all the same.
 const struct KillCase {

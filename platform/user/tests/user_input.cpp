@@ -1,6 +1,7 @@
 // Input through the headless display: merging, tracking, capture, double clicks, hooks,
 // focus and activation, hit testing and moving by the caption.
 #include <functional>
+#include <thread>
 
 #include "msgrec.h"
 
@@ -238,6 +239,36 @@ TEST(UserInputRepairs, QueueStatusHalves) {
     st.act();
     EXPECT_EQ(GetQueueStatus(st.flags), st.want) << st.name;
   }
+  DestroyWindow(h);
+}
+
+// Injected input is news only to threads that made a window that can take it.
+TEST(UserInputRepairs, InjectedInputIsNoNewsToThreadsWithoutWindows) {
+  HWND h = popup("InNoWindows", 100, 100, 100, 100);
+  DWORD without = 0xFFFF, message_only = 0xFFFF, with = 0;
+  std::thread([&] {
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+    GetQueueStatus(QS_ALLINPUT);
+    hl::click(150, 150);
+    without = LOWORD(GetQueueStatus(QS_MOUSEBUTTON));
+    HWND note = CreateWindowExA(0, "InNoWindows", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    hl::click(150, 150);
+    message_only = LOWORD(GetQueueStatus(QS_MOUSEBUTTON));
+    HWND own = CreateWindowExA(0, "InNoWindows", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    hl::click(150, 150);
+    with = LOWORD(GetQueueStatus(QS_MOUSEBUTTON));
+    DestroyWindow(own);
+    DestroyWindow(note);
+  }).join();
+  EXPECT_EQ(without, 0u);
+  EXPECT_EQ(message_only, 0u);
+  EXPECT_EQ(with, (DWORD)QS_MOUSEBUTTON);
+  // the clicks still reach the window under them
+  pump();
+  size_t downs = 0;
+  for (const Seen& seen : take()) downs += seen.msg == WM_LBUTTONDOWN && seen.hwnd == h;
+  EXPECT_EQ(downs, 3u);
   DestroyWindow(h);
 }
 
