@@ -120,7 +120,10 @@ class FenShiPage : public qtest::QuoteFolder {
   }
   bool Connect(zytest::Peer& p) {
     StartAt(p.port(), Host());
-    return qtest::pump_loop_until([] { return !qtest::Windows::get().inits.empty(); });
+    return qtest::pump_loop_until([] {
+      CQuoteComm* comm = GetQuoteComm();
+      return !qtest::Windows::get().inits.empty() && comm && comm->IsInitMarket();
+    });
   }
   // The page's request records the peer printed after the first `from` ones (the
   // connection's own, heartbeats and a login after a reconnect, left out).

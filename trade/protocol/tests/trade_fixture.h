@@ -120,11 +120,15 @@ class BoxAnswerer {
     KillTimer(nullptr, m_timer);
     Current() = nullptr;
   }
-  // Clicks a button of the box through the injected pointer.
+  // Clicks a button of the box through the injected pointer where the button is under its
+  // centre; a box not yet in its place (or covered) gets the click by message instead.
   static void Click(HWND box, int id) {
+    HWND button = GetDlgItem(box, id);
     RECT r;
-    GetWindowRect(GetDlgItem(box, id), &r);
-    plat::headless::click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    GetWindowRect(button, &r);
+    const POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (WindowFromPoint(c) == button) plat::headless::click(c.x, c.y);
+    else PostMessageA(button, BM_CLICK, 0, 0);
   }
   static std::string Text(HWND wnd) {
     char t[256] = {};
