@@ -108,6 +108,19 @@ HWND FindTop(const std::string& caption, const std::string& boxText) {
 
 bool Visible(HWND h) { return h && (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE); }
 
+// Whether the window or one of its children still waits for a paint.
+bool AwaitsPaint(HWND top) {
+  bool waits = GetUpdateRect(top, nullptr, FALSE);
+  EnumChildWindows(
+      top,
+      [](HWND h, LPARAM p) -> BOOL {
+        if (IsWindowVisible(h) && GetUpdateRect(h, nullptr, FALSE)) *reinterpret_cast<bool*>(p) = true;
+        return TRUE;
+      },
+      (LPARAM)&waits);
+  return waits;
+}
+
 // true when the step is done
 bool Step(const std::string& line) {
   size_t sp = line.find(' ');
@@ -135,7 +148,7 @@ bool Step(const std::string& line) {
     return true;
   }
   if (cmd == "shot") {
-    if (!S().cur) return false;
+    if (!S().cur || AwaitsPaint(S().cur)) return false;  // the picture once painted
     if (S().headless) plat::headless::capture_window(S().cur, S().shots + "/" + arg + ".png");
     return true;
   }
