@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,9 +168,10 @@ class ZYTRADE_API CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   DECLARE_MESSAGE_MAP()
 
  private:
+  struct FlowRows;
   void Layout();
-  void FillOrderCells(int row, const OrderInfo& order);
-  void FillMatchCells(int row, const MatchInfo& match);
+  // Order row `order` of rows at the top with its matches [firstMatch, firstMatch + matches).
+  int AddRows(const std::shared_ptr<FlowRows>& rows, size_t order, size_t firstMatch, size_t matches);
   void Blink(int row, st_match_flash& entry);
   void CancelOrders(const std::vector<std::string>& orderNos);
   void Subscribe(bool on);
