@@ -72,6 +72,8 @@ class COrderHandler {
   void GetOrderList(std::vector<OrderInfo>& out, int filter) const;
   void GetMatchList(std::vector<MatchInfo>& out) const;
   void GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::string& orderNo) const;
+  // How many matches GetMatchesOfOrder would give (the order's matches are only appended to).
+  size_t CountMatchesOfOrder(const std::string& orderNo) const;
 
  private:
   std::vector<OrderInfo> m_orders;

@@ -66,15 +66,28 @@ void MatchCells(const MatchInfo& m, ZYNS::TreeTexts& out) {
 }  // namespace
 
 // The records of rows added together, orders first, then matches; a row's cells are formatted
-// from its record when the list first shows or reads them.
+// from its record when the list first shows or reads them. An order's match rows are made when
+// first needed from its first matchCounts[i] matches in the store, the ones it had when added
+// (the store only appends to an order's matches).
 struct CEntryFlowDlg::FlowRows : ZYNS::TreeTextSource {
   std::vector<OrderInfo> orders;
+  std::vector<size_t> matchCounts;  // by order
   std::vector<MatchInfo> matches;
   void FillTexts(size_t index, ZYNS::TreeTexts& out) const override {
     if (index < orders.size())
       OrderCells(orders[index], out);
     else if (index - orders.size() < matches.size())
       MatchCells(matches[index - orders.size()], out);
+  }
+  void MakeChildren(size_t index, std::vector<ZYNS::TreeChild>& out) const override {
+    if (index >= orders.size() || index >= matchCounts.size() || matchCounts[index] == 0) return;
+    auto rows = std::make_shared<FlowRows>();
+    gOrderHandler.GetMatchesOfOrder(rows->matches, orders[index].strOrderNo);
+    if (rows->matches.size() > matchCounts[index]) rows->matches.resize(matchCounts[index]);
+    for (size_t k = 0; k < rows->matches.size(); ++k) {
+      const MatchInfo& m = rows->matches[k];
+      out.push_back({rows, k, (DWORD_PTR) new st_flow_item{m.insInfo, m.strLocalOrderNo, m.strOrderNo, ""}});
+    }
   }
 };
 
@@ -384,19 +397,14 @@ void CEntryFlowDlg::RefreshList() {
   const bool drawn = ::IsWindow(m_list.m_hWnd) && (m_list.GetStyle() & WS_VISIBLE) && !m_list.IsVirtualTree();
   if (drawn) m_list.SetRedraw(FALSE);
   m_list.DeleteAllItems();
-  // one snapshot of the orders and their matches; the rows take their cells from it when shown
+  // one snapshot of the orders and their match counts; the rows take their cells from it when
+  // shown
   auto rows = std::make_shared<FlowRows>();
   gOrderHandler.GetOrderList(rows->orders, m_nFilter);
-  std::vector<std::pair<size_t, size_t>> matchSpans(rows->orders.size());
-  std::vector<MatchInfo> found;
-  for (size_t i = 0; i < rows->orders.size(); ++i) {
-    found.clear();
-    gOrderHandler.GetMatchesOfOrder(found, rows->orders[i].strOrderNo);
-    matchSpans[i] = {rows->matches.size(), found.size()};
-    for (MatchInfo& m : found) rows->matches.push_back(std::move(m));
-  }
+  rows->matchCounts.reserve(rows->orders.size());
+  for (const OrderInfo& o : rows->orders) rows->matchCounts.push_back(gOrderHandler.CountMatchesOfOrder(o.strOrderNo));
   m_list.BeginRowBatch();
-  for (size_t i = 0; i < rows->orders.size(); ++i) AddRows(rows, i, matchSpans[i].first, matchSpans[i].second);
+  for (size_t i = 0; i < rows->orders.size(); ++i) AddRows(rows, i);
   m_list.EndRowBatch();
   if (drawn) {
     m_list.SetRedraw(TRUE);
@@ -410,25 +418,18 @@ int CEntryFlowDlg::AddOrderRow(const OrderInfo& order) {
   if (!::IsWindow(m_list.m_hWnd)) return -1;
   auto rows = std::make_shared<FlowRows>();
   rows->orders.push_back(order);
-  gOrderHandler.GetMatchesOfOrder(rows->matches, order.strOrderNo);
-  return AddRows(rows, 0, 0, rows->matches.size());
+  rows->matchCounts.push_back(gOrderHandler.CountMatchesOfOrder(order.strOrderNo));
+  return AddRows(rows, 0);
 }
 
-int CEntryFlowDlg::AddRows(const std::shared_ptr<FlowRows>& rows, size_t order, size_t firstMatch, size_t matches) {
+int CEntryFlowDlg::AddRows(const std::shared_ptr<FlowRows>& rows, size_t order) {
   if (!::IsWindow(m_list.m_hWnd)) return -1;
   const OrderInfo& o = rows->orders[order];
   const int row = m_list.InsertItem(0, "");
   if (row < 0) return -1;
   m_list.SetTextSource(rows, order);
   m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{o.insInfo, o.strLocalOrderNo, o.strOrderNo, o.strStatus});
-  ZYNS::TreeNode* parent = m_list.GetCurrentNode();
-  if (parent) parent->children.reserve(matches);
-  for (size_t k = 0; k < matches && parent; ++k) {
-    const MatchInfo& m = rows->matches[firstMatch + k];
-    m_list.InsertItem(row + 1 + (int)parent->children.size(), "", parent);
-    m_list.SetTextSource(rows, rows->orders.size() + firstMatch + k);
-    m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{m.insInfo, m.strLocalOrderNo, m.strOrderNo, ""});
-  }
+  if (rows->matchCounts[order] > 0) m_list.SetChildSource(rows, order);
   gBroadcastHandler.AddPendingOrder(o.strLocalOrderNo);
   return row;
 }
@@ -439,7 +440,7 @@ void CEntryFlowDlg::AddMatchRow(int orderRow, const MatchInfo& match) {
   if (!parent || parent->pParent) return;
   auto rows = std::make_shared<FlowRows>();
   rows->matches.push_back(match);
-  const int row = m_list.InsertItem(orderRow + 1 + (int)parent->children.size(), "", parent);
+  const int row = m_list.InsertItem(orderRow + 1 + (int)m_list.Children(parent).size(), "", parent);
   m_list.SetTextSource(rows, 0);
   m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{match.insInfo, match.strLocalOrderNo, match.strOrderNo, ""});
 }

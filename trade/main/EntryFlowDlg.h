@@ -170,8 +170,8 @@ class ZYTRADE_API CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
  private:
   struct FlowRows;
   void Layout();
-  // Order row `order` of rows at the top with its matches [firstMatch, firstMatch + matches).
-  int AddRows(const std::shared_ptr<FlowRows>& rows, size_t order, size_t firstMatch, size_t matches);
+  // Order `order` of rows as the top row, its match rows made when first needed.
+  int AddRows(const std::shared_ptr<FlowRows>& rows, size_t order);
   void Blink(int row, st_match_flash& entry);
   void CancelOrders(const std::vector<std::string>& orderNos);
   void Subscribe(bool on);

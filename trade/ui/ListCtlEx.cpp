@@ -107,6 +107,34 @@ const std::vector<TreeNode*>& CTreeListCtrl::ShownNodes() const {
   return m_shown;
 }
 
+void TreeTextSource::MakeChildren(size_t, std::vector<TreeChild>&) const {}
+
+std::vector<std::unique_ptr<TreeNode>>& CTreeListCtrl::Children(TreeNode* node) const {
+  if (node->childSource) {
+    const std::shared_ptr<const TreeTextSource> source = std::move(node->childSource);
+    node->childSource.reset();
+    std::vector<TreeChild> made;
+    source->MakeChildren(node->childIndex, made);
+    node->children.reserve(node->children.size() + made.size());
+    for (TreeChild& c : made) {
+      auto child = std::make_unique<TreeNode>();
+      child->pParent = node;
+      child->source = std::move(c.source);
+      child->sourceIndex = c.index;
+      child->dwData = c.data;
+      node->children.push_back(std::move(child));
+    }
+  }
+  return node->children;
+}
+
+void CTreeListCtrl::SetChildSource(std::shared_ptr<const TreeTextSource> source, size_t index) {
+  if (!m_bTreeMode || !m_pCurrent || m_pCurrent->pParent) return;
+  Children(m_pCurrent);  // those made so far keep their place
+  m_pCurrent->childSource = std::move(source);
+  m_pCurrent->childIndex = index;
+}
+
 TreeTexts& CTreeListCtrl::NodeTexts(TreeNode* node) const {
   if (node->source) {
     const std::shared_ptr<const TreeTextSource> source = std::move(node->source);
@@ -206,6 +234,7 @@ int CTreeListCtrl::InsertItem(int row, LPCSTR text, TreeNode* parent) {
   const bool virt = IsVirtualTree();
   if (parent) {
     node->pParent = parent;
+    Children(parent);  // the children still to be made come first
     m_pCurrent = node.get();
     parent->children.push_back(std::move(node));
     if (!parent->bExpanded) return row;
@@ -314,6 +343,7 @@ void CTreeListCtrl::ShowTexts(int row, TreeNode* node) {
 }
 
 void CTreeListCtrl::ToggleNode(TreeNode* node, int row) {
+  Children(node);
   node->bExpanded = !node->bExpanded;
   m_bShownDirty = true;
   if (IsVirtualTree()) {
@@ -423,7 +453,7 @@ void CTreeListCtrl::DrawTreeRow(CDC* dc, int row, const CRect& rc) {
   if (oldFont) ::SelectObject(hdc, oldFont);
 }
 
-void CTreeListCtrl::DrawGlyph(HDC dc, const TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft) {
+void CTreeListCtrl::DrawGlyph(HDC dc, TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft) {
   const CColorProperty* color = gdi_mgr.GetColorProperty(1);
   HPEN pen = ::CreatePen(PS_SOLID, 1, color ? color->GetColor() : 0);
   HGDIOBJ op = ::SelectObject(dc, pen), ob = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
@@ -434,7 +464,7 @@ void CTreeListCtrl::DrawGlyph(HDC dc, const TreeNode* node, const CRect& box, co
     Line(dc, cx, mid, textLeft, mid);
   } else {
     ::Rectangle(dc, box.left, box.top, box.right, box.bottom);
-    if (!node->children.empty()) {
+    if (!Children(node).empty()) {
       Line(dc, box.left + 2, cy, box.right - 1, cy);
       if (!node->bExpanded) Line(dc, cx, box.top + 2, cx, box.bottom - 1);
       if (node->bExpanded) Line(dc, cx, box.bottom, cx, rowRect.bottom);

@@ -51,12 +51,23 @@ struct ZYTRADE_API TreeTexts : std::vector<std::pair<std::string, std::string>> 
   std::string& operator[](const std::string& id);
 };
 
-// Where a node's texts come from when they are first read: rows added in bulk format nothing
-// until they are shown or asked for.
+struct TreeTextSource;
+
+// A child node made by a source: its texts' source and record, and its data.
+struct TreeChild {
+  std::shared_ptr<const TreeTextSource> source;
+  size_t index = 0;
+  DWORD_PTR data = 0;
+};
+
+// Where a node's texts (and a top-level node's children) come from when they are first read:
+// rows added in bulk format nothing until they are shown or asked for.
 struct ZYTRADE_API TreeTextSource {
   virtual ~TreeTextSource() = default;
   // Sets the texts of record index by column id.
   virtual void FillTexts(size_t index, TreeTexts& out) const = 0;
+  // The children of record index, in their order (none by default).
+  virtual void MakeChildren(size_t index, std::vector<TreeChild>& out) const;
 };
 
 // One row of the tree: a top-level node owns its children.
@@ -68,6 +79,8 @@ struct TreeNode {
   DWORD_PTR dwData = 0;
   std::shared_ptr<const TreeTextSource> source;  // texts still to be taken, or none
   size_t sourceIndex = 0;
+  std::shared_ptr<const TreeTextSource> childSource;  // children still to be made, or none
+  size_t childIndex = 0;
 };
 
 class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
@@ -105,6 +118,11 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   // Tree mode: the current node takes its texts from record index of source when they are
   // first read (at once when the list is not virtual).
   void SetTextSource(std::shared_ptr<const TreeTextSource> source, size_t index);
+  // Tree mode: the current (top-level) node's children are made by source from record index
+  // when first needed.
+  void SetChildSource(std::shared_ptr<const TreeTextSource> source, size_t index);
+  // A node's children, made by its child source first.
+  std::vector<std::unique_ptr<TreeNode>>& Children(TreeNode* node) const;
   // A node's texts, taken from its source first.
   TreeTexts& NodeTexts(TreeNode* node) const;
   // The node's text of a column (empty when it has none).
@@ -142,7 +160,7 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   void ToggleNode(TreeNode* node, int row);
   void ShowTexts(int row, TreeNode* node);
   void DrawTreeRow(CDC* dc, int row, const CRect& rc);
-  void DrawGlyph(HDC dc, const TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft);
+  void DrawGlyph(HDC dc, TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft);
 
   std::list<std::unique_ptr<TreeNode>> m_topNodes;
   TreeNode* m_pCurrent = nullptr;

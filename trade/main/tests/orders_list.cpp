@@ -109,7 +109,7 @@ TEST_F(OrdersList, MatchRowsUnderTheirOrderAndBadMessages) {
   // a refill keeps the store's order, last on top, and the matches below
   dlg->RefreshList();
   EXPECT_EQ(Rows(dlg), (std::vector<std::string>{"M2", "M1"}));
-  EXPECT_EQ(dlg->GetList().FindNode(1)->children.size(), 1u);
+  EXPECT_EQ(dlg->GetList().Children(dlg->GetList().FindNode(1)).size(), 1u);
   dlg->SendMessage(global_msg::sys_init, 0, 0);
   EXPECT_TRUE(Rows(dlg).empty());
 }
