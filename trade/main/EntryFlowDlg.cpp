@@ -396,6 +396,7 @@ void CEntryFlowDlg::RefreshList() {
   // drawing and one repaint (rows, header, bars) follows
   const bool drawn = ::IsWindow(m_list.m_hWnd) && (m_list.GetStyle() & WS_VISIBLE) && !m_list.IsVirtualTree();
   if (drawn) m_list.SetRedraw(FALSE);
+  m_list.BeginRowBatch();
   m_list.DeleteAllItems();
   // one snapshot of the orders and their match counts; the rows take their cells from it when
   // shown
@@ -403,7 +404,6 @@ void CEntryFlowDlg::RefreshList() {
   gOrderHandler.GetOrderList(rows->orders, m_nFilter);
   rows->matchCounts.reserve(rows->orders.size());
   for (const OrderInfo& o : rows->orders) rows->matchCounts.push_back(gOrderHandler.CountMatchesOfOrder(o.strOrderNo));
-  m_list.BeginRowBatch();
   for (size_t i = 0; i < rows->orders.size(); ++i) AddRows(rows, i);
   m_list.EndRowBatch();
   if (drawn) {
@@ -423,7 +423,6 @@ int CEntryFlowDlg::AddOrderRow(const OrderInfo& order) {
 }
 
 int CEntryFlowDlg::AddRows(const std::shared_ptr<FlowRows>& rows, size_t order) {
-  if (!::IsWindow(m_list.m_hWnd)) return -1;
   const OrderInfo& o = rows->orders[order];
   const int row = m_list.InsertItem(0, "");
   if (row < 0) return -1;

@@ -158,14 +158,30 @@ void CTreeListCtrl::SetTextSource(std::shared_ptr<const TreeTextSource> source, 
 }
 
 void CTreeListCtrl::BeginRowBatch() {
-  if (m_nBatch++ == 0) m_bBatchPending = false;
+  if (m_nBatch++ == 0) m_bBatchPending = m_bBatchCleared = false;
 }
 
 void CTreeListCtrl::EndRowBatch() {
   if (m_nBatch <= 0 || --m_nBatch > 0) return;
   if (!m_bBatchPending) return;
   m_bBatchPending = false;
-  if (IsVirtualTree()) SetItemCountEx((int)ShownNodes().size(), LVSICF_NOSCROLL);
+  if (!IsVirtualTree()) return;
+  const int rows = (int)ShownNodes().size();
+  if (!m_bBatchCleared) {
+    SetItemCountEx(rows, LVSICF_NOSCROLL);
+    return;
+  }
+  m_bBatchCleared = false;
+  if (rows > 0 && GetItemCount() == rows && GetTopIndex() == 0) {
+    // as many rows again, scrolled to the top: the count and the bars stay, the states go
+    if (GetNextItem(-1, LVNI_SELECTED) >= 0 || GetNextItem(-1, LVNI_FOCUSED) >= 0)
+      SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (GetSelectionMark() >= 0) SetSelectionMark(-1);
+    Invalidate(TRUE);
+    return;
+  }
+  SetItemCountEx(0, 0);
+  SetItemCountEx(rows, LVSICF_NOSCROLL);
 }
 
 void CTreeListCtrl::VirtualRowsChanged(int from, int count) {
@@ -322,9 +338,13 @@ BOOL CTreeListCtrl::DeleteAllItems() {
   const bool virt = IsVirtualTree();
   FreeNodes();
   if (!virt) return CListControl::DeleteAllItems();
-  // the rows' data lived in the nodes: only the count goes
-  SetItemCountEx(0, 0);
+  // the rows' data lived in the nodes: only the count goes (in a batch, at its end)
   ClearSortMark();
+  if (m_nBatch > 0) {
+    m_bBatchPending = m_bBatchCleared = true;
+    return TRUE;
+  }
+  SetItemCountEx(0, 0);
   return TRUE;
 }
 
@@ -426,9 +446,12 @@ void CTreeListCtrl::DrawTreeRow(CDC* dc, int row, const CRect& rc) {
   const bool virt = IsVirtualTree();
   const COLORREF rowText = RowTextColor(row);
   CHeaderCtrl* header = GetHeaderCtrl();
+  CRect clip(rc);
+  if (virt && ::GetClipBox(hdc, &clip) != ERROR) clip.IntersectRect(&clip, &rc);
   for (int c = (header ? header->GetItemCount() : 0) - 1; c >= 0; --c) {
     CRect cell;
-    if (!CellRect(row, c, rc, cell) || cell.right <= rc.left || cell.left >= rc.right) continue;
+    if (!CellRect(row, c, rc, cell) || cell.right <= clip.left || cell.left >= clip.right) continue;
+    if (virt && node && c != 0 && NodeText(node, c).empty()) continue;  // nothing to draw
     GridColor gc;
     ::SetTextColor(hdc, FindItemColor(row, c, gc) ? gc.crText : rowText);
     ::SetBkMode(hdc, TRANSPARENT);

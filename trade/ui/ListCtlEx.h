@@ -170,7 +170,8 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   mutable HWND m_hVirtualChecked = nullptr;  // the window m_bVirtual was read for
   mutable bool m_bVirtual = false;
   int m_nBatch = 0;
-  bool m_bBatchPending = false;
+  bool m_bBatchPending = false;  // the count is applied at the batch's end
+  bool m_bBatchCleared = false;  // every row went during the batch
   std::string m_strDispText;  // the text handed out by the last LVN_GETDISPINFO
 };
 
