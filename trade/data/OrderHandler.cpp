@@ -192,10 +192,17 @@ void COrderHandler::GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::st
   for (size_t i : it->second) out.push_back(m_matches[i]);
 }
 
-size_t COrderHandler::CountMatchesOfOrder(const std::string& orderNo) const {
+size_t COrderHandler::GetMatchCount() const {
+  Guard g(m_matchMutex);
+  return m_matches.size();
+}
+
+void COrderHandler::GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::string& orderNo, size_t count) const {
   Guard g(m_matchMutex);
   auto it = m_matchesByOrder.find(orderNo);
-  return it == m_matchesByOrder.end() ? 0 : it->second.size();
+  if (it == m_matchesByOrder.end()) return;
+  for (size_t i : it->second)
+    if (i < count) out.push_back(m_matches[i]);
 }
 
 void CAllMarketOrderHander::Clear() {

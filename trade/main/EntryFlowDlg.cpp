@@ -67,11 +67,11 @@ void MatchCells(const MatchInfo& m, ZYNS::TreeTexts& out) {
 
 // The records of rows added together, orders first, then matches; a row's cells are formatted
 // from its record when the list first shows or reads them. An order's match rows are made when
-// first needed from its first matchCounts[i] matches in the store, the ones it had when added
-// (the store only appends to an order's matches).
+// first needed from the store's matches of the order among the first matchCount stored, those
+// there were when the rows were added (the store only appends).
 struct CEntryFlowDlg::FlowRows : ZYNS::TreeTextSource {
   std::vector<OrderInfo> orders;
-  std::vector<size_t> matchCounts;  // by order
+  size_t matchCount = 0;
   std::vector<MatchInfo> matches;
   void FillTexts(size_t index, ZYNS::TreeTexts& out) const override {
     if (index < orders.size())
@@ -80,10 +80,9 @@ struct CEntryFlowDlg::FlowRows : ZYNS::TreeTextSource {
       MatchCells(matches[index - orders.size()], out);
   }
   void MakeChildren(size_t index, std::vector<ZYNS::TreeChild>& out) const override {
-    if (index >= orders.size() || index >= matchCounts.size() || matchCounts[index] == 0) return;
+    if (index >= orders.size() || matchCount == 0) return;
     auto rows = std::make_shared<FlowRows>();
-    gOrderHandler.GetMatchesOfOrder(rows->matches, orders[index].strOrderNo);
-    if (rows->matches.size() > matchCounts[index]) rows->matches.resize(matchCounts[index]);
+    gOrderHandler.GetMatchesOfOrder(rows->matches, orders[index].strOrderNo, matchCount);
     for (size_t k = 0; k < rows->matches.size(); ++k) {
       const MatchInfo& m = rows->matches[k];
       out.push_back({rows, k, (DWORD_PTR) new st_flow_item{m.insInfo, m.strLocalOrderNo, m.strOrderNo, ""}});
@@ -398,12 +397,11 @@ void CEntryFlowDlg::RefreshList() {
   if (drawn) m_list.SetRedraw(FALSE);
   m_list.BeginRowBatch();
   m_list.DeleteAllItems();
-  // one snapshot of the orders and their match counts; the rows take their cells from it when
+  // one snapshot of the orders (and the matches so far); the rows take their cells from it when
   // shown
   auto rows = std::make_shared<FlowRows>();
+  rows->matchCount = gOrderHandler.GetMatchCount();
   gOrderHandler.GetOrderList(rows->orders, m_nFilter);
-  rows->matchCounts.reserve(rows->orders.size());
-  for (const OrderInfo& o : rows->orders) rows->matchCounts.push_back(gOrderHandler.CountMatchesOfOrder(o.strOrderNo));
   for (size_t i = 0; i < rows->orders.size(); ++i) AddRows(rows, i);
   m_list.EndRowBatch();
   if (drawn) {
@@ -418,7 +416,7 @@ int CEntryFlowDlg::AddOrderRow(const OrderInfo& order) {
   if (!::IsWindow(m_list.m_hWnd)) return -1;
   auto rows = std::make_shared<FlowRows>();
   rows->orders.push_back(order);
-  rows->matchCounts.push_back(gOrderHandler.CountMatchesOfOrder(order.strOrderNo));
+  rows->matchCount = gOrderHandler.GetMatchCount();
   return AddRows(rows, 0);
 }
 
@@ -428,7 +426,7 @@ int CEntryFlowDlg::AddRows(const std::shared_ptr<FlowRows>& rows, size_t order) 
   if (row < 0) return -1;
   m_list.SetTextSource(rows, order);
   m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{o.insInfo, o.strLocalOrderNo, o.strOrderNo, o.strStatus});
-  if (rows->matchCounts[order] > 0) m_list.SetChildSource(rows, order);
+  if (rows->matchCount > 0) m_list.SetChildSource(rows, order);
   gBroadcastHandler.AddPendingOrder(o.strLocalOrderNo);
   return row;
 }
