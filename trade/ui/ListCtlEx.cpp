@@ -399,10 +399,10 @@ BOOL CTreeListCtrl::OnGetDispInfoReflect(NMHDR* nm, LRESULT* result) {
   if (!m_bTreeMode || !di || !(di->item.mask & LVIF_TEXT) || !di->item.pszText) return FALSE;
   TreeNode* node = FindNode(di->item.iItem);
   if (!node) return FALSE;
-  m_strDispText = NodeText(node, di->item.iSubItem);
+  const std::string& text = NodeText(node, di->item.iSubItem);
   if (di->item.cchTextMax > 0) {
-    const size_t n = std::min(m_strDispText.size(), (size_t)di->item.cchTextMax - 1);
-    memcpy(di->item.pszText, m_strDispText.data(), n);
+    const size_t n = std::min(text.size(), (size_t)di->item.cchTextMax - 1);
+    memcpy(di->item.pszText, text.data(), n);
     di->item.pszText[n] = '\0';
   }
   return TRUE;

@@ -127,8 +127,9 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   TreeTexts& NodeTexts(TreeNode* node) const;
   // The node's text of a column (empty when it has none).
   const std::string& NodeText(TreeNode* node, int column) const;
-  // Rows added or removed between the two calls change the virtual list's count once; only
-  // on an empty list (otherwise each change is applied at once).
+  // Rows added between the two calls to a virtual list that was empty, or emptied in between
+  // by DeleteAllItems (its states go, its count stays when it comes out the same), change the
+  // count once; other changes apply at once.
   void BeginRowBatch();
   void EndRowBatch();
   // Tree mode on a list created with LVS_OWNERDATA.
@@ -172,7 +173,6 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   int m_nBatch = 0;
   bool m_bBatchPending = false;  // the count is applied at the batch's end
   bool m_bBatchCleared = false;  // every row went during the batch
-  std::string m_strDispText;  // the text handed out by the last LVN_GETDISPINFO
 };
 
 }  // namespace ZYNS
