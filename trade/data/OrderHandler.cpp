@@ -175,6 +175,7 @@ bool COrderHandler::IsMatchExist(const std::string& matchNo, const std::string& 
 
 void COrderHandler::GetOrderList(std::vector<OrderInfo>& out, int filter) const {
   Guard g(m_orderMutex);
+  out.reserve(out.size() + m_orders.size());
   for (const OrderInfo& o : m_orders)
     if (global_func::IsOrderStatusInFilter(o.strStatus, filter)) out.push_back(o);
 }
@@ -189,6 +190,19 @@ void COrderHandler::GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::st
   auto it = m_matchesByOrder.find(orderNo);
   if (it == m_matchesByOrder.end()) return;
   for (size_t i : it->second) out.push_back(m_matches[i]);
+}
+
+size_t COrderHandler::GetMatchCount() const {
+  Guard g(m_matchMutex);
+  return m_matches.size();
+}
+
+void COrderHandler::GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::string& orderNo, size_t count) const {
+  Guard g(m_matchMutex);
+  auto it = m_matchesByOrder.find(orderNo);
+  if (it == m_matchesByOrder.end()) return;
+  for (size_t i : it->second)
+    if (i < count) out.push_back(m_matches[i]);
 }
 
 void CAllMarketOrderHander::Clear() {

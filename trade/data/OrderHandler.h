@@ -72,6 +72,11 @@ class COrderHandler {
   void GetOrderList(std::vector<OrderInfo>& out, int filter) const;
   void GetMatchList(std::vector<MatchInfo>& out) const;
   void GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::string& orderNo) const;
+  // The matches stored so far; matches are only appended (until Clear), so a count names the
+  // matches stored at one moment.
+  size_t GetMatchCount() const;
+  // Those of the order's matches that are among the first `count` stored.
+  void GetMatchesOfOrder(std::vector<MatchInfo>& out, const std::string& orderNo, size_t count) const;
 
  private:
   std::vector<OrderInfo> m_orders;

@@ -40,39 +40,55 @@ std::string StateText(const std::string& status) {
 }
 std::string Int(int v) { return std::to_string(v); }
 
-// During a refill the rows repeat prices, times and trade types: each text is formatted once.
-// Reference data does not change while the refill runs (UI thread).
-struct RefillTexts {
-  struct PriceKey {
-    uint64_t bits;
-    int exch;
-    std::string code;
-    bool operator==(const PriceKey& o) const { return bits == o.bits && exch == o.exch && code == o.code; }
-  };
-  struct PriceHash {
-    size_t operator()(const PriceKey& k) const { return std::hash<uint64_t>()(k.bits) ^ std::hash<std::string>()(k.code) ^ (size_t)k.exch; }
-  };
-  std::unordered_map<PriceKey, std::string, PriceHash> prices;
-  std::unordered_map<std::string, std::string> times;
-};
-RefillTexts* g_refill = nullptr;
-
-std::string PriceText(double price, const InsInfo& ins) {
-  if (!g_refill) return global_func::FormatPriceByInst(price, ins);
-  uint64_t bits;
-  memcpy(&bits, &price, sizeof bits);
-  auto [it, added] = g_refill->prices.try_emplace(RefillTexts::PriceKey{bits, ins.nExchType, ins.strCode});
-  if (added) it->second = global_func::FormatPriceByInst(price, ins);
-  return it->second;
+// The cells of an order row and of a match row, by column id.
+void OrderCells(const OrderInfo& o, ZYNS::TreeTexts& out) {
+  out["instID"] = o.insInfo.strCode;
+  out["exchType"] = global_func::GetTradeTypeText(o.tradeType);
+  out["price"] = global_func::FormatOrderPrice(o);
+  out["amount"] = Int(o.nAmount);
+  out["remainAmount"] = Int(o.nRemainAmount);
+  out["state"] = StateText(o.strStatus);
+  out["orderType"] = global_func::GetOrderTypeText(o.strLocalOrderNo);
+  out["applyTime"] = global_func::FormatTimeText(o.strApplyTime);
+  out["rspMsg"] = o.strMsg;
+  out["localOrderNo"] = o.strLocalOrderNo;
+  out["orderNo"] = o.strOrderNo;
 }
-std::string TimeText(const std::string& raw) {
-  if (!g_refill) return global_func::FormatTimeText(raw);
-  auto [it, added] = g_refill->times.try_emplace(raw);
-  if (added) it->second = global_func::FormatTimeText(raw);
-  return it->second;
+void MatchCells(const MatchInfo& m, ZYNS::TreeTexts& out) {
+  out["instID"] = m.insInfo.strCode;
+  out["exchType"] = global_func::GetTradeTypeText(m.tradeType);
+  out["amount"] = Int(m.nAmount);
+  out["price"] = global_func::FormatPriceByInst(m.dPrice, m.insInfo);
+  out["matchNo"] = m.strMatchNo;
+  out["matchTime"] = global_func::FormatTimeText(m.strMatchTime);
 }
 
 }  // namespace
+
+// The records of rows added together, orders first, then matches; a row's cells are formatted
+// from its record when the list first shows or reads them. An order's match rows are made when
+// first needed from the store's matches of the order among the first matchCount stored, those
+// there were when the rows were added (the store only appends).
+struct CEntryFlowDlg::FlowRows : ZYNS::TreeTextSource {
+  std::vector<OrderInfo> orders;
+  size_t matchCount = 0;
+  std::vector<MatchInfo> matches;
+  void FillTexts(size_t index, ZYNS::TreeTexts& out) const override {
+    if (index < orders.size())
+      OrderCells(orders[index], out);
+    else if (index - orders.size() < matches.size())
+      MatchCells(matches[index - orders.size()], out);
+  }
+  void MakeChildren(size_t index, std::vector<ZYNS::TreeChild>& out) const override {
+    if (index >= orders.size() || matchCount == 0) return;
+    auto rows = std::make_shared<FlowRows>();
+    gOrderHandler.GetMatchesOfOrder(rows->matches, orders[index].strOrderNo, matchCount);
+    for (size_t k = 0; k < rows->matches.size(); ++k) {
+      const MatchInfo& m = rows->matches[k];
+      out.push_back({rows, k, (DWORD_PTR) new st_flow_item{m.insInfo, m.strLocalOrderNo, m.strOrderNo, ""}});
+    }
+  }
+};
 
 void DeleteFlowItem(DWORD_PTR data) { delete reinterpret_cast<st_flow_item*>(data); }
 
@@ -87,7 +103,7 @@ void trade_main::AddOrderListTemplates() {
   trade_ui::AddTemplateOnce(CEntryFlowDlg::IDD, [vis, panel] {
     plat::DialogTemplate t(panel, 0, 0, 0, 400, 150, "", 9, "宋体");
     t.add("SysListView32", "", CListBaseDlg::IDC_LIST,
-          vis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED, 0, 0, 360, 150)
+          vis | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | LVS_OWNERDATA, 0, 0, 360, 150)
         .add("Button", "撤单", CEntryFlowDlg::IDC_CANCEL_ORDER, vis | WS_TABSTOP | BS_PUSHBUTTON, 365, 0, 35, 50)
         .add("Button", "全撤", CEntryFlowDlg::IDC_CANCEL_ALL, vis | WS_TABSTOP | BS_PUSHBUTTON, 365, 50, 35, 50)
         .add("Button", "改单", CEntryFlowDlg::IDC_MODIFY, vis | WS_TABSTOP | BS_PUSHBUTTON, 365, 100, 35, 50);
@@ -375,21 +391,19 @@ void CEntryFlowDlg::SetNormalColor(int row) {
 
 void CEntryFlowDlg::RefreshList() {
   ClearBlink();
-  // the rows are rebuilt without drawing; one repaint (rows, header, bars) follows
-  const bool drawn = ::IsWindow(m_list.m_hWnd) && (m_list.GetStyle() & WS_VISIBLE);
+  // a virtual list changes its row count once; rows of another list are rebuilt without
+  // drawing and one repaint (rows, header, bars) follows
+  const bool drawn = ::IsWindow(m_list.m_hWnd) && (m_list.GetStyle() & WS_VISIBLE) && !m_list.IsVirtualTree();
   if (drawn) m_list.SetRedraw(FALSE);
+  m_list.BeginRowBatch();
   m_list.DeleteAllItems();
-  std::vector<OrderInfo> orders;
-  gOrderHandler.GetOrderList(orders, m_nFilter);
-  {
-    RefillTexts texts;
-    struct Use {
-      RefillTexts* outer;
-      explicit Use(RefillTexts* t) : outer(std::exchange(g_refill, t)) {}
-      ~Use() { g_refill = outer; }
-    } use(&texts);
-    for (const OrderInfo& o : orders) AddOrderRow(o);
-  }
+  // one snapshot of the orders (and the matches so far); the rows take their cells from it when
+  // shown
+  auto rows = std::make_shared<FlowRows>();
+  rows->matchCount = gOrderHandler.GetMatchCount();
+  gOrderHandler.GetOrderList(rows->orders, m_nFilter);
+  for (size_t i = 0; i < rows->orders.size(); ++i) AddRows(rows, i);
+  m_list.EndRowBatch();
   if (drawn) {
     m_list.SetRedraw(TRUE);
     m_list.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
@@ -398,40 +412,22 @@ void CEntryFlowDlg::RefreshList() {
   }
 }
 
-void CEntryFlowDlg::FillOrderCells(int row, const OrderInfo& o) {
-  m_list.SetItemText(row, "instID", o.insInfo.strCode.c_str());
-  m_list.SetItemText(row, "exchType", global_func::GetTradeTypeText(o.tradeType).c_str());
-  m_list.SetItemText(row, "price", global_func::FormatOrderPrice(o).c_str());
-  m_list.SetItemText(row, "amount", Int(o.nAmount).c_str());
-  m_list.SetItemText(row, "remainAmount", Int(o.nRemainAmount).c_str());
-  m_list.SetItemText(row, "state", StateText(o.strStatus).c_str());
-  m_list.SetItemText(row, "orderType", global_func::GetOrderTypeText(o.strLocalOrderNo).c_str());
-  m_list.SetItemText(row, "applyTime", TimeText(o.strApplyTime).c_str());
-  m_list.SetItemText(row, "rspMsg", o.strMsg.c_str());
-  m_list.SetItemText(row, "localOrderNo", o.strLocalOrderNo.c_str());
-  m_list.SetItemText(row, "orderNo", o.strOrderNo.c_str());
-}
-
-void CEntryFlowDlg::FillMatchCells(int row, const MatchInfo& m) {
-  m_list.SetItemText(row, "instID", m.insInfo.strCode.c_str());
-  m_list.SetItemText(row, "exchType", global_func::GetTradeTypeText(m.tradeType).c_str());
-  m_list.SetItemText(row, "amount", Int(m.nAmount).c_str());
-  m_list.SetItemText(row, "price", PriceText(m.dPrice, m.insInfo).c_str());
-  m_list.SetItemText(row, "matchNo", m.strMatchNo.c_str());
-  m_list.SetItemText(row, "matchTime", TimeText(m.strMatchTime).c_str());
-}
-
 int CEntryFlowDlg::AddOrderRow(const OrderInfo& order) {
   if (!::IsWindow(m_list.m_hWnd)) return -1;
+  auto rows = std::make_shared<FlowRows>();
+  rows->orders.push_back(order);
+  rows->matchCount = gOrderHandler.GetMatchCount();
+  return AddRows(rows, 0);
+}
+
+int CEntryFlowDlg::AddRows(const std::shared_ptr<FlowRows>& rows, size_t order) {
+  const OrderInfo& o = rows->orders[order];
   const int row = m_list.InsertItem(0, "");
   if (row < 0) return -1;
-  FillOrderCells(row, order);
-  m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{order.insInfo, order.strLocalOrderNo, order.strOrderNo,
-                                                       order.strStatus});
-  std::vector<MatchInfo> matches;
-  gOrderHandler.GetMatchesOfOrder(matches, order.strOrderNo);
-  for (const MatchInfo& m : matches) AddMatchRow(row, m);
-  gBroadcastHandler.AddPendingOrder(order.strLocalOrderNo);
+  m_list.SetTextSource(rows, order);
+  m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{o.insInfo, o.strLocalOrderNo, o.strOrderNo, o.strStatus});
+  if (rows->matchCount > 0) m_list.SetChildSource(rows, order);
+  gBroadcastHandler.AddPendingOrder(o.strLocalOrderNo);
   return row;
 }
 
@@ -439,8 +435,10 @@ void CEntryFlowDlg::AddMatchRow(int orderRow, const MatchInfo& match) {
   if (orderRow < 0) return;
   ZYNS::TreeNode* parent = m_list.FindNode(orderRow);
   if (!parent || parent->pParent) return;
-  const int row = m_list.InsertItem(orderRow + 1 + (int)parent->children.size(), "", parent);
-  FillMatchCells(row, match);
+  auto rows = std::make_shared<FlowRows>();
+  rows->matches.push_back(match);
+  const int row = m_list.InsertItem(orderRow + 1 + (int)m_list.Children(parent).size(), "", parent);
+  m_list.SetTextSource(rows, 0);
   m_list.SetItemData(row, (DWORD_PTR) new st_flow_item{match.insInfo, match.strLocalOrderNo, match.strOrderNo, ""});
 }
 
@@ -613,8 +611,16 @@ void CEntryFlowDlg::RemoveBlink(const std::string& localNo) {
 
 void CEntryFlowDlg::ClearBlink() {
   BlinkLock lock(m_blinkMutex);
-  if (::IsWindow(m_list.m_hWnd))
-    for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) SetNormalColor(i);
+  if (::IsWindow(m_list.m_hWnd)) {
+    const COLORREF text = ThemeColor(1), odd = ThemeColor(23), even = ThemeColor(24);
+    for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
+      // a row already in its normal colours keeps them (and is not redrawn one by one)
+      ZYNS::CListControl::GridColor gc;
+      const COLORREF back = i % 2 ? odd : even;
+      if (m_list.FindItemColor(i, -1, gc) && gc.crText == text && gc.crBack == back) continue;
+      SetNormalColor(i);
+    }
+  }
   m_blink.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,9 +168,10 @@ class ZYTRADE_API CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   DECLARE_MESSAGE_MAP()
 
  private:
+  struct FlowRows;
   void Layout();
-  void FillOrderCells(int row, const OrderInfo& order);
-  void FillMatchCells(int row, const MatchInfo& match);
+  // Order `order` of rows as the top row, its match rows made when first needed.
+  int AddRows(const std::shared_ptr<FlowRows>& rows, size_t order);
   void Blink(int row, st_match_flash& entry);
   void CancelOrders(const std::vector<std::string>& orderNos);
   void Subscribe(bool on);

@@ -51,13 +51,36 @@ struct ZYTRADE_API TreeTexts : std::vector<std::pair<std::string, std::string>> 
   std::string& operator[](const std::string& id);
 };
 
+struct TreeTextSource;
+
+// A child node made by a source: its texts' source and record, and its data.
+struct TreeChild {
+  std::shared_ptr<const TreeTextSource> source;
+  size_t index = 0;
+  DWORD_PTR data = 0;
+};
+
+// Where a node's texts (and a top-level node's children) come from when they are first read:
+// rows added in bulk format nothing until they are shown or asked for.
+struct ZYTRADE_API TreeTextSource {
+  virtual ~TreeTextSource() = default;
+  // Sets the texts of record index by column id.
+  virtual void FillTexts(size_t index, TreeTexts& out) const = 0;
+  // The children of record index, in their order (none by default).
+  virtual void MakeChildren(size_t index, std::vector<TreeChild>& out) const;
+};
+
 // One row of the tree: a top-level node owns its children.
 struct TreeNode {
   TreeNode* pParent = nullptr;
   std::vector<std::unique_ptr<TreeNode>> children;
   bool bExpanded = false;
-  TreeTexts texts;
+  TreeTexts texts;  // with a source: complete only once read through the list
   DWORD_PTR dwData = 0;
+  std::shared_ptr<const TreeTextSource> source;  // texts still to be taken, or none
+  size_t sourceIndex = 0;
+  std::shared_ptr<const TreeTextSource> childSource;  // children still to be made, or none
+  size_t childIndex = 0;
 };
 
 class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
@@ -87,18 +110,30 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
   // Tree mode: the first shown row from the top whose node data passes pred, or -1 (one walk).
   template <class Pred>
   int FindRowIf(Pred pred) const {
-    int n = 0;
-    for (const auto& top : m_topNodes) {
-      if (pred(top->dwData)) return n;
-      ++n;
-      if (!top->bExpanded) continue;
-      for (const auto& child : top->children) {
-        if (pred(child->dwData)) return n;
-        ++n;
-      }
-    }
+    const std::vector<TreeNode*>& rows = ShownNodes();
+    for (size_t n = 0; n < rows.size(); ++n)
+      if (pred(rows[n]->dwData)) return (int)n;
     return -1;
   }
+  // Tree mode: the current node takes its texts from record index of source when they are
+  // first read (at once when the list is not virtual).
+  void SetTextSource(std::shared_ptr<const TreeTextSource> source, size_t index);
+  // Tree mode: the current (top-level) node's children are made by source from record index
+  // when first needed.
+  void SetChildSource(std::shared_ptr<const TreeTextSource> source, size_t index);
+  // A node's children, made by its child source first.
+  std::vector<std::unique_ptr<TreeNode>>& Children(TreeNode* node) const;
+  // A node's texts, taken from its source first.
+  TreeTexts& NodeTexts(TreeNode* node) const;
+  // The node's text of a column (empty when it has none).
+  const std::string& NodeText(TreeNode* node, int column) const;
+  // Rows added between the two calls to a virtual list that was empty, or emptied in between
+  // by DeleteAllItems (its states go, its count stays when it comes out the same), change the
+  // count once; other changes apply at once.
+  void BeginRowBatch();
+  void EndRowBatch();
+  // Tree mode on a list created with LVS_OWNERDATA.
+  bool IsVirtualTree() const;
   // The row a node is shown at, or -1.
   int FindRow(const TreeNode* node) const;
   BOOL DeleteItem(int row);
@@ -112,19 +147,32 @@ class ZYTRADE_API CTreeListCtrl : public CListCtlEx {
  protected:
   bool HandleColumnClick(int column) override;
   afx_msg BOOL OnClickReflect(NMHDR* nm, LRESULT* result);
+  afx_msg BOOL OnGetDispInfoReflect(NMHDR* nm, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
+  // The nodes by shown row, rebuilt after a change of the tree.
+  const std::vector<TreeNode*>& ShownNodes() const;
+  // The virtual list after rows [from, from + count) were added (count > 0) or removed: the
+  // new row count, the selected and focused rows and the mark moved with their rows.
+  void VirtualRowsChanged(int from, int count);
   void FreeNodes();
   // The list's row-data deleter over a node's data and its children's.
   void FreeNodeData(const TreeNode* node) const;
   void ToggleNode(TreeNode* node, int row);
-  void ShowTexts(int row, const TreeNode* node);
+  void ShowTexts(int row, TreeNode* node);
   void DrawTreeRow(CDC* dc, int row, const CRect& rc);
-  void DrawGlyph(HDC dc, const TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft);
+  void DrawGlyph(HDC dc, TreeNode* node, const CRect& box, const CRect& rowRect, int textLeft);
 
   std::list<std::unique_ptr<TreeNode>> m_topNodes;
   TreeNode* m_pCurrent = nullptr;
   bool m_bTreeMode = false;
+  mutable std::vector<TreeNode*> m_shown;
+  mutable bool m_bShownDirty = true;
+  mutable HWND m_hVirtualChecked = nullptr;  // the window m_bVirtual was read for
+  mutable bool m_bVirtual = false;
+  int m_nBatch = 0;
+  bool m_bBatchPending = false;  // the count is applied at the batch's end
+  bool m_bBatchCleared = false;  // every row went during the batch
 };
 
 }  // namespace ZYNS

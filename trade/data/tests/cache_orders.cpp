@@ -168,6 +168,20 @@ TEST_F(Store, FiltersMatchesAndClear) {
   std::vector<MatchInfo> ofN1;
   gOrderHandler.GetMatchesOfOrder(ofN1, "N1");
   EXPECT_EQ(ofN1.size(), 2u);
+  // an order's matches among the first ones stored
+  EXPECT_EQ(gOrderHandler.GetMatchCount(), 3u);
+  struct Upto {
+    const char* orderNo;
+    size_t count;
+    std::vector<std::string> matchNos;
+  } upto[] = {{"N1", 1, {"M1"}}, {"N1", 3, {"M1", "M2"}}, {"N2", 2, {}}, {"N2", 3, {"M1"}}, {"N1", 0, {}}, {"N9", 3, {}}};
+  for (const Upto& u : upto) {
+    std::vector<MatchInfo> out;
+    gOrderHandler.GetMatchesOfOrder(out, u.orderNo, u.count);
+    std::vector<std::string> nos;
+    for (const MatchInfo& m : out) nos.push_back(m.strMatchNo);
+    EXPECT_EQ(nos, u.matchNos) << u.orderNo << " " << u.count;
+  }
   std::vector<MatchInfo> all(5);
   gOrderHandler.GetMatchList(all);
   EXPECT_EQ(all.size(), 3u);  // replaced

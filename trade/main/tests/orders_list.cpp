@@ -109,7 +109,7 @@ TEST_F(OrdersList, MatchRowsUnderTheirOrderAndBadMessages) {
   // a refill keeps the store's order, last on top, and the matches below
   dlg->RefreshList();
   EXPECT_EQ(Rows(dlg), (std::vector<std::string>{"M2", "M1"}));
-  EXPECT_EQ(dlg->GetList().FindNode(1)->children.size(), 1u);
+  EXPECT_EQ(dlg->GetList().Children(dlg->GetList().FindNode(1)).size(), 1u);
   dlg->SendMessage(global_msg::sys_init, 0, 0);
   EXPECT_TRUE(Rows(dlg).empty());
 }
@@ -206,6 +206,47 @@ TEST_F(OrdersList, CancelSelectionAndCancelAll) {
     EXPECT_EQ(a.Texts(), std::vector<std::string>{"当前没有有效报单！"});
   }
   EXPECT_EQ(CountAtLeast("406101", 1), 1u);
+}
+
+// The list keeps only the row count and states: a selection stays on its order as rows come
+// and go above it; a refill clears it; the match rows listed at a refill are those the store had
+// then, with a later match after them.
+TEST_F(OrdersList, SelectionFollowsItsOrderAndRefilledMatches) {
+  CEntryFlowDlg* dlg = Orders();
+  auto& list = dlg->GetList();
+  auto selected = [&] { return list.GetNextItem(-1, LVNI_SELECTED); };
+  dlg->SendMessage(CEntryFlowDlg::WM_FILTER_CHANGED, 0, 0);
+  Push(OrderPush("S1", "o"));
+  Push(OrderPush("S2", "o"));
+  Select(dlg, {1});
+  Push(OrderPush("S3", "o"));  // a new top row
+  ASSERT_EQ(Rows(dlg), (std::vector<std::string>{"S3", "S2", "S1"}));
+  EXPECT_EQ(selected(), 2);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 2);
+  EXPECT_EQ(list.GetSelectionMark(), 2);
+  EXPECT_EQ(list.GetNextItem(2, LVNI_SELECTED), -1);
+  Push(MatchPush("S1", "X1"));
+  dlg->RefreshList();  // as many rows again
+  ASSERT_EQ(Rows(dlg), (std::vector<std::string>{"S3", "S2", "S1"}));
+  EXPECT_EQ(selected(), -1);
+  EXPECT_EQ(list.GetSelectionMark(), -1);
+  Push(MatchPush("S1", "X2"));  // after the refill
+  Expand(dlg, 2);
+  ASSERT_EQ(Rows(dlg), (std::vector<std::string>{"S3", "S2", "S1", "-S1", "-S1"}));
+  EXPECT_EQ(Cell(list, 3, "matchNo"), "X1");
+  EXPECT_EQ(Cell(list, 4, "matchNo"), "X2");
+  EXPECT_EQ(Cell(list, 2, "localOrderNo"), "S1");
+  EXPECT_EQ(Cell(list, 3, "localOrderNo"), "");
+  // a row removed above the selection: it moves up with its order; the removed one's goes
+  dlg->SendMessage(CEntryFlowDlg::WM_FILTER_CHANGED, 1, 0);
+  ASSERT_EQ(Rows(dlg), (std::vector<std::string>{"S3", "S2", "S1"}));
+  Select(dlg, {0, 2});
+  Push(OrderPush("S2", "2"));  // no longer valid: its row goes
+  ASSERT_EQ(Rows(dlg), (std::vector<std::string>{"S3", "S1"}));
+  EXPECT_EQ(selected(), 0);
+  EXPECT_EQ(list.GetNextItem(0, LVNI_SELECTED), 1);
+  EXPECT_EQ(list.GetNextItem(1, LVNI_SELECTED), -1);
+  EXPECT_EQ(list.GetItemCount(), 2);
 }
 
 TEST_F(OrdersList, CancelConfirmation) {

@@ -58,10 +58,10 @@ class HostDlg : public CDialog {
   }
 };
 
-inline std::vector<uint8_t> HostTemplate(short cx, short cy) {
+inline std::vector<uint8_t> HostTemplate(short cx, short cy, DWORD listStyle = 0) {
   plat::DialogTemplate t(WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, cx, cy, "列表", 9, "宋体");
-  t.add("SysListView32", "", kListId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 4, 4,
-        (short)(cx - 8), (short)(cy - 8));
+  t.add("SysListView32", "", kListId, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | listStyle, 4,
+        4, (short)(cx - 8), (short)(cy - 8));
   return t.bytes();
 }
 
@@ -98,7 +98,7 @@ class ListTest : public zytheme::ThemeFolder {
     WriteFile("Setting/config.ini", "[info]\r\nbroadcast_svr=127.0.0.1:7001\r\n" + info);
     ASSERT_TRUE(gSettingMgr.Init());
     ASSERT_EQ(ZYNS::gdi_mgr.Init(), 1);
-    bytes = HostTemplate(cx, cy);
+    bytes = HostTemplate(cx, cy, listStyle);
     owned = std::make_unique<ZYNS::CMulLanListCtl>();
     list = owned.get();
     dlg = new HostDlg;
@@ -188,6 +188,7 @@ class ListTest : public zytheme::ThemeFolder {
   }
 
   std::vector<uint8_t> bytes;
+  DWORD listStyle = 0;  // added to the list view's style at Open
   bool clickSide = false;
   HostDlg* dlg = nullptr;
   std::unique_ptr<ZYNS::CMulLanListCtl> owned;

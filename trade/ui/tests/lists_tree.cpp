@@ -9,9 +9,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class TreeTest : public ListTest {
+// The tree rows of a list with items of its own and of a virtual one (LVS_OWNERDATA), which
+// keeps only the count and states and takes the texts from the nodes.
+class TreeBase : public ListTest {
  protected:
-  void SetUp() override {
+  void Start(DWORD style) {
+    listStyle = style;
     ListTest::SetUp();
     WriteList(ColumnFile());
     ASSERT_TRUE(list->InitColumns(ListFile()));
@@ -41,7 +44,43 @@ class TreeTest : public ListTest {
   ZYNS::TreeNode* b = nullptr;
 };
 
-TEST_F(TreeTest, ClickOpensAndClosesATopLevelRow) {
+class TreeTest : public TreeBase, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Start(GetParam() ? LVS_OWNERDATA : 0);
+    ASSERT_EQ(list->IsVirtualTree(), GetParam());
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Lists, TreeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Virtual" : "Items"; });
+
+class PlainTreeTest : public TreeBase {
+ protected:
+  void SetUp() override { Start(0); }
+};
+
+class TreeVirtualTest : public TreeBase {
+ protected:
+  void SetUp() override { Start(LVS_OWNERDATA); }
+};
+
+// Texts "<prefix><index>" and twice the index; two children from kids.
+struct Records : ZYNS::TreeTextSource {
+  std::string prefix;
+  std::shared_ptr<Records> kids;
+  mutable int filled = 0, made = 0;
+  void FillTexts(size_t index, ZYNS::TreeTexts& out) const override {
+    ++filled;
+    out["code"] = prefix + std::to_string(index);
+    out["qty"] = std::to_string(2 * index);
+  }
+  void MakeChildren(size_t index, std::vector<ZYNS::TreeChild>& out) const override {
+    ++made;
+    for (size_t k = 0; kids && k < 2; ++k) out.push_back({kids, index * 10 + k, (DWORD_PTR)(100 + k)});
+  }
+};
+
+TEST_P(TreeTest, ClickOpensAndClosesATopLevelRow) {
   Build();
   EXPECT_EQ(list->GetItemCount(), 2);
   EXPECT_EQ(Column(0), (Strings{"A", "B"}));
@@ -56,7 +95,7 @@ TEST_F(TreeTest, ClickOpensAndClosesATopLevelRow) {
   EXPECT_EQ(list->FindNode(2)->pParent, a);
   EXPECT_EQ(list->FindNode(5), nullptr);
   EXPECT_EQ(list->FindNode(-1), nullptr);
-  Shot("lists_tree_open");
+  Shot(GetParam() ? "lists_tree_open_virtual" : "lists_tree_open");
   ClickCell(2, 0);  // a child row: nothing
   EXPECT_EQ(list->GetItemCount(), 5);
   ClickCell(0, 0);
@@ -64,7 +103,7 @@ TEST_F(TreeTest, ClickOpensAndClosesATopLevelRow) {
   EXPECT_EQ(Column(0), (Strings{"A", "B"}));
 }
 
-TEST_F(TreeTest, GlyphsDrawnInThemeColour1) {
+TEST_P(TreeTest, GlyphsDrawnInThemeColour1) {
   Build();
   ClickCell(0, 0);
   int w = 0;
@@ -87,7 +126,7 @@ TEST_F(TreeTest, GlyphsDrawnInThemeColour1) {
   EXPECT_GT(count(row1), 10);  // the child's elbow
 }
 
-TEST_F(TreeTest, ChildUnderCollapsedParentAddsNoRow) {
+TEST_P(TreeTest, ChildUnderCollapsedParentAddsNoRow) {
   Build();
   ClickCell(0, 0);
   ClickCell(0, 0);
@@ -99,7 +138,7 @@ TEST_F(TreeTest, ChildUnderCollapsedParentAddsNoRow) {
   EXPECT_EQ(Column(1), (Strings{"", "a1", "a2", "a3", "a4", ""}));
 }
 
-TEST_F(TreeTest, GetItemDataMakesTheChildCurrent) {
+TEST_P(TreeTest, GetItemDataMakesTheChildCurrent) {
   Build();
   ClickCell(0, 0);
   EXPECT_EQ(list->GetItemData(2), (DWORD_PTR)'2');
@@ -108,7 +147,7 @@ TEST_F(TreeTest, GetItemDataMakesTheChildCurrent) {
   EXPECT_EQ(list->GetItemData(9), (DWORD_PTR)0);
 }
 
-TEST_F(TreeTest, DeletingRows) {
+TEST_P(TreeTest, DeletingRows) {
   Build();
   ClickCell(0, 0);
   // a child row: the node goes with it
@@ -129,7 +168,7 @@ TEST_F(TreeTest, DeletingRows) {
   EXPECT_FALSE(list->SetItemData(0, 1));
 }
 
-TEST_F(TreeTest, TopLevelInsertTakesItsPlaceByTheDisplay) {
+TEST_P(TreeTest, TopLevelInsertTakesItsPlaceByTheDisplay) {
   Build();
   ClickCell(0, 0);                 // A, a1, a2, a3, B
   list->InsertItem(4, "C");        // before B on the screen
@@ -138,7 +177,64 @@ TEST_F(TreeTest, TopLevelInsertTakesItsPlaceByTheDisplay) {
   EXPECT_EQ(list->FindNode(5), b);
 }
 
-TEST_F(TreeTest, PlainModeActsOnRows) {
+// Texts from a source when first read (at once in a list with items of its own); children
+// made when first needed, a child added later after them.
+TEST_P(TreeTest, SourcesGiveTextsAndChildrenWhenNeeded) {
+  auto src = std::make_shared<Records>();
+  src->prefix = "R";
+  src->kids = std::make_shared<Records>();
+  src->kids->prefix = "K";
+  list->InsertItem(0, "");
+  list->SetTextSource(src, 1);
+  list->SetChildSource(src, 1);
+  ZYNS::TreeNode* top = list->GetCurrentNode();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(src->filled, GetParam() ? 0 : 1);
+  EXPECT_EQ(std::string(list->GetItemText(0, 0)), "R1");
+  EXPECT_EQ(std::string(list->GetItemText(0, 2)), "2");
+  EXPECT_EQ(src->filled, 1);
+  EXPECT_EQ(src->made, 0);
+  list->InsertItem(1, "", top);
+  EXPECT_TRUE(list->SetItemText(1, "name", "late"));
+  EXPECT_EQ(src->made, 1);
+  ASSERT_EQ(list->Children(top).size(), 3u);
+  EXPECT_EQ(src->kids->filled, 0);
+  EXPECT_EQ(list->GetItemCount(), 1);
+  ClickCell(0, 0);
+  ASSERT_EQ(list->GetItemCount(), 4);
+  EXPECT_EQ(Column(0), (Strings{"R1", "K10", "K11", ""}));
+  EXPECT_EQ(Column(1), (Strings{"", "", "", "late"}));
+  EXPECT_EQ(Column(2), (Strings{"2", "20", "22", ""}));
+  EXPECT_EQ(list->GetItemData(2), (DWORD_PTR)101);
+  EXPECT_EQ(src->made, 1);
+  EXPECT_TRUE(list->DeleteItem(0));
+  EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+// A selection of a virtual list stays on its row's node as rows come and go before it.
+TEST_F(TreeVirtualTest, StatesMoveWithTheirRows) {
+  Build();
+  ClickCell(0, 0);  // A, a1, a2, a3, B (the click selects A)
+  list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  list->SetItemState(4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  list->SetSelectionMark(4);
+  list->InsertItem(0, "C");  // C, A, a1, a2, a3, B
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), 5);
+  EXPECT_EQ(list->GetNextItem(5, LVNI_SELECTED), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 5);
+  EXPECT_EQ(list->GetSelectionMark(), 5);
+  EXPECT_TRUE(list->DeleteItem(1));  // A with its three rows: C, B
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), 1);
+  EXPECT_EQ(list->GetSelectionMark(), 1);
+  EXPECT_EQ(list->FindNode(1), b);
+  EXPECT_TRUE(list->DeleteItem(1));  // the selected row goes, and its state
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), -1);
+  EXPECT_EQ(list->GetSelectionMark(), -1);
+  EXPECT_EQ(list->GetItemCount(), 1);
+}
+
+TEST_F(PlainTreeTest, PlainModeActsOnRows) {
   list->SetTreeMode(false);
   list->InsertItem(0, "x");
   EXPECT_TRUE(list->SetItemText(0, "qty", "5"));
