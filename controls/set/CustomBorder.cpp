@@ -63,6 +63,7 @@ void CCustomBorder::Clear() {
   }
   m_pfnOldProc = nullptr;
   m_hCtrl = nullptr;
+  m_bDrawnValid = false;
 }
 
 void CCustomBorder::SetWindowProc(HWND ctrl) {
@@ -87,20 +88,60 @@ LRESULT CCustomBorder::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
     case WM_NCPAINT: {
       Draw();
+      m_bDrawnValid = false;
       LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
       Draw();  // over the standard frame the default painting just drew
       return r;
     }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
     case WM_PAINT:
     case WM_ERASEBKGND:
+      DrawIfChanged();
+      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
     case WM_WINDOWPOSCHANGED:
       Draw();
+      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+    case WM_NCACTIVATE:
+    case WM_SETTEXT:
+    case WM_SHOWWINDOW:
+    case WM_STYLECHANGED:
+    case WM_SIZE:
+    case WM_PRINT:
+      m_bDrawnValid = false;  // the default handling may draw the standard frame
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
     default:
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
   }
+}
+
+CCustomBorder::FrameState CCustomBorder::CurrentFrame(const SIZE& border) const {
+  FrameState f;
+  RECT w{};
+  ::GetWindowRect(m_hCtrl, &w);
+  f.width = w.right - w.left;
+  f.height = w.bottom - w.top;
+  f.edge = std::max<int>(border.cx, border.cy);
+  f.type = border.cx;
+  f.focused = ::GetFocus() == m_hCtrl;
+  f.enabled = ::IsWindowEnabled(m_hCtrl) != FALSE;
+  f.back = GetBrushColor(m_hBack);
+  f.border = GetBrushColor(m_hBorder);
+  f.high = GetBrushColor(m_hHigh);
+  f.disable = GetBrushColor(m_hDisable);
+  return f;
+}
+
+// A transparent control takes its parent's pixels over its whole surface before each paint,
+// so its frame is drawn every time.
+void CCustomBorder::DrawIfChanged() {
+  if (m_bDrawnValid && ::IsWindow(m_hCtrl) && ::IsWindowVisible(m_hCtrl) &&
+      !(::GetWindowLongA(m_hCtrl, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
+    SIZE border{};
+    GetBorderSize(m_hCtrl, border);
+    if (CurrentFrame(border) == m_drawn) return;
+  }
+  Draw();
 }
 
 void CCustomBorder::GetBorderSize(HWND wnd, SIZE& size) {
@@ -141,6 +182,7 @@ void CCustomBorder::DrawHigh(HDC dc, RECT* rect, int type) {
 }
 
 void CCustomBorder::Draw() {
+  m_bDrawnValid = false;
   if (!::IsWindow(m_hCtrl) || !::IsWindowVisible(m_hCtrl)) return;
   SIZE border{};
   GetBorderSize(m_hCtrl, border);
@@ -150,6 +192,7 @@ void CCustomBorder::Draw() {
   const int width = w.right - w.left, height = w.bottom - w.top;
   const int edge = std::max<int>(border.cx, border.cy);  // every pixel the frames draw lies this close to a side
   const bool focused = ::GetFocus() == m_hCtrl;
+  const FrameState state = CurrentFrame(border);
   // one window DC per side: only the four strips are drawn, and recomposed at their release
   const RECT sides[4] = {{0, 0, width, edge},
                          {0, height - edge, width, height},
@@ -167,6 +210,8 @@ void CCustomBorder::Draw() {
     }
     if (clip) ::DeleteObject(clip);
   }
+  m_drawn = state;
+  m_bDrawnValid = true;
 }
 
 }  // namespace ZYNS

@@ -100,22 +100,41 @@ BOOL CDeliveryQtDlg::OnInitDialog() {
 void CDeliveryQtDlg::RefreshList() {
   if (!m_list.m_hWnd) return;
   m_list.DeleteAllItems();
+  m_rowOfCode.clear();
   int row = 0;
   for (const auto& entry : gInstMgr.GetTable()) {
     if (entry.second.nMarket != MARKET_DEFER) continue;
     m_list.InsertItemWithData(row, 0);
     m_list.SetItemTextByID(row, "prod_code", entry.second.insInfo.strCode.c_str());
     m_list.SetItemTextByID(row, "prod_name", entry.second.strName.c_str());
+    m_rowOfCode[entry.second.insInfo.strCode] = row;
     ++row;
   }
   for (const auto& q : gQuotationMgr.GetDeferDeliveryQuotations()) UpdateInstRows(q.second);
 }
 
+void CDeliveryQtDlg::IndexRows() {
+  m_rowOfCode.clear();
+  const int n = m_list.GetItemCount();
+  for (int r = 0; r < n; ++r) m_rowOfCode.emplace(std::string(m_list.GetItemTextByID(r, "prod_code").GetString()), r);
+}
+
+// The index is checked against the row it names, since a header sort moves the rows; it is
+// read again from the list when it no longer matches.
+int CDeliveryQtDlg::FindInstRow(const std::string& code) {
+  auto it = m_rowOfCode.find(code);
+  if (it != m_rowOfCode.end() && std::string(m_list.GetItemTextByID(it->second, "prod_code").GetString()) == code)
+    return it->second;
+  if (it == m_rowOfCode.end() && (int)m_rowOfCode.size() == m_list.GetItemCount()) return -1;
+  IndexRows();
+  it = m_rowOfCode.find(code);
+  return it == m_rowOfCode.end() ? -1 : it->second;
+}
+
 void CDeliveryQtDlg::UpdateInstRows(const DeferDeliveryQuote& quote) {
   if (!m_list.m_hWnd) return;
-  const int n = m_list.GetItemCount();
-  for (int r = 0; r < n; ++r)
-    if (std::string(m_list.GetItemTextByID(r, "prod_code").GetString()) == quote.instID) SetRowCounts(r, quote);
+  const int row = FindInstRow(quote.instID);
+  if (row >= 0) SetRowCounts(row, quote);
 }
 
 void CDeliveryQtDlg::SetRowCounts(int row, const DeferDeliveryQuote& quote) {
