@@ -1,5 +1,7 @@
 #include "CustomBorder.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "GDIMgr.h"
@@ -99,19 +101,47 @@ LRESULT CCustomBorder::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_WINDOWPOSCHANGED:
+    case WM_WINDOWPOSCHANGED: {
       Draw();
-      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
-    case WM_NCACTIVATE:
-    case WM_SETTEXT:
-    case WM_SHOWWINDOW:
-    case WM_STYLECHANGED:
-    case WM_SIZE:
-    case WM_PRINT:
-      m_bDrawnValid = false;  // the default handling may draw the standard frame
-      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+      LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+      m_bDrawnValid = false;  // a move or resize may leave the frame to the next paint
+      return r;
+    }
     default:
+      // the handling of anything but a read or a cell's text may draw over the frame (the
+      // standard frame, scroll bars drawn in place at a range change)
+      if (!LeavesFrame(message)) m_bDrawnValid = false;
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+  }
+}
+
+bool CCustomBorder::LeavesFrame(UINT message) {
+  switch (message) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+    case WM_NCHITTEST:
+    case LVM_GETBKCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+    case LVM_GETITEMA:
+    case LVM_GETITEMTEXTA:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETITEMRECT:
+    case LVM_GETSUBITEMRECT:
+    case LVM_GETITEMSTATE:
+    case LVM_GETNEXTITEM:
+    case LVM_GETCOLUMNA:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETHEADER:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETSELECTIONMARK:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_SETITEMTEXTA: return true;  // repaints the item's row only
+    default: return false;
   }
 }
 
@@ -132,14 +162,22 @@ CCustomBorder::FrameState CCustomBorder::CurrentFrame(const SIZE& border) const 
   return f;
 }
 
-// A transparent control takes its parent's pixels over its whole surface before each paint,
-// so its frame is drawn every time.
+// The frame is drawn every time where painting may have covered it: over a client area that
+// reaches into the frame (a list gives its bars' room back to the client), or for a transparent
+// control, which takes its parent's pixels over its whole surface before each paint.
 void CCustomBorder::DrawIfChanged() {
   if (m_bDrawnValid && ::IsWindow(m_hCtrl) && ::IsWindowVisible(m_hCtrl) &&
       !(::GetWindowLongA(m_hCtrl, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
     SIZE border{};
     GetBorderSize(m_hCtrl, border);
-    if (CurrentFrame(border) == m_drawn) return;
+    const FrameState now = CurrentFrame(border);
+    RECT w{}, c{};
+    ::GetWindowRect(m_hCtrl, &w);
+    ::GetClientRect(m_hCtrl, &c);
+    ::MapWindowPoints(m_hCtrl, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    const bool inside = c.left >= w.left + now.edge && c.top >= w.top + now.edge && c.right <= w.right - now.edge &&
+                        c.bottom <= w.bottom - now.edge;
+    if (inside && now == m_drawn) return;
   }
   Draw();
 }

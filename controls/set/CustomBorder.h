@@ -57,6 +57,8 @@ class ZYCONTROLS_API CCustomBorder : public IFocusSwitchInterface {
   };
   FrameState CurrentFrame(const SIZE& border) const;
   void DrawIfChanged();
+  // Messages whose handling draws nothing outside the client area.
+  static bool LeavesFrame(UINT message);
 
   WNDPROC m_pfnOldProc = nullptr;
   HBRUSH m_hBack = nullptr;

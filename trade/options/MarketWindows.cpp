@@ -30,6 +30,18 @@ plat::DialogTemplate ListTemplate(int w, int h, const char* title) {
 // The market id of an instrument kind: "00" spot, "02" deferred, "01" forward.
 std::string MarketIdOfKind(int kind) { return global_func::GetMarketIdCode(kind); }
 
+// A count with thousands separators and no decimals, the text FormatMoney(count, 0) gives,
+// without going through a floating-point text.
+std::string GroupedCount(int count) {
+  const std::string digits = std::to_string(count < 0 ? -(long long)count : (long long)count);
+  std::string out = count < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 int account_windows::NeutralDirection(int buyCount, int sellCount, const std::string& column) {
@@ -138,10 +150,10 @@ void CDeliveryQtDlg::UpdateInstRows(const DeferDeliveryQuote& quote) {
 }
 
 void CDeliveryQtDlg::SetRowCounts(int row, const DeferDeliveryQuote& quote) {
-  m_list.SetItemTextByID(row, "bid_numb", global_func::FormatMoney(quote.bidLot, 0).c_str());
-  m_list.SetItemTextByID(row, "ask_numb", global_func::FormatMoney(quote.askLot, 0).c_str());
-  m_list.SetItemTextByID(row, "mid_bid_numb", global_func::FormatMoney(quote.midbidLot, 0).c_str());
-  m_list.SetItemTextByID(row, "mid_ask_numb", global_func::FormatMoney(quote.midaskLot, 0).c_str());
+  m_list.SetItemTextByID(row, "bid_numb", GroupedCount(quote.bidLot).c_str());
+  m_list.SetItemTextByID(row, "ask_numb", GroupedCount(quote.askLot).c_str());
+  m_list.SetItemTextByID(row, "mid_bid_numb", GroupedCount(quote.midbidLot).c_str());
+  m_list.SetItemTextByID(row, "mid_ask_numb", GroupedCount(quote.midaskLot).c_str());
 }
 
 LRESULT CDeliveryQtDlg::OnDeliveryQuotation(WPARAM wParam, LPARAM) {
