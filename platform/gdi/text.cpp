@@ -472,17 +472,21 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
   }
   if (simple) {
     int ix = (int)std::lround(x), iy = (int)std::lround(y);
-    std::string u = to_utf8(c, n);
     int w = text_width(f, c, n, 0);
     int pad = (int)std::ceil(f.em / 3) + 2;
+    // a mask relative to the cell's top-left corner: added up from glyphs each time, or shaped
+    // once and kept (lines added up stay out of the cache, so changing numbers do not churn it)
+    Mask added;
+    if (compose_ascii_line(f, c, n, w, pad, added)) {
+      paint_mask_at(tc, added, ix, iy, color, R2_COPYPEN);
+      return;
+    }
+    std::string u = to_utf8(c, n);
     auto it = f.masks.find(u);
     if (it == f.masks.end()) {
-      // made once: a mask relative to the cell's top-left corner
       Mask mk;
-      if (!compose_ascii_line(f, c, n, w, pad, mk)) {
-        render_line_mask(f, u, w, pad, mk);
-        f.layout(u);  // keep in the LRU
-      }
+      render_line_mask(f, u, w, pad, mk);
+      f.layout(u);  // keep in the LRU
       if (f.masks.size() > 2048) f.masks.clear();
       it = f.masks.emplace(u, std::move(mk)).first;
     }
