@@ -1,5 +1,7 @@
 #include "CustomBorder.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "GDIMgr.h"
@@ -63,6 +65,7 @@ void CCustomBorder::Clear() {
   }
   m_pfnOldProc = nullptr;
   m_hCtrl = nullptr;
+  m_bDrawnValid = false;
 }
 
 void CCustomBorder::SetWindowProc(HWND ctrl) {
@@ -87,20 +90,96 @@ LRESULT CCustomBorder::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
     case WM_NCPAINT: {
       Draw();
+      m_bDrawnValid = false;
       LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
       Draw();  // over the standard frame the default painting just drew
       return r;
     }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
     case WM_PAINT:
     case WM_ERASEBKGND:
-    case WM_WINDOWPOSCHANGED:
-      Draw();
+      DrawIfChanged();
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_WINDOWPOSCHANGED: {
+      Draw();
+      LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+      m_bDrawnValid = false;  // a move or resize may leave the frame to the next paint
+      return r;
+    }
     default:
+      // the handling of anything but a read or a cell's text may draw over the frame (the
+      // standard frame, scroll bars drawn in place at a range change)
+      if (!LeavesFrame(message)) m_bDrawnValid = false;
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
   }
+}
+
+bool CCustomBorder::LeavesFrame(UINT message) {
+  switch (message) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+    case WM_NCHITTEST:
+    case LVM_GETBKCOLOR:
+    case LVM_GETTEXTCOLOR:
+    case LVM_GETTEXTBKCOLOR:
+    case LVM_GETITEMA:
+    case LVM_GETITEMTEXTA:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETITEMRECT:
+    case LVM_GETSUBITEMRECT:
+    case LVM_GETITEMSTATE:
+    case LVM_GETNEXTITEM:
+    case LVM_GETCOLUMNA:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETHEADER:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETSELECTIONMARK:
+    case LVM_GETTOPINDEX:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_SETITEMTEXTA: return true;  // repaints the item's row only
+    default: return false;
+  }
+}
+
+CCustomBorder::FrameState CCustomBorder::CurrentFrame(const SIZE& border) const {
+  FrameState f;
+  RECT w{};
+  ::GetWindowRect(m_hCtrl, &w);
+  f.width = w.right - w.left;
+  f.height = w.bottom - w.top;
+  f.edge = std::max<int>(border.cx, border.cy);
+  f.type = border.cx;
+  f.focused = ::GetFocus() == m_hCtrl;
+  f.enabled = ::IsWindowEnabled(m_hCtrl) != FALSE;
+  f.back = GetBrushColor(m_hBack);
+  f.border = GetBrushColor(m_hBorder);
+  f.high = GetBrushColor(m_hHigh);
+  f.disable = GetBrushColor(m_hDisable);
+  return f;
+}
+
+// The frame is drawn every time where painting may have covered it: over a client area that
+// reaches into the frame (a list gives its bars' room back to the client), or for a transparent
+// control, which takes its parent's pixels over its whole surface before each paint.
+void CCustomBorder::DrawIfChanged() {
+  if (m_bDrawnValid && ::IsWindow(m_hCtrl) && ::IsWindowVisible(m_hCtrl) &&
+      !(::GetWindowLongA(m_hCtrl, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
+    SIZE border{};
+    GetBorderSize(m_hCtrl, border);
+    const FrameState now = CurrentFrame(border);
+    RECT w{}, c{};
+    ::GetWindowRect(m_hCtrl, &w);
+    ::GetClientRect(m_hCtrl, &c);
+    ::MapWindowPoints(m_hCtrl, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    const bool inside = c.left >= w.left + now.edge && c.top >= w.top + now.edge && c.right <= w.right - now.edge &&
+                        c.bottom <= w.bottom - now.edge;
+    if (inside && now == m_drawn) return;
+  }
+  Draw();
 }
 
 void CCustomBorder::GetBorderSize(HWND wnd, SIZE& size) {
@@ -141,6 +220,7 @@ void CCustomBorder::DrawHigh(HDC dc, RECT* rect, int type) {
 }
 
 void CCustomBorder::Draw() {
+  m_bDrawnValid = false;
   if (!::IsWindow(m_hCtrl) || !::IsWindowVisible(m_hCtrl)) return;
   SIZE border{};
   GetBorderSize(m_hCtrl, border);
@@ -150,6 +230,7 @@ void CCustomBorder::Draw() {
   const int width = w.right - w.left, height = w.bottom - w.top;
   const int edge = std::max<int>(border.cx, border.cy);  // every pixel the frames draw lies this close to a side
   const bool focused = ::GetFocus() == m_hCtrl;
+  const FrameState state = CurrentFrame(border);
   // one window DC per side: only the four strips are drawn, and recomposed at their release
   const RECT sides[4] = {{0, 0, width, edge},
                          {0, height - edge, width, height},
@@ -167,6 +248,8 @@ void CCustomBorder::Draw() {
     }
     if (clip) ::DeleteObject(clip);
   }
+  m_drawn = state;
+  m_bDrawnValid = true;
 }
 
 }  // namespace ZYNS

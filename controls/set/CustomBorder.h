@@ -47,6 +47,18 @@ class ZYCONTROLS_API CCustomBorder : public IFocusSwitchInterface {
   void DrawBorder(HDC dc, RECT* rect, int type);
   void DrawHigh(HDC dc, RECT* rect, int type);
   static void Replace(HBRUSH& brush, COLORREF color);
+  // What decides the frame's pixels: a paint or erase draws the frame again only when this
+  // differs from the last Draw's or the frame may have been painted over since.
+  struct FrameState {
+    int width = 0, height = 0, edge = 0, type = 0;
+    bool focused = false, enabled = false;
+    COLORREF back = 0, border = 0, high = 0, disable = 0;
+    bool operator==(const FrameState&) const = default;
+  };
+  FrameState CurrentFrame(const SIZE& border) const;
+  void DrawIfChanged();
+  // Messages whose handling draws nothing outside the client area.
+  static bool LeavesFrame(UINT message);
 
   WNDPROC m_pfnOldProc = nullptr;
   HBRUSH m_hBack = nullptr;
@@ -54,6 +66,8 @@ class ZYCONTROLS_API CCustomBorder : public IFocusSwitchInterface {
   HBRUSH m_hHigh = nullptr;
   HBRUSH m_hDisable = nullptr;
   HWND m_hCtrl = nullptr;
+  FrameState m_drawn;          // the frame as Draw last drew it
+  bool m_bDrawnValid = false;  // false once the frame may have been painted over
 };
 
 }  // namespace ZYNS

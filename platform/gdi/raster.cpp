@@ -37,6 +37,7 @@ void Mask::crop() {
     alloc(x0, y0, 0, 0);
     return;
   }
+  if (left == 0 && top == 0 && right == w - 1 && bottom == h - 1) return;  // already tight
   Mask c;
   c.alloc(x0 + left, y0 + top, right - left + 1, bottom - top + 1);
   for (int y = 0; y < c.h; ++y) std::memcpy(&c.a[(size_t)y * c.stride], &a[(size_t)(y + top) * stride + left], (size_t)c.w);

@@ -347,6 +347,94 @@ static void show_runs(cairo_t* cr, DC& dc, FontFace& f, const TChar* c, size_t n
   }
 }
 
+void render_line_mask(FontFace& f, const std::string& utf8, int w, int pad, Mask& out) {
+  out.alloc(-pad, -pad, w + 2 * pad, f.height + 2 * pad);
+  {
+    MaskCanvas cv(out, true);
+    PangoLayout* l = f.layout(utf8);
+    int base = pango_layout_get_baseline(l) / PANGO_SCALE;
+    if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
+    cairo_move_to(cv.cr, 0, f.ascent - base);
+    pango_cairo_show_layout(cv.cr, l);
+  }
+  out.crop();  // what has no coverage is never painted
+}
+
+const Mask* FontFace::ascii_glyph(uint32_t cp) {
+  std::optional<Glyph>& slot = glyphs[cp - 0x20];
+  if (!slot) {
+    Glyph g;
+    const int pad = (int)std::ceil(em) + 4;  // beyond any overhang of one character
+    g.ink.alloc(-pad, -pad, char_width(cp) + 2 * pad, height + 2 * pad);
+    {
+      MaskCanvas cv(g.ink, true);
+      PangoLayout* l = scratch_layout(std::string(1, (char)cp));
+      int base = pango_layout_get_baseline(l) / PANGO_SCALE;
+      cairo_move_to(cv.cr, 0, ascent - base);
+      pango_cairo_show_layout(cv.cr, l);
+    }
+    const Mask& m = g.ink;
+    g.ok = true;
+    for (int y = 0; y < m.h && g.ok; ++y) g.ok = !m.a[(size_t)y * m.stride] && !m.a[(size_t)y * m.stride + m.w - 1];
+    for (int x = 0; x < m.w && g.ok; ++x) g.ok = !m.a[(size_t)x] && !m.a[(size_t)(m.h - 1) * m.stride + x];
+    g.ink.crop();
+    slot = std::move(g);
+  }
+  return slot->ok ? &slot->ink : nullptr;
+}
+
+// Cairo adds up (saturating) the coverage of a line's glyphs at whole-pixel pen positions; for
+// printable ASCII the pen advances by each character's own width (no kerning, no ligatures, one
+// font), so the sum of the characters' own masks is the line's. Bold or slanted faces (which
+// may be synthesized, with ink boxes that differ between a glyph and a line), underlines,
+// stretching and other characters go through pango.
+bool compose_ascii_line(FontFace& f, const TChar* c, size_t n, int w, int pad, Mask& out) {
+  if (f.weight != FW_NORMAL || f.italic || f.underline || f.strike || f.xscale != 1 || f.escapement) return false;
+  // the line's box, and within it the union of the glyphs' ink: only that is filled
+  const RECT line{-pad, -pad, w + pad, f.height + pad};
+  RECT ink{0, 0, 0, 0};
+  int pen = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Mask* g = c[i].cp < 0x20 || c[i].cp > 0x7E ? nullptr : f.ascii_glyph(c[i].cp);
+    if (!g) return false;
+    const RECT box{std::max<LONG>(pen + g->x0, line.left), std::max<LONG>(g->y0, line.top),
+                   std::min<LONG>(pen + g->x0 + g->w, line.right), std::min<LONG>(g->y0 + g->h, line.bottom)};
+    if (box.left < box.right && box.top < box.bottom) {
+      if (ink.left >= ink.right) {
+        ink = box;
+      } else {
+        ink = RECT{std::min(ink.left, box.left), std::min(ink.top, box.top), std::max(ink.right, box.right),
+                   std::max(ink.bottom, box.bottom)};
+      }
+    }
+    pen += f.char_width(c[i].cp);
+  }
+  if (ink.left >= ink.right) {
+    out.alloc(line.left, line.top, 0, 0);  // as a crop of nothing leaves it
+    return true;
+  }
+  out.alloc(ink.left, ink.top, ink.right - ink.left, ink.bottom - ink.top);
+  pen = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Mask& g = *f.ascii_glyph(c[i].cp);
+    const int gx = pen + g.x0 - out.x0;  // the glyph's left column in the line's mask
+    const int from = std::max(0, -gx), to = std::min(g.w, out.w - gx);
+    for (int y = 0; y < g.h && from < to; ++y) {
+      const int ly = g.y0 + y - out.y0;
+      if (ly < 0 || ly >= out.h) continue;
+      const uint8_t* src = &g.a[(size_t)y * g.stride];
+      uint8_t* dst = &out.a[(size_t)ly * out.stride + gx];
+      for (int k = from; k < to; ++k) {
+        const unsigned sum = dst[k] + src[k];
+        dst[k] = (uint8_t)(sum > 255 ? 255 : sum);
+      }
+    }
+    pen += f.char_width(c[i].cp);
+  }
+  out.crop();
+  return true;
+}
+
 // Draws the characters with their left edge at device x and the cell top at device y.
 // dx: optional advance per character (device pixels).
 void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, double x, double y, COLORREF color,
@@ -384,25 +472,22 @@ void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, do
   }
   if (simple) {
     int ix = (int)std::lround(x), iy = (int)std::lround(y);
-    std::string u = to_utf8(c, n);
     int w = text_width(f, c, n, 0);
     int pad = (int)std::ceil(f.em / 3) + 2;
+    // a mask relative to the cell's top-left corner: added up from glyphs each time, or shaped
+    // once and kept (lines added up stay out of the cache, so changing numbers do not churn it)
+    Mask added;
+    if (compose_ascii_line(f, c, n, w, pad, added)) {
+      paint_mask_at(tc, added, ix, iy, color, R2_COPYPEN);
+      return;
+    }
+    std::string u = to_utf8(c, n);
     auto it = f.masks.find(u);
     if (it == f.masks.end()) {
-      // render once into a mask relative to the cell's top-left corner
       Mask mk;
-      mk.alloc(-pad, -pad, w + 2 * pad, f.height + 2 * pad);
-      {
-        MaskCanvas cv(mk, true);
-        PangoLayout* l = f.layout(u);
-        int base = pango_layout_get_baseline(l) / PANGO_SCALE;
-        if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
-        cairo_move_to(cv.cr, 0, f.ascent - base);
-        pango_cairo_show_layout(cv.cr, l);
-      }
-      mk.crop();  // what has no coverage is never painted
-      if (f.masks.size() > 2048) f.masks.clear();
+      render_line_mask(f, u, w, pad, mk);
       f.layout(u);  // keep in the LRU
+      if (f.masks.size() > 2048) f.masks.clear();
       it = f.masks.emplace(u, std::move(mk)).first;
     }
     paint_mask_at(tc, it->second, ix, iy, color, R2_COPYPEN);

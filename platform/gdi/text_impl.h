@@ -2,7 +2,9 @@
 #pragma once
 #include <pango/pangocairo.h>
 
+#include <array>
 #include <list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +47,14 @@ struct FontFace {
   // One layout reused for text that is drawn once (printer pages), kept out of the cache.
   PangoLayout* scratch_layout(const std::string& utf8);
   PangoLayout* scratch = nullptr;
+  // A printable ASCII character drawn alone: its coverage relative to its cell's top-left
+  // corner, or null when its ink reached the edge of the canvas it was drawn in.
+  const Mask* ascii_glyph(uint32_t cp);
+  struct Glyph {
+    bool ok = false;
+    Mask ink;
+  };
+  std::array<std::optional<Glyph>, 0x7F - 0x20> glyphs;
 };
 
 std::string map_face(const char* gbk_face, int pitch_family);
@@ -58,5 +68,11 @@ int text_width(FontFace& f, const TChar* c, size_t n, int extra);
 // transform is a translation (and no dx/extra/escapement), logical units otherwise.
 void draw_run(DC& dc, const Target& t, FontFace& f, const TChar* c, size_t n, double x, double y, COLORREF color,
               const int* dx, const RECT* clip_dev);
+// A line's coverage as draw_run keeps it, relative to the cell's top-left corner and cropped to
+// its ink: shaped and drawn by pango into w pixels plus pad on every side ...
+void render_line_mask(FontFace& f, const std::string& utf8, int w, int pad, Mask& out);
+// ... or added up from the masks of its characters drawn alone, which gives the same pixels for
+// printable ASCII in an upright face of normal weight; false (out untouched) for other text.
+bool compose_ascii_line(FontFace& f, const TChar* c, size_t n, int w, int pad, Mask& out);
 
 }  // namespace plat::gdi

@@ -30,6 +30,18 @@ plat::DialogTemplate ListTemplate(int w, int h, const char* title) {
 // The market id of an instrument kind: "00" spot, "02" deferred, "01" forward.
 std::string MarketIdOfKind(int kind) { return global_func::GetMarketIdCode(kind); }
 
+// A count with thousands separators and no decimals, the text FormatMoney(count, 0) gives,
+// without going through a floating-point text.
+std::string GroupedCount(int count) {
+  const std::string digits = std::to_string(count < 0 ? -(long long)count : (long long)count);
+  std::string out = count < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 int account_windows::NeutralDirection(int buyCount, int sellCount, const std::string& column) {
@@ -100,29 +112,48 @@ BOOL CDeliveryQtDlg::OnInitDialog() {
 void CDeliveryQtDlg::RefreshList() {
   if (!m_list.m_hWnd) return;
   m_list.DeleteAllItems();
+  m_rowOfCode.clear();
   int row = 0;
   for (const auto& entry : gInstMgr.GetTable()) {
     if (entry.second.nMarket != MARKET_DEFER) continue;
     m_list.InsertItemWithData(row, 0);
     m_list.SetItemTextByID(row, "prod_code", entry.second.insInfo.strCode.c_str());
     m_list.SetItemTextByID(row, "prod_name", entry.second.strName.c_str());
+    m_rowOfCode[entry.second.insInfo.strCode] = row;
     ++row;
   }
   for (const auto& q : gQuotationMgr.GetDeferDeliveryQuotations()) UpdateInstRows(q.second);
 }
 
+void CDeliveryQtDlg::IndexRows() {
+  m_rowOfCode.clear();
+  const int n = m_list.GetItemCount();
+  for (int r = 0; r < n; ++r) m_rowOfCode.emplace(std::string(m_list.GetItemTextByID(r, "prod_code").GetString()), r);
+}
+
+// The index is checked against the row it names, since a header sort moves the rows; it is
+// read again from the list when it no longer matches.
+int CDeliveryQtDlg::FindInstRow(const std::string& code) {
+  auto it = m_rowOfCode.find(code);
+  if (it != m_rowOfCode.end() && std::string(m_list.GetItemTextByID(it->second, "prod_code").GetString()) == code)
+    return it->second;
+  if (it == m_rowOfCode.end() && (int)m_rowOfCode.size() == m_list.GetItemCount()) return -1;
+  IndexRows();
+  it = m_rowOfCode.find(code);
+  return it == m_rowOfCode.end() ? -1 : it->second;
+}
+
 void CDeliveryQtDlg::UpdateInstRows(const DeferDeliveryQuote& quote) {
   if (!m_list.m_hWnd) return;
-  const int n = m_list.GetItemCount();
-  for (int r = 0; r < n; ++r)
-    if (std::string(m_list.GetItemTextByID(r, "prod_code").GetString()) == quote.instID) SetRowCounts(r, quote);
+  const int row = FindInstRow(quote.instID);
+  if (row >= 0) SetRowCounts(row, quote);
 }
 
 void CDeliveryQtDlg::SetRowCounts(int row, const DeferDeliveryQuote& quote) {
-  m_list.SetItemTextByID(row, "bid_numb", global_func::FormatMoney(quote.bidLot, 0).c_str());
-  m_list.SetItemTextByID(row, "ask_numb", global_func::FormatMoney(quote.askLot, 0).c_str());
-  m_list.SetItemTextByID(row, "mid_bid_numb", global_func::FormatMoney(quote.midbidLot, 0).c_str());
-  m_list.SetItemTextByID(row, "mid_ask_numb", global_func::FormatMoney(quote.midaskLot, 0).c_str());
+  m_list.SetItemTextByID(row, "bid_numb", GroupedCount(quote.bidLot).c_str());
+  m_list.SetItemTextByID(row, "ask_numb", GroupedCount(quote.askLot).c_str());
+  m_list.SetItemTextByID(row, "mid_bid_numb", GroupedCount(quote.midbidLot).c_str());
+  m_list.SetItemTextByID(row, "mid_ask_numb", GroupedCount(quote.midaskLot).c_str());
 }
 
 LRESULT CDeliveryQtDlg::OnDeliveryQuotation(WPARAM wParam, LPARAM) {

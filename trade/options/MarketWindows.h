@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "BaseDialog.h"
 #include "ChildMove.h"
@@ -44,7 +45,12 @@ class ZYTRADE_API CDeliveryQtDlg : public CListBaseDlg {
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
+  // The row showing an instrument, or -1.
+  int FindInstRow(const std::string& code);
+  void IndexRows();
+
   ZYNS::CChildMove m_mover;
+  std::unordered_map<std::string, int> m_rowOfCode;  // prod_code -> row, as the rows were filled
 };
 
 class ZYTRADE_API CTradeStateDlg : public ZYNS::CBaseDialog {

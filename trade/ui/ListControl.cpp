@@ -235,6 +235,7 @@ CListControl::CListControl() { ::InitializeCriticalSection(&m_csColors); }
 
 CListControl::~CListControl() {
   FreeColumnRecords();
+  FreePaintBitmap();
   ::DeleteCriticalSection(&m_csColors);
 }
 
@@ -564,22 +565,38 @@ void CListControl::DoubleBufferedPaint() {
   area.IntersectRect(&area, CRect(0, top, client.right, client.bottom));
   if (client.Width() > 0 && client.Height() > 0 && !area.IsRectEmpty()) {
     HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
-    HGDIOBJ old = ::SelectObject(mem, bmp);
+    HGDIOBJ old = ::SelectObject(mem, PaintBitmap(screen, client.Size()));
     ::IntersectClipRect(mem, area.left, area.top, area.right, area.bottom);
     FillSolid(mem, area, GetBkColor());
     DefWindowProc(WM_PAINT, (WPARAM)mem, 0);
     ::BitBlt(screen, area.left, area.top, area.Width(), area.Height(), mem, area.left, area.top, SRCCOPY);
     ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
     ::DeleteDC(mem);
   }
   ::EndPaint(m_hWnd, &ps);
-  if (m_header.m_hWnd) m_header.Invalidate(FALSE);
+  // the header is drawn again with a paint that reached up to it, not with each row's
+  if (m_header.m_hWnd && (ps.rcPaint.top < top || ::IsRectEmpty(&ps.rcPaint))) m_header.Invalidate(FALSE);
+}
+
+// The paint buffer is kept between paints and made again only when the client's size changes:
+// each paint fills and blits no more than its own area of it.
+HBITMAP CListControl::PaintBitmap(HDC screen, CSize size) {
+  if (m_hPaintBmp && m_paintSize == size) return m_hPaintBmp;
+  FreePaintBitmap();
+  m_hPaintBmp = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+  m_paintSize = size;
+  return m_hPaintBmp;
+}
+
+void CListControl::FreePaintBitmap() {
+  if (m_hPaintBmp) ::DeleteObject(m_hPaintBmp);
+  m_hPaintBmp = nullptr;
+  m_paintSize = CSize(0, 0);
 }
 
 void CListControl::OnDestroy() {
   FreeColumnRecords();
+  FreePaintBitmap();
   CListControl::DeleteAllItems();
   if (m_bSubscribed) {
     clibc_mgr.Unsubscribe(::update_style, m_hWnd);

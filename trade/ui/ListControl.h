@@ -198,6 +198,8 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   void NotifyParent(UINT code, int item);
   bool WheelScrolls() const;
   void DoubleBufferedPaint();
+  HBITMAP PaintBitmap(HDC screen, CSize size);
+  void FreePaintBitmap();
   void FreeColumnRecords();
   void FreeRowData(DWORD_PTR data) const;
   COLORREF RowBackColor(int row) const;
@@ -232,6 +234,8 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   bool m_bDeleteRowData = false;
   RowDataDeleter m_pfnDeleter = nullptr;
   bool m_bSubscribed = false;
+  HBITMAP m_hPaintBmp = nullptr;  // the paint buffer, m_paintSize large
+  CSize m_paintSize;
 };
 
 }  // namespace ZYNS

@@ -256,6 +256,35 @@ TEST_F(EditWindows, PlainBorderRestoresOnDestroy) {
   DestroyWindow(h);
 }
 
+// A paint draws the frame again when its colours changed or something else drew the standard
+// frame over it since (here the default handling of WM_NCACTIVATE), whatever came in between.
+TEST_F(EditWindows, PaintsRestoreTheFrameAfterItChangedOrWasPaintedOver) {
+  HWND h = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE, 200, 50, 150, 24, host, nullptr,
+                           nullptr, nullptr);
+  CCustomBorder border;
+  border.InitCtrl(h);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  hl::pump();
+  ASSERT_EQ(Pixel(200, 60), (COLORREF)0xE7AC49);
+  auto paint = [&] {
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    hl::pump();
+  };
+  border.SetBorderColor(RGB(10, 20, 30));
+  paint();
+  EXPECT_EQ(Pixel(200, 60), RGB(10, 20, 30));
+  SendMessageA(h, WM_NCACTIVATE, TRUE, 0);
+  ASSERT_NE(Pixel(200, 60), RGB(10, 20, 30));  // the standard frame
+  SendMessageA(h, WM_GETTEXTLENGTH, 0, 0);
+  paint();
+  EXPECT_EQ(Pixel(200, 60), RGB(10, 20, 30));
+  paint();
+  EXPECT_EQ(Pixel(200, 60), RGB(10, 20, 30));
+  SendMessageA(h, WM_DESTROY, 0, 0);
+  DestroyWindow(h);
+}
+
 TEST_F(EditWindows, FocusCallsTheChainWithoutInitCtrl) {
   CBaseEdit edit;
   HWND h = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 200, 90, 150, 24, host, nullptr, nullptr, nullptr);

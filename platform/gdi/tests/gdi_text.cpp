@@ -1,9 +1,12 @@
 // Fonts, metrics and text drawing (DrawText flags on GBK text).
+#include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "gdi_test_util.h"
 #include "../gdi_impl.h"
+#include "../text_impl.h"
 
 namespace {
 struct TextCanvas : Canvas {
@@ -401,4 +404,75 @@ TEST(GdiText, CroppedMasksKeepEveryCoverageInPlace) {
       }
     EXPECT_EQ(cut.stride % 4, 0);
   }
+}
+
+// A line of printable ASCII is made from its characters' masks; it must be the mask pango draws
+// for the whole line, pixel for pixel, in every face and size the lists use.
+TEST(GdiText, AsciiLinesAddedUpFromGlyphsAreThePangoLines) {
+  struct Face {
+    const char* name;
+    int height;
+  };
+  const Face faces[] = {{"宋体", -12}, {"宋体", -13}, {"宋体", -16}, {"宋体", 12}, {"Arial", -13},
+                        {"Tahoma", -11}, {"Courier New", -12}, {"Times New Roman", -15}};
+  std::vector<std::string> lines = {"12,345", "-0.50%", "09:30:15", "421.50", "Au(T+D)", " a b ", "W", ""};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 300; ++i) {
+    std::string s;
+    for (int n = 1 + i % 12; n > 0; --n) {
+      seed = seed * 1103515245 + 12345;
+      s += (char)(0x20 + (seed >> 16) % 95);
+    }
+    lines.push_back(s);
+  }
+  std::lock_guard<std::mutex> lock(plat::gdi::text_mutex());
+  for (const Face& face : faces) {
+    LOGFONTA lf{};
+    lf.lfHeight = face.height;
+    lf.lfWeight = FW_NORMAL;
+    strcpy(lf.lfFaceName, face.name);
+    auto f = plat::gdi::face_for(lf);
+    const int pad = (int)std::ceil(f->em / 3) + 2;
+    for (const std::string& s : lines) {
+      auto chars = plat::gdi::decode_gbk(s.data(), (int)s.size());
+      const int w = plat::gdi::text_width(*f, chars.data(), chars.size(), 0);
+      plat::gdi::Mask added, drawn;
+      ASSERT_TRUE(plat::gdi::compose_ascii_line(*f, chars.data(), chars.size(), w, pad, added)) << face.name << " " << s;
+      plat::gdi::render_line_mask(*f, s, w, pad, drawn);
+      ASSERT_EQ(added.x0, drawn.x0) << face.name << face.height << " '" << s << "'";
+      ASSERT_EQ(added.y0, drawn.y0) << face.name << face.height << " '" << s << "'";
+      ASSERT_EQ(added.w, drawn.w) << face.name << face.height << " '" << s << "'";
+      ASSERT_EQ(added.h, drawn.h) << face.name << face.height << " '" << s << "'";
+      for (int y = 0; y < drawn.h; ++y)
+        ASSERT_EQ(0, memcmp(&added.a[(size_t)y * added.stride], &drawn.a[(size_t)y * drawn.stride], (size_t)drawn.w))
+            << face.name << face.height << " '" << s << "' row " << y;
+    }
+  }
+}
+
+// Bold, slanted, underlined or stretched faces and text beyond printable ASCII are left to pango.
+TEST(GdiText, OtherLinesAreNotAddedUp) {
+  std::lock_guard<std::mutex> lock(plat::gdi::text_mutex());
+  auto face = [](int weight, bool italic, bool underline, int width) {
+    LOGFONTA lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfWidth = width;
+    strcpy(lf.lfFaceName, "宋体");
+    return plat::gdi::face_for(lf);
+  };
+  auto composes = [](plat::gdi::FontFace& f, const std::string& s) {
+    auto chars = plat::gdi::decode_gbk(s.data(), (int)s.size());
+    plat::gdi::Mask m;
+    return plat::gdi::compose_ascii_line(f, chars.data(), chars.size(), 60, 6, m);
+  };
+  EXPECT_TRUE(composes(*face(FW_NORMAL, false, false, 0), "12,345"));
+  EXPECT_FALSE(composes(*face(FW_BOLD, false, false, 0), "12,345"));
+  EXPECT_FALSE(composes(*face(FW_NORMAL, true, false, 0), "12,345"));
+  EXPECT_FALSE(composes(*face(FW_NORMAL, false, true, 0), "12,345"));
+  EXPECT_FALSE(composes(*face(FW_NORMAL, false, false, 20), "12,345"));
+  EXPECT_FALSE(composes(*face(FW_NORMAL, false, false, 0), "延期12"));
+  EXPECT_FALSE(composes(*face(FW_NORMAL, false, false, 0), "a\tb"));
 }

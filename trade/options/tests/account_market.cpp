@@ -124,6 +124,23 @@ TEST_F(Delivery, QuotationUpdatesItsRowOnly) {
   EXPECT_TRUE(Shot(dlg.m_hWnd, "account_delivery_quotes"));
 }
 
+// A header sort moves the rows: a quotation still reaches its instrument's row; negative and
+// large counts keep their sign and separators.
+TEST_F(Delivery, QuotationFindsItsRowAfterASort) {
+  auto& list = dlg.GetList();
+  ASSERT_EQ(list.SortColumn(Column("prod_code"), 1), 1);  // descending: mAu(T+D), Au(T+D), Ag(T+D)
+  ASSERT_EQ(Cell(list, 0, "prod_code"), "mAu(T+D)");
+  gQuotationMgr.UpdateDeferDeliveryQuotation({"Ag(T+D)", -1234567, 1000, 999, 0});
+  EXPECT_EQ(Cell(list, 2, "bid_numb"), "-1,234,567");
+  EXPECT_EQ(Cell(list, 2, "ask_numb"), "1,000");
+  EXPECT_EQ(Cell(list, 2, "mid_bid_numb"), "999");
+  EXPECT_EQ(Cell(list, 2, "mid_ask_numb"), "0");
+  EXPECT_EQ(Cell(list, 0, "bid_numb"), "");
+  gQuotationMgr.UpdateDeferDeliveryQuotation({"Au(T+D)", 5, 6, 7, 8});
+  EXPECT_EQ(Cell(list, 1, "bid_numb"), "5");
+  EXPECT_EQ(Cell(list, 2, "bid_numb"), "-1,234,567");
+}
+
 TEST(NeutralWarehouse, DirectionTable) {
   const struct {
     int buy, sell;
