@@ -285,6 +285,29 @@ TEST_F(EditWindows, PaintsRestoreTheFrameAfterItChangedOrWasPaintedOver) {
   DestroyWindow(h);
 }
 
+// A frame change while the control does not show (its parent hidden: here the focus leaving
+// it) is drawn when it shows again, although showing it again repaints nothing else.
+TEST_F(EditWindows, AFrameChangedWhileHiddenShowsWhenShownAgain) {
+  HWND box = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 190, 120, 180, 50, host, nullptr, nullptr, nullptr);
+  CBaseEdit edit;
+  HWND h = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, box, nullptr, nullptr,
+                           nullptr);
+  ASSERT_TRUE(edit.SubclassWindow(h));
+  edit.InitCtrl(h);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  edit.SetFocus();
+  hl::pump();
+  ASSERT_EQ(Pixel(200, 135), Theme(7));
+  ShowWindow(box, SW_HIDE);  // the focus leaves the edit
+  hl::pump();
+  ASSERT_NE(GetFocus(), h);
+  ShowWindow(box, SW_SHOWNA);
+  hl::pump();
+  EXPECT_EQ(Pixel(200, 135), Theme(6));
+  edit.DestroyWindow();
+  DestroyWindow(box);
+}
+
 TEST_F(EditWindows, FocusCallsTheChainWithoutInitCtrl) {
   CBaseEdit edit;
   HWND h = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 200, 90, 150, 24, host, nullptr, nullptr, nullptr);
