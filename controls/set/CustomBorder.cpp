@@ -88,13 +88,19 @@ LRESULT CCustomBorder::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: {
       Draw();
       LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+      m_bFrameShown = false;  // the default painting drew the standard frame
       Draw();  // over the standard frame the default painting just drew
       return r;
     }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
     case WM_PAINT:
     case WM_ERASEBKGND:
+      // client painting leaves the frame alone: drawn again only when it would look different
+      m_bPaintDraw = true;
+      Draw();
+      m_bPaintDraw = false;
+      return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
     case WM_WINDOWPOSCHANGED:
       Draw();
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
@@ -150,6 +156,15 @@ void CCustomBorder::Draw() {
   const int width = w.right - w.left, height = w.bottom - w.top;
   const int edge = std::max<int>(border.cx, border.cy);  // every pixel the frames draw lies this close to a side
   const bool focused = ::GetFocus() == m_hCtrl;
+  const bool enabled = ::IsWindowEnabled(m_hCtrl) != FALSE;
+  const FrameState state{width, height, (int)border.cx, focused, enabled, GetBrushColor(m_hBack),
+                         GetBrushColor(enabled ? m_hBorder : m_hDisable), focused ? GetBrushColor(m_hHigh) : 0};
+  // the standard scroll bars draw over the frame outside any paint: with one shown the frame
+  // is drawn at every paint
+  const bool bars = (::GetWindowLongA(m_hCtrl, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
+  if (m_bPaintDraw && !bars && m_bFrameShown && state == m_shown) return;
+  m_shown = state;
+  m_bFrameShown = true;
   // one window DC per side: only the four strips are drawn, and recomposed at their release
   const RECT sides[4] = {{0, 0, width, edge},
                          {0, height - edge, width, height},

@@ -48,6 +48,18 @@ class ZYCONTROLS_API CCustomBorder : public IFocusSwitchInterface {
   void DrawHigh(HDC dc, RECT* rect, int type);
   static void Replace(HBRUSH& brush, COLORREF color);
 
+  // What the frame last drawn looks like; a paint of the client draws it again only when
+  // this changed (the non-client paint and the explicit draws always draw).
+  struct FrameState {
+    int width = 0, height = 0, type = 0;
+    bool focused = false, enabled = false;
+    COLORREF back = 0, frame = 0, high = 0;
+    bool operator==(const FrameState&) const = default;
+  };
+  FrameState m_shown;
+  bool m_bFrameShown = false;
+  bool m_bPaintDraw = false;
+
   WNDPROC m_pfnOldProc = nullptr;
   HBRUSH m_hBack = nullptr;
   HBRUSH m_hBorder = nullptr;

@@ -261,17 +261,30 @@ void CPosiDlg::FillRowCells(int row, const PosiSide& s) {
 
 void CPosiDlg::UpdateSurplus() {
   if (gTradeContext.IsSpdCust() || !::IsWindow(m_list.m_hWnd)) return;
+  const int codeCol = m_list.GetColumnIndex("prod_code"), sideCol = m_list.GetColumnIndex("long_short");
+  const int plCol = m_list.GetColumnIndex("posi_pl");
+  if (codeCol < 0 || sideCol < 0 || plCol < 0) return;  // no row could be written
   const std::string longText = Trim(LongText()), shortText = Trim(ShortText());
+  // the two rows of an instrument stand together: its record is copied once for both
+  CString lastCode;
+  PosiInfo posi;
+  bool have = false, first = true;
   bool changed = false;
   for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
-    PosiInfo posi(InsInfo((LPCSTR)m_list.GetItemTextByID(i, "prod_code"), gCustomInfo.GetExchType()));
-    if (!gCustomInfo.GetPosi(posi)) continue;
-    const std::string side = Trim((LPCSTR)m_list.GetItemTextByID(i, "long_short"));
+    const CString code = m_list.GetItemText(i, codeCol);
+    if (first || code != lastCode) {
+      posi = PosiInfo(InsInfo((LPCSTR)code, gCustomInfo.GetExchType()));
+      have = gCustomInfo.GetPosi(posi);
+      lastCode = code;
+      first = false;
+    }
+    if (!have) continue;
+    const std::string side = Trim((LPCSTR)m_list.GetItemText(i, sideCol));
     const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
     if (!part) continue;
     const std::string text = global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo);
-    if (text == (LPCSTR)m_list.GetItemTextByID(i, "posi_pl")) continue;  // only the changed cells
-    m_list.SetItemTextByID(i, "posi_pl", text.c_str());
+    if (text == (LPCSTR)m_list.GetItemText(i, plCol)) continue;  // only the changed cells
+    m_list.SetItemText(i, plCol, text.c_str());
     CRect r;
     if (m_list.GetItemRect(i, &r, LVIR_BOUNDS))
       m_list.InvalidateRect(&r, FALSE);  // the changed row only

@@ -234,6 +234,7 @@ END_MESSAGE_MAP()
 CListControl::CListControl() { ::InitializeCriticalSection(&m_csColors); }
 
 CListControl::~CListControl() {
+  FreePaintBuffer();
   FreeColumnRecords();
   ::DeleteCriticalSection(&m_csColors);
 }
@@ -564,21 +565,36 @@ void CListControl::DoubleBufferedPaint() {
   area.IntersectRect(&area, CRect(0, top, client.right, client.bottom));
   if (client.Width() > 0 && client.Height() > 0 && !area.IsRectEmpty()) {
     HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
-    HGDIOBJ old = ::SelectObject(mem, bmp);
+    HGDIOBJ old = ::SelectObject(mem, PaintBuffer(screen, client.Width(), client.Height()));
     ::IntersectClipRect(mem, area.left, area.top, area.right, area.bottom);
     FillSolid(mem, area, GetBkColor());
     DefWindowProc(WM_PAINT, (WPARAM)mem, 0);
     ::BitBlt(screen, area.left, area.top, area.Width(), area.Height(), mem, area.left, area.top, SRCCOPY);
     ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
     ::DeleteDC(mem);
   }
   ::EndPaint(m_hWnd, &ps);
-  if (m_header.m_hWnd) m_header.Invalidate(FALSE);
+  // the header paints itself again when the paint reached its strip (a whole-list repaint),
+  // not for rows below it
+  if (m_header.m_hWnd && CRect(ps.rcPaint).top < top) m_header.Invalidate(FALSE);
+}
+
+HBITMAP CListControl::PaintBuffer(HDC screen, int width, int height) {
+  if (m_hPaintBmp && m_paintSize == CSize(width, height)) return m_hPaintBmp;
+  FreePaintBuffer();
+  m_hPaintBmp = ::CreateCompatibleBitmap(screen, width, height);
+  m_paintSize = CSize(width, height);
+  return m_hPaintBmp;
+}
+
+void CListControl::FreePaintBuffer() {
+  if (m_hPaintBmp) ::DeleteObject(m_hPaintBmp);
+  m_hPaintBmp = nullptr;
+  m_paintSize = CSize(0, 0);
 }
 
 void CListControl::OnDestroy() {
+  FreePaintBuffer();
   FreeColumnRecords();
   CListControl::DeleteAllItems();
   if (m_bSubscribed) {

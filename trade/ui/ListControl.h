@@ -198,6 +198,9 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   void NotifyParent(UINT code, int item);
   bool WheelScrolls() const;
   void DoubleBufferedPaint();
+  // The client-sized bitmap the paints draw into, kept while the size stays.
+  HBITMAP PaintBuffer(HDC screen, int width, int height);
+  void FreePaintBuffer();
   void FreeColumnRecords();
   void FreeRowData(DWORD_PTR data) const;
   COLORREF RowBackColor(int row) const;
@@ -232,6 +235,8 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   bool m_bDeleteRowData = false;
   RowDataDeleter m_pfnDeleter = nullptr;
   bool m_bSubscribed = false;
+  HBITMAP m_hPaintBmp = nullptr;
+  CSize m_paintSize{0, 0};
 };
 
 }  // namespace ZYNS
