@@ -92,12 +92,25 @@ LRESULT CCustomBorder::ControlProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Draw();  // over the standard frame the default painting just drew
       return r;
     }
-    case WM_PAINT:
-    case WM_ERASEBKGND:
+    case WM_PAINT: {
       // client painting leaves the frame alone: drawn again only when it would look different
       m_bPaintDraw = true;
       Draw();
       m_bPaintDraw = false;
+      const bool outer = !m_bInPaint;
+      m_bInPaint = true;
+      const LRESULT r = ::CallWindowProcA(previous, wnd, message, wParam, lParam);
+      if (outer) m_bInPaint = false;
+      return r;
+    }
+    case WM_ERASEBKGND:
+      // the erase of the paint just begun needs no frame: the paint drew it (and a non-client
+      // paint of its beginning draws its own)
+      if (!m_bInPaint) {
+        m_bPaintDraw = true;
+        Draw();
+        m_bPaintDraw = false;
+      }
       return ::CallWindowProcA(previous, wnd, message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -59,6 +59,7 @@ class ZYCONTROLS_API CCustomBorder : public IFocusSwitchInterface {
   FrameState m_shown;
   bool m_bFrameShown = false;
   bool m_bPaintDraw = false;
+  bool m_bInPaint = false;  // inside the control's own WM_PAINT
 
   WNDPROC m_pfnOldProc = nullptr;
   HBRUSH m_hBack = nullptr;

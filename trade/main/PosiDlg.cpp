@@ -271,7 +271,7 @@ void CPosiDlg::UpdateSurplus() {
   bool have = false, first = true;
   bool changed = false;
   for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
-    const CString code = m_list.GetItemText(i, codeCol);
+    const CString code = m_list.CellText(i, codeCol);
     if (first || code != lastCode) {
       posi = PosiInfo(InsInfo((LPCSTR)code, gCustomInfo.GetExchType()));
       have = gCustomInfo.GetPosi(posi);
@@ -279,11 +279,11 @@ void CPosiDlg::UpdateSurplus() {
       first = false;
     }
     if (!have) continue;
-    const std::string side = Trim((LPCSTR)m_list.GetItemText(i, sideCol));
+    const std::string side = Trim((LPCSTR)m_list.CellText(i, sideCol));
     const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
     if (!part) continue;
     const std::string text = global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo);
-    if (text == (LPCSTR)m_list.GetItemText(i, plCol)) continue;  // only the changed cells
+    if (text == (LPCSTR)m_list.CellText(i, plCol)) continue;  // only the changed cells
     m_list.SetItemText(i, plCol, text.c_str());
     CRect r;
     if (m_list.GetItemRect(i, &r, LVIR_BOUNDS))

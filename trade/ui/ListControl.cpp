@@ -244,7 +244,7 @@ void CListControl::FormatCellText(int&, const CString&) {}
 ColumnInfo* CListControl::NewColumnInfo() { return new ColumnInfo; }
 
 void CListControl::DrawCellText(CDC* pDC, CRect rect, int column, int row) {
-  CString text = GetItemText(row, column);
+  CString text = CellText(row, column);
   int format = m_nTextFormat;
   FormatCellText(format, text);
   m_nTextFormat = format;
@@ -356,7 +356,25 @@ bool CListControl::SetItemTextByID(int row, const std::string& id, LPCSTR text) 
 
 CString CListControl::GetItemTextByID(int row, const std::string& id) const {
   if (!m_hWnd) return CString();
-  return GetItemText(row, GetColumnIndex(id));
+  return CellText(row, GetColumnIndex(id));
+}
+
+LRESULT CListControl::ReadListView(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+
+CString CListControl::CellText(int row, int column) const {
+  if (!m_hWnd) return CString();
+  char text[256];
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = (int)sizeof text;
+  text[0] = 0;
+  const int n = (int)ReadListView(LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+  if (n < (int)sizeof text - 1) return CString(text);
+  return GetItemText(row, column);  // a longer text
 }
 
 void CListControl::SetItemColor(int row, int column, COLORREF text, COLORREF back) {
@@ -421,7 +439,7 @@ void CListControl::SetRowHeight(int height) {
 int CListControl::GetColumnFormat(int column) const {
   LVCOLUMNA col{};
   col.mask = LVCF_FMT;
-  if (!m_hWnd || !GetColumn(column, &col)) return kFormatLeft;
+  if (!m_hWnd || !ReadListView(LVM_GETCOLUMNA, (WPARAM)column, (LPARAM)&col)) return kFormatLeft;
   return FormatOfAlign(col.fmt);
 }
 
@@ -685,7 +703,7 @@ COLORREF CListControl::InactiveColor() const {
 
 COLORREF CListControl::RowBackColor(int row) const {
   COLORREF back = row % 2 ? m_crOddRow : m_crEvenRow;
-  const UINT state = GetItemState(row, LVIS_FOCUSED | LVIS_SELECTED);
+  const UINT state = (UINT)ReadListView(LVM_GETITEMSTATE, (WPARAM)row, LVIS_FOCUSED | LVIS_SELECTED);
   if (state & LVIS_FOCUSED) back = ::GetFocus() == m_hWnd ? m_crSelect : InactiveColor();
   if (state & LVIS_SELECTED) back = m_crSelect;
   return back;
@@ -698,7 +716,9 @@ COLORREF CListControl::RowTextColor(int row) const {
 
 bool CListControl::CellRect(int row, int column, const CRect& rowRect, CRect& out) const {
   CRect r;
-  if (!GetSubItemRect(row, column, LVIR_LABEL, r)) return false;
+  r.top = column;
+  r.left = LVIR_LABEL;
+  if (!ReadListView(LVM_GETSUBITEMRECT, (WPARAM)row, (LPARAM)(LPRECT)&r)) return false;
   if (column == 0) r.left = rowRect.left;
   out = CRect(r.left, rowRect.top, r.right, rowRect.bottom);
   return true;
@@ -731,7 +751,7 @@ void CListControl::DrawPlainRow(CDC* dc, int row, const CRect& rc, COLORREF back
   HDC hdc = dc->GetSafeHdc();
   CRect client;
   GetClientRect(&client);
-  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)ReadListView(WM_GETFONT, 0, 0));
   const COLORREF text = RowTextColor(row);
   CHeaderCtrl* header = GetHeaderCtrl();
   for (int c = (header ? header->GetItemCount() : 0) - 1; c >= 0; --c) {
@@ -763,7 +783,7 @@ void CListControl::DrawPairedRows(CDC* dc, int row, const CRect& rc) {
   if (selFocus(first) || selFocus(first + 1)) back = m_crSelect;
   CRect client;
   GetClientRect(&client);
-  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)ReadListView(WM_GETFONT, 0, 0));
   HPEN pen = ::CreatePen(PS_SOLID, 1, m_crGridLine);
   HGDIOBJ op = ::SelectObject(hdc, pen);
   CHeaderCtrl* header = GetHeaderCtrl();

@@ -138,6 +138,11 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   ColumnInfo* GetColumnInfo(int column) const;
   bool SetItemTextByID(int row, const std::string& id, LPCSTR text);
   CString GetItemTextByID(int row, const std::string& id) const;
+  // Reads of the list view's own state sent straight to its procedure: the subclassing
+  // procedures and message maps in front of it handle none of them.
+  LRESULT ReadListView(UINT message, WPARAM wParam, LPARAM lParam) const;
+  // A cell's text read that way ("" for no such cell).
+  CString CellText(int row, int column) const;
   void SetItemColor(int row, int column, COLORREF text, COLORREF back);
   void SetItemColorByID(int row, const std::string& id, COLORREF text, COLORREF back);
   void ClearItemColors();
