@@ -268,13 +268,19 @@ void CPosiDlg::UpdateSurplus() {
   // the two rows of an instrument stand together: its record is copied once for both
   CString lastCode;
   PosiInfo posi;
+  double tick = 0.01;
+  PlText* made = nullptr;
   bool have = false, first = true;
-  bool changed = false;
   for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
     const CString code = m_list.CellText(i, codeCol);
     if (first || code != lastCode) {
       posi = PosiInfo(InsInfo((LPCSTR)code, gCustomInfo.GetExchType()));
       have = gCustomInfo.GetPosi(posi);
+      if (have) {
+        tick = 0.01;  // the format's tick (FormatPriceByInst)
+        if (!gInstMgr.GetTick(tick, posi.insInfo)) tick = 0.01;
+        made = m_plTexts[(LPCSTR)code];
+      }
       lastCode = code;
       first = false;
     }
@@ -282,16 +288,13 @@ void CPosiDlg::UpdateSurplus() {
     const std::string side = Trim((LPCSTR)m_list.CellText(i, sideCol));
     const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
     if (!part) continue;
-    const std::string text = global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo);
+    PlText& pl = made[part == &posi.longSide ? 0 : 1];
+    if (!pl.made || pl.value != part->floatSurplus || pl.tick != tick)
+      pl = PlText{part->floatSurplus, tick, global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo), true};
+    const std::string& text = pl.text;
     if (text == (LPCSTR)m_list.CellText(i, plCol)) continue;  // only the changed cells
-    m_list.SetItemText(i, plCol, text.c_str());
-    CRect r;
-    if (m_list.GetItemRect(i, &r, LVIR_BOUNDS))
-      m_list.InvalidateRect(&r, FALSE);  // the changed row only
-    else
-      changed = true;
+    m_list.SetCellText(i, plCol, text.c_str());  // the changed cell painted again
   }
-  if (changed) m_list.Invalidate(FALSE);
 }
 
 bool CPosiDlg::GetOrderFromRow(int row, OrderCommon& order) {

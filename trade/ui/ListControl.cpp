@@ -348,6 +348,20 @@ ColumnInfo* CListControl::GetColumnInfo(int column) const {
   return nullptr;
 }
 
+bool CListControl::SetCellText(int row, int column, LPCSTR text) {
+  if (!m_hWnd || column < 0) return false;
+  CRect cell;
+  // WM_SETREDRAW TRUE makes the window visible: only for a list already shown
+  const bool alone = column > 0 && m_mergedColumns.empty() && IsWindowVisible() &&
+                     GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+  if (!alone) return SetItemText(row, column, text ? text : "") != FALSE;
+  ReadListView(WM_SETREDRAW, FALSE, 0);  // the list view's setting invalidates the whole row
+  const BOOL done = SetItemText(row, column, text ? text : "");
+  ReadListView(WM_SETREDRAW, TRUE, 0);
+  if (done) InvalidateRect(&cell, TRUE);
+  return done != FALSE;
+}
+
 bool CListControl::SetItemTextByID(int row, const std::string& id, LPCSTR text) {
   const int column = GetColumnIndex(id);
   if (column < 0 || !m_hWnd) return false;
@@ -753,10 +767,13 @@ void CListControl::DrawPlainRow(CDC* dc, int row, const CRect& rc, COLORREF back
   GetClientRect(&client);
   HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)ReadListView(WM_GETFONT, 0, 0));
   const COLORREF text = RowTextColor(row);
+  CRect box;  // the part of the row the paint can change: cells outside it are left out
+  const bool clipped = ::GetClipBox(hdc, &box) != ERROR;
   CHeaderCtrl* header = GetHeaderCtrl();
   for (int c = (header ? header->GetItemCount() : 0) - 1; c >= 0; --c) {
-    CRect cell;
+    CRect cell, shown;
     if (!CellRect(row, c, rc, cell) || cell.right <= client.left || cell.left >= client.right) continue;
+    if (clipped && !shown.IntersectRect(&cell, &box)) continue;
     FillSolid(hdc, cell, back);
     DrawCell(dc, row, c, cell, text);
   }

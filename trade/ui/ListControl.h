@@ -137,9 +137,12 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   std::string GetColumnID(int column) const;
   ColumnInfo* GetColumnInfo(int column) const;
   bool SetItemTextByID(int row, const std::string& id, LPCSTR text);
+  // A cell's new text with only that cell painted again; the whole row for column 0, paired
+  // rows or a list not shown (as the list view's own setting does).
+  bool SetCellText(int row, int column, LPCSTR text);
   CString GetItemTextByID(int row, const std::string& id) const;
-  // Reads of the list view's own state sent straight to its procedure: the subclassing
-  // procedures and message maps in front of it handle none of them.
+  // Reads of the list view's own state (and its redraw switch) sent straight to its
+  // procedure: the subclassing procedures and message maps in front of it handle none of them.
   LRESULT ReadListView(UINT message, WPARAM wParam, LPARAM lParam) const;
   // A cell's text read that way ("" for no such cell).
   CString CellText(int row, int column) const;
