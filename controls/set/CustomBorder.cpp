@@ -172,10 +172,11 @@ void CCustomBorder::Draw() {
   const bool enabled = ::IsWindowEnabled(m_hCtrl) != FALSE;
   const FrameState state{width, height, (int)border.cx, focused, enabled, GetBrushColor(m_hBack),
                          GetBrushColor(enabled ? m_hBorder : m_hDisable), focused ? GetBrushColor(m_hHigh) : 0};
-  // the standard scroll bars draw over the frame outside any paint: with one shown the frame
-  // is drawn at every paint
-  const bool bars = (::GetWindowLongA(m_hCtrl, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) != 0;
-  if (m_bPaintDraw && !bars && m_bFrameShown && state == m_shown) return;
+  // the standard scroll bars draw over the frame's right (vertical bar) and bottom side
+  // (horizontal bar) outside any paint: those sides are drawn at every paint
+  const DWORD style = (DWORD)::GetWindowLongA(m_hCtrl, GWL_STYLE);
+  const bool unchanged = m_bPaintDraw && m_bFrameShown && state == m_shown;
+  if (unchanged && !(style & (WS_VSCROLL | WS_HSCROLL))) return;
   m_shown = state;
   m_bFrameShown = true;
   // one window DC per side: only the four strips are drawn, and recomposed at their release
@@ -183,8 +184,10 @@ void CCustomBorder::Draw() {
                          {0, height - edge, width, height},
                          {0, edge, edge, height - edge},
                          {width - edge, edge, width, height - edge}};
-  for (const RECT& side : sides) {
-    if (side.right <= side.left || side.bottom <= side.top) continue;
+  const bool stale[4] = {false, (style & WS_HSCROLL) != 0, false, (style & WS_VSCROLL) != 0};
+  for (int i = 0; i < 4; ++i) {
+    const RECT& side = sides[i];
+    if (side.right <= side.left || side.bottom <= side.top || (unchanged && !stale[i])) continue;
     HRGN clip = ::CreateRectRgn(w.left + side.left, w.top + side.top, w.left + side.right, w.top + side.bottom);
     HDC dc = ::GetDCEx(m_hCtrl, clip, DCX_WINDOW | DCX_INTERSECTRGN);
     if (dc) {
