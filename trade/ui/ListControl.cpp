@@ -378,17 +378,22 @@ LRESULT CListControl::ReadListView(UINT message, WPARAM wParam, LPARAM lParam) c
   return ::SendMessageA(m_hWnd, message, wParam, lParam);
 }
 
-CString CListControl::CellText(int row, int column) const {
-  if (!m_hWnd) return CString();
-  char text[256];
+int CListControl::CellText(int row, int column, char* text, int size) const {
+  if (!text || size < 1) return -1;
+  text[0] = 0;
+  if (!m_hWnd) return 0;
   LVITEMA item{};
   item.iSubItem = column;
   item.pszText = text;
-  item.cchTextMax = (int)sizeof text;
-  text[0] = 0;
+  item.cchTextMax = size;
   const int n = (int)ReadListView(LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
-  if (n < (int)sizeof text - 1) return CString(text);
-  return GetItemText(row, column);  // a longer text
+  return n < size - 1 ? n : -1;
+}
+
+CString CListControl::CellText(int row, int column) const {
+  char text[256];
+  if (CellText(row, column, text, (int)sizeof text) >= 0) return CString(text);
+  return m_hWnd ? GetItemText(row, column) : CString();  // a longer text
 }
 
 void CListControl::SetItemColor(int row, int column, COLORREF text, COLORREF back) {

@@ -146,6 +146,8 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   LRESULT ReadListView(UINT message, WPARAM wParam, LPARAM lParam) const;
   // A cell's text read that way ("" for no such cell).
   CString CellText(int row, int column) const;
+  // The same into a buffer: the length, or -1 when the text does not fit.
+  int CellText(int row, int column, char* text, int size) const;
   void SetItemColor(int row, int column, COLORREF text, COLORREF back);
   void SetItemColorByID(int row, const std::string& id, COLORREF text, COLORREF back);
   void ClearItemColors();
