@@ -35,6 +35,7 @@ ON_REGISTERED_MESSAGE(global_msg::change_total_surplus, OnFundChange)
 ON_REGISTERED_MESSAGE(global_msg::risk_degree_change, OnRiskChange)
 ON_REGISTERED_MESSAGE(global_msg::risk_notify, OnRiskNotify)
 ON_WM_SIZE()
+ON_WM_PAINT()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -42,7 +43,10 @@ CCustomInfoDlg::CCustomInfoDlg(CWnd* pParent) : CBaseDialog(IDD, pParent, em_opt
   trade_main::AddAccountTemplates();
 }
 
-CCustomInfoDlg::~CCustomInfoDlg() { DeleteElements(); }
+CCustomInfoDlg::~CCustomInfoDlg() {
+  DeleteElements();
+  FreePaintBuffer();
+}
 
 LRESULT CCustomInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (::button_click && message == ::button_click) {
@@ -316,6 +320,37 @@ void CCustomInfoDlg::DoPaint(CDC* pDC) {
   }
 }
 
+// The invalid part only, through a kept client-sized buffer: its background, then the
+// elements over it (DoPaint), copied to the screen.
+void CCustomInfoDlg::OnPaint() {
+  CRect client;
+  GetClientRect(&client);
+  CRect area;
+  if (m_rcUpdate.IsRectEmpty() || client.IsRectEmpty() || !area.IntersectRect(&m_rcUpdate, &client)) {
+    CBaseDialog::OnPaint();
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC screen = ::BeginPaint(m_hWnd, &ps);
+  if (m_paintSize != client.Size()) {
+    if (m_hPaintBmp) ::DeleteObject(m_hPaintBmp);
+    m_hPaintBmp = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+    m_paintSize = client.Size();
+  }
+  HDC mem = m_hPaintBmp ? ::CreateCompatibleDC(screen) : nullptr;
+  if (mem) {
+    HGDIOBJ old = ::SelectObject(mem, m_hPaintBmp);
+    ::IntersectClipRect(mem, area.left, area.top, area.right, area.bottom);
+    CDC* dc = CDC::FromHandle(mem);
+    DoPaintBkgnd(dc);
+    DoPaint(dc);
+    ::BitBlt(screen, area.left, area.top, area.Width(), area.Height(), mem, area.left, area.top, SRCCOPY);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+  ::EndPaint(m_hWnd, &ps);
+}
+
 LRESULT CCustomInfoDlg::OnFundChange(WPARAM, LPARAM) {
   UpdateFund();
   return 1;
@@ -347,4 +382,11 @@ void CCustomInfoDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
   Subscribe(false, self);
   DeleteElements();
+  FreePaintBuffer();
+}
+
+void CCustomInfoDlg::FreePaintBuffer() {
+  if (m_hPaintBmp) ::DeleteObject(m_hPaintBmp);
+  m_hPaintBmp = nullptr;
+  m_paintSize = CSize(0, 0);
 }

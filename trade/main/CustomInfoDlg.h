@@ -56,6 +56,7 @@ class ZYTRADE_API CCustomInfoDlg : public ZYNS::CBaseDialog, public CCfgWnd, pub
   afx_msg LRESULT OnRiskChange(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRiskNotify(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
@@ -63,6 +64,9 @@ class ZYTRADE_API CCustomInfoDlg : public ZYNS::CBaseDialog, public CCfgWnd, pub
   CRect m_rcUpdate;  // the update of the WM_PAINT being handled
   void Subscribe(bool on, HWND wnd);
   void DeleteElements();
+  void FreePaintBuffer();
+  HBITMAP m_hPaintBmp = nullptr;  // the paints' buffer, kept while the client size stays
+  CSize m_paintSize{0, 0};
 
   bool m_bRisk = true;
   bool m_bSubscribed = false;

@@ -139,13 +139,10 @@ void CFundDlg::UpdateSurplus() {
   for (const char* id : {"f_curr_bal", "f_can_use_bal", "r_surplus"}) {
     std::string text;
     FundValue(id, fund, text);
-    m_list.SetItemTextByID(0, id, text.c_str());
+    const int column = m_list.GetColumnIndex(id);
+    if (column < 0 || text == (LPCSTR)m_list.CellText(0, column)) continue;
+    m_list.SetCellText(0, column, text.c_str());  // only the changed cells painted again
   }
-  CRect r;
-  if (m_list.GetItemRect(0, &r, LVIR_BOUNDS))
-    m_list.InvalidateRect(&r, FALSE);  // the row only
-  else
-    m_list.Invalidate(FALSE);
 }
 
 std::vector<FundItem> CFundDlg::ReadGridItems(const std::string& path, int language) {

@@ -261,24 +261,49 @@ void CPosiDlg::FillRowCells(int row, const PosiSide& s) {
 
 void CPosiDlg::UpdateSurplus() {
   if (gTradeContext.IsSpdCust() || !::IsWindow(m_list.m_hWnd)) return;
+  const int codeCol = m_list.GetColumnIndex("prod_code"), sideCol = m_list.GetColumnIndex("long_short");
+  const int plCol = m_list.GetColumnIndex("posi_pl");
+  if (codeCol < 0 || sideCol < 0 || plCol < 0) return;  // no row could be written
   const std::string longText = Trim(LongText()), shortText = Trim(ShortText());
-  bool changed = false;
+  // a cell's text through a buffer (no allocation for the short texts of these cells)
+  auto read = [this](int row, int column, std::string& out) {
+    char text[256];
+    if (m_list.CellText(row, column, text, (int)sizeof text) >= 0)
+      out.assign(text);
+    else
+      out = (LPCSTR)m_list.CellText(row, column);
+  };
+  // the two rows of an instrument stand together: its record is copied once for both
+  std::string code, lastCode, side, shown;
+  PosiInfo posi;
+  double tick = 0.01;
+  PlText* made = nullptr;
+  bool have = false, first = true;
   for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
-    PosiInfo posi(InsInfo((LPCSTR)m_list.GetItemTextByID(i, "prod_code"), gCustomInfo.GetExchType()));
-    if (!gCustomInfo.GetPosi(posi)) continue;
-    const std::string side = Trim((LPCSTR)m_list.GetItemTextByID(i, "long_short"));
+    read(i, codeCol, code);
+    if (first || code != lastCode) {
+      posi = PosiInfo(InsInfo(code, gCustomInfo.GetExchType()));
+      have = gCustomInfo.GetPosi(posi);
+      if (have) {
+        tick = 0.01;  // the format's tick (FormatPriceByInst)
+        if (!gInstMgr.GetTick(tick, posi.insInfo)) tick = 0.01;
+        made = m_plTexts[code];
+      }
+      lastCode = code;
+      first = false;
+    }
+    if (!have) continue;
+    read(i, sideCol, side);
+    side = Trim(side);
     const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
     if (!part) continue;
-    const std::string text = global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo);
-    if (text == (LPCSTR)m_list.GetItemTextByID(i, "posi_pl")) continue;  // only the changed cells
-    m_list.SetItemTextByID(i, "posi_pl", text.c_str());
-    CRect r;
-    if (m_list.GetItemRect(i, &r, LVIR_BOUNDS))
-      m_list.InvalidateRect(&r, FALSE);  // the changed row only
-    else
-      changed = true;
+    PlText& pl = made[part == &posi.longSide ? 0 : 1];
+    if (!pl.made || pl.value != part->floatSurplus || pl.tick != tick)
+      pl = PlText{part->floatSurplus, tick, global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo), true};
+    read(i, plCol, shown);
+    if (pl.text == shown) continue;                 // only the changed cells
+    m_list.SetCellText(i, plCol, pl.text.c_str());  // the changed cell painted again
   }
-  if (changed) m_list.Invalidate(FALSE);
 }
 
 bool CPosiDlg::GetOrderFromRow(int row, OrderCommon& order) {

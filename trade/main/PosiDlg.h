@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <plat/afxwin.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,14 @@ class ZYTRADE_API CPosiDlg : public CAutoAdjustScrollCtrlBaseDlg, public CCfgWnd
 
   CPosiCtrlDlg m_ctrlDlg;
   bool m_bSubscribed = false;
+  // The last P/L text made per instrument code and side (0 long, 1 short) with the value and
+  // price tick it was made of: an unchanged figure is not formatted again.
+  struct PlText {
+    double value = 0, tick = 0;
+    std::string text;
+    bool made = false;
+  };
+  std::map<std::string, PlText[2]> m_plTexts;
 };
 
 namespace trade_main {

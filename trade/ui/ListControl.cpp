@@ -234,8 +234,8 @@ END_MESSAGE_MAP()
 CListControl::CListControl() { ::InitializeCriticalSection(&m_csColors); }
 
 CListControl::~CListControl() {
+  FreePaintBuffer();
   FreeColumnRecords();
-  FreePaintBitmap();
   ::DeleteCriticalSection(&m_csColors);
 }
 
@@ -244,7 +244,7 @@ void CListControl::FormatCellText(int&, const CString&) {}
 ColumnInfo* CListControl::NewColumnInfo() { return new ColumnInfo; }
 
 void CListControl::DrawCellText(CDC* pDC, CRect rect, int column, int row) {
-  CString text = GetItemText(row, column);
+  CString text = CellText(row, column);
   int format = m_nTextFormat;
   FormatCellText(format, text);
   m_nTextFormat = format;
@@ -348,6 +348,20 @@ ColumnInfo* CListControl::GetColumnInfo(int column) const {
   return nullptr;
 }
 
+bool CListControl::SetCellText(int row, int column, LPCSTR text) {
+  if (!m_hWnd || column < 0) return false;
+  CRect cell;
+  // WM_SETREDRAW TRUE makes the window visible: only for a list already shown
+  const bool alone = column > 0 && m_mergedColumns.empty() && IsWindowVisible() &&
+                     GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+  if (!alone) return SetItemText(row, column, text ? text : "") != FALSE;
+  ReadListView(WM_SETREDRAW, FALSE, 0);  // the list view's setting invalidates the whole row
+  const BOOL done = SetItemText(row, column, text ? text : "");
+  ReadListView(WM_SETREDRAW, TRUE, 0);
+  if (done) InvalidateRect(&cell, TRUE);
+  return done != FALSE;
+}
+
 bool CListControl::SetItemTextByID(int row, const std::string& id, LPCSTR text) {
   const int column = GetColumnIndex(id);
   if (column < 0 || !m_hWnd) return false;
@@ -356,7 +370,30 @@ bool CListControl::SetItemTextByID(int row, const std::string& id, LPCSTR text) 
 
 CString CListControl::GetItemTextByID(int row, const std::string& id) const {
   if (!m_hWnd) return CString();
-  return GetItemText(row, GetColumnIndex(id));
+  return CellText(row, GetColumnIndex(id));
+}
+
+LRESULT CListControl::ReadListView(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+
+int CListControl::CellText(int row, int column, char* text, int size) const {
+  if (!text || size < 1) return -1;
+  text[0] = 0;
+  if (!m_hWnd) return 0;
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = size;
+  const int n = (int)ReadListView(LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+  return n < size - 1 ? n : -1;
+}
+
+CString CListControl::CellText(int row, int column) const {
+  char text[256];
+  if (CellText(row, column, text, (int)sizeof text) >= 0) return CString(text);
+  return m_hWnd ? GetItemText(row, column) : CString();  // a longer text
 }
 
 void CListControl::SetItemColor(int row, int column, COLORREF text, COLORREF back) {
@@ -421,7 +458,7 @@ void CListControl::SetRowHeight(int height) {
 int CListControl::GetColumnFormat(int column) const {
   LVCOLUMNA col{};
   col.mask = LVCF_FMT;
-  if (!m_hWnd || !GetColumn(column, &col)) return kFormatLeft;
+  if (!m_hWnd || !ReadListView(LVM_GETCOLUMNA, (WPARAM)column, (LPARAM)&col)) return kFormatLeft;
   return FormatOfAlign(col.fmt);
 }
 
@@ -565,7 +602,7 @@ void CListControl::DoubleBufferedPaint() {
   area.IntersectRect(&area, CRect(0, top, client.right, client.bottom));
   if (client.Width() > 0 && client.Height() > 0 && !area.IsRectEmpty()) {
     HDC mem = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(mem, PaintBitmap(screen, client.Size()));
+    HGDIOBJ old = ::SelectObject(mem, PaintBuffer(screen, client.Width(), client.Height()));
     ::IntersectClipRect(mem, area.left, area.top, area.right, area.bottom);
     FillSolid(mem, area, GetBkColor());
     DefWindowProc(WM_PAINT, (WPARAM)mem, 0);
@@ -574,29 +611,28 @@ void CListControl::DoubleBufferedPaint() {
     ::DeleteDC(mem);
   }
   ::EndPaint(m_hWnd, &ps);
-  // the header is drawn again with a paint that reached up to it, not with each row's
-  if (m_header.m_hWnd && (ps.rcPaint.top < top || ::IsRectEmpty(&ps.rcPaint))) m_header.Invalidate(FALSE);
+  // the header paints itself again when the paint reached its strip (a whole-list repaint),
+  // not for rows below it
+  if (m_header.m_hWnd && CRect(ps.rcPaint).top < top) m_header.Invalidate(FALSE);
 }
 
-// The paint buffer is kept between paints and made again only when the client's size changes:
-// each paint fills and blits no more than its own area of it.
-HBITMAP CListControl::PaintBitmap(HDC screen, CSize size) {
-  if (m_hPaintBmp && m_paintSize == size) return m_hPaintBmp;
-  FreePaintBitmap();
-  m_hPaintBmp = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
-  m_paintSize = size;
+HBITMAP CListControl::PaintBuffer(HDC screen, int width, int height) {
+  if (m_hPaintBmp && m_paintSize == CSize(width, height)) return m_hPaintBmp;
+  FreePaintBuffer();
+  m_hPaintBmp = ::CreateCompatibleBitmap(screen, width, height);
+  m_paintSize = CSize(width, height);
   return m_hPaintBmp;
 }
 
-void CListControl::FreePaintBitmap() {
+void CListControl::FreePaintBuffer() {
   if (m_hPaintBmp) ::DeleteObject(m_hPaintBmp);
   m_hPaintBmp = nullptr;
   m_paintSize = CSize(0, 0);
 }
 
 void CListControl::OnDestroy() {
+  FreePaintBuffer();
   FreeColumnRecords();
-  FreePaintBitmap();
   CListControl::DeleteAllItems();
   if (m_bSubscribed) {
     clibc_mgr.Unsubscribe(::update_style, m_hWnd);
@@ -686,7 +722,7 @@ COLORREF CListControl::InactiveColor() const {
 
 COLORREF CListControl::RowBackColor(int row) const {
   COLORREF back = row % 2 ? m_crOddRow : m_crEvenRow;
-  const UINT state = GetItemState(row, LVIS_FOCUSED | LVIS_SELECTED);
+  const UINT state = (UINT)ReadListView(LVM_GETITEMSTATE, (WPARAM)row, LVIS_FOCUSED | LVIS_SELECTED);
   if (state & LVIS_FOCUSED) back = ::GetFocus() == m_hWnd ? m_crSelect : InactiveColor();
   if (state & LVIS_SELECTED) back = m_crSelect;
   return back;
@@ -699,7 +735,9 @@ COLORREF CListControl::RowTextColor(int row) const {
 
 bool CListControl::CellRect(int row, int column, const CRect& rowRect, CRect& out) const {
   CRect r;
-  if (!GetSubItemRect(row, column, LVIR_LABEL, r)) return false;
+  r.top = column;
+  r.left = LVIR_LABEL;
+  if (!ReadListView(LVM_GETSUBITEMRECT, (WPARAM)row, (LPARAM)(LPRECT)&r)) return false;
   if (column == 0) r.left = rowRect.left;
   out = CRect(r.left, rowRect.top, r.right, rowRect.bottom);
   return true;
@@ -732,12 +770,15 @@ void CListControl::DrawPlainRow(CDC* dc, int row, const CRect& rc, COLORREF back
   HDC hdc = dc->GetSafeHdc();
   CRect client;
   GetClientRect(&client);
-  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)ReadListView(WM_GETFONT, 0, 0));
   const COLORREF text = RowTextColor(row);
+  CRect box;  // the part of the row the paint can change: cells outside it are left out
+  const bool clipped = ::GetClipBox(hdc, &box) != ERROR;
   CHeaderCtrl* header = GetHeaderCtrl();
   for (int c = (header ? header->GetItemCount() : 0) - 1; c >= 0; --c) {
-    CRect cell;
+    CRect cell, shown;
     if (!CellRect(row, c, rc, cell) || cell.right <= client.left || cell.left >= client.right) continue;
+    if (clipped && !shown.IntersectRect(&cell, &box)) continue;
     FillSolid(hdc, cell, back);
     DrawCell(dc, row, c, cell, text);
   }
@@ -764,7 +805,7 @@ void CListControl::DrawPairedRows(CDC* dc, int row, const CRect& rc) {
   if (selFocus(first) || selFocus(first + 1)) back = m_crSelect;
   CRect client;
   GetClientRect(&client);
-  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = ::SelectObject(hdc, (HFONT)ReadListView(WM_GETFONT, 0, 0));
   HPEN pen = ::CreatePen(PS_SOLID, 1, m_crGridLine);
   HGDIOBJ op = ::SelectObject(hdc, pen);
   CHeaderCtrl* header = GetHeaderCtrl();

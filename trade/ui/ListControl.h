@@ -137,7 +137,17 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   std::string GetColumnID(int column) const;
   ColumnInfo* GetColumnInfo(int column) const;
   bool SetItemTextByID(int row, const std::string& id, LPCSTR text);
+  // A cell's new text with only that cell painted again; the whole row for column 0, paired
+  // rows or a list not shown (as the list view's own setting does).
+  bool SetCellText(int row, int column, LPCSTR text);
   CString GetItemTextByID(int row, const std::string& id) const;
+  // Reads of the list view's own state (and its redraw switch) sent straight to its
+  // procedure: the subclassing procedures and message maps in front of it handle none of them.
+  LRESULT ReadListView(UINT message, WPARAM wParam, LPARAM lParam) const;
+  // A cell's text read that way ("" for no such cell).
+  CString CellText(int row, int column) const;
+  // The same into a buffer: the length, or -1 when the text does not fit.
+  int CellText(int row, int column, char* text, int size) const;
   void SetItemColor(int row, int column, COLORREF text, COLORREF back);
   void SetItemColorByID(int row, const std::string& id, COLORREF text, COLORREF back);
   void ClearItemColors();
@@ -198,8 +208,9 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   void NotifyParent(UINT code, int item);
   bool WheelScrolls() const;
   void DoubleBufferedPaint();
-  HBITMAP PaintBitmap(HDC screen, CSize size);
-  void FreePaintBitmap();
+  // The client-sized bitmap the paints draw into, kept while the size stays.
+  HBITMAP PaintBuffer(HDC screen, int width, int height);
+  void FreePaintBuffer();
   void FreeColumnRecords();
   void FreeRowData(DWORD_PTR data) const;
   COLORREF RowBackColor(int row) const;
@@ -234,8 +245,8 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   bool m_bDeleteRowData = false;
   RowDataDeleter m_pfnDeleter = nullptr;
   bool m_bSubscribed = false;
-  HBITMAP m_hPaintBmp = nullptr;  // the paint buffer, m_paintSize large
-  CSize m_paintSize;
+  HBITMAP m_hPaintBmp = nullptr;
+  CSize m_paintSize{0, 0};
 };
 
 }  // namespace ZYNS

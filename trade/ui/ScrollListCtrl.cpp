@@ -22,14 +22,19 @@ void CListScrollBar::SetOwner(int type, CListCtrl* list) {
   SetShowStyle(E_SHOW_LIST);
 }
 
-void CListScrollBar::UpdateFromList() {
+void CListScrollBar::UpdateFromList(bool always) {
+  bool changed = always;
   if (IsShowStyle(E_SHOW_LIST) && m_pList && ::IsWindow(m_pList->m_hWnd)) {
     SCROLLINFO si{sizeof si, SIF_ALL};
     ::GetScrollInfo(m_pList->m_hWnd, IsVertical() ? SB_VERT : SB_HORZ, &si);
     si.fMask = SIF_ALL;
+    SCROLLINFO old{sizeof old, SIF_ALL};
+    CDrawScrollBar::GetScrollInfo(&old, SIF_ALL);
+    changed = changed || old.nMin != si.nMin || old.nMax != si.nMax || old.nPage != si.nPage ||
+              old.nPos != si.nPos || old.nTrackPos != si.nTrackPos;
     CDrawScrollBar::SetScrollInfo(&si, 0);
   }
-  if (m_hWnd) Invalidate(FALSE);
+  if (m_hWnd && changed) Invalidate(FALSE);
 }
 
 void CListScrollBar::Bind() {
@@ -102,10 +107,10 @@ void CScrollListCtrl::PlaceCornerWnd() {}
 
 void CScrollListCtrl::PlaceScrollBars() {}
 
-void CScrollListCtrl::UpdateBars(bool visibleOnly) {
+void CScrollListCtrl::UpdateBars(bool visibleOnly, bool always) {
   for (CListScrollBar* bar : {&m_hBar, &m_vBar}) {
     if (!bar->m_hWnd || (visibleOnly && !bar->IsWindowVisible())) continue;
-    bar->UpdateFromList();
+    bar->UpdateFromList(always);
   }
 }
 
@@ -154,9 +159,13 @@ LRESULT CScrollListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       PlaceCornerWnd();
       return r;
     }
-    case WM_PAINT:
-      UpdateBars(true);
+    case WM_PAINT: {
+      // a repaint of rows below the top edge repaints a bar only when its values moved
+      CRect update;
+      const bool rows = ::GetUpdateRect(m_hWnd, &update, FALSE) && update.top > 0;
+      UpdateBars(true, !rows);
       return CListControl::WindowProc(message, wParam, lParam);
+    }
     default: return CListControl::WindowProc(message, wParam, lParam);
   }
 }

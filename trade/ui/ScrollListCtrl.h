@@ -19,8 +19,9 @@ class ZYTRADE_API CListScrollBar : public CStatic, public CImgScrollbar {
   ~CListScrollBar() override;
   // type 0 horizontal, 1 vertical; the drawn bar takes the list show style.
   void SetOwner(int type, CListCtrl* list);
-  // The list's scroll values of the bar's direction handed to the drawn bar, then a repaint.
-  void UpdateFromList();
+  // The list's scroll values of the bar's direction handed to the drawn bar, then a repaint
+  // (always, or only when the values changed).
+  void UpdateFromList(bool always = true);
   CListCtrl* GetList() const { return m_pList; }
   bool IsBound() const { return m_bBound; }
   // Once, after the window exists: the window style fixed (hidden, notifying), the drawn bar
@@ -57,7 +58,7 @@ class ZYTRADE_API CScrollListCtrl : public CListControl {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void UpdateBars(bool visibleOnly);
+  void UpdateBars(bool visibleOnly, bool always = true);
   // Shows or hides the bars by the list's scroll styles; true when either changed.
   bool SyncBarsToStyle();
   void GiveBarsToClient(const RECT& window, RECT& client) const;

@@ -105,6 +105,43 @@ TEST_F(PosiList, SurplusFollowsQuotations) {
   hl::capture_window(dlg->m_hWnd, ShotsDir() + "/account_posi_surplus.png");
 }
 
+// A quotation repaints the two P/L cells it rewrote, not their rows nor the header; a hidden
+// list takes the new figures and stays hidden.
+TEST_F(PosiList, QuotationInvalidatesOnlyTheChangedCells) {
+  Positions({{"Au(T+D)", 3, 2}, {"Ag(T+D)", 1, 0}});
+  CPosiDlg* dlg = Posi();
+  ASSERT_TRUE(PumpUntil([&] { return PosiRows(dlg).size() == 3; }));
+  dlg->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOMOVE | SWP_NOZORDER);  // the P/L column in sight
+  hl::pump();
+  ZYNS::CListControl& list = dlg->GetList();
+  Quote("Au(T+D)", 421.25, 421.5, 421.5);  // every row's P/L in the instrument's format
+  ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  CRect update;
+  ASSERT_FALSE(::GetUpdateRect(list.m_hWnd, &update, FALSE));
+  Quote("Au(T+D)", 421.25, 421.5, 421.75);
+  const int plCol = list.GetColumnIndex("posi_pl");
+  CRect longCell, shortCell, cells;
+  ASSERT_TRUE(list.GetSubItemRect(RowOf(dlg, "Au(T+D)", true), plCol, LVIR_BOUNDS, longCell));
+  ASSERT_TRUE(list.GetSubItemRect(RowOf(dlg, "Au(T+D)", false), plCol, LVIR_BOUNDS, shortCell));
+  cells.UnionRect(&longCell, &shortCell);
+  ASSERT_TRUE(::GetUpdateRect(list.m_hWnd, &update, FALSE));
+  auto text = [](const CRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
+  };
+  EXPECT_EQ(text(update), text(cells));
+  ::RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_UPDATENOW);
+  EXPECT_FALSE(::GetUpdateRect(list.GetListHeader().m_hWnd, &update, FALSE));  // the header is not painted again
+  PosiInfo p(InsInfo("Au(T+D)", 1));
+  ASSERT_TRUE(gCustomInfo.GetPosi(p));
+  EXPECT_EQ(Cell(dlg, RowOf(dlg, "Au(T+D)", true), "posi_pl"), global_func::FormatDouble(p.longSide.floatSurplus, 2));
+  list.ShowWindow(SW_HIDE);
+  Quote("Au(T+D)", 421.25, 421.5, 422.5);
+  EXPECT_FALSE(list.GetStyle() & WS_VISIBLE);
+  ASSERT_TRUE(gCustomInfo.GetPosi(p));
+  EXPECT_EQ(Cell(dlg, RowOf(dlg, "Au(T+D)", false), "posi_pl"), global_func::FormatDouble(p.shortSide.floatSurplus, 2));
+  list.ShowWindow(SW_SHOW);
+}
+
 // A click fills the order entry with a close of the usable amount at the best bid; a click on
 // no row or with the setting off does nothing; a double click with no bid fills, then refuses.
 TEST_F(PosiList, ClickFillsTheOrderEntry) {
