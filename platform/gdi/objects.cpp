@@ -446,27 +446,26 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void
   return plat::gdi_create_dib32(h.biWidth, std::abs(h.biHeight), h.biHeight < 0, bits);
 }
 
+static void describe_pixels(const Bitmap& b, plat::DibPixels* out) {
+  out->bits = b.top();
+  out->width = b.width;
+  out->height = b.height;
+  out->stride = b.stride();
+  out->bpp = b.bpp;
+  out->dib_section = b.dib;
+}
+
 bool plat::gdi_bitmap_pixels(HBITMAP bmp, DibPixels* out) {
   auto b = get_bitmap(bmp);
   if (!b || !out) return false;
-  out->bits = b->top();
-  out->width = b->width;
-  out->height = b->height;
-  out->stride = b->stride();
-  out->bpp = b->bpp;
-  out->dib_section = b->dib;
+  describe_pixels(*b, out);
   return true;
 }
 
 bool plat::gdi_bitmap_pixels_to_read(HBITMAP bmp, DibPixels* out, uint32_t* writes) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
   if (!b || !out) return false;
-  out->bits = b->top();
-  out->width = b->width;
-  out->height = b->height;
-  out->stride = b->stride();
-  out->bpp = b->bpp;
-  out->dib_section = b->dib;
+  describe_pixels(*b, out);
   if (writes) *writes = b->writes.load(std::memory_order_relaxed);
   return true;
 }

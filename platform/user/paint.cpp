@@ -224,17 +224,18 @@ void refresh_kept_dcs_locked(Window& w) {
 
 void note_surface_change_locked(Window& w, const RECT* r) {
   // up to the top-level window, with w's offset in it and the windows above w
+  WindowPeek peek;
   Window* top = &w;
   POINT off{0, 0};
   std::vector<RECT> parts;
   std::vector<std::pair<const Window*, POINT>> chain;  // (window, its offset) up from w
-  std::vector<std::shared_ptr<Window>> parents;           // chain[i]'s parent
+  std::vector<Window*> parents;                           // chain[i]'s parent
   while (top->parent) {
-    auto p = get_window(top->parent);
+    Window* p = peek(top->parent);
     if (!p) return;
     chain.push_back({top, POINT{}});
     parents.push_back(p);
-    top = p.get();
+    top = p;
   }
   if (!r) {
     top->frame_stale = true;
@@ -244,7 +245,7 @@ void note_surface_change_locked(Window& w, const RECT* r) {
   // offsets from the top down
   for (size_t i = chain.size(); i-- > 0;) {
     const Window* c = chain[i].first;
-    const Window* p = parents[i].get();
+    const Window* p = parents[i];
     off.x += p->client.left - p->wnd.left + c->wnd.left;
     off.y += p->client.top - p->wnd.top + c->wnd.top;
     chain[i].second = off;
@@ -257,7 +258,7 @@ void note_surface_change_locked(Window& w, const RECT* r) {
     POINT coff{woff.x + win.client.left - win.wnd.left, woff.y + win.client.top - win.wnd.top};
     for (HWND h : win.children) {
       if (h == stop) break;  // the windows below stop are not above it
-      auto c = get_window(h);
+      const Window* c = peek(h);
       if (!c || !(c->style & WS_VISIBLE)) continue;
       subtract_rect(parts, rect_and(cl, offset_rect(c->wnd, coff.x, coff.y)));
     }
