@@ -273,37 +273,52 @@ void CPosiDlg::UpdateSurplus() {
     else
       out = (LPCSTR)m_list.CellText(row, column);
   };
+  const int n = m_list.GetItemCount();
+  const bool seen = m_bSeen && m_seenStamp == m_list.ContentStamp() && m_seenRows.size() == (size_t)n &&
+                    m_seenColumns[0] == codeCol && m_seenColumns[1] == sideCol && m_seenColumns[2] == plCol;
+  if (!seen) {  // the rows' texts read again
+    m_seenRows.assign((size_t)n, SeenRow());
+    for (int i = 0; i < n; ++i) {
+      SeenRow& row = m_seenRows[(size_t)i];
+      read(i, codeCol, row.code);
+      read(i, sideCol, row.side);
+      row.side = Trim(row.side);
+      read(i, plCol, row.pl);
+    }
+  }
   // the two rows of an instrument stand together: its record is copied once for both
-  std::string code, lastCode, side, shown;
+  const std::string* lastCode = nullptr;
   PosiInfo posi;
   double tick = 0.01;
   PlText* made = nullptr;
-  bool have = false, first = true;
-  for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) {
-    read(i, codeCol, code);
-    if (first || code != lastCode) {
-      posi = PosiInfo(InsInfo(code, gCustomInfo.GetExchType()));
+  bool have = false, trusted = true;
+  for (int i = 0; i < n; ++i) {
+    SeenRow& row = m_seenRows[(size_t)i];
+    if (!lastCode || row.code != *lastCode) {
+      posi = PosiInfo(InsInfo(row.code, gCustomInfo.GetExchType()));
       have = gCustomInfo.GetPosi(posi);
       if (have) {
         tick = 0.01;  // the format's tick (FormatPriceByInst)
         if (!gInstMgr.GetTick(tick, posi.insInfo)) tick = 0.01;
-        made = m_plTexts[code];
+        made = m_plTexts[row.code];
       }
-      lastCode = code;
-      first = false;
+      lastCode = &row.code;
     }
     if (!have) continue;
-    read(i, sideCol, side);
-    side = Trim(side);
-    const PosiSide* part = side == longText ? &posi.longSide : side == shortText ? &posi.shortSide : nullptr;
+    const PosiSide* part = row.side == longText ? &posi.longSide : row.side == shortText ? &posi.shortSide : nullptr;
     if (!part) continue;
     PlText& pl = made[part == &posi.longSide ? 0 : 1];
     if (!pl.made || pl.value != part->floatSurplus || pl.tick != tick)
       pl = PlText{part->floatSurplus, tick, global_func::FormatPriceNoComma(part->floatSurplus, posi.insInfo), true};
-    read(i, plCol, shown);
-    if (pl.text == shown) continue;                 // only the changed cells
-    m_list.SetCellText(i, plCol, pl.text.c_str());  // the changed cell painted again
+    if (pl.text == row.pl) continue;  // only the changed cells
+    const unsigned before = m_list.ContentStamp();
+    // the changed cell painted again; anything else changing the list meanwhile means reading it again
+    if (!m_list.SetCellText(i, plCol, pl.text.c_str()) || m_list.ContentStamp() != before + 1) trusted = false;
+    row.pl = pl.text;
   }
+  m_bSeen = trusted;
+  m_seenStamp = m_list.ContentStamp();
+  m_seenColumns[0] = codeCol, m_seenColumns[1] = sideCol, m_seenColumns[2] = plCol;
 }
 
 bool CPosiDlg::GetOrderFromRow(int row, OrderCommon& order) {

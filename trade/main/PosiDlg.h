@@ -132,6 +132,15 @@ class ZYTRADE_API CPosiDlg : public CAutoAdjustScrollCtrlBaseDlg, public CCfgWnd
     bool made = false;
   };
   std::map<std::string, PlText[2]> m_plTexts;
+  // The code, trimmed side and P/L texts of each row as last read or written, good while the
+  // list's content stamp and columns are the ones noted with them.
+  struct SeenRow {
+    std::string code, side, pl;
+  };
+  std::vector<SeenRow> m_seenRows;
+  unsigned m_seenStamp = 0;
+  int m_seenColumns[3] = {-1, -1, -1};
+  bool m_bSeen = false;
 };
 
 namespace trade_main {

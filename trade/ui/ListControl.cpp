@@ -350,10 +350,10 @@ ColumnInfo* CListControl::GetColumnInfo(int column) const {
 
 bool CListControl::SetCellText(int row, int column, LPCSTR text) {
   if (!m_hWnd || column < 0) return false;
-  CRect cell;
+  CRect cell(LVIR_BOUNDS, column, 0, 0);
   // WM_SETREDRAW TRUE makes the window visible: only for a list already shown
   const bool alone = column > 0 && m_mergedColumns.empty() && IsWindowVisible() &&
-                     GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+                     ReadListView(LVM_GETSUBITEMRECT, (WPARAM)row, (LPARAM)(LPRECT)&cell);
   if (!alone) return SetItemText(row, column, text ? text : "") != FALSE;
   ReadListView(WM_SETREDRAW, FALSE, 0);  // the list view's setting invalidates the whole row
   const BOOL done = SetItemText(row, column, text ? text : "");
@@ -538,7 +538,30 @@ LRESULT CListControl::OnUpdateStyle(WPARAM, LPARAM) {
 
 // ---- messages -------------------------------------------------------------------------------
 
+namespace {
+// List view messages that leave the items' texts, rows and columns as they are.
+bool KeepsContent(UINT message) {
+  if (message < LVM_FIRST || message >= LVM_FIRST + 0x100) return true;
+  switch (message) {
+    case LVM_GETBKCOLOR: case LVM_SETBKCOLOR: case LVM_GETIMAGELIST: case LVM_GETITEMCOUNT:
+    case LVM_GETITEMA: case LVM_GETCALLBACKMASK: case LVM_GETNEXTITEM: case LVM_FINDITEMA:
+    case LVM_GETITEMRECT: case LVM_GETITEMPOSITION: case LVM_GETSTRINGWIDTHA: case LVM_HITTEST:
+    case LVM_ENSUREVISIBLE: case LVM_SCROLL: case LVM_REDRAWITEMS: case LVM_GETEDITCONTROL:
+    case LVM_GETCOLUMNA: case LVM_GETCOLUMNWIDTH: case LVM_SETCOLUMNWIDTH: case LVM_GETHEADER:
+    case LVM_GETVIEWRECT: case LVM_GETTEXTCOLOR: case LVM_SETTEXTCOLOR: case LVM_GETTEXTBKCOLOR:
+    case LVM_SETTEXTBKCOLOR: case LVM_GETTOPINDEX: case LVM_GETCOUNTPERPAGE: case LVM_GETORIGIN:
+    case LVM_UPDATE: case LVM_SETITEMSTATE: case LVM_GETITEMSTATE: case LVM_GETITEMTEXTA:
+    case LVM_GETSELECTEDCOUNT: case LVM_GETITEMSPACING: case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETSUBITEMRECT: case LVM_SUBITEMHITTEST: case LVM_GETCOLUMNORDERARRAY:
+    case LVM_SETHOTITEM: case LVM_GETHOTITEM: case LVM_GETSELECTIONMARK: case LVM_SETSELECTIONMARK:
+      return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 LRESULT CListControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!KeepsContent(message) || message == WM_CREATE || message == WM_DESTROY) ++m_contentStamp;
   switch (message) {
     case WM_CREATE: {
       LRESULT r = DefWindowProc(message, wParam, lParam);

@@ -148,6 +148,9 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   CString CellText(int row, int column) const;
   // The same into a buffer: the length, or -1 when the text does not fit.
   int CellText(int row, int column, char* text, int size) const;
+  // Changes at every message through this window that can change the items' texts, rows or
+  // columns (texts the list view makes itself, by label edits or LVN_GETDISPINFO, not counted).
+  unsigned ContentStamp() const { return m_contentStamp; }
   void SetItemColor(int row, int column, COLORREF text, COLORREF back);
   void SetItemColorByID(int row, const std::string& id, COLORREF text, COLORREF back);
   void ClearItemColors();
@@ -247,6 +250,7 @@ class ZYTRADE_API CListControl : public CSortListCtrl {
   bool m_bSubscribed = false;
   HBITMAP m_hPaintBmp = nullptr;
   CSize m_paintSize{0, 0};
+  unsigned m_contentStamp = 0;
 };
 
 }  // namespace ZYNS

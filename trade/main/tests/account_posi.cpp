@@ -142,6 +142,38 @@ TEST_F(PosiList, QuotationInvalidatesOnlyTheChangedCells) {
   list.ShowWindow(SW_SHOW);
 }
 
+// Texts written into the list between quotations (a cell, a row's code, a row removed) are
+// read again: the next quotation sets every P/L cell to its figure.
+TEST_F(PosiList, QuotationAfterTheListChangedRewritesItsCells) {
+  Positions({{"Au(T+D)", 3, 2}, {"Ag(T+D)", 1, 0}});
+  CPosiDlg* dlg = Posi();
+  ASSERT_TRUE(PumpUntil([&] { return PosiRows(dlg).size() == 3; }));
+  ZYNS::CListControl& list = dlg->GetList();
+  const int plCol = list.GetColumnIndex("posi_pl");
+  auto shownPl = [&](bool isLong) {
+    PosiInfo p(InsInfo("Au(T+D)", 1));
+    EXPECT_TRUE(gCustomInfo.GetPosi(p));
+    return global_func::FormatDouble(isLong ? p.longSide.floatSurplus : p.shortSide.floatSurplus, 2);
+  };
+  Quote("Au(T+D)", 421.25, 421.5, 421.5);
+  const int longRow = RowOf(dlg, "Au(T+D)", true);
+  ASSERT_EQ(Cell(dlg, longRow, "posi_pl"), shownPl(true));
+  list.SetItemText(longRow, plCol, "x");
+  Quote("Ag(T+D)", 5500, 5501, 5501);  // Au's figures stay: its cells are still rewritten
+  EXPECT_EQ(Cell(dlg, longRow, "posi_pl"), shownPl(true));
+  // the Ag row takes the Au code: its P/L becomes the Au long figure
+  const int agRow = RowOf(dlg, "Ag(T+D)", true);
+  list.SetItemText(agRow, list.GetColumnIndex("prod_code"), "Au(T+D)");
+  Quote("Ag(T+D)", 5500, 5501, 5502);
+  EXPECT_EQ(Cell(dlg, agRow, "posi_pl"), shownPl(true));
+  list.DeleteItem(longRow);
+  const int shortRow = RowOf(dlg, "Au(T+D)", false);
+  ASSERT_GE(shortRow, 0);
+  list.SetItemText(shortRow, plCol, "y");
+  Quote("Ag(T+D)", 5500, 5501, 5503);
+  EXPECT_EQ(Cell(dlg, shortRow, "posi_pl"), shownPl(false));
+}
+
 // A click fills the order entry with a close of the usable amount at the best bid; a click on
 // no row or with the setting off does nothing; a double click with no bid fills, then refuses.
 TEST_F(PosiList, ClickFillsTheOrderEntry) {
