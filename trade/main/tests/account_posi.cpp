@@ -26,6 +26,16 @@ class PosiList : public AccountFolder {
     size_t end = json.find_first_of("\",}", v);
     return json.substr(v, end - v);
   }
+  // The positions of two instruments listed (three rows), the list wide enough to show the
+  // P/L column.
+  CPosiDlg* ShowTwoInstruments() {
+    Positions({{"Au(T+D)", 3, 2}, {"Ag(T+D)", 1, 0}});
+    CPosiDlg* dlg = Posi();
+    if (!dlg || !PumpUntil([&] { return PosiRows(dlg).size() == 3; })) return nullptr;
+    dlg->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOMOVE | SWP_NOZORDER);
+    hl::pump();
+    return dlg;
+  }
 };
 
 // Snapshots in sequence -> rows from the top: new instruments on top (the one handled last
@@ -76,11 +86,8 @@ TEST_F(PosiList, RowsFollowSnapshots) {
 // change_surplus writes the side's floating P/L with the instrument's decimals and no grouping;
 // a row whose side text matches neither text stays.
 TEST_F(PosiList, SurplusFollowsQuotations) {
-  Positions({{"Au(T+D)", 3, 2}, {"Ag(T+D)", 1, 0}});
-  CPosiDlg* dlg = Posi();
-  ASSERT_TRUE(PumpUntil([&] { return PosiRows(dlg).size() == 3; }));
-  dlg->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOMOVE | SWP_NOZORDER);  // the P/L column in sight
-  hl::pump();
+  CPosiDlg* dlg = ShowTwoInstruments();
+  ASSERT_NE(dlg, nullptr);
   ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const int agRow = RowOf(dlg, "Ag(T+D)", true);
   dlg->GetList().SetItemTextByID(agRow, "long_short", "x");
@@ -108,11 +115,8 @@ TEST_F(PosiList, SurplusFollowsQuotations) {
 // A quotation repaints the two P/L cells it rewrote, not their rows nor the header; a hidden
 // list takes the new figures and stays hidden.
 TEST_F(PosiList, QuotationInvalidatesOnlyTheChangedCells) {
-  Positions({{"Au(T+D)", 3, 2}, {"Ag(T+D)", 1, 0}});
-  CPosiDlg* dlg = Posi();
-  ASSERT_TRUE(PumpUntil([&] { return PosiRows(dlg).size() == 3; }));
-  dlg->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOMOVE | SWP_NOZORDER);  // the P/L column in sight
-  hl::pump();
+  CPosiDlg* dlg = ShowTwoInstruments();
+  ASSERT_NE(dlg, nullptr);
   ZYNS::CListControl& list = dlg->GetList();
   Quote("Au(T+D)", 421.25, 421.5, 421.5);  // every row's P/L in the instrument's format
   ::RedrawWindow(dlg->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
