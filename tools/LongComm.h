@@ -61,6 +61,8 @@ class ZYTOOLS_API CLongComm : public CCommBase {
 
  protected:
   const ST_SERVER_INFO& GetServerInfo() const { return m_server; }
+  // A connection is up (set once its login went out, cleared where its break is found).
+  bool IsWorking() const { return m_bWorking; }
 
   void PostCommStat(E_COMM_CONNECT_STAT stat);
   void StatNotify();

@@ -70,6 +70,10 @@ std::string CQuoteComm::ReadSettings() {
 }
 
 bool CQuoteComm::SendLogin() {
+  // A new connection's state starts here, before any of its answers is read: the state
+  // messages come later on their own thread.
+  m_bLogin = false;
+  m_bInitMarket = false;
   SXL_LOG("sys", 4, "发送行情登陆请求");
   std::string pwd = ReadSettings();
   if (pwd.empty()) SXL_LOG("sys", 1, "未设置行情登录密码:%s", kSettingsFile);
@@ -90,7 +94,8 @@ bool CQuoteComm::SendHello() {
 }
 
 void CQuoteComm::DoCommConnectStatChanger(ZYNS::E_COMM_CONNECT_STAT stat) {
-  if (stat != ZYNS::COMM_STAT_CONNECTED) {
+  // A late message of an ended connection leaves the state of a newer one alone.
+  if (stat != ZYNS::COMM_STAT_CONNECTED && stat != ZYNS::COMM_STAT_CONNECTING && !IsWorking()) {
     m_bLogin = false;
     m_bInitMarket = false;
   }

@@ -113,7 +113,7 @@ TEST_F(QuotePeer, LogsInAsksForMarketsAndBeatsOnlyAfterInitialisation) {
   EXPECT_EQ(W().inits[0], 0u);
   EXPECT_TRUE(c->IsLogin());
   EXPECT_TRUE(c->IsInitMarket());
-  ASSERT_TRUE(WaitLine(peer, "MSG 0x0905"));
+  ASSERT_TRUE(WaitLine(peer, "MSG 0x0905", 1, 60000));  // one heartbeat period after the market answer
 
   std::vector<std::string> all = msgs(peer);
   ASSERT_GE(all.size(), 4u);
@@ -127,6 +127,32 @@ TEST_F(QuotePeer, LogsInAsksForMarketsAndBeatsOnlyAfterInitialisation) {
   EXPECT_EQ(field(all[2], "index"), "3");
   ExpectNoViolation(peer);  // a heartbeat before the market answer is one
   EXPECT_EQ(peer.lines_with("CONN ").size(), 1u);
+}
+
+TEST_F(QuotePeer, LateStateMessagesOfAnEndedConnectionLeaveTheNextOneLoggedIn) {
+  zytest::Peer peer("quote_server.py", {"--contracts", "3"});
+  CQuoteComm* c = StartAt(peer.port(), Host());
+  ASSERT_TRUE(WaitInits(1));
+  ASSERT_TRUE(pump_until([&] { return W().states.size() >= 2; }));  // connecting, connected
+  // The break's state message holds the state thread until the next connection is up and
+  // initialised; the closing and connecting messages queued behind it come after that.
+  W().reconnect = false;
+  bool up = false;
+  W().on_stat = [&] {
+    c->Stop();
+    c->StartRetryConnect();
+    up = pump_until([&] { return W().inits.size() >= 2; }, 60000);
+  };
+  peer.command("reset");
+  ASSERT_TRUE(pump_until([&] { return up && !W().states.empty() && W().states.back() == ZYNS::COMM_STAT_CONNECTED; },
+                         60000));
+  EXPECT_NE(std::find(W().states.begin(), W().states.end(), (int)ZYNS::COMM_STAT_BROKEN), W().states.end());
+  EXPECT_TRUE(c->IsLogin());
+  EXPECT_TRUE(c->IsInitMarket());
+  // the heartbeat of the live connection goes out instead of breaking it
+  ASSERT_TRUE(WaitLine(peer, "MSG 0x0905", 1, 60000));
+  EXPECT_EQ(peer.lines_with("CONN ").size(), 2u);
+  ExpectNoViolation(peer);
 }
 
 TEST_F(QuotePeer, WrongPasswordIsWhatThePeerSees) {
@@ -146,7 +172,7 @@ TEST_F(QuotePeer, HeldMarketAnswerDropsTheConnectionWhichReconnectsToTheSecondSe
   W().next_ports = {second.port()};
   HWND host = Host();
   StartAt(first.port(), host);
-  ASSERT_TRUE(WaitInits(1, 20000));
+  ASSERT_TRUE(WaitInits(1, 60000));  // the refused heartbeat is one period away
   EXPECT_GE(W().retries, 1);
   EXPECT_NE(std::find(W().states.begin(), W().states.end(), (int)ZYNS::COMM_STAT_BROKEN), W().states.end());
   EXPECT_EQ(msgs(first, "0x0905").size(), 0u);  // refused: never written

@@ -138,6 +138,8 @@ struct Windows {
   std::vector<int> next_ports;  // servers chosen before reconnect tries, in order
   bool reconnect = true;
   std::function<void()> on_rsp;  // called after each recorded rsp_data
+  // Called (once, then cleared) in a state change's handler, which holds the state thread.
+  std::function<void()> on_stat;
 };
 
 inline LRESULT CALLBACK requester_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -165,6 +167,11 @@ inline LRESULT CALLBACK host_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (!comm) return 0;
     ZYNS::E_COMM_CONNECT_STAT st = comm->GetStat();
     ws.states.push_back((int)st);
+    if (ws.on_stat) {
+      std::function<void()> f;
+      f.swap(ws.on_stat);
+      f();
+    }
     if (st == ZYNS::COMM_STAT_BROKEN && ws.reconnect) {
       comm->Stop();
       comm->StartRetryConnect();
@@ -255,9 +262,10 @@ class QuoteFolder : public ::testing::Test {
   CQuoteComm* StartAt(int port, HWND host) {
     EXPECT_EQ(InitZYQuoteDll(), 1);
     CQuoteComm* c = GetQuoteComm();
-    // A receive budget and a heartbeat period (40 ticks) that login and market
-    // initialisation keep on a loaded machine: a heartbeat due before both refuses itself.
-    c->SetPeriods(50, 40, 1500, 100, 2000);
+    // A receive budget and a heartbeat period (200 ticks, 10 s) that login and market
+    // initialisation keep on a loaded machine: a heartbeat due before both refuses itself
+    // and breaks the connection, and a page's first request would go to the broken one.
+    c->SetPeriods(50, 200, 1500, 100, 2000);
     EXPECT_TRUE(c->Init());
     c->SetMsgWnd(host);
     c->SetServer("127.0.0.1", (WORD)port);
