@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "blt_fast.h"
 #include "gdi_impl.h"
@@ -246,11 +249,34 @@ static void fill_dest(const Target& t, const BltRect& r, uint32_t v) {
   for_each_run(t, r, [&](uint32_t* row, int, int x1, int x2) { fill_px(row + x1, v, x2 - x1); });
 }
 
+// Row copy between two bitmaps (never overlapping): 32-byte moves where the machine has
+// them, which keeps a whole-window copy at the speed of the composition's.
+static void copy_px_plain(uint32_t* d, const uint32_t* s, int n) { std::memcpy(d, s, (size_t)n * 4); }
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) static void copy_px_avx2(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256((__m256i*)(d + i), _mm256_loadu_si256((const __m256i*)(s + i)));
+  for (; i < n; ++i) d[i] = s[i];
+}
+#endif
+using CopyPx = void (*)(uint32_t*, const uint32_t*, int);
+static CopyPx pick_copy_px() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return &copy_px_avx2;
+#endif
+  return &copy_px_plain;
+}
+static void copy_px(uint32_t* d, const uint32_t* s, int n) {
+  static const CopyPx f = pick_copy_px();
+  f(d, s, n);
+}
+
 // An unscaled, unmirrored SRCCOPY: the sampler's nearest pick is a row copy. Source
 // pixels outside the source bitmap leave the destination as it is.
 static void copy_rows(const Target& t, const BltRect& r, const Sampler& sm) {
   const Bitmap& b = *sm.b;
   int xlo = r.x - sm.sx, xhi = r.x - sm.sx + b.width;  // destination x range with a source pixel
+  const bool apart = &b != t.bmp.get() || !sm.copy.empty();
   for (const Band& band : t.clip->bands) {
     int y1 = std::max(band.y1, r.y), y2 = std::min(band.y2, r.y + r.h);
     y1 = std::max(y1, r.y - sm.sy);
@@ -263,7 +289,8 @@ static void copy_rows(const Target& t, const BltRect& r, const Sampler& sm) {
         if (x1 >= x2) continue;
         int sx = sm.sx + (x1 - r.x);
         const uint32_t* src = sm.copy.empty() ? b.row(sy) + sx : &sm.copy[(size_t)(sy - sm.sy) * sm.cw + (sx - sm.sx)];
-        std::memmove(row + x1, src, (size_t)(x2 - x1) * 4);
+        if (apart) copy_px(row + x1, src, x2 - x1);
+        else std::memmove(row + x1, src, (size_t)(x2 - x1) * 4);
       }
     }
   }
