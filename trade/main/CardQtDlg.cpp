@@ -217,10 +217,7 @@ void CCardQtDlg::SetInst(const InsInfo& ins) {
   m_inst = ins;
   QtCommon qt;
   qt.insInfo = ins;
-  if (!gQuotationMgr.GetQuotation(qt)) {
-    qt = QtCommon();
-    qt.insInfo = ins;
-  }
+  gQuotationMgr.GetQuotation(qt);  // left empty for an instrument without a quotation
   m_quotation = qt;
   UpdateQuote();
   UpdateState(nullptr);

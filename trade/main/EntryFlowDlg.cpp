@@ -364,10 +364,8 @@ void CEntryFlowDlg::OnSize(UINT nType, int cx, int cy) {
 
 void CEntryFlowDlg::Layout() {
   CWnd* const buttons[3] = {&m_btnCancel, &m_btnCancelAll, &m_btnModify};
-  flow_layout::Layout(*this, m_list, buttons, m_ctrlDlg, em_button_width, em_gap);
+  flow_layout::Layout(*this, buttons, em_button_width, em_gap);
 }
-
-void CEntryFlowDlg::AdjustScrollCtrl() { flow_layout::PlaceBar(*this, m_list, m_ctrlDlg, em_button_width, em_gap); }
 
 BOOL CEntryFlowDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && msg->hwnd == m_btnModify.m_hWnd &&

@@ -107,7 +107,6 @@ class ZYTRADE_API CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   void AddContextMenuItems(CMenu* menu) override;
   // Clears the blink table and the rows, then one row per order of the filter (last on top).
   void RefreshList() override;
-  void AdjustScrollCtrl() override;
   // Timer 1000's check: not forced.
   void CheckActiveOrder() override { CheckActiveOrderEx(false); }
   // The store holds a valid order of that local order number.

@@ -5,15 +5,12 @@
 #include <windows.h>
 #include <plat/afxwin.h>
 
-namespace ZYNS {
-class CCustomListCtrl;
-}
+class CAutoAdjustScrollCtrlBaseDlg;
 
 namespace flow_layout {
 
-// The list, the three buttons (top to bottom; the last takes the rounding rest), then the band.
-void Layout(CWnd& dlg, ZYNS::CCustomListCtrl& list, CWnd* const (&buttons)[3], CWnd& bar, int buttonWidth, int gap);
-// The band only: the list shortened by the bar's height, the bar under it.
-void PlaceBar(CWnd& dlg, ZYNS::CCustomListCtrl& list, CWnd& bar, int buttonWidth, int gap);
+// The three buttons (top to bottom; the last takes the rounding rest), then the list and its
+// band left of them (the dialog's AdjustScrollCtrl, which later corner moves repeat).
+void Layout(CAutoAdjustScrollCtrlBaseDlg& dlg, CWnd* const (&buttons)[3], int buttonWidth, int gap);
 
 }  // namespace flow_layout

@@ -65,10 +65,8 @@ CFundDlg::CFundDlg(CWnd* pParent) : CAutoAdjustScrollCtrlBaseDlg(IDD, pParent) {
 }
 
 BOOL CFundDlg::OnInitDialog() {
-  CAutoAdjustScrollCtrlBaseDlg::OnInitDialog();  // columns from "Fund", then RefreshList
   m_bShowList = gSettingMgr.GetSystemInt("FundShowList") != 0;
-  if (::IsWindow(m_list.m_hWnd)) m_list.DeleteAllItems();
-  RefreshList();
+  CAutoAdjustScrollCtrlBaseDlg::OnInitDialog();  // columns from "Fund", then RefreshList
   LoadGridItems();
   Subscribe(true);
   ShowListByMode();
@@ -289,10 +287,7 @@ BOOL CFundDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_MENU_REFRESH: {
       Req102001 req;
       Rsp102001 rsp;
-      if (gTradeHandler.QueryFund(req, rsp, 2) == 0) {
-        UpdateGridValues();
-        RefreshList();
-      }
+      if (gTradeHandler.QueryFund(req, rsp, 2) == 0) RefreshList();  // the grid too, when shown
       return TRUE;
     }
     case ID_TOGGLE:

@@ -216,10 +216,7 @@ void CMultiQtDlg::SetInst(const InsInfo& ins) {
   m_inst = ins;
   QtCommon qt;
   qt.insInfo = ins;
-  if (!gQuotationMgr.GetQuotation(qt)) {
-    qt = QtCommon();
-    qt.insInfo = ins;
-  }
+  gQuotationMgr.GetQuotation(qt);  // left empty for an instrument without a quotation
   m_quotation = qt;
   UpdateQuote();
 }

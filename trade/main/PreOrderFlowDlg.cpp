@@ -197,10 +197,8 @@ void CPreOrderFlowDlg::OnSize(UINT nType, int cx, int cy) {
 
 void CPreOrderFlowDlg::Layout() {
   CWnd* const buttons[3] = {&m_btnDelete, &m_btnSend, &m_btnModify};
-  flow_layout::Layout(*this, m_list, buttons, m_panel, em_button_width, em_gap);
+  flow_layout::Layout(*this, buttons, em_button_width, em_gap);
 }
-
-void CPreOrderFlowDlg::AdjustScrollCtrl() { flow_layout::PlaceBar(*this, m_list, m_panel, em_button_width, em_gap); }
 
 BOOL CPreOrderFlowDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && msg->hwnd == m_btnSend.m_hWnd &&

@@ -45,7 +45,6 @@ class ZYTRADE_API CPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg,
   void SetLanguage() override;
   // Every row again: the pre-orders of the filter, the manager's last on top.
   void RefreshList() override;
-  void AdjustScrollCtrl() override;
   void CheckActiveOrder() override { CheckUnsent(false); }
   bool IsActiveOrder(const std::string&) override { return true; }
   // HasUnsentPreOrder to NotifyShowState.

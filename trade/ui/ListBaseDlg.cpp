@@ -1,5 +1,8 @@
 #include "ListBaseDlg.h"
 
+#include <algorithm>
+
+
 #include "GDIMgr.h"
 #include "GlobalFunc.h"
 #include "GlobalMsg.h"
@@ -110,13 +113,14 @@ END_MESSAGE_MAP()
 void CAutoAdjustScrollCtrlBaseDlg::AdjustScrollCtrl() {
   CRect c;
   GetClientRect(&c);
+  const int w = std::max(0, c.Width() - m_nRightReserve);
   int band = 0;
   const bool list = ::IsWindow(m_list.m_hWnd);
   if (m_pBottomCtrl && ::IsWindow(m_pBottomCtrl->m_hWnd) && list) {
     band = m_list.GetHScrollHeight();
-    if (!(m_list.GetStyle() & WS_HSCROLL)) m_pBottomCtrl->MoveWindow(0, c.Height() - band, c.Width(), band);
+    if (!(m_list.GetStyle() & WS_HSCROLL)) m_pBottomCtrl->MoveWindow(0, c.Height() - band, w, band);
   }
-  if (list) m_list.MoveWindow(0, 0, c.Width(), c.Height() - band);
+  if (list) m_list.MoveWindow(0, 0, w, c.Height() - band);
 }
 
 LRESULT CAutoAdjustScrollCtrlBaseDlg::OnCornerPlaced(WPARAM, LPARAM) {

@@ -59,10 +59,13 @@ class ZYTRADE_API CAutoAdjustScrollCtrlBaseDlg : public CListBaseDlg {
   // while the list has no horizontal bar.
   virtual void AdjustScrollCtrl();
   void SetBottomCtrl(CWnd* wnd) { m_pBottomCtrl = wnd; }
+  // The list and the band end this far left of the client's right edge.
+  void SetRightReserve(int px) { m_nRightReserve = px; }
 
  protected:
   afx_msg LRESULT OnCornerPlaced(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
   CWnd* m_pBottomCtrl = nullptr;
+  int m_nRightReserve = 0;
 };
