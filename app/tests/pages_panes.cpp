@@ -474,12 +474,22 @@ TEST_F(Pages, TradeTabAsksForTheLoginAndCancelKeepsThePreviousTab) {
 // with every such switch.
 TEST_F(Pages, BulletinTimerRestartsWithEachSwitch) {
   Open();
-  dlg->bulletin_ticks.clear();
-  const auto first = std::chrono::steady_clock::now();
-  dlg->SelectTab(4, TRUE);
-  host_test::PumpUntil([&] { return std::chrono::steady_clock::now() - first > std::chrono::milliseconds(1500); }, 60);
-  const auto second = std::chrono::steady_clock::now();
-  dlg->SelectTab(3, TRUE);
+  // Halfway through the first switch's wait, the second switch; a machine that stalled past
+  // the first timer's end before the second switch tries again.
+  std::chrono::steady_clock::time_point second;
+  int next = 3;
+  for (int tries = 0;; ++tries) {
+    ASSERT_LT(tries, 10) << "the first switch's timer always ran before the second switch";
+    const int tab = tries % 2 ? 3 : 4;  // each try switches to the other tab
+    next = 7 - tab;
+    dlg->bulletin_ticks.clear();
+    const auto first = std::chrono::steady_clock::now();
+    dlg->SelectTab(tab, TRUE);
+    host_test::PumpUntil([&] { return std::chrono::steady_clock::now() - first > std::chrono::milliseconds(1500); }, 60);
+    second = std::chrono::steady_clock::now();
+    if (dlg->bulletin_ticks.empty() && second - first < std::chrono::milliseconds(2500)) break;
+  }
+  dlg->SelectTab(next, TRUE);
   ASSERT_TRUE(host_test::PumpUntil([&] { return !dlg->bulletin_ticks.empty(); }, 60));
   EXPECT_GE(dlg->bulletin_ticks[0] - second, std::chrono::milliseconds(3000));
 }

@@ -181,11 +181,12 @@ TEST_F(NewsArticles, MissingTemplatesStopTheDisplayWithTheirMessage) {
 }
 
 // A page destroyed while its first load waits on the service: the window's destruction waits
-// for the job, which then delivers nothing and is freed without touching the page.
+// for the job, which then delivers nothing and is freed without touching the page. The service
+// answers after 6 s, longer than a loaded machine takes between the request and the destruction.
 class NewsJobsRepairs : public NewsFolder {};
 
 TEST_F(NewsJobsRepairs, DestroyingTheNewsWindowDuringTheFirstLoad) {
-  zytest::Peer peer("news_server.py", {"--total", "2", "--fault", "list:1:delay:1500"});
+  zytest::Peer peer("news_server.py", {"--total", "2", "--fault", "list:1:delay:6000"});
   PointNewsAt(peer.port());
   CZiXunDlg* dlg = OpenNews(300);
   ASSERT_NE(dlg, nullptr);
@@ -203,7 +204,7 @@ TEST_F(NewsJobsRepairs, DestroyingTheNewsWindowDuringTheFirstLoad) {
 
 TEST_F(NewsJobsRepairs, AJobQueuedBeforeItsOwnerWentIsDroppedUnrun) {
   // both executers busy with slow first loads, the third page's load queued behind them
-  zytest::Peer peer("news_server.py", {"--total", "1", "--fault", "list:*:delay:1500"});
+  zytest::Peer peer("news_server.py", {"--total", "1", "--fault", "list:*:delay:6000"});
   PointNewsAt(peer.port());
   CZiXunDlg* dlg = OpenNews(300);
   ASSERT_NE(dlg, nullptr);

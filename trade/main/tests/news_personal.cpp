@@ -181,7 +181,7 @@ TEST_F(Personal, AClickIntoThePanelLeavesActivationAndFocus) {
 class PersonalJobsRepairs : public Personal {};
 
 TEST_F(PersonalJobsRepairs, DestroyingThePanelWhileItsQueryIsDelayed) {
-  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", State(R"({"delays": {"201202": 1500}})")});
+  zytest::Peer trade("trade_server.py", {"set:U80101:no_affirm_rpt_num=0", State(R"({"delays": {"201202": 6000}})")});
   LogIn(trade);
   ASSERT_NE(Open(), nullptr);
   CGeRenZhongXinDlg* dlg = OpenPanel(0);
