@@ -2,6 +2,7 @@
 
 #include "AppCfg.h"
 #include "GlobalMsg.h"
+#include "URLCode.h"
 #include "protocol/TradeModule.h"
 
 BEGIN_MESSAGE_MAP(CCustServerWnd, CClientWnd)
@@ -19,8 +20,11 @@ std::string CCustServerWnd::MakeUrl() {
   COtherCfg* item = app_cfg_mgr ? app_cfg_mgr->GetOtherCfg(1) : nullptr;
   std::string url = item ? item->GetAttrib("url", "") : std::string();
   if (url.empty()) url = kBuiltInUrl;
-  if (login[0]) url += std::string("?m=") + login;
-  return url;
+  if (url.empty() || !login[0]) return url;  // no address: the browser's own page says so
+  std::string id((size_t)get_url_encode_length(login) + 1, '\0');
+  if (url_encode(login, id.data(), (unsigned)id.size()) != 0) return url;
+  id.pop_back();  // the terminating zero
+  return url + "?m=" + id;
 }
 
 int CCustServerWnd::OnCreate(LPCREATESTRUCT cs) {

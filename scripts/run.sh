@@ -72,7 +72,7 @@ if [ "$OFFLINE" = 0 ]; then
   # trading server on the port of Setting/config.ini's trade_svr, over HTTPS with a test CA made
   # now in the program folder's Cert/ (ca_file), and the push server on the port of its
   # broadcast_svr
-  for port in $(python3 scripts/quote_ports.py "$BUILD/dist/Setting/quote_server.xml"); do
+  for port in $(python3 scripts/shipped_ports.py "$BUILD/dist/Setting" quote); do
     start_peer quote "$port" "$BUILD/quote_server.$port.log" peers/quote_server.py --port "$port" \
       --demo peers/demo_market.json
   done

@@ -948,6 +948,10 @@ TEST_F(Pages, TradingLoginFillsTheTradePaneAndNamesTheLoginIdToCustomerService) 
   EXPECT_EQ(Notify(9, 2), 2);
   EXPECT_FALSE(http.wait_line("GET /kefu?m=13800000000 200").empty());
   EXPECT_EQ(SelectedItem(), 5);
+  // logged in without an address: the view's own page, not the id as a file name
+  WriteFile(dir / "Setting" / "Other.xml", "<item id=\"1\"/>");
+  app_cfg_mgr->Load(dir.string() + "/Setting/");
+  EXPECT_EQ(CCustServerWnd::MakeUrl(), CCustServerWnd::kBuiltInUrl);
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ check("the shipped files name ports (%s)" % ", ".join("%s %d" % kp for kp in por
 check("every shipped port is different", len(set(numbers)) == len(numbers))
 run = open(os.path.join(SRC, "scripts", "run.sh")).read()
 for kind in sorted({k for k, _ in ports}):
-    if kind == "quote":
-        started = "quote_ports.py" in run or "shipped_ports.py \"$BUILD/dist/Setting\" quote" in run
-    else:
-        started = ('shipped_ports.py "$BUILD/dist/Setting" %s)' % kind) in run
+    started = ('shipped_ports.py "$BUILD/dist/Setting" %s)' % kind) in run
     check("run.sh starts the %s peer on its shipped port" % kind, started)
 for p in numbers:
     check("run.sh names no port %d of its own" % p, re.search(r"\b%d\b" % p, run) is None)
