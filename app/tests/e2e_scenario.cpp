@@ -24,16 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using app_test::Slurp;
+using app_test::WriteFile;
 // Every whole occurrence of a port number replaced (the files are GBK; the digits are ASCII).
 void Port(const fs::path& file, int from, int to) {
-  Write(file, std::regex_replace(Read(file), std::regex("\\b" + std::to_string(from) + "\\b"), std::to_string(to)));
+  WriteFile(file, std::regex_replace(Slurp(file), std::regex("\\b" + std::to_string(from) + "\\b"), std::to_string(to)));
 }
 
 // A private Xvfb (it picks a free display number), stopped with the object.
@@ -168,7 +163,7 @@ TEST_F(EndToEnd, X11LoginMainWindowAndCloseAgainstThePeers) {
 // the question, Yes, the list of the unread ones, the first one's content, its row gone.
 TEST_F(EndToEnd, HeadlessBulletinQuestionListAndContentAfterLogin) {
   ASSERT_NO_FATAL_FAILURE(StartPeers());
-  Write(prog / "Setting" / "readed_bulletin.ini", "[info]\r\nid=1\r\n");
+  WriteFile(prog / "Setting" / "readed_bulletin.ini", "[info]\r\nid=1\r\n");
   const std::string out = Drive({"bulletin"});
   EXPECT_TRUE(Has(out, "STEP main-window\n")) << out;
   EXPECT_TRUE(Has(out, "QUESTION 会员公告: ")) << out;
@@ -184,7 +179,7 @@ TEST_F(EndToEnd, HeadlessBulletinQuestionListAndContentAfterLogin) {
   EXPECT_FALSE(bulletins->wait_line("topid=100510").empty());
   EXPECT_FALSE(bulletins->wait_line("topid=100511").empty());
   // the manager's destruction wrote the opened one to the read list
-  EXPECT_NE(Read(prog / "Setting" / "readed_bulletin.ini").find("id=1,"), std::string::npos);
+  EXPECT_NE(Slurp(prog / "Setting" / "readed_bulletin.ini").find("id=1,"), std::string::npos);
 }
 
 // The same on the X11 backend (the double click as two XTest clicks).
@@ -192,7 +187,7 @@ TEST_F(EndToEnd, X11BulletinQuestionListAndContentAfterLogin) {
   Xvfb x;
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
   ASSERT_NO_FATAL_FAILURE(StartPeers());
-  Write(prog / "Setting" / "readed_bulletin.ini", "[info]\r\nid=1\r\n");
+  WriteFile(prog / "Setting" / "readed_bulletin.ini", "[info]\r\nid=1\r\n");
   const std::string out = Drive({"bulletin"}, x.display);
   EXPECT_TRUE(Has(out, "STEP main-window\n")) << out;
   EXPECT_TRUE(Has(out, "QUESTION 会员公告: ")) << out;
@@ -208,7 +203,7 @@ TEST_F(EndToEnd, X11BulletinQuestionListAndContentAfterLogin) {
   EXPECT_FALSE(bulletins->wait_line("topid=100510").empty());
   EXPECT_FALSE(bulletins->wait_line("topid=100511").empty());
   // the manager's destruction wrote the opened one to the read list
-  EXPECT_NE(Read(prog / "Setting" / "readed_bulletin.ini").find("id=1,"), std::string::npos);
+  EXPECT_NE(Slurp(prog / "Setting" / "readed_bulletin.ini").find("id=1,"), std::string::npos);
 }
 
 TEST_F(EndToEnd, OfflineLoginWithoutPeers) {

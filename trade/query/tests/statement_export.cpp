@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "test_control.h"
 #include "export_fixture.h"
 #include "statement_fixture.h"
 
@@ -146,13 +147,13 @@ TEST_F(StatementExport, WithoutCustomerInformationOnlyTheTitle) {
 TEST_F(StatementExport, WithoutTheApplicationItsTextAndNoWorkbook) {
   CLSID clsid;
   ASSERT_EQ(CLSIDFromProgID(u"Excel.Application", &clsid), S_OK);
-  ASSERT_TRUE(plat::com_remove_progid("Excel.Application"));
+  zytest::TableClassRemoved gone("Excel.Application", clsid, "XlsAuto.dll");
+  ASSERT_TRUE(gone.removed());
   CReportMgr mgr;
   mgr.SetReportType(CReportBase::TYPE_DAILY);
   mgr.SetReportData(reporttest::Statement("600701_daily.json"));
   std::string error;
   EXPECT_FALSE(mgr.ExportExcel(error));
-  plat::com_register_progid("Excel.Application", clsid, "XlsAuto.dll");
   EXPECT_EQ(error, "创建Excel服务失败！");
   EXPECT_TRUE(zyexport::Books().empty());
 }
