@@ -174,9 +174,9 @@ void StatusBarTick_Baseline(benchmark::State& state) {
   const CSize size = m.Size(m.dlg->GetStatsBar()->m_hWnd);
   const char8_t* const names[] = {u8"黄金9999", u8"伦敦金", u8"美元人民币"};
   int turn = 0;
+  zybench::CairoText ct(size.cx, size.cy, "Sans 9");
   for (auto _ : state) {
     const int s = turn++;
-    zybench::CairoText ct(size.cx, size.cy, "Sans 9");
     cairo_t* cr = ct.cr;
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);
     cairo_paint(cr);
@@ -266,9 +266,9 @@ void TitleBarHover_Baseline(benchmark::State& state) {
     state.SkipWithError("no button images");
   } else {
     int turn = 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
     for (auto _ : state) {
       const int hot = turn++ % 2;
-      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
       cairo_t* cr = cairo_create(surface);
       cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);
       cairo_paint(cr);
@@ -286,8 +286,8 @@ void TitleBarHover_Baseline(benchmark::State& state) {
       }
       cairo_surface_flush(surface);
       cairo_destroy(cr);
-      cairo_surface_destroy(surface);
     }
+    cairo_surface_destroy(surface);
   }
   cairo_surface_destroy(images[0]);
   cairo_surface_destroy(images[1]);

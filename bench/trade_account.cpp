@@ -164,11 +164,12 @@ void BM_PosiQuotation_Baseline(benchmark::State& state) {
     const double pl[2] = {(last - 418.5) * 3000, (425 - last) * 2000};
     const double total = pl[0] + pl[1];
     const double values[6] = {pl[0], pl[1], total, 2.5 + total, total, 2.5 + total};
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
     for (int k = 0; k < 6; ++k) {
       char text[32];
       snprintf(text, sizeof text, "%.2f", values[k]);
+      cairo_set_source_rgb(cr, 1, 1, 1);  // the cell's background
+      cairo_rectangle(cr, 700 + (k % 2) * 100, 24 + (k / 2) * kRowHeight, 100, kRowHeight);
+      cairo_fill(cr);
       cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
       pango_layout_set_text(layout, text, -1);
       cairo_move_to(cr, 700 + (k % 2) * 100, 24 + (k / 2) * kRowHeight);
