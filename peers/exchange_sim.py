@@ -53,14 +53,12 @@ MARKET = {
     "Ag(T+D)": {"api": "Defer", "bid": 5420, "ask": 5430, "tick": 1, "settle": 5401, "close": 5398},
 }
 ACCOUNT = "0100000001"
-SEND_LOCK = threading.Lock()
 
 
 def send(conn, data):
-    """Writes data to the push connection at once. Not through the connection's pending buffer:
-    the connection's own script thread flushes that buffer when it starts, and a push that shared
-    it could go out twice."""
-    with SEND_LOCK:
+    """Writes data to the push connection at once, under the connection's send lock (the lock its
+    own flushes take, so that two writers never interleave their frames on the socket)."""
+    with push_server.send_lock:
         if conn.closed:
             return
         try:
@@ -385,47 +383,51 @@ class SimServer(trade_server.TradeServer):
 def commands(book, quotes):
     for raw in sys.stdin:
         cmd, _, arg = raw.rstrip("\n").partition(" ")
-        if cmd == "fill":
-            book.fill = arg
-        elif cmd == "delay":
-            book.delay = int(arg) / 1000.0
-        elif cmd == "cancelreport":
-            book.cancel_mode = arg
-        elif cmd == "release":
-            with book.lock:
-                held, book.held = book.held, []
-            book.later(held)
-        elif cmd == "quote":
-            inst, bid, ask = arg.split()
-            MARKET.setdefault(inst, {"api": "Defer"}).update(bid=float(bid), ask=float(ask))
-        elif cmd == "qt":
-            quotes.push(arg.strip())
-        elif cmd == "stream":
-            quotes.set_period(int(arg))
-        elif cmd == "refused":
-            book.refused(*arg.split())
-        elif cmd == "state":
-            inst, code = arg.split()
-            book.push(state_push(inst, code))
-        elif cmd == "risk":
-            if arg not in RISK_NOTICES:
-                say("BADCMD risk " + arg)
+        try:
+            if cmd == "fill":
+                book.fill = arg
+            elif cmd == "delay":
+                book.delay = int(arg) / 1000.0
+            elif cmd == "cancelreport":
+                book.cancel_mode = arg
+            elif cmd == "release":
+                with book.lock:
+                    held, book.held = book.held, []
+                book.later(held)
+            elif cmd == "quote":
+                inst, bid, ask = arg.split()
+                MARKET.setdefault(inst, {"api": "Defer"}).update(bid=float(bid), ask=float(ask))
+            elif cmd == "qt":
+                quotes.push(arg.strip())
+            elif cmd == "stream":
+                quotes.set_period(int(arg))
+            elif cmd == "refused":
+                book.refused(*arg.split())
+            elif cmd == "state":
+                inst, code = arg.split()
+                book.push(state_push(inst, code))
+            elif cmd == "risk":
+                if arg not in RISK_NOTICES:
+                    say("BADCMD risk " + arg)
+                    continue
+                book.push(RISK_NOTICES[arg])
+            elif cmd in ("push", "pushb", "pushq", "sync"):
+                with push_server.lock:
+                    conn = push_server.connections[-1] if push_server.connections else None
+                if cmd == "sync":
+                    say("SYNC")
+                    continue
+                if conn is None:
+                    say("NOCONN")
+                    continue
+                data = {"push": lambda a: a.encode("latin-1"), "pushb": lambda a: push_server.frame(a.encode("latin-1")),
+                        "pushq": lambda a: push_server.frame(push_server.packed_quote(a))}[cmd](arg)
+                send(conn, data)
+            else:
+                say("BADCMD " + cmd)
                 continue
-            book.push(RISK_NOTICES[arg])
-        elif cmd in ("push", "pushb", "pushq", "sync"):
-            with push_server.lock:
-                conn = push_server.connections[-1] if push_server.connections else None
-            if cmd == "sync":
-                say("SYNC")
-                continue
-            if conn is None:
-                say("NOCONN")
-                continue
-            data = {"push": lambda a: a.encode("latin-1"), "pushb": lambda a: push_server.frame(a.encode("latin-1")),
-                    "pushq": lambda a: push_server.frame(push_server.packed_quote(a))}[cmd](arg)
-            send(conn, data)
-        else:
-            say("BADCMD " + cmd)
+        except (ValueError, TypeError, IndexError, KeyError):  # a malformed argument
+            say("BADCMD " + raw.strip())
             continue
         say("DONE " + cmd)
 
