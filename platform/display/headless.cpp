@@ -52,7 +52,11 @@ class HeadlessDriver : public plat::user::UserDriver {
   }
   bool take_presented(HWND top, std::vector<uint32_t>* pixels, int* width, int* height, std::vector<RECT>* rects) {
     bool ok = plat::user::compose_changes(top, [&](const uint32_t* frame, int w, int h, const std::vector<RECT>& changed) {
-      if (pixels) pixels->assign(frame, frame + (size_t)w * h);
+      if (pixels) {
+        // (children drawn in the frame in place leave their alpha as drawn)
+        pixels->resize((size_t)w * h);
+        for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = frame[i] | 0xFF000000u;
+      }
       if (width) *width = w;
       if (height) *height = h;
       std::lock_guard<std::mutex> lk(m_);
@@ -203,6 +207,13 @@ bool presented(HWND top, std::vector<uint32_t>* pixels, int* width, int* height,
 void present_window(HWND top) {
   plat::user::note_tree_change(top);
   plat::user::driver()->surface_changed(top);
+}
+
+bool drawn_in_place(HWND child) {
+  auto w = plat::user::get_window(child);
+  if (!w) return false;
+  std::lock_guard<std::recursive_mutex> lk(plat::user::wm_mutex());
+  return w->drawn_in_frame;
 }
 
 bool window_pixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {

@@ -104,7 +104,8 @@ struct Bitmap : Object {
   bool dib = false;       // a DIB section: bits are the caller's view
   bool top_down = false;  // DIB orientation
   uint8_t* mem = nullptr; // allocation, rows in memory order
-  int mem_stride = 0;     // bytes per stored row (width*4)
+  int mem_stride = 0;     // bytes per stored row (width*4, or more for borrowed memory)
+  bool borrowed = false;  // mem lies in memory the bitmap does not own (gdi_bitmap_borrow)
   SIZE dimension{0, 0};
   // Counts the writes announced through pixels_will_change: readers that keep a copy of
   // the pixels tell by it whether anything drew since.

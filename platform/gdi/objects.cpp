@@ -57,7 +57,7 @@ static void free_pixels(uint8_t* p, size_t n) {
 
 Bitmap::~Bitmap() {
   pixels_will_change(*this);
-  free_pixels(mem, (size_t)mem_stride * height);  // (a handover swaps memory of one size only)
+  if (!borrowed) free_pixels(mem, (size_t)mem_stride * height);  // (a handover swaps memory of one size only)
 }
 
 // ---- pixel watches: few at a time (one per presented window), found by their memory
@@ -446,6 +446,31 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void
   return plat::gdi_create_dib32(h.biWidth, std::abs(h.biHeight), h.biHeight < 0, bits);
 }
 
+bool plat::gdi_bitmap_borrow(HBITMAP bmp, uint8_t* mem, int stride) {
+  auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
+  if (!b || !mem || b->borrowed || !b->mem || !b->dib || !b->top_down || b->mono() || stride < b->width * 4)
+    return false;
+  for (int y = 0; y < b->height; ++y) std::memcpy(mem + (size_t)y * stride, b->row(y), (size_t)b->width * 4);
+  free_pixels(b->mem, (size_t)b->mem_stride * b->height);
+  b->mem = mem;
+  b->mem_stride = stride;
+  b->borrowed = true;
+  return true;
+}
+
+bool plat::gdi_bitmap_unborrow(HBITMAP bmp) {
+  auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
+  if (!b || !b->borrowed) return false;
+  uint8_t* own = alloc_pixels((size_t)b->width * b->height * 4);
+  if (!own) return false;
+  for (int y = 0; y < b->height; ++y)
+    std::memcpy(own + (size_t)y * b->width * 4, b->row(y), (size_t)b->width * 4);
+  b->mem = own;
+  b->mem_stride = b->width * 4;
+  b->borrowed = false;
+  return true;
+}
+
 static void describe_pixels(const Bitmap& b, plat::DibPixels* out) {
   out->bits = b.top();
   out->width = b.width;
@@ -677,7 +702,7 @@ BOOL WINAPI GdiFlush() { return TRUE; }
 uint64_t plat::gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write,
                                 uint64_t replaces) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
-  if (!b || !b->mem || b->mono() || b->top() != b->mem || !before_write) return 0;
+  if (!b || !b->mem || b->borrowed || b->mono() || b->top() != b->mem || !before_write) return 0;
   std::lock_guard<std::mutex> lk(watch_mutex());
   ptrdiff_t i = find_watch(by_mem, b->mem);
   if (i >= 0) {

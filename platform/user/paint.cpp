@@ -92,6 +92,9 @@ void subtract_rect(std::vector<RECT>& rs, const RECT& cut) {
   rs.swap(out);
 }
 
+// Children at least this large (pixels) are drawn in their top-level window's frame in place.
+constexpr int64_t kInFrameArea = 64 * 1024;
+
 RECT offset_rect(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // The parent's client area in the parent's window coordinates.
@@ -152,10 +155,12 @@ void copy_own_pixels(const DibPixels& px, bool has, POINT off, const RECT& part,
 
 // Composes w (its window corner at off in the frame) and its children into the frame,
 // inside clip (frame coordinates, within w's window rectangle). A child writes every pixel
-// of its rectangle, so w's own pixels are copied only where no visible child lies.
+// of its rectangle, so w's own pixels are copied only where no visible child lies. In the
+// frame of top-level window `frame_of`, the children drawn in it are in place already.
 void compose_rect_locked(const WindowPeek& peek, const Window& w, POINT off, RECT clip, uint32_t* frame, int fw,
-                         bool keep_alpha) {
+                         bool keep_alpha, HWND frame_of = nullptr) {
   if (rect_empty(clip)) return;
+  if (frame_of && w.drawn_in_frame && w.in_frame_top == frame_of) return;  // (it has no visible children)
   const RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
   const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
   auto child_place = [&](const Window& c, POINT& o) {
@@ -183,7 +188,7 @@ void compose_rect_locked(const WindowPeek& peek, const Window& w, POINT off, REC
     if (!c || !(c->style & WS_VISIBLE)) continue;
     POINT o;
     RECT r = child_place(*c, o);
-    compose_rect_locked(peek, *c, o, r, frame, fw, false);
+    compose_rect_locked(peek, *c, o, r, frame, fw, false, frame_of);
   }
 }
 
@@ -208,6 +213,83 @@ void add_dirty(Window& top, const RECT& r) {
   }
 }
 
+// Where c's surface would lie in top's frame if c were drawn there in place (frame
+// coordinates): false unless c is a visible child without visible children, shape,
+// transparency or layering, inside every ancestor's client area and apart from every other
+// visible window at each level of its tree, so that nothing else is ever composed there.
+bool fits_in_frame_locked(const WindowPeek& peek, const Window& top, const Window& c, POINT& at) {
+  if (!c.parent || !(c.style & WS_VISIBLE) || c.rgn || (c.exstyle & (WS_EX_TRANSPARENT | WS_EX_LAYERED))) return false;
+  if (!c.surf_bmp || c.surf_w != c.wnd.right - c.wnd.left || c.surf_h != c.wnd.bottom - c.wnd.top) return false;
+  for (HWND h : c.children) {
+    const Window* k = peek(h);
+    if (k && (k->style & WS_VISIBLE)) return false;
+  }
+  RECT r = c.wnd;  // in x's parent's client coordinates
+  const Window* x = &c;
+  while (x->parent) {
+    const Window* p = peek(x->parent);
+    if (!p || !(p->style & WS_VISIBLE)) return false;
+    if (!contains(RECT{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top}, r)) return false;
+    for (HWND h : p->children) {
+      if (h == x->hwnd) continue;
+      const Window* s = peek(h);
+      if (s && (s->style & WS_VISIBLE) && !rect_empty(rect_and(s->wnd, r))) return false;
+    }
+    r = p->parent ? offset_rect(r, p->client.left, p->client.top)
+                  : offset_rect(r, p->client.left - p->wnd.left, p->client.top - p->wnd.top);
+    x = p;
+  }
+  if (x != &top || !contains(RECT{0, 0, top.frame_w, top.frame_h}, r)) return false;
+  at = POINT{r.left, r.top};
+  return true;
+}
+
+// The children drawn in top's frame that no longer fit there where they are get their
+// pixels back, all of them when the frame is to take another size (window lock held).
+void check_in_frame_locked(Window& top, int ow, int oh) {
+  if (top.in_frame.empty()) return;
+  const bool resized = top.frame_w != ow || top.frame_h != oh;
+  WindowPeek peek;
+  auto still = [&](HWND h) {
+    Window* c = peek(h);
+    if (!c || !c->drawn_in_frame || c->in_frame_top != top.hwnd) return false;
+    POINT at;
+    if (c->surf_bmp == c->in_frame_bmp && !resized && fits_in_frame_locked(peek, top, *c, at) &&
+        at.x == c->in_frame_at.x && at.y == c->in_frame_at.y)
+      return true;
+    if (c->surf_bmp == c->in_frame_bmp) gdi_bitmap_unborrow(c->in_frame_bmp);
+    c->drawn_in_frame = false;
+    c->in_frame_top = nullptr;
+    c->in_frame_bmp = nullptr;
+    return false;
+  };
+  top.in_frame.erase(std::remove_if(top.in_frame.begin(), top.in_frame.end(), [&](HWND h) { return !still(h); }),
+                     top.in_frame.end());
+}
+
+// Candidates that fit move their surfaces' pixels into the frame (the frame has its size;
+// window lock held). Only on the thread of the child: no drawing on it runs meanwhile.
+void take_in_frame_locked(Window& top) {
+  if (top.frame_candidates.empty()) return;
+  std::vector<HWND> candidates;
+  candidates.swap(top.frame_candidates);
+  if ((top.exstyle & WS_EX_LAYERED) || top.frame_watch) return;
+  const DWORD tid = GetCurrentThreadId();
+  WindowPeek peek;
+  for (HWND h : candidates) {
+    Window* c = peek(h);
+    POINT at;
+    if (!c || c->drawn_in_frame || c->tid != tid || !fits_in_frame_locked(peek, top, *c, at)) continue;
+    uint8_t* mem = reinterpret_cast<uint8_t*>(top.frame.data() + (size_t)at.y * top.frame_w + at.x);
+    if (!gdi_bitmap_borrow(c->surf_bmp, mem, top.frame_w * 4)) continue;
+    c->drawn_in_frame = true;
+    c->in_frame_top = top.hwnd;
+    c->in_frame_bmp = c->surf_bmp;
+    c->in_frame_at = at;
+    top.in_frame.push_back(h);
+  }
+}
+
 }  // namespace
 
 void refresh_kept_dcs_locked(Window& w) {
@@ -219,6 +301,21 @@ void refresh_kept_dcs_locked(Window& w) {
     dc_geometry_locked(w, wd.whole, origin, wd.area);
     gdi_set_surface_dc_bitmap(dc, w.surf_bmp);
     gdi_set_surface_dc_base(dc, origin, wd.area);
+  }
+}
+
+void release_frame_memory_locked(Window& w) {
+  if (w.drawn_in_frame && w.surf_bmp == w.in_frame_bmp) gdi_bitmap_unborrow(w.surf_bmp);
+  w.drawn_in_frame = false;
+  w.in_frame_top = nullptr;
+  w.in_frame_bmp = nullptr;
+  if (w.parent || w.in_frame.empty()) return;
+  // children moved elsewhere that still draw here (a destroyed frame)
+  std::vector<HWND> in_frame;
+  in_frame.swap(w.in_frame);
+  for (HWND h : in_frame) {
+    auto c = get_window(h);
+    if (c && c->drawn_in_frame && c->in_frame_top == w.hwnd) release_frame_memory_locked(*c);
   }
 }
 
@@ -242,6 +339,9 @@ void note_surface_change_locked(Window& w, const RECT* r) {
     top->dirty.clear();
     return;
   }
+  if (top != &w && !w.drawn_in_frame && (int64_t)w.surf_w * w.surf_h >= kInFrameArea &&
+      std::find(top->frame_candidates.begin(), top->frame_candidates.end(), w.hwnd) == top->frame_candidates.end())
+    top->frame_candidates.push_back(w.hwnd);
   // offsets from the top down
   for (size_t i = chain.size(); i-- > 0;) {
     const Window* c = chain[i].first;
@@ -471,6 +571,7 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   note_kept_dcs_locked(*w);
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
+  check_in_frame_locked(*w, ow, oh);
   if (hold && frame_is_surface_locked(*w, ow, oh) && mostly_changed_locked(*w, ow, oh)) {
     // the whole picture is the surface as it is now: the earlier one is not needed
     auto held = std::make_shared<Window::HeldFrame>();
@@ -491,6 +592,7 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   const bool whole = w->frame_stale || w->frame_w != ow || w->frame_h != oh;
   std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
   w->frame.resize((size_t)ow * oh);  // (what a new size adds is composed below)
+  take_in_frame_locked(*w);
   {
     WindowPeek peek;
     if (hold && !whole) {
@@ -500,7 +602,7 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
       changed.swap(now);
     }
     for (const RECT& r : changed)
-      compose_rect_locked(peek, *w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w));
+      compose_rect_locked(peek, *w, POINT{0, 0}, r, w->frame.data(), ow, layered_alpha(*w), w->hwnd);
   }
   if (present) present(w->frame.data(), ow, oh, changed);
   return true;
@@ -522,6 +624,7 @@ void resize_surface_locked(Window& w) {
       int mw = std::min(o.width, n.width), mh = std::min(o.height, n.height);
       for (int y = 0; y < mh; ++y) memcpy(gdi_pixel_row(n, y), gdi_pixel_row(o, y), (size_t)mw * 4);
     }
+    release_frame_memory_locked(w);
     DeleteObject(w.surf_bmp);
   }
   w.surf_bmp = nb;

@@ -620,6 +620,7 @@ static void remove_window_locked(Window& w) {
   windows().remove(plat::handle_value(w.hwnd));
   if (w.frame_watch) plat::gdi_end_watch(w.frame_watch);
   w.frame_watch = 0;
+  release_frame_memory_locked(w);
   if (w.surf_bmp) DeleteObject(w.surf_bmp);
   w.surf_bmp = nullptr;
 }

@@ -78,12 +78,20 @@ struct Window {
   // surface: the whole window (non-client included), premultiplied BGRA
   int surf_w = 0, surf_h = 0;
   HBITMAP surf_bmp = nullptr;
+  // A child drawn in place: its surface borrows its rectangle of in_frame_top's frame (at
+  // in_frame_at), so that composing it copies nothing. in_frame_bmp: the surface that does.
+  bool drawn_in_frame = false;
+  HWND in_frame_top = nullptr;
+  HBITMAP in_frame_bmp = nullptr;
+  POINT in_frame_at{};
   // top-level windows: the composed picture (children in) and what changed since it was
   // last brought up to date, in window coordinates
   std::vector<uint32_t> frame;
   int frame_w = 0, frame_h = 0;
   bool frame_stale = true;
   std::vector<RECT> dirty;
+  // the children drawn in its frame, and those whose surfaces were written since and may be
+  std::vector<HWND> in_frame, frame_candidates;
   // A picture presented without a copy: the surface's pixels as they were, watched until
   // something writes them (the watch then copies them into `held`). 0: `frame` holds it.
   struct HeldFrame {
@@ -251,6 +259,9 @@ bool is_visible_locked(const Window& w);  // visible with all ancestors
 void mark_paint_pending(const std::shared_ptr<Queue>& q);
 HWND find_paint_window(DWORD tid, HWND filter);
 void resize_surface_locked(Window& w);
+// w's surface takes its pixels back from the frame it was drawn in; a top-level w, every
+// child drawn in its frame the same (window lock held).
+void release_frame_memory_locked(Window& w);
 // Points the DCs handed out by GetDC/GetWindowDC for w at its current surface and client area.
 void refresh_kept_dcs_locked(Window& w);
 // What the next composition of the window's top-level window redoes: the part of r

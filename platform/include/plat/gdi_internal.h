@@ -66,6 +66,13 @@ uint32_t gdi_bitmap_writes(HBITMAP bmp);
 inline uint32_t* gdi_pixel_row(const DibPixels& p, int y) {
   return reinterpret_cast<uint32_t*>(p.bits + (ptrdiff_t)y * p.stride);
 }
+// A top-down 32-bit DIB section moves its pixels into memory of the caller's (rows `stride`
+// bytes apart), which it then draws into; the caller keeps that memory alive until
+// gdi_bitmap_unborrow or the bitmap's end. Neither call may run while the bitmap is drawn on.
+// Unborrowing copies the pixels back into memory of the bitmap's own. Watches and handovers
+// leave a borrowing bitmap alone.
+bool gdi_bitmap_borrow(HBITMAP bmp, uint8_t* mem, int stride);
+bool gdi_bitmap_unborrow(HBITMAP bmp);
 // A 32-bit DIB section, top-down or bottom-up, zero-filled.
 HBITMAP gdi_create_dib32(int width, int height, bool top_down, void** bits);
 // Turns the row-loop fast paths of the block transfers, the direct one-pixel lines and the

@@ -62,5 +62,8 @@ bool presented(HWND top, std::vector<uint32_t>* pixels, int* width, int* height,
 // Composes and presents the whole window again (as after a move or a z-order change).
 void present_window(HWND top);
 bool screen_pixels(std::vector<uint32_t>* pixels, int* width, int* height);
+// Whether a child window draws straight into its top-level window's composed picture, so
+// that presenting what it drew copies nothing.
+bool drawn_in_place(HWND child);
 
 }  // namespace plat::headless

@@ -2,6 +2,9 @@
 // rectangles, clipped by the windows above them, and its picture stays the full one.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "fill_window.h"
@@ -230,4 +233,173 @@ TEST_F(Grid, AKeptDcPresentsWhatItDrawsAfterAResize) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[(size_t)(c9.top + 95) * 1920 + c9.left + 145] & 0xFFFFFF, 0xFF0000u);
   ReleaseDC(kids[9], kept);
+}
+
+// A large child draws straight into its top-level window's picture; whatever happens
+// around it, the presented picture stays the one composed from every window's surface.
+struct InPlace : testing::Test {
+  static std::map<HWND, COLORREF>& colours() {
+    static std::map<HWND, COLORREF> m;
+    return m;
+  }
+  static std::map<HWND, int>& paints() {
+    static std::map<HWND, int> m;
+    return m;
+  }
+  static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_ERASEBKGND) return 1;
+    if (m != WM_PAINT) return DefWindowProcA(h, m, wp, lp);
+    ++paints()[h];
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH br = CreateSolidBrush(colours()[h]);
+    FillRect(dc, &ps.rcPaint, br);
+    DeleteObject(br);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  static uint32_t px_of(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+  static constexpr COLORREF kGrey = RGB(90, 90, 90), kRed = RGB(220, 30, 30), kGreen = RGB(30, 200, 60),
+                            kBlue = RGB(20, 40, 230), kYellow = RGB(240, 230, 20);
+  HWND top = nullptr, a = nullptr;
+  HWND make(HWND parent, int x, int y, int w, int h, COLORREF c) {
+    HWND r = CreateWindowExA(0, "InPlaceFill", "", (parent ? WS_CHILD : WS_POPUP | WS_CLIPCHILDREN) | WS_VISIBLE, x,
+                             y, w, h, parent, nullptr, nullptr, nullptr);
+    colours()[r] = c;
+    return r;
+  }
+  void SetUp() override {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = "InPlaceFill";
+    RegisterClassA(&wc);
+    top = make(nullptr, 0, 0, 800, 600, kGrey);
+    a = make(top, 50, 40, 400, 300, kRed);
+    ASSERT_TRUE(top && a);
+    settle();
+  }
+  void TearDown() override {
+    DestroyWindow(top);
+    hl::pump();
+  }
+  void settle() {
+    hl::pump();
+    UpdateWindow(top);
+    hl::pump();
+  }
+  // The presented picture, checked against a fresh composition of the surfaces.
+  std::vector<uint32_t> shown() {
+    std::vector<uint32_t> px, fresh;
+    int w = 0, h = 0, fw = 0, fh = 0;
+    EXPECT_TRUE(hl::presented(top, &px, &w, &h, nullptr));
+    EXPECT_TRUE(hl::window_pixels(top, &fresh, &fw, &fh));
+    EXPECT_EQ(w, fw);
+    EXPECT_EQ(h, fh);
+    size_t diff = 0;
+    for (size_t i = 0; i < px.size() && i < fresh.size(); ++i) diff += (px[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
+    EXPECT_EQ(diff, 0u) << "presented pixels that differ from the windows' surfaces";
+    width = w;
+    return px;
+  }
+  int width = 0;
+  uint32_t at(const std::vector<uint32_t>& px, int x, int y) const { return px[(size_t)y * width + x] & 0xFFFFFF; }
+};
+
+TEST_F(InPlace, ALargeChildDrawsInPlaceAndPresentsWhatItDraws) {
+  EXPECT_TRUE(hl::drawn_in_place(a));
+  auto px = shown();
+  EXPECT_EQ(at(px, 10, 10), px_of(kGrey));
+  EXPECT_EQ(at(px, 250, 190), px_of(kRed));
+  colours()[a] = kBlue;
+  RECT part{10, 10, 60, 60};
+  InvalidateRect(a, &part, FALSE);
+  UpdateWindow(a);
+  std::vector<RECT> rects;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::presented(top, nullptr, &w, &h, &rects));
+  ASSERT_EQ(rects.size(), 1u);  // what it drew is presented, and only that
+  EXPECT_EQ(rects[0].left, 60);
+  EXPECT_EQ(rects[0].top, 50);
+  EXPECT_EQ(rects[0].right, 110);
+  EXPECT_EQ(rects[0].bottom, 100);
+  px = shown();
+  EXPECT_EQ(at(px, 70, 60), px_of(kBlue));
+  EXPECT_EQ(at(px, 250, 190), px_of(kRed));
+  EXPECT_TRUE(hl::drawn_in_place(a));
+  // a small child is composed as before
+  HWND small = make(top, 500, 400, 100, 80, kGreen);
+  settle();
+  EXPECT_FALSE(hl::drawn_in_place(small));
+  EXPECT_EQ(at(shown(), 550, 440), px_of(kGreen));
+}
+
+// Each change around the child, then the child painting again: the picture stays whole.
+TEST_F(InPlace, EveryChangeAroundItKeepsThePictureWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(InPlace&)> change;
+    POINT probe;      // where the change shows (top-level window coordinates)
+    COLORREF colour;  // what shows there
+  };
+  const Case cases[] = {
+      {"a sibling over it",
+       [](InPlace& t) {
+         HWND b = t.make(t.top, 100, 100, 100, 100, kGreen);
+         SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+       },
+       {150, 150}, kGreen},
+      {"a sibling beneath it, reaching out",
+       [](InPlace& t) {
+         HWND b = t.make(t.top, 400, 300, 200, 200, kGreen);
+         SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+       },
+       {440, 330}, kRed},
+      {"moved", [](InPlace& t) { SetWindowPos(t.a, nullptr, 200, 150, 0, 0, SWP_NOZORDER | SWP_NOSIZE); }, {60, 50},
+       kGrey},
+      {"sized larger", [](InPlace& t) { SetWindowPos(t.a, nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOMOVE); },
+       {520, 420}, kRed},
+      {"the top-level window sized",
+       [](InPlace& t) { SetWindowPos(t.top, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE); }, {850, 650}, kGrey},
+      {"hidden", [](InPlace& t) { ShowWindow(t.a, SW_HIDE); }, {250, 190}, kGrey},
+      {"a child of its own", [](InPlace& t) { t.make(t.a, 10, 10, 50, 50, kYellow); }, {70, 60}, kYellow},
+      {"drawn through GetDC",
+       [](InPlace& t) {
+         HDC dc = GetDC(t.a);
+         RECT r{100, 100, 140, 140};
+         HBRUSH br = CreateSolidBrush(kBlue);
+         FillRect(dc, &r, br);
+         DeleteObject(br);
+         ReleaseDC(t.a, dc);
+       },
+       {170, 160}, kBlue},
+      {"destroyed", [](InPlace& t) { DestroyWindow(t.a); }, {250, 190}, kGrey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(hl::drawn_in_place(a));
+    const int painted = paints()[a];
+    c.change(*this);
+    settle();
+    auto px = shown();
+    EXPECT_EQ(at(px, c.probe.x, c.probe.y), px_of(c.colour));
+    if (!IsWindow(a)) continue;
+    if (IsWindowVisible(a) && std::string(c.name) != "moved" && std::string(c.name) != "sized larger")
+      EXPECT_EQ(paints()[a], painted) << "its picture is kept without a paint";
+    ShowWindow(a, SW_SHOW);
+    colours()[a] = kBlue;
+    InvalidateRect(a, nullptr, FALSE);
+    settle();
+    px = shown();
+    RECT r;
+    GetWindowRect(a, &r);
+    EXPECT_EQ(at(px, r.right - 3, r.bottom - 3), px_of(kBlue));
+    // what it draws next lands in the picture too
+    colours()[a] = kYellow;
+    RECT corner{0, 0, 8, 8};
+    InvalidateRect(a, &corner, FALSE);
+    settle();
+    EXPECT_EQ(at(shown(), r.left + 2, r.top + 2), px_of(kYellow));
+  }
 }

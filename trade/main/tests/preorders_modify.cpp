@@ -88,11 +88,11 @@ TEST_F(PreOrderModify, PairFrozenWhileOpenAndTheNewTriggerStored) {
   EXPECT_DOUBLE_EQ(p.cond.dTriggerPrice, 290.5);
   ASSERT_TRUE(PumpUntil([&] { return Cell(2, "TriCondition") == "当最新价<=290.50时发出"; }));
   EXPECT_EQ(log.count("修改预埋单,ID:" + std::to_string(loss), "user"), 1);
-  // the other pair fired meanwhile: its request was the only one
+  // the other pair fired meanwhile (sent from the work thread, its answer handled on this
+  // one: sending until then); its request was the only one
+  EXPECT_TRUE(PumpUntil([&] { return StateOf(other) == PreOrderInfo::STATE_SENT; })) << StateOf(other);
   const std::vector<zytrade::Record> sent = UntilMarker();
   EXPECT_EQ(sent.size(), 1u);
-  // the answer is handled on this thread: sending until then
-  EXPECT_TRUE(PumpUntil([&] { return StateOf(other) == PreOrderInfo::STATE_SENT; })) << StateOf(other);
 }
 
 // Cancel and an unchanged trigger (within 0.001) store nothing; the pair is unfrozen in both
