@@ -57,7 +57,8 @@ static void free_pixels(uint8_t* p, size_t n) {
 
 Bitmap::~Bitmap() {
   pixels_will_change(*this);
-  if (!borrowed) free_pixels(mem, (size_t)mem_stride * height);  // (a handover swaps memory of one size only)
+  if (borrowed) free_pixels(own, (size_t)width * 4 * height);
+  else free_pixels(mem, (size_t)mem_stride * height);  // (a handover swaps memory of one size only)
 }
 
 // ---- pixel watches: few at a time (one per presented window), found by their memory
@@ -451,7 +452,7 @@ bool plat::gdi_bitmap_borrow(HBITMAP bmp, uint8_t* mem, int stride) {
   if (!b || !mem || b->borrowed || !b->mem || !b->dib || !b->top_down || b->mono() || stride < b->width * 4)
     return false;
   for (int y = 0; y < b->height; ++y) std::memcpy(mem + (size_t)y * stride, b->row(y), (size_t)b->width * 4);
-  free_pixels(b->mem, (size_t)b->mem_stride * b->height);
+  b->own = b->mem;
   b->mem = mem;
   b->mem_stride = stride;
   b->borrowed = true;
@@ -461,10 +462,10 @@ bool plat::gdi_bitmap_borrow(HBITMAP bmp, uint8_t* mem, int stride) {
 bool plat::gdi_bitmap_unborrow(HBITMAP bmp) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
   if (!b || !b->borrowed) return false;
-  uint8_t* own = alloc_pixels((size_t)b->width * b->height * 4);
-  if (!own) return false;
+  uint8_t* own = b->own;
   for (int y = 0; y < b->height; ++y)
     std::memcpy(own + (size_t)y * b->width * 4, b->row(y), (size_t)b->width * 4);
+  b->own = nullptr;
   b->mem = own;
   b->mem_stride = b->width * 4;
   b->borrowed = false;

@@ -92,8 +92,11 @@ void subtract_rect(std::vector<RECT>& rs, const RECT& cut) {
   rs.swap(out);
 }
 
-// Children at least this large (pixels) are drawn in their top-level window's frame in place.
+// Children at least this large (pixels), written for this many compositions with nothing in
+// their tree moved, shown or hidden meanwhile, are drawn in their top-level window's frame in
+// place (a window shown for one paint would only pay for the copies in and out).
 constexpr int64_t kInFrameArea = 64 * 1024;
+constexpr int kInFrameVotes = 3;
 
 RECT offset_rect(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
@@ -261,6 +264,7 @@ void check_in_frame_locked(Window& top, int ow, int oh) {
     c->drawn_in_frame = false;
     c->in_frame_top = nullptr;
     c->in_frame_bmp = nullptr;
+    c->in_frame_votes = 0;
     return false;
   };
   top.in_frame.erase(std::remove_if(top.in_frame.begin(), top.in_frame.end(), [&](HWND h) { return !still(h); }),
@@ -279,7 +283,16 @@ void take_in_frame_locked(Window& top) {
   for (HWND h : candidates) {
     Window* c = peek(h);
     POINT at;
-    if (!c || c->drawn_in_frame || c->tid != tid || !fits_in_frame_locked(peek, top, *c, at)) continue;
+    if (!c || c->drawn_in_frame) continue;
+    if (c->tid != tid || !fits_in_frame_locked(peek, top, *c, at)) {
+      c->in_frame_votes = 0;
+      continue;
+    }
+    if (c->in_frame_epoch != top.tree_epoch) {
+      c->in_frame_epoch = top.tree_epoch;
+      c->in_frame_votes = 0;
+    }
+    if (++c->in_frame_votes < kInFrameVotes) continue;
     uint8_t* mem = reinterpret_cast<uint8_t*>(top.frame.data() + (size_t)at.y * top.frame_w + at.x);
     if (!gdi_bitmap_borrow(c->surf_bmp, mem, top.frame_w * 4)) continue;
     c->drawn_in_frame = true;
@@ -309,6 +322,7 @@ void release_frame_memory_locked(Window& w) {
   w.drawn_in_frame = false;
   w.in_frame_top = nullptr;
   w.in_frame_bmp = nullptr;
+  w.in_frame_votes = 0;
   if (w.parent || w.in_frame.empty()) return;
   // children moved elsewhere that still draw here (a destroyed frame)
   std::vector<HWND> in_frame;
@@ -423,6 +437,7 @@ void note_child_moved(HWND hwnd, const RECT* old_wnd) {
   RECT area;
   if (old_wnd && child_area_locked(*w, *old_wnd, top, area) && !rect_empty(area)) add_dirty(*top, area);
   if ((w->style & WS_VISIBLE) && child_area_locked(*w, w->wnd, top, area) && !rect_empty(area)) add_dirty(*top, area);
+  if (top) ++top->tree_epoch;
 }
 
 bool child_area(HWND hwnd, HWND* top, RECT* area) {
@@ -615,6 +630,7 @@ void resize_surface_locked(Window& w) {
   RECT area;
   if (!w.parent) note_surface_change_locked(w, nullptr);
   else if (child_area_locked(w, w.wnd, top, area) && !rect_empty(area)) add_dirty(*top, area);
+  if (top) ++top->tree_epoch;
     void* bits = nullptr;
   HBITMAP nb = gdi_create_dib32(cw, ch, true, &bits);
   if (!nb) return;

@@ -84,6 +84,8 @@ struct Window {
   HWND in_frame_top = nullptr;
   HBITMAP in_frame_bmp = nullptr;
   POINT in_frame_at{};
+  int in_frame_votes = 0;  // compositions it was written for since its tree last changed
+  uint32_t in_frame_epoch = 0;
   // top-level windows: the composed picture (children in) and what changed since it was
   // last brought up to date, in window coordinates
   std::vector<uint32_t> frame;
@@ -92,6 +94,7 @@ struct Window {
   std::vector<RECT> dirty;
   // the children drawn in its frame, and those whose surfaces were written since and may be
   std::vector<HWND> in_frame, frame_candidates;
+  uint32_t tree_epoch = 0;  // counts the moves, sizes, shows and hides of its children
   // A picture presented without a copy: the surface's pixels as they were, watched until
   // something writes them (the watch then copies them into `held`). 0: `frame` holds it.
   struct HeldFrame {

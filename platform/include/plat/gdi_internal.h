@@ -69,8 +69,8 @@ inline uint32_t* gdi_pixel_row(const DibPixels& p, int y) {
 // A top-down 32-bit DIB section moves its pixels into memory of the caller's (rows `stride`
 // bytes apart), which it then draws into; the caller keeps that memory alive until
 // gdi_bitmap_unborrow or the bitmap's end. Neither call may run while the bitmap is drawn on.
-// Unborrowing copies the pixels back into memory of the bitmap's own. Watches and handovers
-// leave a borrowing bitmap alone.
+// Unborrowing copies the pixels back into the bitmap's own memory (kept meanwhile). Watches
+// and handovers leave a borrowing bitmap alone.
 bool gdi_bitmap_borrow(HBITMAP bmp, uint8_t* mem, int stride);
 bool gdi_bitmap_unborrow(HBITMAP bmp);
 // A 32-bit DIB section, top-down or bottom-up, zero-filled.

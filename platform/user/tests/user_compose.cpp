@@ -235,8 +235,9 @@ TEST_F(Grid, AKeptDcPresentsWhatItDrawsAfterAResize) {
   ReleaseDC(kids[9], kept);
 }
 
-// A large child draws straight into its top-level window's picture; whatever happens
-// around it, the presented picture stays the one composed from every window's surface.
+// A large child that keeps drawing where it is draws straight into its top-level window's
+// picture; whatever happens around it, the presented picture stays the one composed from
+// every window's surface.
 struct InPlace : testing::Test {
   static std::map<HWND, COLORREF>& colours() {
     static std::map<HWND, COLORREF> m;
@@ -278,6 +279,13 @@ struct InPlace : testing::Test {
     ASSERT_TRUE(top && a);
     settle();
   }
+  // The child painted whole, as often as it takes to be drawn in place where it fits.
+  void keep_drawing(HWND w) {
+    for (int i = 0; i < 4; ++i) {
+      InvalidateRect(w, nullptr, FALSE);
+      settle();
+    }
+  }
   void TearDown() override {
     DestroyWindow(top);
     hl::pump();
@@ -306,6 +314,8 @@ struct InPlace : testing::Test {
 };
 
 TEST_F(InPlace, ALargeChildDrawsInPlaceAndPresentsWhatItDraws) {
+  EXPECT_FALSE(hl::drawn_in_place(a));  // painted once, when shown
+  keep_drawing(a);
   EXPECT_TRUE(hl::drawn_in_place(a));
   auto px = shown();
   EXPECT_EQ(at(px, 10, 10), px_of(kGrey));
@@ -328,7 +338,7 @@ TEST_F(InPlace, ALargeChildDrawsInPlaceAndPresentsWhatItDraws) {
   EXPECT_TRUE(hl::drawn_in_place(a));
   // a small child is composed as before
   HWND small = make(top, 500, 400, 100, 80, kGreen);
-  settle();
+  keep_drawing(small);
   EXPECT_FALSE(hl::drawn_in_place(small));
   EXPECT_EQ(at(shown(), 550, 440), px_of(kGreen));
 }
@@ -340,6 +350,7 @@ TEST_F(InPlace, EveryChangeAroundItKeepsThePictureWhole) {
     std::function<void(InPlace&)> change;
     POINT probe;      // where the change shows (top-level window coordinates)
     COLORREF colour;  // what shows there
+    bool in_place;    // whether it is drawn in place again once it keeps drawing
   };
   const Case cases[] = {
       {"a sibling over it",
@@ -347,21 +358,21 @@ TEST_F(InPlace, EveryChangeAroundItKeepsThePictureWhole) {
          HWND b = t.make(t.top, 100, 100, 100, 100, kGreen);
          SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
        },
-       {150, 150}, kGreen},
+       {150, 150}, kGreen, false},
       {"a sibling beneath it, reaching out",
        [](InPlace& t) {
          HWND b = t.make(t.top, 400, 300, 200, 200, kGreen);
          SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
        },
-       {440, 330}, kRed},
+       {440, 330}, kRed, false},
       {"moved", [](InPlace& t) { SetWindowPos(t.a, nullptr, 200, 150, 0, 0, SWP_NOZORDER | SWP_NOSIZE); }, {60, 50},
-       kGrey},
+       kGrey, true},
       {"sized larger", [](InPlace& t) { SetWindowPos(t.a, nullptr, 0, 0, 500, 400, SWP_NOZORDER | SWP_NOMOVE); },
-       {520, 420}, kRed},
+       {520, 420}, kRed, true},
       {"the top-level window sized",
-       [](InPlace& t) { SetWindowPos(t.top, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE); }, {850, 650}, kGrey},
-      {"hidden", [](InPlace& t) { ShowWindow(t.a, SW_HIDE); }, {250, 190}, kGrey},
-      {"a child of its own", [](InPlace& t) { t.make(t.a, 10, 10, 50, 50, kYellow); }, {70, 60}, kYellow},
+       [](InPlace& t) { SetWindowPos(t.top, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE); }, {850, 650}, kGrey, true},
+      {"hidden", [](InPlace& t) { ShowWindow(t.a, SW_HIDE); }, {250, 190}, kGrey, true},
+      {"a child of its own", [](InPlace& t) { t.make(t.a, 10, 10, 50, 50, kYellow); }, {70, 60}, kYellow, false},
       {"drawn through GetDC",
        [](InPlace& t) {
          HDC dc = GetDC(t.a);
@@ -371,13 +382,14 @@ TEST_F(InPlace, EveryChangeAroundItKeepsThePictureWhole) {
          DeleteObject(br);
          ReleaseDC(t.a, dc);
        },
-       {170, 160}, kBlue},
-      {"destroyed", [](InPlace& t) { DestroyWindow(t.a); }, {250, 190}, kGrey},
+       {170, 160}, kBlue, true},
+      {"destroyed", [](InPlace& t) { DestroyWindow(t.a); }, {250, 190}, kGrey, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
+    keep_drawing(a);
     ASSERT_TRUE(hl::drawn_in_place(a));
     const int painted = paints()[a];
     c.change(*this);
@@ -389,8 +401,8 @@ TEST_F(InPlace, EveryChangeAroundItKeepsThePictureWhole) {
       EXPECT_EQ(paints()[a], painted) << "its picture is kept without a paint";
     ShowWindow(a, SW_SHOW);
     colours()[a] = kBlue;
-    InvalidateRect(a, nullptr, FALSE);
-    settle();
+    keep_drawing(a);
+    EXPECT_EQ(hl::drawn_in_place(a), c.in_place);
     px = shown();
     RECT r;
     GetWindowRect(a, &r);
