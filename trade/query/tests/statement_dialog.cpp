@@ -323,6 +323,38 @@ TEST_F(StatementDlg, ViewScrollRequests) {
   EXPECT_EQ(Info(SB_HORZ).nMax, 0);
 }
 
+// Wheel steps show on the display as the view draws them: the presented picture, which the
+// view comes to draw into in place, stays the one composed from the windows' surfaces.
+TEST_F(StatementDlg, WheelStepsPresentWhatTheViewDraws) {
+  StartPeer({"fixture"});
+  CReportDlg& d = Open("600701_match300.json");
+  ASSERT_TRUE(Rendered());
+  hl::pump();
+  std::vector<uint32_t> before;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hl::presented(d.m_hWnd, &before, &w, &h, nullptr));
+  for (int step = 0; step < 5; ++step) {
+    SCOPED_TRACE(step);
+    ::SendMessageA(View(), WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), 0);
+    ::RedrawWindow(View(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    hl::pump();
+    std::vector<uint32_t> shown, fresh;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(hl::presented(d.m_hWnd, &shown, &w, &h, nullptr));
+    ASSERT_TRUE(hl::window_pixels(d.m_hWnd, &fresh, &fw, &fh));
+    ASSERT_EQ(shown.size(), fresh.size());
+    size_t differ = 0, moved = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      differ += (shown[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
+      moved += (shown[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF);
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(moved, 1000u);  // the page below came up
+    before.swap(shown);
+  }
+  EXPECT_TRUE(hl::drawn_in_place(View()));
+}
+
 // Ink that is not the view's background in a rectangle of the bands.
 int InkAt(CReportView& v, int sy, int w, int h) {
   HDC screen = ::GetDC(nullptr);
