@@ -272,7 +272,8 @@ void check_in_frame_locked(Window& top, int ow, int oh) {
 }
 
 // Candidates that fit move their surfaces' pixels into the frame (the frame has its size;
-// window lock held). Only on the thread of the child: no drawing on it runs meanwhile.
+// window lock held). Only children of the top-level window's thread, on that thread: no
+// drawing on them runs meanwhile, and what changes the frame's size runs there too.
 void take_in_frame_locked(Window& top) {
   if (top.frame_candidates.empty()) return;
   std::vector<HWND> candidates;
@@ -284,7 +285,7 @@ void take_in_frame_locked(Window& top) {
     Window* c = peek(h);
     POINT at;
     if (!c || c->drawn_in_frame) continue;
-    if (c->tid != tid || !fits_in_frame_locked(peek, top, *c, at)) {
+    if (c->tid != tid || top.tid != tid || !fits_in_frame_locked(peek, top, *c, at)) {
       c->in_frame_votes = 0;
       continue;
     }
