@@ -244,7 +244,7 @@ void CTitleBarWnd::OnPaint() {
 
 bool CTitleBarWnd::IsOwnPoint(const CPoint& point) {
   for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
-    auto* element = dynamic_cast<ZYNS::CPrimitive*>(n);
+    ZYNS::CPrimitive* element = n->AsPrimitive();
     if (!element) continue;
     if (element == m_pMenuBar) {
       CRect bar;
@@ -252,8 +252,8 @@ bool CTitleBarWnd::IsOwnPoint(const CPoint& point) {
       if (bar.PtInRect(point)) return true;
       continue;
     }
-    const bool candidate = element->GetId() == IDE_APP || dynamic_cast<ZYNS::CButtonBase*>(element);
-    if (candidate && element->IsShow() && element->GetRect().PtInRect(point)) return true;
+    if (!element->IsShow() || !element->GetRect().PtInRect(point)) continue;
+    if (element->GetId() == IDE_APP || dynamic_cast<ZYNS::CButtonBase*>(element)) return true;
   }
   return false;
 }

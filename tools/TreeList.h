@@ -15,6 +15,8 @@ enum E_INSERT_FLAG {
   em_insert_after = 2,    // after the reference node
 };
 
+class CPrimitive;  // the controls' element
+
 class ZYTOOLS_API CNode {
  public:
   virtual ~CNode();
@@ -38,6 +40,9 @@ class ZYTOOLS_API CListNode : public CNode {
   int GetEndCount() const;    // nodes after this one
   int GetCount() const;       // length of the chain
   void Clear() override;      // clears both links
+  // The node as an element, null for any other node: what dynamic_cast<CPrimitive*> gives,
+  // at the cost of a virtual call (trees of elements are walked on every paint and move).
+  virtual CPrimitive* AsPrimitive() { return nullptr; }
 
  protected:
   void SetNull() { m_pLast = m_pNext = nullptr; }

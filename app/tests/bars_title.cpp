@@ -375,6 +375,27 @@ TEST_F(TitleBar, HoverRepaintsItsButtonsAsTheWholeBarWould) {
   EXPECT_EQ(pixels(), shown);
 }
 
+// The pointer leaving the bar ends the hover and then leaves the queue empty: the leave's
+// notice to the elements does not start the menu bar's tracking again.
+TEST_F(TitleBar, PointerLeavingTheBarEndsTheHoverAndTheQueueRunsDry) {
+  Open();
+  ZYNS::CPrimitive* min = El(CTitleBarWnd::IDE_MIN);
+  const CPoint at = ToScreen(Title()->m_hWnd, Centre(CTitleBarWnd::IDE_MIN));
+  hl::move(at.x, at.y);
+  ASSERT_TRUE(host_test::PumpUntil([&] { return min->IsState(ZYNS::em_state_hover) != 0; }, 60));
+  for (const CPoint away : {CPoint(-1, -1), ToScreen(dlg->m_hWnd, CPoint(5, 200))}) {
+    SCOPED_TRACE(away.y);
+    if (away.x < 0) hl::leave_screen();
+    else hl::move(away.x, away.y);
+    EXPECT_LT(hl::pump(2000), 2000);
+    EXPECT_EQ(min->IsState(ZYNS::em_state_hover), 0u);
+    EXPECT_LT(hl::pump(2000), 2000);
+    // back over the button: hovered again
+    hl::move(at.x, at.y);
+    ASSERT_TRUE(host_test::PumpUntil([&] { return min->IsState(ZYNS::em_state_hover) != 0; }, 60));
+  }
+}
+
 TEST_F(TitleBar, WithoutLayoutFourTheBarStaysEmpty) {
   Edit("FrameCfg/layout.xml", "<layout id=\"4\"", "<layout id=\"94\"");
   Open();

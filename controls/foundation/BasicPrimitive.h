@@ -107,9 +107,8 @@ class ZYCONTROLS_API CTimeText : public CText {
 class ZYCONTROLS_API CPicture : public CPrimitive {
  public:
   void Draw(CDC* pDC) override;
-  // What Draw leaves in the context for the elements drawn after it (smooth image
-  // stretching), without drawing: for a paint that leaves the picture out.
-  void LeaveDrawState(CDC* pDC) const;
+  // Smooth image stretching.
+  void LeaveDrawState(CDC* pDC) const override;
   int DoRecalcSize(CSize& size) override { return RecalcSize(size); }
   void SetImage(const CImageProperty* image) { m_pImage = image; }
   // The size of the image's state 0; 0 without one.

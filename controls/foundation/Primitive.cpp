@@ -158,19 +158,19 @@ void CPrimitive::Delete() { delete this; }
 void DeleteChildPrimitives(CTreeNode& parent) {
   std::vector<CPrimitive*> kids;
   for (CTreeNode* c = parent.get_first_child(); c; c = static_cast<CTreeNode*>(c->GetNext()))
-    if (auto* p = dynamic_cast<CPrimitive*>(c)) kids.push_back(p);
+    if (CPrimitive* p = c->AsPrimitive()) kids.push_back(p);
   for (CPrimitive* p : kids) p->Delete();
 }
 
 CPrimitive* CPrimitive::GetParentPrimitive() const {
   CTreeNode* parent = GetParent();
   if (!IsLiveLayerNode(parent)) return nullptr;
-  return dynamic_cast<CPrimitive*>(parent);
+  return parent->AsPrimitive();
 }
 
 void CPrimitive::Draw(CDC* pDC) {
   for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
-    auto* child = dynamic_cast<CPrimitive*>(n);
+    CPrimitive* child = n->AsPrimitive();
     if (child && child->IsShow()) child->Draw(pDC);
   }
 }

@@ -140,11 +140,15 @@ class ZYCONTROLS_API CPrimitive : public CLayerList, public CStates, public CMes
   // Allocated and freed inside the control library.
   static CPrimitive* New();
 
+  CPrimitive* AsPrimitive() final { return this; }
   int GetId() const override { return m_nId; }
   void DestoryChild(CLayerList* child) override {}
   virtual void Delete();
   // Draws every shown child, bottom-most first; nothing of its own.
   virtual void Draw(CDC* pDC);
+  // What Draw leaves in the context for the elements drawn after it, without drawing: for a
+  // paint that leaves the element out. Nothing for most elements.
+  virtual void LeaveDrawState(CDC* pDC) const {}
   // Invalidates (no erase) rect, else the own rectangle, else the whole client area.
   virtual void Refresh(const CRect* rect = nullptr);
   // The own owner window, else the live parent element's; null when none.

@@ -18,12 +18,12 @@ namespace {
 
 CPoint PointOf(LPARAM lParam) { return CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)); }
 
-CPrimitive* AsPrimitive(CListNode* node) { return dynamic_cast<CPrimitive*>(node); }
+CPrimitive* ElementOf(CListNode* node) { return node ? node->AsPrimitive() : nullptr; }
 
 // Depth-first hit below `parent`, top-most child first; hidden and disabled subtrees are skipped.
 CPrimitive* HitBelow(const CTreeNode* parent, const CPoint& pt) {
   for (CListNode* n = parent->GetEndChild(); n; n = n->GetLast()) {
-    CPrimitive* child = AsPrimitive(n);
+    CPrimitive* child = ElementOf(n);
     if (!child || !child->IsShow() || child->IsDisable() || !child->PtInRect(pt)) continue;
     CPrimitive* deeper = HitBelow(child, pt);
     return deeper ? deeper : child;
@@ -48,22 +48,18 @@ CPrimitive* CPrimitiveHandle::HitTest(const CPoint& point) {
 
 void CPrimitiveHandle::DrawView(CDC* pDC) {
   for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
-    CPrimitive* child = AsPrimitive(n);
+    CPrimitive* child = ElementOf(n);
     if (child && child->IsShow()) child->Draw(pDC);
   }
 }
 
 void CPrimitiveHandle::DrawView(CDC* pDC, const CRect& area) {
   for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
-    CPrimitive* child = AsPrimitive(n);
+    CPrimitive* child = ElementOf(n);
     if (!child || !child->IsShow()) continue;
     CRect meet;
-    if (meet.IntersectRect(&child->GetRect(), &area)) {
-      child->Draw(pDC);
-    } else if (auto* picture = dynamic_cast<CPicture*>(child)) {
-      // the elements after it look as in a whole paint
-      picture->LeaveDrawState(pDC);
-    }
+    if (meet.IntersectRect(&child->GetRect(), &area)) child->Draw(pDC);
+    else child->LeaveDrawState(pDC);  // the elements after it look as in a whole paint
   }
 }
 
@@ -138,7 +134,7 @@ int CPrimitiveHandle::TabSwitchFocus(st_focus_info* info) {
 int CPrimitiveHandle::HandKeysMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_KEYUP) {
     for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
-      CPrimitive* child = AsPrimitive(n);
+      CPrimitive* child = ElementOf(n);
       if (child && child->DoKeyMessage(WM_KEYUP, (UINT)wParam, (UINT)lParam, result)) break;
     }
     return 1;
@@ -163,14 +159,14 @@ int CPrimitiveHandle::HandOtherMessage(UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_SHOWWINDOW:
       for (CListNode* n = get_first_child(); n; n = n->GetNext())
-        if (CPrimitive* child = AsPrimitive(n)) child->DoShowWindow((BOOL)wParam);
+        if (CPrimitive* child = ElementOf(n)) child->DoShowWindow((BOOL)wParam);
       return 0;
     case WM_NCHITTEST:
     case WM_HSCROLL:
     case WM_VSCROLL:
     case WM_MOUSEWHEEL:
       for (CListNode* n = get_first_child(); n; n = n->GetNext()) {
-        CPrimitive* child = AsPrimitive(n);
+        CPrimitive* child = ElementOf(n);
         if (!child) continue;
         int done = 0;
         if (message == WM_NCHITTEST) done = child->DoNcHitTestMessage(PointOf(lParam), result);
@@ -192,8 +188,8 @@ int CPrimitiveHandle::HandOtherMessage(UINT message, WPARAM wParam, LPARAM lPara
     // the element is found among the top-level children by address before it is used
     for (CListNode* n = get_first_child(); n; n = n->GetNext())
       if ((LPARAM)static_cast<CLayerList*>(static_cast<CTreeNode*>(n)) == lParam ||
-          (LPARAM)(void*)AsPrimitive(n) == lParam) {
-        if (CPrimitive* child = AsPrimitive(n)) child->DoTimer((UINT)wParam);
+          (LPARAM)(void*)ElementOf(n) == lParam) {
+        if (CPrimitive* child = ElementOf(n)) child->DoTimer((UINT)wParam);
         return 1;
       }
     return 0;

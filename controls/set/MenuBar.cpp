@@ -426,7 +426,9 @@ LRESULT CMenuBar::DoWindwoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       if (nc) OnPaint();
       break;
     case WM_MOUSEMOVE:
-      if (!nc) OnMouseMove(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      // (WPARAM)-1: the owner's elements hear that the pointer left, no move of the pointer
+      // (tracking again would have the leave posted at once, and so on without end)
+      if (!nc && wParam != (WPARAM)-1) OnMouseMove(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       break;
     case WM_NCMOUSEMOVE:
       if (nc) OnMouseMove(point);

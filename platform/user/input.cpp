@@ -451,6 +451,11 @@ bool filter_takes_mouse(UINT first, UINT last) {
 // in front of them (post_input keeps the arrival order).
 void process_raw_input(UINT first, UINT last) {
   auto& s = st();
+  {
+    // most reads find nothing come from the display
+    std::lock_guard<std::mutex> lk(s.m);
+    if (s.raw.empty() && !s.ext_pending && s.ext_places.empty()) return;
+  }
   auto me = my_queue();
   apply_external_activation();
   apply_external_places();

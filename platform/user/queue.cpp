@@ -115,24 +115,31 @@ bool on_main_thread() {
 
 }  // namespace
 
-std::shared_ptr<Queue> my_queue() {
+namespace {
+// The calling thread's queue where it is kept for the thread (null once it ended): a look
+// without a reference taken, good while the thread runs.
+const std::shared_ptr<Queue>* kept_queue() {
   if (on_main_thread()) {
     // The main thread's queue is never destroyed: static destructors at exit may
     // still read or wait on it.
     static auto* main_queue = new std::shared_ptr<Queue>(new_queue());
-    return *main_queue;
+    return main_queue;
   }
-  if (t_queue_ended) {
-    // Called by a destructor after this thread's queue ended: an empty dead queue,
-    // so that waits become plain waits and posts fail.
-    auto q = std::make_shared<Queue>();
-    q->tid = current_tid();
-    q->dead = true;
-    return q;
-  }
+  if (t_queue_ended) return nullptr;
   thread_local QueueHolder holder;
   if (!holder.q) holder.q = new_queue();
-  return holder.q;
+  return &holder.q;
+}
+}  // namespace
+
+std::shared_ptr<Queue> my_queue() {
+  if (const std::shared_ptr<Queue>* q = kept_queue()) return *q;
+  // Called by a destructor after this thread's queue ended: an empty dead queue,
+  // so that waits become plain waits and posts fail.
+  auto q = std::make_shared<Queue>();
+  q->tid = current_tid();
+  q->dead = true;
+  return q;
 }
 
 // Raw input reaches windows only: threads that never made one are left asleep.
@@ -170,8 +177,9 @@ std::atomic<int>& hooks_installed() {
 
 bool has_hooks(int type) {
   if (hooks_installed().load(std::memory_order_acquire) == 0) return false;
-  auto q = my_queue();
-  for (auto& h : q->hooks)
+  const std::shared_ptr<Queue>* q = kept_queue();  // an ended queue has no hooks
+  if (!q) return false;
+  for (auto& h : (*q)->hooks)
     if (h->type == type && !h->removed) return true;
   return false;
 }

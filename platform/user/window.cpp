@@ -716,7 +716,11 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return get_window(hwnd) != nullptr || ipc_is_remote(hwnd); }
+BOOL IsWindow(HWND hwnd) {
+  // a look at the table, no reference taken
+  if (WindowPeek()(hwnd)) return TRUE;
+  return ipc_is_remote(hwnd);
+}
 
 BOOL CloseWindow(HWND hwnd) { return ShowWindow(hwnd, SW_MINIMIZE), IsWindow(hwnd); }
 
