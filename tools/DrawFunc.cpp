@@ -78,9 +78,17 @@ void AlphaBlendEx(HDC dc, int x, int y, int width, int height, const HBITMAP* bi
     ws = bm.bmWidth;
     hs = bm.bmHeight;
   }
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
+  // one memory DC per thread holds the source for the call (images are drawn for every paint)
+  thread_local struct Source {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ~Source() {
+      if (dc) ::DeleteDC(dc);
+    }
+  } source;
+  HDC mem = source.dc;
+  if (!mem) return;
   HGDIOBJ old = ::SelectObject(mem, *bitmap);
+  if (!old) return;
   if (bm.bmBitsPixel == 32) {
     BLENDFUNCTION bf{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
     ::AlphaBlend(dc, x, y, width, height, mem, xs, ys, ws, hs, bf);
@@ -88,8 +96,6 @@ void AlphaBlendEx(HDC dc, int x, int y, int width, int height, const HBITMAP* bi
     ::StretchBlt(dc, x, y, width, height, mem, xs, ys, ws, hs, SRCCOPY);
   }
   ::SelectObject(mem, old);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
 }
 
 void DrawH3(HDC dc, const RECT& dest, const HBITMAP* bitmap, const RECT* source, int first, int last, int gap) {
