@@ -14,20 +14,20 @@ CMDC::CMDC(HWND wnd, int width, int height) {
     width = rc.right - rc.left;
     height = rc.bottom - rc.top;
   }
-  m_hScreenDC = ::GetDC(nullptr);
-  if (!m_hScreenDC) return;
-  m_hOwnBmp = ::CreateCompatibleBitmap(m_hScreenDC, width, height);
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return;
+  m_hOwnBmp = ::CreateCompatibleBitmap(screen, width, height);
+  ::ReleaseDC(nullptr, screen);
   init(m_hOwnBmp);
 }
 
 CMDC::CMDC(HBITMAP bitmap) {
-  if (!bitmap) return;
-  m_hScreenDC = ::GetDC(nullptr);
-  if (m_hScreenDC) init(bitmap);
+  if (bitmap) init(bitmap);
 }
 
+// A memory DC compatible with the screen, the bitmap selected.
 void CMDC::init(HBITMAP bitmap) {
-  m_hMemDC = ::CreateCompatibleDC(m_hScreenDC);
+  m_hMemDC = ::CreateCompatibleDC(nullptr);
   if (m_hMemDC && bitmap) m_hOldBmp = ::SelectObject(m_hMemDC, bitmap);
 }
 
@@ -35,7 +35,6 @@ CMDC::~CMDC() {
   if (m_hMemDC && m_hOldBmp) ::SelectObject(m_hMemDC, m_hOldBmp);
   if (m_hOwnBmp) ::DeleteObject(m_hOwnBmp);
   if (m_hMemDC) ::DeleteDC(m_hMemDC);
-  if (m_hScreenDC) ::ReleaseDC(nullptr, m_hScreenDC);
 }
 
 int CMDC::GetMembmpSize(SIZE& size) const {

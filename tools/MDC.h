@@ -28,7 +28,6 @@ class ZYTOOLS_API CMDC {
   void init(HBITMAP bitmap);
 
   HDC m_hMemDC = nullptr;
-  HDC m_hScreenDC = nullptr;
   HGDIOBJ m_hOldBmp = nullptr;
   HBITMAP m_hOwnBmp = nullptr;
 };
