@@ -587,7 +587,10 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   std::lock_guard<std::recursive_mutex> lk(wm_mutex());
   note_kept_dcs_locked(*w);
   int ow = std::max(1, (int)(w->wnd.right - w->wnd.left)), oh = std::max(1, (int)(w->wnd.bottom - w->wnd.top));
+  // (a new size gives every child drawn in the frame its pixels back first)
+  const bool retire = !w->in_frame.empty() && (w->frame_w != ow || w->frame_h != oh) && w->tid != GetCurrentThreadId();
   check_in_frame_locked(*w, ow, oh);
+  if (w->tid == GetCurrentThreadId()) w->frame_retired.clear();
   if (hold && frame_is_surface_locked(*w, ow, oh) && mostly_changed_locked(*w, ow, oh)) {
     // the whole picture is the surface as it is now: the earlier one is not needed
     auto held = std::make_shared<Window::HeldFrame>();
@@ -607,6 +610,12 @@ bool compose_changes(HWND hwnd, const PresentFn& present, bool hold) {
   take_back_frame_locked(*w);
   const bool whole = w->frame_stale || w->frame_w != ow || w->frame_h != oh;
   std::vector<RECT> changed = take_changes_locked(*w, ow, oh);
+  if (retire) {
+    // a child of the window's thread may still be drawing into the old frame: it stays
+    // allocated until the window's thread composes next
+    w->frame_retired = std::move(w->frame);
+    w->frame.clear();
+  }
   w->frame.resize((size_t)ow * oh);  // (what a new size adds is composed below)
   take_in_frame_locked(*w);
   {

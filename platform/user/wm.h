@@ -94,6 +94,7 @@ struct Window {
   std::vector<RECT> dirty;
   // the children drawn in its frame, and those whose surfaces were written since and may be
   std::vector<HWND> in_frame, frame_candidates;
+  std::vector<uint32_t> frame_retired;  // a frame given up by another thread (see compose_changes)
   uint32_t tree_epoch = 0;  // counts the moves, sizes, shows and hides of its children
   // A picture presented without a copy: the surface's pixels as they were, watched until
   // something writes them (the watch then copies them into `held`). 0: `frame` holds it.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fill_window.h"
@@ -414,4 +415,24 @@ TEST_F(InPlace, EveryChangeAroundItKeepsThePictureWhole) {
     settle();
     EXPECT_EQ(at(shown(), r.left + 2, r.top + 2), px_of(kYellow));
   }
+}
+
+// After the window's size changed the child has its pixels back, and another thread asking
+// for the picture sees it whole; the child is drawn in place again once it keeps drawing.
+TEST_F(InPlace, AnotherThreadPresentingAfterAResizeSeesTheWholePicture) {
+  keep_drawing(a);
+  ASSERT_TRUE(hl::drawn_in_place(a));
+  SetWindowPos(top, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  std::thread([&] { EXPECT_TRUE(hl::presented(top, &px, &w, &h, nullptr)); }).join();
+  ASSERT_EQ(w, 900);
+  ASSERT_EQ(h, 700);
+  EXPECT_EQ(px[(size_t)190 * w + 250] & 0xFFFFFF, px_of(kRed));
+  EXPECT_FALSE(hl::drawn_in_place(a));
+  settle();
+  EXPECT_EQ(at(shown(), 850, 650), px_of(kGrey));
+  keep_drawing(a);
+  EXPECT_TRUE(hl::drawn_in_place(a));
+  EXPECT_EQ(at(shown(), 250, 190), px_of(kRed));
 }
