@@ -123,7 +123,9 @@ class Contract:
     reads, so that realtime records, minutes, day and minute bars and ticks agree. Today's price
     moves one trading minute every three trades; a day's high and low are those of its minutes;
     prices are in the market's unit (the price divisor) and depth volumes are multiplied by it,
-    as the client divides them by it."""
+    as the client divides them by it. Prices step by the contract's tick."""
+
+    tick = 1
 
     def __init__(self, market, code, name, child, prev_close, minutes=240, unit=100, date=20261217,
                  segments=None):
@@ -191,7 +193,8 @@ class Contract:
             self.mins[self.minute] = point
         else:
             self.mins.append(point)
-        self.trades.append((self.minute, self.second, price, self.volume, price - 1, price + 1, self.hold))
+        t = self.tick
+        self.trades.append((self.minute, self.second, price, self.volume, price - t, price + t, self.hold))
         del self.trades[:-2000]
 
     def step(self):
@@ -203,7 +206,10 @@ class Contract:
         self.volume += 1 + self.ticks % 5
         if self.child == 3:
             self.hold += self.ticks % 3 - 1
-        self.record(self.path(0, self.minute) + (self.minute * 7) % 5 - 2)
+        self.record(self.within(self.path(0, self.minute) + self.tick * ((self.minute * 7) % 5 - 2)))
+
+    def within(self, price):
+        return price
 
     def set_volume(self, cum):
         self.volume = cum
@@ -242,8 +248,9 @@ class Contract:
         struct.pack_into("<i", r, 24, self.prev_close)
         struct.pack_into("<iiii", r, 32, self.mins[0][0], high, low, p)
         cat = category(self.market)
+        t = self.tick
         if n == 56:
-            struct.pack_into("<ii", r, 48, p - 1, p + 1)
+            struct.pack_into("<ii", r, 48, p - t, p + t)
         elif cat in (1, 2):
             struct.pack_into("<I", r, 48, self.volume)
             bid, ask = (116, 156) if n == 196 else (56, 96)
@@ -257,8 +264,8 @@ class Contract:
             for lv in range(5):
                 bv = 6 + (self.ticks * 3 + lv * 7) % 25
                 av = 5 + (self.ticks * 5 + lv * 11) % 23
-                struct.pack_into("<ii", r, bid + 8 * lv, p - 1 - lv, bv * self.unit)
-                struct.pack_into("<ii", r, ask + 8 * lv, p + 1 + lv, av * self.unit)
+                struct.pack_into("<ii", r, bid + 8 * lv, p - t * (1 + lv), bv * self.unit)
+                struct.pack_into("<ii", r, ask + 8 * lv, p + t * (1 + lv), av * self.unit)
         return bytes(r)
 
     # ---- answers -----------------------------------------------------------------------
@@ -338,23 +345,38 @@ class Contract:
 
 
 class DemoContract(Contract):
-    """A contract whose minutes are a seeded random walk from its opening price, in ticks and
-    within its limits: the same walk a day for every answer and push."""
+    """A contract whose minutes are a seeded random walk in ticks and within its limits, the
+    same walk a day for every answer and push: today's from the previous close, each past day's
+    ending at its close, which the next day opens from with a gap of a few ticks."""
 
     def __init__(self, market, code, name, child, open_, seed, tick, low, high, **kw):
         self.seed, self.tick = seed, max(1, tick)
         self.low, self.high = low or 1, high or 1 << 30
         self.walks = {}
+        self.closes = [open_]  # the close of 1, 2, ... days ago, as far as asked
         Contract.__init__(self, market, code, name, child, open_, **kw)
+
+    def within(self, price):
+        return min(self.high, max(self.low, price))
+
+    def close(self, back):
+        """The close of the day `back` >= 1 days ago."""
+        while len(self.closes) < back:
+            b = len(self.closes)
+            rnd = random.Random(self.seed * 104729 + b)
+            self.closes.append(self.within(self.walk(b)[0] + self.tick * rnd.choice((-3, -2, -1, 0, 1, 2, 3))))
+        return self.closes[back - 1]
 
     def walk(self, back):
         w = self.walks.get(back)
         if w is None:
             rnd = random.Random(self.seed * 7919 + back)
-            p, w = self.prev_close, []
+            p, w = self.prev_close if back <= 0 else self.close(back), []
             for _ in range(self.total + 1):
                 w.append(p)
-                p = min(self.high, max(self.low, p + self.tick * rnd.choice((-2, -1, -1, 0, 0, 1, 1, 2))))
+                p = self.within(p + self.tick * rnd.choice((-2, -1, -1, 0, 0, 1, 1, 2)))
+            if back > 0:
+                w.reverse()  # (walked back from its close)
             self.walks[back] = w
         return w
 

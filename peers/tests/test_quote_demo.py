@@ -74,14 +74,26 @@ class Demo(unittest.TestCase):
             self.assertTrue(41948 <= price <= 48262, price)
 
     def test_walk_in_ticks_within_limits_and_the_same_for_every_answer(self):
-        c = qs.DemoContract(0x6100, "AUTD", "x", 3, 45105, 11, 1, 45000, 45200)
-        for back in (0, 1, 5):
-            w = [c.path(back, k) for k in range(c.total + 1)]
-            self.assertEqual(w[0], 45105)
-            self.assertTrue(all(45000 <= p <= 45200 for p in w))
-            self.assertTrue(all(abs(a - b) <= 2 for a, b in zip(w, w[1:])))
-            self.assertEqual(w, [c.path(back, k) for k in range(c.total + 1)])
-        self.assertNotEqual(c.walk(1), c.walk(2))
+        for tick in (1, 100):
+            c = qs.DemoContract(0x6100, "AGTD", "x", 3, 583000, 23, tick, 583000 - 200 * tick, 583000 + 200 * tick)
+            days = {back: [c.path(back, k) for k in range(c.total + 1)] for back in (0, 1, 2, 5, 6)}
+            for back, w in days.items():
+                self.assertTrue(all(c.low <= p <= c.high for p in w))
+                self.assertTrue(all(p % tick == 0 for p in w), (tick, back))
+                self.assertTrue(all(abs(a - b) <= 2 * tick for a, b in zip(w, w[1:])))
+                self.assertEqual(w, [c.path(back, k) for k in range(c.total + 1)])
+            # today opens at the previous close; a day opens near the close before it
+            self.assertEqual(days[0][0], 583000)
+            self.assertEqual(days[1][-1], 583000)
+            for back in (1, 5):
+                self.assertLessEqual(abs(days[back][0] - days[back + 1][-1]), 3 * tick)
+            self.assertNotEqual(days[1], days[2])
+            # today's trades, prices and depth on the tick as well
+            for _ in range(10):
+                c.step()
+                m, s, price, vol, bid, ask, hold = c.trades[-1]
+                self.assertTrue(price % tick == 0 and bid == price - tick and ask == price + tick)
+                self.assertTrue(c.low <= price <= c.high)
 
 
 if __name__ == "__main__":
