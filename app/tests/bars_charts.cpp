@@ -302,7 +302,10 @@ TEST_F(ChartHosts, HostWithoutChartWindowIgnoresSizingAndShowingAndDetailShowsIt
 }  // namespace
 
 #include "AppCfg.h"
+#include "FenShiShowView.h"
+#include "FenShiView.h"
 #include "MThreadedJobQ.h"
+#include "QuoteWnd.h"
 #include "QuoteComm.h"
 #include "ZYQuote.h"
 #include "peer.h"
@@ -410,12 +413,17 @@ TEST_F(ChartHosts, EveryDemoInstrumentHasItsChartsWithTheShippedQuoteConfigurati
   HWND panel = ::CreateWindowExA(0, "#32770", "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, dlg->m_hWnd, nullptr,
                                  nullptr, nullptr);
   ASSERT_NE(panel, nullptr);
-  // the trading codes of the demo script and their quote contracts
-  const std::pair<const char*, const char*> instruments[] = {
-      {"Au(T+D)", "AUTD"}, {"Ag(T+D)", "AGTD"}, {"Au99.99", "AU99"}, {"Au(T+N1)", "AUTN1"}};
+  // the trading codes of the demo script, their quote contracts, ticks and limits
+  const struct {
+    const char *trading, *quote;
+    int tick, low, high;
+  } instruments[] = {{"Au(T+D)", "AUTD", 1, 41948, 48262},
+                     {"Ag(T+D)", "AGTD", 100, 542200, 623800},
+                     {"Au99.99", "AU99", 1, 41861, 48163},
+                     {"Au(T+N1)", "AUTN1", 1, 41990, 48310}};
   for (int kind = 0; kind < 2; ++kind) {
     st_fenshi_wnd_req r{};
-    for (const auto& [trading, quote] : instruments) {
+    for (const auto& [trading, quote, tick, low, high] : instruments) {
       SCOPED_TRACE(std::string(trading) + " kind " + std::to_string(kind));
       r.action = r.wnd.value ? 1 : 0;
       r.kind = kind;
@@ -429,6 +437,20 @@ TEST_F(ChartHosts, EveryDemoInstrumentHasItsChartsWithTheShippedQuoteConfigurati
       char title[64] = {};
       ::GetWindowTextA(r.wnd, title, sizeof title);
       EXPECT_NE(std::string(title).find(quote), std::string::npos) << title;
+      if (kind != 0) continue;
+      // the time-share shows the walk: today's minutes, on the tick and within the limits
+      auto* wnd = dynamic_cast<CFenShiWnd*>(CWnd::FromHandlePermanent(r.wnd));
+      ASSERT_NE(wnd, nullptr);
+      auto view = [&]() -> CFenShiView* {
+        auto* page = dynamic_cast<CFenShiShowView*>(wnd->GetView());
+        return page ? page->GetView() : nullptr;
+      };
+      ASSERT_TRUE(host_test::PumpUntil([&] { return view() && view()->GetCount() > 1; }, 60));
+      const CPairArray<int, int>& prices = view()->GetPrices();
+      for (int i = 0; i < view()->GetCount(); ++i) {
+        const int p = prices.GetValues()[i];
+        EXPECT_TRUE(p >= low && p <= high && p % tick == 0) << i << ": " << p;
+      }
     }
   }
   // the peer answered the charts' history of the last instrument
