@@ -360,6 +360,13 @@ TEST_F(ChartHosts, TheMainProgramsChartsOfTheTradedInstrument) {
   ASSERT_NE(kline->GetChartWnd(), nullptr);
   EXPECT_EQ(::GetParent(kline->GetChartWnd()), kline->m_hWnd);
   ASSERT_TRUE(host_test::PumpUntil([&] { return peer.lines_with("\"type\": \"0x0301\"").size() > 0; }, 60));
+  // the picture once the time-share shows the answer
+  auto* shown = dynamic_cast<CFenShiWnd*>(dlg->GetFenShiChart());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(host_test::PumpUntil([&] {
+    auto* page = dynamic_cast<CFenShiShowView*>(shown->GetView());
+    return page && page->GetView() && page->GetView()->GetCount() > 1;
+  }, 60));
   hl::pump();
   // the trade window in front of the quote page, as the trade tab shows it
   ::SetWindowPos(trade, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
