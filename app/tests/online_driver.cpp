@@ -140,6 +140,16 @@ bool Wait(DWORD ms) {
   S().waitUntil = 0;
   return true;
 }
+// True once done holds, or after ms at the most (the step then says what it sees).
+bool WaitFor(bool done, DWORD ms) {
+  if (!done) return Wait(ms);
+  S().waitUntil = 0;
+  return true;
+}
+bool RowSelected(int row) {
+  CZiXunItem* item = RowAt(NewsList(), CZiXunList::em_item_height * row + CZiXunList::em_item_height / 2);
+  return item && item->IsSelected();
+}
 
 // One step; true when it is done.
 bool Step(int step) {
@@ -222,8 +232,8 @@ bool Step(int step) {
       return true;
     }
     case 8:
-      if (!Wait(1500)) return false;
-      Say("SELECTED " + std::string(RowAt(NewsList(), CZiXunList::em_item_height / 2)->IsSelected() ? "1" : "0"));
+      if (!WaitFor(RowSelected(0), 30000)) return false;
+      Say("SELECTED " + std::string(RowSelected(0) ? "1" : "0"));
       return true;
     case 9: {  // the second article again: from its file
       ClickAt(NewsList()->m_hWnd, {20, CZiXunList::em_item_height + CZiXunList::em_item_height / 2});
@@ -231,8 +241,8 @@ bool Step(int step) {
       return true;
     }
     case 10:
-      if (!Wait(1500)) return false;
-      Say("SELECTED " + std::string(RowAt(NewsList(), CZiXunList::em_item_height * 3 / 2)->IsSelected() ? "2" : "0"));
+      if (!WaitFor(RowSelected(1), 30000)) return false;
+      Say("SELECTED " + std::string(RowSelected(1) ? "2" : "0"));
       return true;
     case 11: {  // the wheel against the end until the box
       if (HWND box = BoxWith("已经没有数据了")) {
