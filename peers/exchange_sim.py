@@ -411,18 +411,10 @@ def commands(book, quotes):
                     say("BADCMD risk " + arg)
                     continue
                 book.push(RISK_NOTICES[arg])
-            elif cmd in ("push", "pushb", "pushq", "sync"):
-                with push_server.lock:
-                    conn = push_server.connections[-1] if push_server.connections else None
-                if cmd == "sync":
-                    say("SYNC")
-                    continue
-                if conn is None:
-                    say("NOCONN")
-                    continue
-                data = {"push": lambda a: a.encode("latin-1"), "pushb": lambda a: push_server.frame(a.encode("latin-1")),
-                        "pushq": lambda a: push_server.frame(push_server.packed_quote(a))}[cmd](arg)
-                send(conn, data)
+            elif cmd in push_server.PUSH_BYTES or cmd == "sync":
+                conn = push_server.latest_connection(cmd)
+                if conn is not None:
+                    send(conn, push_server.PUSH_BYTES[cmd](arg))
             else:
                 say("BADCMD " + cmd)
                 continue

@@ -281,25 +281,34 @@ def run_script(conn, script, listener):
         say("ERROR %s" % e)
 
 
+# What the push commands send: the text as it stands, framed, or a framed packed quote.
+PUSH_BYTES = {
+    "push": lambda arg: arg.encode("latin-1"),
+    "pushb": lambda arg: frame(arg.encode("latin-1")),
+    "pushq": lambda arg: frame(packed_quote(arg)),
+}
+
+
+def latest_connection(cmd):
+    """The newest connection a command goes to; None after "sync" (answered) or without one."""
+    if cmd == "sync":
+        say("SYNC")
+        return None
+    with lock:
+        conn = connections[-1] if connections else None
+    if conn is None:
+        say("NOCONN")
+    return conn
+
+
 def commands():
     for raw in sys.stdin:
         cmd, _, arg = raw.rstrip("\n").partition(" ")
-        with lock:
-            conn = connections[-1] if connections else None
-        if cmd == "sync":
-            say("SYNC")
-            continue
+        conn = latest_connection(cmd)
         if conn is None:
-            say("NOCONN")
             continue
-        if cmd == "push":
-            conn.add(arg.encode("latin-1"))
-            conn.flush()
-        elif cmd == "pushb":
-            conn.add(frame(arg.encode("latin-1")))
-            conn.flush()
-        elif cmd == "pushq":
-            conn.add(frame(packed_quote(arg)))
+        if cmd in PUSH_BYTES:
+            conn.add(PUSH_BYTES[cmd](arg))
             conn.flush()
         elif cmd == "close":
             conn.close()

@@ -227,10 +227,9 @@ void CCustomBorder::Draw() {
   if ((border.cx == 0 && border.cy == 0) || (border.cx > 2 && border.cy > 2)) return;
   RECT w{};
   ::GetWindowRect(m_hCtrl, &w);
-  const int width = w.right - w.left, height = w.bottom - w.top;
-  const int edge = std::max<int>(border.cx, border.cy);  // every pixel the frames draw lies this close to a side
-  const bool focused = ::GetFocus() == m_hCtrl;
   const FrameState state = CurrentFrame(border);
+  const int width = state.width, height = state.height;
+  const int edge = state.edge;  // every pixel the frames draw lies this close to a side
   // one window DC per side: only the four strips are drawn, and recomposed at their release
   const RECT sides[4] = {{0, 0, width, edge},
                          {0, height - edge, width, height},
@@ -243,7 +242,7 @@ void CCustomBorder::Draw() {
     if (dc) {
       RECT r{0, 0, width, height};
       DrawBorder(dc, &r, border.cx);
-      if (focused) DrawHigh(dc, &r, border.cx);
+      if (state.focused) DrawHigh(dc, &r, border.cx);
       ::ReleaseDC(m_hCtrl, dc);
     }
     if (clip) ::DeleteObject(clip);

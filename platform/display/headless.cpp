@@ -213,7 +213,7 @@ bool drawn_in_place(HWND child) {
   auto w = plat::user::get_window(child);
   if (!w) return false;
   std::lock_guard<std::recursive_mutex> lk(plat::user::wm_mutex());
-  return w->drawn_in_frame;
+  return w->in_frame_top != nullptr;
 }
 
 bool window_pixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {

@@ -784,7 +784,7 @@ static bool whole_surface_copy(DC& dst, int x, int y, int w, int h, DC& src, int
   const std::shared_ptr<Bitmap>& sb = src.st.bmp;
   if (!db || !sb || db == sb || src.st.bitmap_h == default_bitmap()) return false;
   // the source's pixels are reached only through GDI (no DIB section view)
-  if (sb->dib || db->borrowed || db->mono() || sb->mono() || db->bpp != 32 || sb->bpp != 32) return false;
+  if (sb->dib || db->borrowed() || db->mono() || sb->mono() || db->bpp != 32 || sb->bpp != 32) return false;
   if (db->width != sb->width || db->height != sb->height || db->top() != db->mem || sb->top() != sb->mem ||
       db->mem_stride != sb->mem_stride)
     return false;

@@ -105,8 +105,10 @@ struct Bitmap : Object {
   bool top_down = false;  // DIB orientation
   uint8_t* mem = nullptr; // allocation, rows in memory order
   int mem_stride = 0;     // bytes per stored row (width*4, or more for borrowed memory)
-  bool borrowed = false;  // mem lies in memory the bitmap does not own (gdi_bitmap_borrow)
-  uint8_t* own = nullptr;  // while borrowed: its own allocation, kept for the way back
+  // Borrowing (gdi_bitmap_borrow): mem lies in memory the bitmap does not own, and own is its
+  // allocation, kept for the way back; null otherwise.
+  uint8_t* own = nullptr;
+  bool borrowed() const { return own != nullptr; }
   SIZE dimension{0, 0};
   // Counts the writes announced through pixels_will_change: readers that keep a copy of
   // the pixels tell by it whether anything drew since.

@@ -57,7 +57,7 @@ static void free_pixels(uint8_t* p, size_t n) {
 
 Bitmap::~Bitmap() {
   pixels_will_change(*this);
-  if (borrowed) free_pixels(own, (size_t)width * 4 * height);
+  if (borrowed()) free_pixels(own, (size_t)width * 4 * height);
   else free_pixels(mem, (size_t)mem_stride * height);  // (a handover swaps memory of one size only)
 }
 
@@ -449,26 +449,24 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void
 
 bool plat::gdi_bitmap_borrow(HBITMAP bmp, uint8_t* mem, int stride) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
-  if (!b || !mem || b->borrowed || !b->mem || !b->dib || !b->top_down || b->mono() || stride < b->width * 4)
+  if (!b || !mem || b->borrowed() || !b->mem || !b->dib || !b->top_down || b->mono() || stride < b->width * 4)
     return false;
   for (int y = 0; y < b->height; ++y) std::memcpy(mem + (size_t)y * stride, b->row(y), (size_t)b->width * 4);
   b->own = b->mem;
   b->mem = mem;
   b->mem_stride = stride;
-  b->borrowed = true;
   return true;
 }
 
 bool plat::gdi_bitmap_unborrow(HBITMAP bmp) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
-  if (!b || !b->borrowed) return false;
+  if (!b || !b->borrowed()) return false;
   uint8_t* own = b->own;
   for (int y = 0; y < b->height; ++y)
     std::memcpy(own + (size_t)y * b->width * 4, b->row(y), (size_t)b->width * 4);
   b->own = nullptr;
   b->mem = own;
   b->mem_stride = b->width * 4;
-  b->borrowed = false;
   return true;
 }
 
@@ -703,7 +701,7 @@ BOOL WINAPI GdiFlush() { return TRUE; }
 uint64_t plat::gdi_watch_pixels(HBITMAP bmp, std::function<void(const uint8_t*, int, int, int)> before_write,
                                 uint64_t replaces) {
   auto b = get_as<Bitmap>(bmp, Kind::Bitmap);
-  if (!b || !b->mem || b->borrowed || b->mono() || b->top() != b->mem || !before_write) return 0;
+  if (!b || !b->mem || b->borrowed() || b->mono() || b->top() != b->mem || !before_write) return 0;
   std::lock_guard<std::mutex> lk(watch_mutex());
   ptrdiff_t i = find_watch(by_mem, b->mem);
   if (i >= 0) {

@@ -347,16 +347,18 @@ static void show_runs(cairo_t* cr, DC& dc, FontFace& f, const TChar* c, size_t n
   }
 }
 
-void render_line_mask(FontFace& f, const std::string& utf8, int w, int pad, Mask& out) {
+// The layout's coverage in a mask of the cell's box (width w) widened by pad on every side.
+static void render_layout_mask(FontFace& f, PangoLayout* l, int w, int pad, Mask& out) {
   out.alloc(-pad, -pad, w + 2 * pad, f.height + 2 * pad);
-  {
-    MaskCanvas cv(out, true);
-    PangoLayout* l = f.layout(utf8);
-    int base = pango_layout_get_baseline(l) / PANGO_SCALE;
-    if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
-    cairo_move_to(cv.cr, 0, f.ascent - base);
-    pango_cairo_show_layout(cv.cr, l);
-  }
+  MaskCanvas cv(out, true);
+  int base = pango_layout_get_baseline(l) / PANGO_SCALE;
+  if (f.xscale != 1) cairo_scale(cv.cr, f.xscale, 1);
+  cairo_move_to(cv.cr, 0, f.ascent - base);
+  pango_cairo_show_layout(cv.cr, l);
+}
+
+void render_line_mask(FontFace& f, const std::string& utf8, int w, int pad, Mask& out) {
+  render_layout_mask(f, f.layout(utf8), w, pad, out);
   out.crop();  // what has no coverage is never painted
 }
 
@@ -365,14 +367,7 @@ const Mask* FontFace::ascii_glyph(uint32_t cp) {
   if (!slot) {
     Glyph g;
     const int pad = (int)std::ceil(em) + 4;  // beyond any overhang of one character
-    g.ink.alloc(-pad, -pad, char_width(cp) + 2 * pad, height + 2 * pad);
-    {
-      MaskCanvas cv(g.ink, true);
-      PangoLayout* l = scratch_layout(std::string(1, (char)cp));
-      int base = pango_layout_get_baseline(l) / PANGO_SCALE;
-      cairo_move_to(cv.cr, 0, ascent - base);
-      pango_cairo_show_layout(cv.cr, l);
-    }
+    render_layout_mask(*this, scratch_layout(std::string(1, (char)cp)), char_width(cp), pad, g.ink);
     const Mask& m = g.ink;
     g.ok = true;
     for (int y = 0; y < m.h && g.ok; ++y) g.ok = !m.a[(size_t)y * m.stride] && !m.a[(size_t)y * m.stride + m.w - 1];

@@ -163,7 +163,7 @@ void copy_own_pixels(const DibPixels& px, bool has, POINT off, const RECT& part,
 void compose_rect_locked(const WindowPeek& peek, const Window& w, POINT off, RECT clip, uint32_t* frame, int fw,
                          bool keep_alpha, HWND frame_of = nullptr) {
   if (rect_empty(clip)) return;
-  if (frame_of && w.drawn_in_frame && w.in_frame_top == frame_of) return;  // (it has no visible children)
+  if (frame_of && w.in_frame_top == frame_of) return;  // (it has no visible children)
   const RECT cl = rect_and(clip, offset_rect(client_in_window(w), off.x, off.y));
   const POINT coff{off.x + w.client.left - w.wnd.left, off.y + w.client.top - w.wnd.top};
   auto child_place = [&](const Window& c, POINT& o) {
@@ -255,16 +255,11 @@ void check_in_frame_locked(Window& top, int ow, int oh) {
   WindowPeek peek;
   auto still = [&](HWND h) {
     Window* c = peek(h);
-    if (!c || !c->drawn_in_frame || c->in_frame_top != top.hwnd) return false;
+    if (!c || c->in_frame_top != top.hwnd) return false;
     POINT at;
-    if (c->surf_bmp == c->in_frame_bmp && !resized && fits_in_frame_locked(peek, top, *c, at) &&
-        at.x == c->in_frame_at.x && at.y == c->in_frame_at.y)
+    if (!resized && fits_in_frame_locked(peek, top, *c, at) && at.x == c->in_frame_at.x && at.y == c->in_frame_at.y)
       return true;
-    if (c->surf_bmp == c->in_frame_bmp) gdi_bitmap_unborrow(c->in_frame_bmp);
-    c->drawn_in_frame = false;
-    c->in_frame_top = nullptr;
-    c->in_frame_bmp = nullptr;
-    c->in_frame_votes = 0;
+    release_frame_memory_locked(*c);
     return false;
   };
   top.in_frame.erase(std::remove_if(top.in_frame.begin(), top.in_frame.end(), [&](HWND h) { return !still(h); }),
@@ -284,7 +279,7 @@ void take_in_frame_locked(Window& top) {
   for (HWND h : candidates) {
     Window* c = peek(h);
     POINT at;
-    if (!c || c->drawn_in_frame) continue;
+    if (!c || c->in_frame_top) continue;
     if (c->tid != tid || top.tid != tid || !fits_in_frame_locked(peek, top, *c, at)) {
       c->in_frame_votes = 0;
       continue;
@@ -296,9 +291,7 @@ void take_in_frame_locked(Window& top) {
     if (++c->in_frame_votes < kInFrameVotes) continue;
     uint8_t* mem = reinterpret_cast<uint8_t*>(top.frame.data() + (size_t)at.y * top.frame_w + at.x);
     if (!gdi_bitmap_borrow(c->surf_bmp, mem, top.frame_w * 4)) continue;
-    c->drawn_in_frame = true;
     c->in_frame_top = top.hwnd;
-    c->in_frame_bmp = c->surf_bmp;
     c->in_frame_at = at;
     top.in_frame.push_back(h);
   }
@@ -319,10 +312,8 @@ void refresh_kept_dcs_locked(Window& w) {
 }
 
 void release_frame_memory_locked(Window& w) {
-  if (w.drawn_in_frame && w.surf_bmp == w.in_frame_bmp) gdi_bitmap_unborrow(w.surf_bmp);
-  w.drawn_in_frame = false;
+  if (w.in_frame_top) gdi_bitmap_unborrow(w.surf_bmp);
   w.in_frame_top = nullptr;
-  w.in_frame_bmp = nullptr;
   w.in_frame_votes = 0;
   if (w.parent || w.in_frame.empty()) return;
   // children moved elsewhere that still draw here (a destroyed frame)
@@ -330,7 +321,7 @@ void release_frame_memory_locked(Window& w) {
   in_frame.swap(w.in_frame);
   for (HWND h : in_frame) {
     auto c = get_window(h);
-    if (c && c->drawn_in_frame && c->in_frame_top == w.hwnd) release_frame_memory_locked(*c);
+    if (c && c->in_frame_top == w.hwnd) release_frame_memory_locked(*c);
   }
 }
 
@@ -354,7 +345,7 @@ void note_surface_change_locked(Window& w, const RECT* r) {
     top->dirty.clear();
     return;
   }
-  if (top != &w && !w.drawn_in_frame && (int64_t)w.surf_w * w.surf_h >= kInFrameArea &&
+  if (top != &w && !w.in_frame_top && (int64_t)w.surf_w * w.surf_h >= kInFrameArea &&
       std::find(top->frame_candidates.begin(), top->frame_candidates.end(), w.hwnd) == top->frame_candidates.end())
     top->frame_candidates.push_back(w.hwnd);
   // offsets from the top down

@@ -79,10 +79,8 @@ struct Window {
   int surf_w = 0, surf_h = 0;
   HBITMAP surf_bmp = nullptr;
   // A child drawn in place: its surface borrows its rectangle of in_frame_top's frame (at
-  // in_frame_at), so that composing it copies nothing. in_frame_bmp: the surface that does.
-  bool drawn_in_frame = false;
+  // in_frame_at), so that composing it copies nothing; null otherwise.
   HWND in_frame_top = nullptr;
-  HBITMAP in_frame_bmp = nullptr;
   POINT in_frame_at{};
   int in_frame_votes = 0;  // compositions it was written for since its tree last changed
   uint32_t in_frame_epoch = 0;
